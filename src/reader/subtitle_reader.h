@@ -1,0 +1,204 @@
+#pragma once
+
+#include "core/clock.h"
+#include "core/gender.h"
+#include "core/pipeline.h"
+#include "core/subtitle_line.h"
+
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <deque>
+#include <functional>
+#include <optional>
+
+namespace tolveramin {
+
+class UserDefaults;
+
+// The file dub asked for on the command line: "--dub-file INPUT OUTPUT".
+struct DubFileRequest {
+    QString input;   // absolute paths
+    QString output;
+};
+
+// What the command line asked for. The first "--dub-file" counts; one followed by fewer than
+// two paths is an error that the program reports instead of ignoring.
+struct CommandLine {
+    std::optional<DubFileRequest> dubFile;
+    QString error;  // Russian, for the terminal; empty when the line is fine
+};
+[[nodiscard]] CommandLine parseCommandLine(const QStringList& arguments, const QString& workingDirectory);
+
+// The services the hub hands work to that live outside it. Each may be empty until its
+// part of the program exists; the hub then reports plainly that the feature is missing.
+struct ReaderServices {
+    // Starts dubbing a movie file (input, output).
+    std::function<void(const DubFileRequest&)> startFileDub;
+    // How long after start the command-line file dub begins.
+    double fileDubDelaySeconds = 2.0;
+};
+
+// The hub of the program: one object for the whole run, created on the main thread. Views
+// bind to its published values; the services it owns report back through its hooks. Every
+// published value is a property whose NOTIFY fires only on a real change.
+class SubtitleReader : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(bool isRunning READ isRunning NOTIFY isRunningChanged)
+    Q_PROPERTY(QString status READ status WRITE setStatus NOTIFY statusChanged)
+    Q_PROPERTY(QString sourceText READ sourceText NOTIFY sourceTextChanged)
+    Q_PROPERTY(QString translatedText READ translatedText NOTIFY translatedTextChanged)
+    Q_PROPERTY(QVariant currentSpeaker READ currentSpeakerValue NOTIFY currentSpeakerChanged)
+    Q_PROPERTY(QString currentGender READ currentGenderText NOTIFY currentGenderChanged)
+    Q_PROPERTY(QVariant detectedPitch READ detectedPitchValue NOTIFY detectedPitchChanged)
+    Q_PROPERTY(QVariant latency READ latencyValue NOTIFY latencyChanged)
+    Q_PROPERTY(QVariantList history READ historyValue NOTIFY historyChanged)
+    Q_PROPERTY(QString selectedSourceID READ selectedSourceID NOTIFY selectedSourceIDChanged)
+    Q_PROPERTY(int pipeline READ pipelineValue NOTIFY pipelineChanged)
+    Q_PROPERTY(bool isSpeaking READ isSpeaking NOTIFY isSpeakingChanged)
+    Q_PROPERTY(QVariant speakerTint READ speakerTintValue NOTIFY speakerTintChanged)
+    Q_PROPERTY(QVariant lastTranslationEngine READ lastTranslationEngineValue NOTIFY lastTranslationEngineChanged)
+    Q_PROPERTY(bool dubTrackReady READ dubTrackReady NOTIFY dubTrackReadyChanged)
+    Q_PROPERTY(bool duckingActive READ duckingActive NOTIFY duckingActiveChanged)
+    Q_PROPERTY(bool hasScreenAccess READ hasScreenAccess NOTIFY hasScreenAccessChanged)
+    Q_PROPERTY(bool streamStalled READ streamStalled NOTIFY streamStalledChanged)
+    Q_PROPERTY(bool isRepairingCapture READ isRepairingCapture NOTIFY isRepairingCaptureChanged)
+    Q_PROPERTY(QVariant autoPaused READ autoPausedValue NOTIFY autoPausedChanged)
+    Q_PROPERTY(QVariant zoneSearch READ zoneSearchValue NOTIFY zoneSearchChanged)
+    Q_PROPERTY(QVariant zoneSearchResult READ zoneSearchResultValue NOTIFY zoneSearchResultChanged)
+    Q_PROPERTY(bool checking READ checking NOTIFY checkingChanged)
+
+public:
+
+    static constexpr std::size_t kLatencyWindow = 8;
+    static constexpr double kLatencyLimitSeconds = 30.0;
+    static constexpr int kHistoryLimit = 50;
+
+    // `arguments` is the program's command line (the first entry is the program), the
+    // environment is read once here.
+    SubtitleReader(UserDefaults& defaults, Clock& clock, QStringList arguments,
+                   ReaderServices services = {}, QObject* parent = nullptr);
+    ~SubtitleReader() override;
+
+    [[nodiscard]] bool isRunning() const { return m_isRunning; }
+    [[nodiscard]] const QString& status() const { return m_status; }
+    void setStatus(const QString& status);
+    [[nodiscard]] const QString& sourceText() const { return m_sourceText; }
+    [[nodiscard]] const QString& translatedText() const { return m_translatedText; }
+    [[nodiscard]] const std::optional<QString>& currentSpeaker() const { return m_currentSpeaker; }
+    [[nodiscard]] Gender currentGender() const { return m_currentGender; }
+    [[nodiscard]] std::optional<float> detectedPitch() const { return m_detectedPitch; }
+    [[nodiscard]] std::optional<double> latency() const { return m_latency; }
+    [[nodiscard]] const std::deque<double>& latencies() const { return m_latencies; }
+    [[nodiscard]] const QList<SubtitleLine>& history() const { return m_history; }
+    [[nodiscard]] const QString& selectedSourceID() const { return m_selectedSourceID; }
+    [[nodiscard]] Pipeline pipeline() const { return m_pipeline; }
+    [[nodiscard]] bool isSpeaking() const { return m_isSpeaking; }
+    [[nodiscard]] std::optional<quint32> speakerTint() const { return m_speakerTint; }
+    [[nodiscard]] const std::optional<QString>& lastTranslationEngine() const { return m_lastTranslationEngine; }
+    [[nodiscard]] bool dubTrackReady() const { return m_dubTrackReady; }
+    [[nodiscard]] bool duckingActive() const { return m_duckingActive; }
+    [[nodiscard]] bool hasScreenAccess() const { return m_hasScreenAccess; }
+    [[nodiscard]] bool streamStalled() const { return m_streamStalled; }
+    [[nodiscard]] bool isRepairingCapture() const { return m_isRepairingCapture; }
+    [[nodiscard]] const std::optional<QString>& autoPaused() const { return m_autoPaused; }
+    [[nodiscard]] std::optional<double> zoneSearch() const { return m_zoneSearch; }
+    [[nodiscard]] const std::optional<QString>& zoneSearchResult() const { return m_zoneSearchResult; }
+    [[nodiscard]] bool checking() const { return m_checking; }
+    [[nodiscard]] const std::optional<DubFileRequest>& dubFileRequest() const { return m_dubFile; }
+
+    // Inserts a delivered line at the front of the transcript, keeping the newest 50.
+    void addToHistory(SubtitleLine line);
+
+public slots:
+    // Hooks of the speaking engine.
+    void onSpeechError(const QString& message);
+    // Seconds from a subtitle's appearance to the start of its speech.
+    void onLatency(double seconds);
+    void onSpeakingChanged(bool speaking);
+
+signals:
+    void isRunningChanged();
+    void statusChanged();
+    void sourceTextChanged();
+    void translatedTextChanged();
+    void currentSpeakerChanged();
+    void currentGenderChanged();
+    void detectedPitchChanged();
+    void latencyChanged();
+    void historyChanged();
+    void selectedSourceIDChanged();
+    void pipelineChanged();
+    void isSpeakingChanged();
+    void speakerTintChanged();
+    void lastTranslationEngineChanged();
+    void dubTrackReadyChanged();
+    void duckingActiveChanged();
+    void hasScreenAccessChanged();
+    void streamStalledChanged();
+    void isRepairingCaptureChanged();
+    void autoPausedChanged();
+    void zoneSearchChanged();
+    void zoneSearchResultChanged();
+    void checkingChanged();
+
+private:
+    void setPipeline(Pipeline pipeline);
+    void setSpeakerTint(std::optional<quint32> tint);
+    void scheduleFileDub(const DubFileRequest& request);
+
+    // QML sees absent values as null.
+    [[nodiscard]] QVariant currentSpeakerValue() const;
+    [[nodiscard]] QString currentGenderText() const;
+    [[nodiscard]] QVariant detectedPitchValue() const;
+    [[nodiscard]] QVariant latencyValue() const;
+    [[nodiscard]] QVariantList historyValue() const;
+    [[nodiscard]] int pipelineValue() const { return int(m_pipeline); }
+    [[nodiscard]] QVariant speakerTintValue() const;
+    [[nodiscard]] QVariant lastTranslationEngineValue() const;
+    [[nodiscard]] QVariant autoPausedValue() const;
+    [[nodiscard]] QVariant zoneSearchValue() const;
+    [[nodiscard]] QVariant zoneSearchResultValue() const;
+
+    UserDefaults& m_defaults;
+    Clock& m_clock;
+    ReaderServices m_services;
+
+    // Published values.
+    bool m_isRunning = false;
+    QString m_status;
+    QString m_sourceText;
+    QString m_translatedText;
+    std::optional<QString> m_currentSpeaker;
+    Gender m_currentGender = Gender::Unknown;
+    std::optional<float> m_detectedPitch;
+    std::optional<double> m_latency;
+    QList<SubtitleLine> m_history;
+    QString m_selectedSourceID = QStringLiteral("screen");
+    Pipeline m_pipeline = Pipeline::Idle;
+    bool m_isSpeaking = false;
+    std::optional<quint32> m_speakerTint;
+    std::optional<QString> m_lastTranslationEngine;
+    bool m_dubTrackReady = false;
+    bool m_duckingActive = false;
+    bool m_hasScreenAccess = true;
+    bool m_streamStalled = false;
+    bool m_isRepairingCapture = false;
+    std::optional<QString> m_autoPaused;
+    std::optional<double> m_zoneSearch;
+    std::optional<QString> m_zoneSearchResult;
+    bool m_checking = false;
+
+    // Lifecycle.
+    std::deque<double> m_latencies;
+    bool m_audioPending = false;
+    SteadyTime m_browserCaptionsUntil = kDistantPast;
+    bool m_autoStartHeld = false;
+    std::optional<SteadyTime> m_clientSeenSince;
+    std::optional<DubFileRequest> m_dubFile;
+};
+
+}  // namespace tolveramin
