@@ -1,0 +1,7 @@
+#include "platform/frontmost_watch.h"
+
+namespace tolveramin {
+
+FrontmostWatch::~FrontmostWatch() = default;
+
+}  // namespace tolveramin
