@@ -1,0 +1,105 @@
+#include "app/instance_channel.h"
+
+#include "core/diagnostics.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocalServer>
+#include <QLocalSocket>
+
+#include <unistd.h>
+
+namespace tolveramin {
+
+namespace {
+// A command is one short line; anything longer is not ours.
+constexpr qint64 kMaxCommandBytes = 32;
+}
+
+InstanceChannel::InstanceChannel(QObject* parent) : QObject(parent) {}
+InstanceChannel::~InstanceChannel() = default;
+
+QString InstanceChannel::socketPath()
+{
+    QString base = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (base.isEmpty() || !QDir(base).exists())
+        base = QDir::tempPath() + QStringLiteral("/tolveramin-%1").arg(::getuid());
+    return base + QStringLiteral("/tolveramin/control");
+}
+
+std::optional<InstanceChannel::Command> InstanceChannel::parse(const QString& word)
+{
+    if (word == QLatin1String("show")) return Command::Show;
+    if (word == QLatin1String("about")) return Command::About;
+    if (word == QLatin1String("quit")) return Command::Quit;
+    return std::nullopt;
+}
+
+QString InstanceChannel::word(Command command)
+{
+    switch (command) {
+    case Command::Show: return QStringLiteral("show");
+    case Command::About: return QStringLiteral("about");
+    case Command::Quit: return QStringLiteral("quit");
+    }
+    return {};
+}
+
+bool InstanceChannel::sendToRunning(Command command, int msecs)
+{
+    QLocalSocket socket;
+    socket.connectToServer(socketPath());
+    if (!socket.waitForConnected(msecs)) return false;
+    socket.write((word(command) + QLatin1Char('\n')).toLatin1());
+    if (!socket.waitForBytesWritten(msecs)) return false;
+    if (!socket.waitForReadyRead(msecs)) return false;
+    return socket.readLine(kMaxCommandBytes).trimmed() == "ok";
+}
+
+bool InstanceChannel::listen(QString* error)
+{
+    const QString path = socketPath();
+    const QString folder = QFileInfo(path).absolutePath();
+    // The folder is ours alone: nobody else may reach the socket.
+    if (!QDir().mkpath(folder)
+        || !QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                              | QFileDevice::ExeOwner)) {
+        if (error) *error = QStringLiteral("cannot prepare %1").arg(folder);
+        return false;
+    }
+    // Nobody answered on it (sendToRunning came first), so a socket file left there is from
+    // a copy that ended without cleaning up.
+    QLocalServer::removeServer(path);
+    m_server = new QLocalServer(this);
+    m_server->setSocketOptions(QLocalServer::UserAccessOption);
+    if (!m_server->listen(path)) {
+        if (error) *error = m_server->errorString();
+        return false;
+    }
+    connect(m_server, &QLocalServer::newConnection, this, [this] {
+        while (QLocalSocket* socket = m_server->nextPendingConnection()) {
+            connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+            connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
+                if (!socket->canReadLine()) {
+                    if (socket->bytesAvailable() > kMaxCommandBytes) socket->abort();
+                    return;
+                }
+                const QString line = QString::fromLatin1(socket->readLine(kMaxCommandBytes)).trimmed();
+                const std::optional<Command> command = parse(line);
+                socket->write(command ? "ok\n" : "unknown\n");
+                socket->flush();
+                socket->disconnectFromServer();
+                if (command) {
+                    emit commandReceived(*command);
+                } else {
+                    Diagnostics::write(QStringLiteral("instance channel: unknown command \"%1\"")
+                                           .arg(Diagnostics::escaped(line.left(32))));
+                }
+            });
+        }
+    });
+    return true;
+}
+
+}  // namespace tolveramin

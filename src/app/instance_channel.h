@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+#include <optional>
+
+class QLocalServer;
+
+namespace tolveramin {
+
+// The one running copy of the program per user answers commands from new launches over a
+// local socket in the private runtime folder: a second launch shows the running window
+// instead of opening another program, and "tolveramin --quit" ends it.
+class InstanceChannel : public QObject {
+    Q_OBJECT
+public:
+    enum class Command { Show, About, Quit };
+
+    explicit InstanceChannel(QObject* parent = nullptr);
+    ~InstanceChannel() override;
+
+    // The socket's path: "$XDG_RUNTIME_DIR/tolveramin/control" (falls back to a folder of
+    // ours under the temporary folder when the session has no runtime folder).
+    [[nodiscard]] static QString socketPath();
+
+    // Sends a command to a running copy; true when one answered. Blocks for at most `msecs`.
+    static bool sendToRunning(Command command, int msecs = 2000);
+
+    // Starts listening; false (with a reason) when the socket cannot be made.
+    bool listen(QString* error = nullptr);
+
+    [[nodiscard]] static std::optional<Command> parse(const QString& word);
+    [[nodiscard]] static QString word(Command command);
+
+signals:
+    void commandReceived(tolveramin::InstanceChannel::Command command);
+
+private:
+    QLocalServer* m_server = nullptr;
+};
+
+}  // namespace tolveramin

@@ -1,0 +1,36 @@
+#include "app/instance_channel.h"
+#include "app/tolveramin_app.h"
+
+#include <QtQml/qqmlextensionplugin.h>
+
+#include <cstdio>
+
+Q_IMPORT_QML_PLUGIN(Tolveramin_ShellPlugin)
+Q_IMPORT_QML_PLUGIN(Tolveramin_ControlsPlugin)
+
+using tolveramin::InstanceChannel;
+
+int main(int argc, char** argv)
+{
+    tolveramin::TolveraminApp app(argc, argv);
+
+    // "--show", "--about" and "--quit" speak to the copy that already runs.
+    const QStringList args = app.arguments();
+    for (const auto& [option, command] :
+         {std::pair{QStringLiteral("--quit"), InstanceChannel::Command::Quit},
+          std::pair{QStringLiteral("--about"), InstanceChannel::Command::About},
+          std::pair{QStringLiteral("--show"), InstanceChannel::Command::Show}}) {
+        if (!args.contains(option)) continue;
+        if (InstanceChannel::sendToRunning(command)) return 0;
+        std::fprintf(stderr, "tolveramin: %s\n", "TOLVERAMIN не запущен.");
+        return 1;
+    }
+    // A second launch brings the running window forward instead of starting another copy.
+    if (InstanceChannel::sendToRunning(InstanceChannel::Command::Show, 500)) return 0;
+
+    if (!app.start()) {
+        std::fprintf(stderr, "tolveramin: %s\n", "Не удалось открыть окно программы.");
+        return 1;
+    }
+    return app.exec();
+}

@@ -1,0 +1,110 @@
+#include "app/tolveramin_app.h"
+
+#include "app/instance_channel.h"
+#include "core/clock.h"
+#include "core/diagnostics.h"
+#include "core/user_defaults.h"
+#include "features/ui_locale.h"
+#include "reader/subtitle_reader.h"
+
+#include <QGuiApplication>
+#include <QQmlApplicationEngine>
+#include <QQuickWindow>
+#include <QScreen>
+
+namespace tolveramin {
+
+namespace {
+const QString kShellModule = QStringLiteral("qrc:/Tolveramin/Shell/");
+}
+
+TolveraminApp::TolveraminApp(int& argc, char** argv) : QApplication(argc, argv)
+{
+    setApplicationName(QStringLiteral("TOLVERAMIN"));
+    setApplicationVersion(QStringLiteral(TOLVERAMIN_VERSION));
+    setDesktopFileName(QStringLiteral("tolveramin"));
+    // The program keeps running without a window (tray mode); only "quit" ends it.
+    setQuitOnLastWindowClosed(false);
+}
+
+TolveraminApp::~TolveraminApp()
+{
+    // Windows go before the reader they bind to.
+    m_engine.reset();
+    m_reader.reset();
+}
+
+bool TolveraminApp::start()
+{
+    // The interface language is known before any text is shown.
+    UILocale::shared();
+
+    m_reader = std::make_unique<SubtitleReader>(UserDefaults::standard(), Clock::system(), arguments());
+
+    m_channel = new InstanceChannel(this);
+    QString channelError;
+    if (!m_channel->listen(&channelError))
+        Diagnostics::write(QStringLiteral("instance channel: %1").arg(channelError));
+    connect(m_channel, &InstanceChannel::commandReceived, this, [this](InstanceChannel::Command c) {
+        switch (c) {
+        case InstanceChannel::Command::Show: showMain(); break;
+        case InstanceChannel::Command::About: openAbout(); break;
+        case InstanceChannel::Command::Quit: quitProgram(); break;
+        }
+    });
+
+    m_engine = std::make_unique<QQmlApplicationEngine>();
+    m_main = loadWindow(QStringLiteral("MainWindow.qml"),
+                        {{QStringLiteral("reader"), QVariant::fromValue<QObject*>(m_reader.get())},
+                         {QStringLiteral("app"), QVariant::fromValue<QObject*>(this)}});
+    if (!m_main) return false;
+    showMain();
+    return true;
+}
+
+QQuickWindow* TolveraminApp::loadWindow(const QString& file, const QVariantMap& properties)
+{
+    const int before = int(m_engine->rootObjects().size());
+    m_engine->setInitialProperties(properties);
+    m_engine->load(QUrl(kShellModule + file));
+    const QList<QObject*> roots = m_engine->rootObjects();
+    if (roots.size() <= before) {
+        Diagnostics::write(QStringLiteral("app: cannot load %1").arg(file));
+        return nullptr;
+    }
+    return qobject_cast<QQuickWindow*>(roots.last());
+}
+
+void TolveraminApp::showMain()
+{
+    if (!m_main) return;
+    m_main->show();
+    m_main->raise();
+    m_main->requestActivate();
+}
+
+void TolveraminApp::openAbout()
+{
+    if (!m_about) {
+        m_about = loadWindow(QStringLiteral("AboutWindow.qml"),
+                             {{QStringLiteral("app"), QVariant::fromValue<QObject*>(this)}});
+        if (!m_about) return;
+        // Opened in the middle of the screen the main window is on.
+        QScreen* screen = m_main ? m_main->screen() : primaryScreen();
+        if (screen) {
+            const QRect area = screen->availableGeometry();
+            m_about->setPosition(area.center() - QPoint(m_about->width() / 2, m_about->height() / 2));
+        }
+    }
+    m_about->show();
+    m_about->raise();
+    m_about->requestActivate();
+}
+
+void TolveraminApp::quitProgram()
+{
+    Diagnostics::write(QStringLiteral("app: quit"));
+    quit();
+}
+
+}  // namespace tolveramin

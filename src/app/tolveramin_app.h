@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QApplication>
+#include <QPointer>
+
+#include <memory>
+
+class QQmlApplicationEngine;
+class QQuickWindow;
+
+namespace tolveramin {
+
+class InstanceChannel;
+class SubtitleReader;
+
+// The application object: owns the one SubtitleReader for the whole run and the two windows,
+// "main" and "about". Closing every window does not end the program (it lives on in the tray
+// until the user quits).
+class TolveraminApp : public QApplication {
+    Q_OBJECT
+public:
+    TolveraminApp(int& argc, char** argv);
+    ~TolveraminApp() override;
+
+    // Builds the reader and shows the main window; false when the windows cannot be made.
+    bool start();
+
+    [[nodiscard]] SubtitleReader* reader() const { return m_reader.get(); }
+
+    Q_INVOKABLE void showMain();
+    Q_INVOKABLE void openAbout();
+    Q_INVOKABLE void quitProgram();
+
+private:
+    QQuickWindow* loadWindow(const QString& file, const QVariantMap& properties);
+
+    std::unique_ptr<SubtitleReader> m_reader;
+    std::unique_ptr<QQmlApplicationEngine> m_engine;
+    InstanceChannel* m_channel = nullptr;
+    QPointer<QQuickWindow> m_main;
+    QPointer<QQuickWindow> m_about;
+};
+
+}  // namespace tolveramin
