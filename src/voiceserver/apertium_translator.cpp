@@ -1,0 +1,134 @@
+#include "voiceserver/apertium_translator.h"
+
+#include "voiceserver/child_pipeline.h"
+#include "voiceserver/wav_file.h"
+
+#include <filesystem>
+
+namespace tolveramin::voiced {
+
+namespace {
+constexpr auto kTimeout = std::chrono::milliseconds(15000);
+
+struct Pair {
+    const char* from;
+    const char* to;
+    const char* mode;
+};
+constexpr Pair kPairs[] = {
+    {"ru", "uk", "rus-ukr"}, {"uk", "ru", "ukr-rus"}, {"en", "es", "eng-spa"},
+    {"es", "en", "spa-eng"}, {"es", "pt", "es-pt_BR"}, {"pt", "es", "pt-es"},
+};
+}  // namespace
+
+ApertiumTranslator::ApertiumTranslator(std::string modesFolder) : m_modes(std::move(modesFolder)) {}
+
+std::string ApertiumTranslator::modeFor(const std::string& from, const std::string& to)
+{
+    for (const Pair& p : kPairs)
+        if (from == p.from && to == p.to) return p.mode;
+    return {};
+}
+
+bool ApertiumTranslator::hasPair(const std::string& from, const std::string& to) const
+{
+    const std::string mode = modeFor(from, to);
+    return !mode.empty() && std::filesystem::exists(m_modes + "/" + mode + ".mode");
+}
+
+std::vector<std::vector<std::string>> ApertiumTranslator::parseMode(const std::string& mode)
+{
+    std::vector<std::vector<std::string>> stages(1);
+    std::string word;
+    bool inWord = false;
+    for (std::size_t i = 0; i < mode.size(); ++i) {
+        const char c = mode[i];
+        if (c == '\'') {
+            const std::size_t end = mode.find('\'', i + 1);
+            if (end == std::string::npos) return {};
+            word += mode.substr(i + 1, end - i - 1);
+            inWord = true;
+            i = end;
+        } else if (c == '|') {
+            if (inWord) stages.back().push_back(word);
+            word.clear();
+            inWord = false;
+            stages.emplace_back();
+        } else if (c == ' ' || c == '\t' || c == '\n' || c == '\r') {
+            if (inWord) stages.back().push_back(word);
+            word.clear();
+            inWord = false;
+        } else {
+            word.push_back(c);
+            inWord = true;
+        }
+    }
+    if (inWord) stages.back().push_back(word);
+    // "$1" is the generator's option ("-n": unknown words without marks); "$2" the tagger's
+    // extra option, which we do not use.
+    for (auto& stage : stages) {
+        std::vector<std::string> kept;
+        for (auto& a : stage) {
+            if (a == "$2") continue;
+            kept.push_back(a == "$1" ? "-n" : a);
+        }
+        stage = std::move(kept);
+    }
+    std::erase_if(stages, [](const auto& s) { return s.empty(); });
+    return stages;
+}
+
+std::string ApertiumTranslator::dropSurfaceForms(const std::string& stream)
+{
+    std::string out;
+    out.reserve(stream.size());
+    bool inUnit = false, inSurface = false;
+    for (std::size_t i = 0; i < stream.size(); ++i) {
+        const char c = stream[i];
+        if (c == '\\' && i + 1 < stream.size()) {
+            if (!inSurface) { out.push_back(c); out.push_back(stream[i + 1]); }
+            ++i;
+            continue;
+        }
+        if (!inUnit && c == '^') { inUnit = inSurface = true; out.push_back(c); continue; }
+        if (inSurface && c == '/') { inSurface = false; continue; }
+        if (inUnit && c == '$') { inUnit = inSurface = false; out.push_back(c); continue; }
+        if (!inSurface) out.push_back(c);
+    }
+    return out;
+}
+
+ApertiumTranslator::Outcome ApertiumTranslator::translate(const std::string& text,
+                                                          const std::string& from,
+                                                          const std::string& to) const
+{
+    const std::string mode = modeFor(from, to);
+    if (mode.empty()) return {std::nullopt, "no offline translator for " + from + ">" + to};
+    const auto modeText = WavFile::readAll(m_modes + "/" + mode + ".mode");
+    if (!modeText) return {std::nullopt, "translator " + mode + " is not installed"};
+    auto stages = parseMode(*modeText);
+    if (stages.empty()) return {std::nullopt, "translator " + mode + " has an unreadable mode"};
+
+    std::vector<std::vector<std::string>> before{{"apertium-destxt", "-n"}};
+    std::vector<std::vector<std::string>> after;
+    bool split = false;
+    for (std::size_t i = 0; i < stages.size(); ++i) {
+        const bool tagger = stages[i][0] == "apertium-tagger";
+        if (tagger && i > 0 && stages[i - 1][0] == "cg-proc" && !split) {
+            before.back().insert(before.back().begin() + 1, "-1");
+            split = true;
+            continue;
+        }
+        (split ? after : before).push_back(stages[i]);
+    }
+    (split ? after : before).push_back({"apertium-retxt"});
+
+    PipelineResult first = runPipeline(before, text, kTimeout);
+    if (!first.ok) return {std::nullopt, "translator " + mode + ": " + first.error};
+    if (!split) return {first.output, {}};
+    PipelineResult second = runPipeline(after, dropSurfaceForms(first.output), kTimeout);
+    if (!second.ok) return {std::nullopt, "translator " + mode + ": " + second.error};
+    return {second.output, {}};
+}
+
+}  // namespace tolveramin::voiced

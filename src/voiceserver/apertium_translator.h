@@ -1,0 +1,42 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tolveramin::voiced {
+
+// Offline translation with the Apertium pairs installed from Debian (apertium-rus-ukr,
+// apertium-en-es, apertium-es-pt). A pair's mode file is read once and run as a pipeline of
+// its programs without a shell (child_pipeline.h), with unknown words left unmarked.
+//
+// Debian 12's apertium-tagger crashes on many Russian lines of the rus-ukr data; where a
+// constraint-grammar stage comes right before the tagger we let that stage pick the first
+// remaining reading instead, which translates the same lines sensibly.
+class ApertiumTranslator {
+public:
+    explicit ApertiumTranslator(std::string modesFolder = "/usr/share/apertium/modes");
+
+    // Our language codes ("ru", "uk", "en", "es", "pt") to a pair's mode name, or "" when
+    // Debian has no such pair.
+    [[nodiscard]] static std::string modeFor(const std::string& from, const std::string& to);
+    [[nodiscard]] bool hasPair(const std::string& from, const std::string& to) const;
+
+    struct Outcome {
+        std::optional<std::string> text;
+        std::string error;   // English
+    };
+    // Blocks for the run (at most 15 s). Callable from any thread.
+    [[nodiscard]] Outcome translate(const std::string& text, const std::string& from,
+                                    const std::string& to) const;
+
+    // Exposed for tests: one mode file's pipeline as argument lists.
+    [[nodiscard]] static std::vector<std::vector<std::string>> parseMode(const std::string& mode);
+    // "^surface/analysis$" -> "^analysis$", which is what the tagger's output looks like.
+    [[nodiscard]] static std::string dropSurfaceForms(const std::string& stream);
+
+private:
+    std::string m_modes;
+};
+
+}  // namespace tolveramin::voiced

@@ -1,0 +1,139 @@
+#include "voiceserver/wav_file.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <unistd.h>
+
+namespace tolveramin::voiced::WavFile {
+
+namespace {
+void put16(std::string& out, std::uint16_t v)
+{
+    out.push_back(static_cast<char>(v & 0xff));
+    out.push_back(static_cast<char>(v >> 8));
+}
+void put32(std::string& out, std::uint32_t v)
+{
+    for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xff));
+}
+std::uint32_t get32(const std::string& s, std::size_t at)
+{
+    std::uint32_t v = 0;
+    for (int i = 3; i >= 0; --i) v = (v << 8) | static_cast<unsigned char>(s[at + i]);
+    return v;
+}
+std::uint16_t get16(const std::string& s, std::size_t at)
+{
+    return static_cast<std::uint16_t>(static_cast<unsigned char>(s[at])
+                                      | (static_cast<unsigned char>(s[at + 1]) << 8));
+}
+}  // namespace
+
+std::string encode(const std::vector<float>& samples, int rate)
+{
+    std::string out;
+    const auto dataBytes = static_cast<std::uint32_t>(samples.size() * 2);
+    out.reserve(44 + dataBytes);
+    out += "RIFF";
+    put32(out, 36 + dataBytes);
+    out += "WAVEfmt ";
+    put32(out, 16);
+    put16(out, 1);  // PCM
+    put16(out, 1);  // mono
+    put32(out, static_cast<std::uint32_t>(rate));
+    put32(out, static_cast<std::uint32_t>(rate) * 2);
+    put16(out, 2);
+    put16(out, 16);
+    out += "data";
+    put32(out, dataBytes);
+    for (float s : samples) {
+        const auto v = static_cast<std::int16_t>(std::lround(std::clamp(s, -1.0f, 1.0f) * 32767.0f));
+        put16(out, static_cast<std::uint16_t>(v));
+    }
+    return out;
+}
+
+std::optional<Audio> decode(const std::string& b)
+{
+    if (b.size() < 12 || b.compare(0, 4, "RIFF") != 0 || b.compare(8, 4, "WAVE") != 0)
+        return std::nullopt;
+    int format = 0, channels = 0, bits = 0;
+    std::uint32_t rate = 0;
+    std::size_t at = 12;
+    while (at + 8 <= b.size()) {
+        const std::string id = b.substr(at, 4);
+        const std::uint32_t size = get32(b, at + 4);
+        const std::size_t body = at + 8;
+        if (size > b.size() - body) return std::nullopt;
+        if (id == "fmt " && size >= 16) {
+            format = get16(b, body);
+            channels = get16(b, body + 2);
+            rate = get32(b, body + 4);
+            bits = get16(b, body + 14);
+            if (format == 0xFFFE && size >= 26) format = get16(b, body + 24);  // extensible
+        } else if (id == "data") {
+            if (channels < 1 || channels > 8 || rate < 1000 || rate > 384000) return std::nullopt;
+            const bool pcm16 = format == 1 && bits == 16;
+            const bool float32 = format == 3 && bits == 32;
+            if (!pcm16 && !float32) return std::nullopt;
+            const std::size_t width = static_cast<std::size_t>(bits / 8) * channels;
+            Audio audio;
+            audio.rate = static_cast<int>(rate);
+            audio.samples.reserve(size / width);
+            for (std::size_t p = body; p + width <= body + size; p += width) {
+                float mix = 0;
+                for (int c = 0; c < channels; ++c) {
+                    const std::size_t q = p + static_cast<std::size_t>(c) * (bits / 8);
+                    if (pcm16) {
+                        mix += static_cast<std::int16_t>(get16(b, q)) / 32768.0f;
+                    } else {
+                        const std::uint32_t raw = get32(b, q);
+                        float v;
+                        std::memcpy(&v, &raw, 4);
+                        mix += std::isfinite(v) ? v : 0.0f;
+                    }
+                }
+                audio.samples.push_back(mix / channels);
+            }
+            return audio;
+        }
+        at = body + size + (size & 1);
+    }
+    return std::nullopt;
+}
+
+bool writeAtomically(const std::string& path, const std::string& bytes)
+{
+    const std::string temporary = path + ".tmp-" + std::to_string(::getpid());
+    {
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        if (!out) return false;
+        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        out.flush();
+        if (!out) {
+            std::remove(temporary.c_str());
+            return false;
+        }
+    }
+    if (std::rename(temporary.c_str(), path.c_str()) != 0) {
+        std::remove(temporary.c_str());
+        return false;
+    }
+    return true;
+}
+
+std::optional<std::string> readAll(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+}  // namespace tolveramin::voiced::WavFile

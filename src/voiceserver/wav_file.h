@@ -1,0 +1,28 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tolveramin::voiced {
+
+struct Audio {
+    std::vector<float> samples;   // mono, -1..1
+    int rate = 0;
+};
+
+namespace WavFile {
+
+// A 16-bit mono PCM WAV.
+[[nodiscard]] std::string encode(const std::vector<float>& samples, int rate);
+
+// Reads 16-bit or 32-bit float PCM, mixing channels down to mono. Nothing for anything else
+// or a broken file (a chunk that runs past the end, no "fmt " or "data").
+[[nodiscard]] std::optional<Audio> decode(const std::string& bytes);
+
+// Writes atomically (temporary file in the same folder, then rename).
+bool writeAtomically(const std::string& path, const std::string& bytes);
+[[nodiscard]] std::optional<std::string> readAll(const std::string& path);
+
+}  // namespace WavFile
+}  // namespace tolveramin::voiced

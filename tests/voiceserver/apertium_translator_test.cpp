@@ -1,0 +1,59 @@
+#include "voiceserver/apertium_translator.h"
+
+#include <gtest/gtest.h>
+
+using namespace tolveramin::voiced;
+
+namespace {
+TEST(ApertiumTranslator, ReadsAModeFileIntoArgumentLists)
+{
+    const auto stages = ApertiumTranslator::parseMode(
+        "lt-proc -w '/d/rus-ukr.automorf.bin' | apertium-tagger -g $2 '/d/a b.prob' | lt-proc $1 '/d/gen.bin'\n");
+    ASSERT_EQ(stages.size(), 3u);
+    EXPECT_EQ(stages[0], (std::vector<std::string>{"lt-proc", "-w", "/d/rus-ukr.automorf.bin"}));
+    EXPECT_EQ(stages[1], (std::vector<std::string>{"apertium-tagger", "-g", "/d/a b.prob"}));
+    EXPECT_EQ(stages[2], (std::vector<std::string>{"lt-proc", "-n", "/d/gen.bin"}));
+    EXPECT_TRUE(ApertiumTranslator::parseMode("lt-proc 'unterminated").empty());
+}
+
+TEST(ApertiumTranslator, DropsSurfaceFormsLikeTheTaggerDoes)
+{
+    EXPECT_EQ(ApertiumTranslator::dropSurfaceForms("^Привет/привет<ij>$^,/,<cm>$ ^a\\/b/a\\/b<n>$"),
+              "^привет<ij>$^,<cm>$ ^a\\/b<n>$");
+    EXPECT_EQ(ApertiumTranslator::dropSurfaceForms("[<b>]^x/y$"), "[<b>]^y$");
+}
+
+TEST(ApertiumTranslator, KnowsWhichPairsDebianHas)
+{
+    EXPECT_EQ(ApertiumTranslator::modeFor("ru", "uk"), "rus-ukr");
+    EXPECT_EQ(ApertiumTranslator::modeFor("es", "pt"), "es-pt_BR");
+    EXPECT_EQ(ApertiumTranslator::modeFor("en", "ru"), "");
+    EXPECT_FALSE(ApertiumTranslator().hasPair("en", "ru"));
+    EXPECT_FALSE(ApertiumTranslator("/nonexistent").hasPair("ru", "uk"));
+}
+
+// The Russian lines below made Debian's apertium-tagger crash before the tagger was replaced.
+TEST(ApertiumTranslator, TranslatesRussianIntoUkrainian)
+{
+    const ApertiumTranslator translator;
+    if (!translator.hasPair("ru", "uk")) GTEST_SKIP() << "apertium-rus-ukr is not installed";
+    const auto outcome = translator.translate("Привет, это проверка голоса для нашей программы.", "ru", "uk");
+    ASSERT_TRUE(outcome.text) << outcome.error;
+    EXPECT_NE(outcome.text->find("Привіт"), std::string::npos) << *outcome.text;
+    EXPECT_NE(outcome.text->find("перевірка"), std::string::npos) << *outcome.text;
+    // Shell characters in the text stay text.
+    const auto quoted = translator.translate("Я иду домой; $(touch /tmp/x) `id`", "ru", "uk");
+    ASSERT_TRUE(quoted.text) << quoted.error;
+    EXPECT_NE(quoted.text->find("$(touch /tmp/x)"), std::string::npos) << *quoted.text;
+}
+
+TEST(ApertiumTranslator, TranslatesEnglishIntoSpanish)
+{
+    const ApertiumTranslator translator;
+    if (!translator.hasPair("en", "es")) GTEST_SKIP() << "apertium-en-es is not installed";
+    const auto outcome = translator.translate("hello world", "en", "es");
+    ASSERT_TRUE(outcome.text) << outcome.error;
+    EXPECT_NE(outcome.text->find("hola"), std::string::npos) << *outcome.text;
+    EXPECT_FALSE(translator.translate("hello", "en", "ru").text);
+}
+}  // namespace
