@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSize>
 #include <QStandardPaths>
 
 #include <gtest/gtest.h>
@@ -77,16 +78,30 @@ TEST_F(TolveraminAppTest, ShowsMainOpensAboutSurvivesClosingTheWindowAndQuitsOnC
     run(QStringLiteral("import"), {QStringLiteral("-window"), main.first(),
                                    QStringLiteral(TOLVERAMIN_BINARY_DIR "/artifacts/main-window.png")});
 
-    // A second launch asks the running copy for About instead of starting another program.
-    int code = -1;
-    run(kProgram, {QStringLiteral("--about")}, &code);
-    EXPECT_EQ(code, 0);
+    // The menu command: the program's menu at the top left, its first item is About.
+    const QString xdotool = QStringLiteral("xdotool");
+    // Other tests may show windows on the same display: bring ours to the front first.
+    run(xdotool, {QStringLiteral("windowactivate"), QStringLiteral("--sync"), main.first()});
+    run(xdotool, {QStringLiteral("mousemove"), QStringLiteral("--window"), main.first(), QStringLiteral("30"),
+                  QStringLiteral("12"), QStringLiteral("click"), QStringLiteral("1")});
+    testing::waitUntil([] { return false; }, 300);
+    run(xdotool, {QStringLiteral("mousemove"), QStringLiteral("--window"), main.first(), QStringLiteral("60"),
+                  QStringLiteral("40"), QStringLiteral("click"), QStringLiteral("1")});
+    const QString aboutTitle = QStringLiteral("О программе TOLVERAMIN");
     QStringList about;
-    ASSERT_TRUE(testing::waitUntil([&] { return !(about = windowsTitled(QStringLiteral("О программе TOLVERAMIN"))).isEmpty(); }, 10000))
-        << "the About window did not open";
+    ASSERT_TRUE(testing::waitUntil([&] { return !(about = windowsTitled(aboutTitle)).isEmpty(); }, 10000))
+        << "the About window did not open from the menu";
     const QSize aboutSize = windowSize(about.first());
     EXPECT_GT(aboutSize.width(), 100);
     EXPECT_LT(aboutSize.width(), 1320);
+
+    // Closed, it opens again when a second launch asks the running copy for it.
+    run(QStringLiteral("wmctrl"), {QStringLiteral("-i"), QStringLiteral("-c"), about.first()});
+    ASSERT_TRUE(testing::waitUntil([&] { return windowsTitled(aboutTitle).isEmpty(); }, 10000));
+    int code = -1;
+    run(kProgram, {QStringLiteral("--about")}, &code);
+    EXPECT_EQ(code, 0);
+    EXPECT_TRUE(testing::waitUntil([&] { return windowsTitled(aboutTitle).size() == 1; }, 10000));
 
     // The window manager's close: the window goes, the program stays.
     run(QStringLiteral("wmctrl"), {QStringLiteral("-i"), QStringLiteral("-c"), main.first()});
