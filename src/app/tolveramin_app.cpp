@@ -54,6 +54,8 @@ bool TolveraminApp::start()
     });
 
     m_engine = std::make_unique<QQmlApplicationEngine>();
+    // Our QML modules are compiled in under the resource root (Qt 6.4 does not look there).
+    m_engine->addImportPath(QStringLiteral("qrc:/"));
     m_main = loadWindow(QStringLiteral("MainWindow.qml"),
                         {{QStringLiteral("reader"), QVariant::fromValue<QObject*>(m_reader.get())},
                          {QStringLiteral("app"), QVariant::fromValue<QObject*>(this)}});
