@@ -4,12 +4,15 @@
 #include "core/gender.h"
 #include "core/pipeline.h"
 #include "core/subtitle_line.h"
+#include "reader/capture_source.h"
+#include "reader/streaming_app.h"
 
 #include <QList>
 #include <QObject>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <QVariantMap>
 
 #include <deque>
 #include <functional>
@@ -17,6 +20,9 @@
 
 namespace tolveramin {
 
+class AppLauncher;
+class CaptureBackend;
+class GameProfiles;
 class UserDefaults;
 
 // The file dub asked for on the command line: "--dub-file INPUT OUTPUT".
@@ -40,6 +46,16 @@ struct ReaderServices {
     std::function<void(const DubFileRequest&)> startFileDub;
     // How long after start the command-line file dub begins.
     double fileDubDelaySeconds = 2.0;
+    // Lists the windows and displays; none: only the whole screen is offered.
+    CaptureBackend* capture = nullptr;
+    // Starts streaming clients from their desktop entries and opens their download pages.
+    AppLauncher* launcher = nullptr;
+    // The character library's game profiles, switched when a game window is chosen.
+    GameProfiles* profiles = nullptr;
+    // Takes a still preview of the selected source.
+    std::function<void()> capturePreview;
+    // The pause between two looks for the window of a client that was just started.
+    double clientWindowPollSeconds = 1.0;
 };
 
 // The hub of the program: one object for the whole run, created on the main thread. Views
@@ -56,7 +72,10 @@ class SubtitleReader : public QObject {
     Q_PROPERTY(QVariant detectedPitch READ detectedPitchValue NOTIFY detectedPitchChanged)
     Q_PROPERTY(QVariant latency READ latencyValue NOTIFY latencyChanged)
     Q_PROPERTY(QVariantList history READ historyValue NOTIFY historyChanged)
-    Q_PROPERTY(QString selectedSourceID READ selectedSourceID NOTIFY selectedSourceIDChanged)
+    Q_PROPERTY(QVariantList sources READ sourcesValue NOTIFY sourcesChanged)
+    Q_PROPERTY(QString selectedSourceID READ selectedSourceID WRITE setSelectedSourceID NOTIFY selectedSourceIDChanged)
+    Q_PROPERTY(QVariantMap selectedSource READ selectedSourceValue NOTIFY selectedSourceChanged)
+    Q_PROPERTY(QVariant launchingApp READ launchingAppValue NOTIFY launchingAppChanged)
     Q_PROPERTY(int pipeline READ pipelineValue NOTIFY pipelineChanged)
     Q_PROPERTY(bool isSpeaking READ isSpeaking NOTIFY isSpeakingChanged)
     Q_PROPERTY(QVariant speakerTint READ speakerTintValue NOTIFY speakerTintChanged)
@@ -94,7 +113,13 @@ public:
     [[nodiscard]] std::optional<double> latency() const { return m_latency; }
     [[nodiscard]] const std::deque<double>& latencies() const { return m_latencies; }
     [[nodiscard]] const QList<SubtitleLine>& history() const { return m_history; }
+    [[nodiscard]] const QList<CaptureSource>& sources() const { return m_sources; }
     [[nodiscard]] const QString& selectedSourceID() const { return m_selectedSourceID; }
+    // Every assignment, also of the same id, remembers the choice and may switch the profile.
+    void setSelectedSourceID(const QString& id);
+    // The listed source with the selected id, else the whole screen.
+    [[nodiscard]] CaptureSource selectedSource() const;
+    [[nodiscard]] std::optional<StreamingApp> launchingApp() const { return m_launchingApp; }
     [[nodiscard]] Pipeline pipeline() const { return m_pipeline; }
     [[nodiscard]] bool isSpeaking() const { return m_isSpeaking; }
     [[nodiscard]] std::optional<quint32> speakerTint() const { return m_speakerTint; }
@@ -113,6 +138,14 @@ public:
     // Inserts a delivered line at the front of the transcript, keeping the newest 50.
     void addToHistory(SubtitleLine line);
 
+    // Lists the capture sources again and, when needed, chooses one.
+    Q_INVOKABLE void refreshSources();
+    // Opens a streaming client, waits for its window and selects it. From QML by raw value.
+    void launch(StreamingApp app);
+    Q_INVOKABLE void launch(const QString& rawValue);
+    // Opens the page where a missing client can be installed (only Steam Link has one).
+    void openStore(StreamingApp app);
+
 public slots:
     // Hooks of the speaking engine.
     void onSpeechError(const QString& message);
@@ -130,7 +163,10 @@ signals:
     void detectedPitchChanged();
     void latencyChanged();
     void historyChanged();
+    void sourcesChanged();
     void selectedSourceIDChanged();
+    void selectedSourceChanged();
+    void launchingAppChanged();
     void pipelineChanged();
     void isSpeakingChanged();
     void speakerTintChanged();
@@ -149,6 +185,9 @@ private:
     void setPipeline(Pipeline pipeline);
     void setSpeakerTint(std::optional<quint32> tint);
     void scheduleFileDub(const DubFileRequest& request);
+    void setLaunchingApp(std::optional<StreamingApp> app);
+    void publishSelectedSource();
+    void waitForWindow(StreamingApp app, quint64 launch, int attempt);
 
     // QML sees absent values as null.
     [[nodiscard]] QVariant currentSpeakerValue() const;
@@ -156,6 +195,9 @@ private:
     [[nodiscard]] QVariant detectedPitchValue() const;
     [[nodiscard]] QVariant latencyValue() const;
     [[nodiscard]] QVariantList historyValue() const;
+    [[nodiscard]] QVariantList sourcesValue() const;
+    [[nodiscard]] QVariantMap selectedSourceValue() const;
+    [[nodiscard]] QVariant launchingAppValue() const;
     [[nodiscard]] int pipelineValue() const { return int(m_pipeline); }
     [[nodiscard]] QVariant speakerTintValue() const;
     [[nodiscard]] QVariant lastTranslationEngineValue() const;
@@ -177,7 +219,10 @@ private:
     std::optional<float> m_detectedPitch;
     std::optional<double> m_latency;
     QList<SubtitleLine> m_history;
+    QList<CaptureSource> m_sources;
     QString m_selectedSourceID = QStringLiteral("screen");
+    CaptureSource m_publishedSelection = CaptureSource::wholeScreen();
+    std::optional<StreamingApp> m_launchingApp;
     Pipeline m_pipeline = Pipeline::Idle;
     bool m_isSpeaking = false;
     std::optional<quint32> m_speakerTint;
@@ -199,6 +244,10 @@ private:
     bool m_autoStartHeld = false;
     std::optional<SteadyTime> m_clientSeenSince;
     std::optional<DubFileRequest> m_dubFile;
+
+    // Capture sources.
+    bool m_didAutoSelect = false;
+    quint64 m_launchGeneration = 0;  // a newer launch ends the wait for an older one's window
 };
 
 }  // namespace tolveramin

@@ -7,6 +7,8 @@
 
 #include <QTemporaryDir>
 
+#include "support/qt_print.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
