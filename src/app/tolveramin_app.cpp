@@ -1,11 +1,17 @@
 #include "app/tolveramin_app.h"
 
 #include "app/instance_channel.h"
+#include "app/local_engine_link.h"
+#include "core/data_folder.h"
 #include "core/clock.h"
 #include "core/diagnostics.h"
 #include "core/user_defaults.h"
 #include "features/ui_locale.h"
+#include "localtts/local_voice_engine.h"
+#include "platform/linux/libsecret_secret_store.h"
 #include "reader/subtitle_reader.h"
+#include "speech/api_key_store.h"
+#include "speech/voice_settings.h"
 
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
@@ -32,12 +38,19 @@ TolveraminApp::~TolveraminApp()
     // Windows go before the reader they bind to.
     m_engine.reset();
     m_reader.reset();
+    m_settings.reset();
 }
 
 bool TolveraminApp::start()
 {
     // The interface language is known before any text is shown.
-    UILocale::shared();
+    UILocale& locale = UILocale::shared();
+
+    m_secrets = std::make_unique<LibsecretSecretStore>();
+    m_keys = std::make_unique<ApiKeyStore>(*m_secrets, DataFolder::file(QStringLiteral("keys.json")));
+    m_localEngine = std::make_unique<LocalEngineLink>(LocalVoiceEngine::shared());
+    m_settings = std::make_unique<VoiceSettings>(UserDefaults::standard(), *m_keys, *m_localEngine);
+    connect(&locale, &UILocale::uiLanguageChanged, m_settings.get(), &VoiceSettings::onUiLanguageChanged);
 
     m_reader = std::make_unique<SubtitleReader>(UserDefaults::standard(), Clock::system(), arguments());
 
@@ -58,6 +71,7 @@ bool TolveraminApp::start()
     m_engine->addImportPath(QStringLiteral("qrc:/"));
     m_main = loadWindow(QStringLiteral("MainWindow.qml"),
                         {{QStringLiteral("reader"), QVariant::fromValue<QObject*>(m_reader.get())},
+                         {QStringLiteral("settings"), QVariant::fromValue<QObject*>(m_settings.get())},
                          {QStringLiteral("app"), QVariant::fromValue<QObject*>(this)}});
     if (!m_main) return false;
     showMain();

@@ -10,8 +10,12 @@ class QQuickWindow;
 
 namespace tolveramin {
 
+class ApiKeyStore;
 class InstanceChannel;
+class LocalEngineLink;
+class SecretStore;
 class SubtitleReader;
+class VoiceSettings;
 
 // The application object: owns the one SubtitleReader for the whole run and the two windows,
 // "main" and "about". Closing every window does not end the program (it lives on in the tray
@@ -34,6 +38,11 @@ public:
 private:
     QQuickWindow* loadWindow(const QString& file, const QVariantMap& properties);
 
+    // Platform services first: the settings and the reader use them.
+    std::unique_ptr<SecretStore> m_secrets;
+    std::unique_ptr<ApiKeyStore> m_keys;
+    std::unique_ptr<LocalEngineLink> m_localEngine;
+    std::unique_ptr<VoiceSettings> m_settings;
     std::unique_ptr<SubtitleReader> m_reader;
     std::unique_ptr<QQmlApplicationEngine> m_engine;
     InstanceChannel* m_channel = nullptr;

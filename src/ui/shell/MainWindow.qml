@@ -9,6 +9,7 @@ ApplicationWindow {
 
     required property QtObject reader
     required property QtObject app
+    required property QtObject settings
 
     objectName: "main"
     title: "TOLVERAMIN"
