@@ -107,8 +107,8 @@ Result<QList<LocalVoice>> LocalVoiceEngine::voices(DubLanguage language) const
             }
             if (!pitchWord.isEmpty()) name += QStringLiteral(" · ") + tr(pitchWord);
             QString traits = pitchWord + QLatin1Char(' ');
-            if (pitchWord == QLatin1String("низкий")) traits += QStringLiteral("deep mature");
-            if (pitchWord == QLatin1String("высокий")) traits += QStringLiteral("young high bright");
+            if (pitchWord == QStringLiteral("низкий")) traits += QStringLiteral("deep mature");
+            if (pitchWord == QStringLiteral("высокий")) traits += QStringLiteral("young high bright");
             out.push_back({e.id, name, gender, traits});
         }
         return out;
