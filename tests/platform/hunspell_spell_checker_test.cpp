@@ -1,0 +1,91 @@
+#include "platform/linux/hunspell_spell_checker.h"
+
+#include "textfix/offline_fix.h"
+#include "textfix/text_printing.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
+namespace tolveramin {
+namespace {
+
+// The Debian dictionaries (hunspell-ru, hunspell-uk, hunspell-en-us) under the offline repair.
+class HunspellSpellCheckerTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        qputenv("XDG_DATA_HOME", m_dir.path().toUtf8());
+        for (const char* language : {"ru", "uk", "en"})
+            if (!checker.hasDictionary(QString::fromLatin1(language)))
+                GTEST_SKIP() << "no Hunspell dictionary for " << language;
+    }
+    QTemporaryDir m_dir;
+    HunspellSpellChecker checker;
+};
+
+TEST_F(HunspellSpellCheckerTest, RepairsRecognitionErrorsAndRefusesOtherWords)
+{
+    const struct {
+        const char* language;
+        const char* in;
+        const char* out;
+        const char* why;
+    } cases[] = {
+        {"ru", "Он сжазал правду", "Он сказал правду", "ж read for к"},
+        {"ru", "Сжазал он", "Сказал он", "capital kept at the sentence start"},
+        {"ru", "Где кортошка?", "Где картошка?", "о read for а"},
+        {"ru", "Тут дорга", "Тут дорга", "the checker offers «дрога»: р/о is no lookalike"},
+        {"ru", "Молоко на столе", "Молоко на столе", "nothing misspelled"},
+        {"uk", "Він зробнв це", "Він зробив це", "н read for и"},
+        {"uk", "Я дяжую", "Я дяжую", "the checker offers «дожую»: я/о is no lookalike"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        EXPECT_EQ(OfflineFix::correct(QString::fromUtf8(c.in), QString::fromLatin1(c.language), {}, checker),
+                  QString::fromUtf8(c.out));
+    }
+}
+
+TEST_F(HunspellSpellCheckerTest, KnowsEnglishWordsFromNames)
+{
+    for (const char* word : {"hope", "hunter", "hello"}) {
+        SCOPED_TRACE(word);
+        EXPECT_TRUE(checker.isCorrect(QString::fromLatin1(word), QStringLiteral("en")));
+    }
+    for (const char* word : {"geralt", "tarven"}) {
+        SCOPED_TRACE(word);
+        EXPECT_FALSE(checker.isCorrect(QString::fromLatin1(word), QStringLiteral("en")));
+    }
+    EXPECT_EQ(checker.correction(QStringLiteral("wrold"), QStringLiteral("en")), QStringLiteral("world"));
+}
+
+TEST_F(HunspellSpellCheckerTest, ALanguageWithoutADictionaryChecksNothing)
+{
+    EXPECT_TRUE(checker.isCorrect(QStringLiteral("qwzx"), QStringLiteral("xx")));
+    EXPECT_EQ(checker.correction(QStringLiteral("qwzx"), QStringLiteral("xx")), std::nullopt);
+    HunspellSpellChecker nowhere(m_dir.path());
+    EXPECT_FALSE(nowhere.hasDictionary(QStringLiteral("ru")));
+    EXPECT_TRUE(nowhere.isCorrect(QStringLiteral("сжазал"), QStringLiteral("ru")));
+}
+
+TEST_F(HunspellSpellCheckerTest, SeveralThreadsMayAskAtOnce)
+{
+    std::vector<std::thread> threads;
+    std::atomic<int> wrong{0};
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([&] {
+            for (int i = 0; i < 20; ++i)
+                if (checker.correction(QStringLiteral("сжазал"), QStringLiteral("ru")) != QStringLiteral("сказал"))
+                    ++wrong;
+        });
+    for (auto& thread : threads) thread.join();
+    EXPECT_EQ(wrong.load(), 0);
+}
+
+}  // namespace
+}  // namespace tolveramin
