@@ -64,7 +64,7 @@ struct StreamSettings {
 
 enum class FrameStatus {
     Complete,  // a new picture
-    Idle,      // a sign of life without a picture (the window is hidden or has no pixels yet)
+    Idle,      // a sign of life without a new picture (unchanged, hidden, or no pixels yet)
 };
 
 // Receives what a running stream produces. Every call runs on the stream's own thread, one at

@@ -184,6 +184,10 @@ TEST_P(XcbListingTest, StreamDeliversExactlyTheRegionAtMostTenTimesASecond)
     const QList<Received> frames = sink.frames();
     for (qsizetype i = 1; i < frames.size(); ++i)
         EXPECT_GE(frames[i].at - frames[i - 1].at, std::chrono::milliseconds(95)) << "frame " << i;
+    // Nothing moved: the later samples are signs of life, not new pictures.
+    EXPECT_EQ(frames.last().status, FrameStatus::Idle);
+    window.setBoxColour(0, 0xffff00);
+    ASSERT_TRUE(waitUntil([&] { return allPixels(sink.lastComplete()->image, QRect(10, 10, 200, 50), 0xffff00); }, 10000));
 
     // Re-aimed without a restart, and scaled to the asked size.
     const qsizetype before = sink.frames().size();
@@ -192,7 +196,7 @@ TEST_P(XcbListingTest, StreamDeliversExactlyTheRegionAtMostTenTimesASecond)
         const auto last = sink.lastComplete();
         return sink.frames().size() > before + 1 && last && last->image.size() == QSize(50, 25);
     }, 10000));
-    EXPECT_TRUE(allPixels(sink.lastComplete()->image, QRect(0, 0, 50, 25), 0xffffff));
+    EXPECT_TRUE(allPixels(sink.lastComplete()->image, QRect(0, 0, 50, 25), 0xffff00));
     EXPECT_FALSE(sink.stopped());
 }
 
@@ -217,6 +221,12 @@ TEST_P(XcbListingTest, ACoveredWindowStillGivesItsOwnPixels)
 
     const qsizetype seen = sink.frames().size();
     ASSERT_TRUE(waitUntil([&] { return sink.frames().size() > seen + 2; }, 10000));
+    const QList<Received> frames = sink.frames();
+    for (qsizetype i = seen; i < frames.size(); ++i) {
+        // An unchanged picture comes as a sign of life; a new picture would be the cover's.
+        if (frames[i].status != FrameStatus::Complete) continue;
+        EXPECT_TRUE(allPixels(frames[i].image, QRect(0, 0, 400, 300), 0xc00000)) << "frame " << i;
+    }
     const QImage frame = sink.lastComplete()->image;
     ASSERT_EQ(frame.size(), QSize(400, 300));
     EXPECT_TRUE(allPixels(frame, QRect(0, 0, 400, 300), 0xc00000));

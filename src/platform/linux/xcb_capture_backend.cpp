@@ -185,6 +185,7 @@ void runStream(const std::shared_ptr<StreamState>& state)
     std::unique_ptr<XcbCaptureConnection> x = std::move(opened.value());
     if (state->target.windowID) x->redirect(*state->target.windowID);
 
+    QImage previous;
     while (!state->stop.load(std::memory_order_acquire)) {
         const auto began = std::chrono::steady_clock::now();
         StreamSettings settings;
@@ -216,12 +217,20 @@ void runStream(const std::shared_ptr<StreamState>& state)
             }
             // Slow server or a passing error: no frame this time.
         } else if (status == FrameStatus::Idle) {
+            previous = QImage();
             state->deliverFrame(FrameStatus::Idle, QImage());
         } else {
             QImage image = std::move(frame.value());
             if (settings.outputSize.isValid() && !settings.outputSize.isEmpty() && image.size() != settings.outputSize)
                 image = image.scaled(settings.outputSize, Qt::IgnoreAspectRatio, Qt::FastTransformation);
-            state->deliverFrame(FrameStatus::Complete, image);
+            // X has no "nothing changed" of its own: an unchanged picture is only a sign of life,
+            // so readers of the stream see a new frame only when the region changed.
+            if (image == previous) {
+                state->deliverFrame(FrameStatus::Idle, QImage());
+            } else {
+                previous = image;
+                state->deliverFrame(FrameStatus::Complete, image);
+            }
         }
         const auto next = began + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
                                       std::chrono::duration<double>(settings.minimumFrameInterval));
