@@ -207,6 +207,9 @@ void VoiceServer::installRoutes()
     httplib::Server& http = *m_http;
     http.set_payload_max_length(kAudioLimit);
     http.set_read_timeout(30, 0);
+    // Audio goes out in small blocks as it is made; Nagle's algorithm would hold each one back
+    // until the client acknowledges the last (some 40 ms on loopback).
+    http.set_tcp_nodelay(true);
     http.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
         if (auto refusal = m_guard.check(header(req, "Host"), header(req, "Origin"),
                                          header(req, kTokenHeader))) {
