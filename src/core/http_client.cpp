@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QCoroNetworkReply>
+#include <QCoroSignal>
 #include <QDeadlineTimer>
 #include <QHostAddress>
 #include <QMetaEnum>
@@ -13,6 +14,7 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QThread>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -352,20 +354,28 @@ QCoro::Task<Result<HttpResponse>> HttpClient::exchange(HttpRequest request,
         ? QDeadlineTimer(request.totalTimeout)
         : QDeadlineTimer(QDeadlineTimer::Forever);
     enum class Stop { No, Cancelled, Deadline } stop = Stop::No;
-    while (!reply->isFinished()) {
-        if (cancel.isCancelled()) {
+    // One watch timer aborts the reply on cancel or at the deadline; the coroutine awaits
+    // only `finished`, which abort() emits too. (A timed wait on the reply would leave a
+    // connection behind on every time-out that fires into a dead awaiter later.)
+    QTimer watch;
+    watch.setInterval(kCancelPoll);
+    QObject::connect(&watch, &QTimer::timeout, &connections, [&] {
+        if (reply->isFinished() || stop != Stop::No)
+            return;
+        if (cancel.isCancelled())
             stop = Stop::Cancelled;
-        } else if (deadline.hasExpired()) {
+        else if (deadline.hasExpired())
             stop = Stop::Deadline;
-        }
-        if (stop != Stop::No) {
+        if (stop != Stop::No)
             reply->abort();
-            break;
-        }
-        auto step = std::chrono::milliseconds(kCancelPoll);
+    });
+    if (!reply->isFinished()) {
         if (!deadline.isForever())
-            step = std::clamp(std::chrono::milliseconds(deadline.remainingTime()), 1ms, step);
-        co_await qCoro(reply.get()).waitForFinished(step);
+            watch.setInterval(std::clamp(std::chrono::milliseconds(deadline.remainingTime()), 1ms,
+                                         std::chrono::milliseconds(kCancelPoll)));
+        watch.start();
+        co_await qCoro(reply.get(), &QNetworkReply::finished);
+        watch.stop();
     }
 
     if (stop == Stop::Cancelled)
