@@ -208,10 +208,7 @@ void LocalVoiceEngine::stop()
         m_process = nullptr;
         if (process->state() != QProcess::NotRunning) {
             process->terminate();
-            // A server that ignores the request is ended 3 s later.
-            QTimer::singleShot(3000, process, [process] {
-                if (process->state() != QProcess::NotRunning) process->kill();
-            });
+            killLater(QPointer<QProcess>(process));
         } else {
             process->deleteLater();
         }
@@ -220,6 +217,16 @@ void LocalVoiceEngine::stop()
     m_listenOnly = false;
     resetHealth();
     if (!m_status.is(LocalEngineStatus::Kind::Failed)) setStatus(idleStatus());
+}
+
+QCoro::Task<void> LocalVoiceEngine::killLater(QPointer<QProcess> process)
+{
+    // A server that ignores the termination request is ended 3 s later.
+    co_await pause(3.0);
+    if (process && process->state() != QProcess::NotRunning) {
+        Diagnostics::write(QStringLiteral("local engine did not end on request, killing it"));
+        process->kill();
+    }
 }
 
 QUrl LocalVoiceEngine::url(const QString& path) const

@@ -199,6 +199,7 @@ private:
     QCoro::Task<void> pollHealth(QPointer<QProcess> process);
     QCoro::Task<Result<LocalEngineHealth>> fetchHealth();
     QCoro::Task<void> pause(double seconds);
+    QCoro::Task<void> killLater(QPointer<QProcess> process);
     QCoro::Task<Result<void>> waitForServer(QString quality, bool listenOnly);
     [[nodiscard]] QUrl url(const QString& path) const;
     [[nodiscard]] HttpRequest authorized(HttpRequest request) const;

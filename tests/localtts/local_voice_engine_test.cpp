@@ -95,6 +95,14 @@ protected:
         return n;
     }
 
+    // The stand-in writes its files a moment after it starts, maybe after the fake already
+    // answered the health poll: wait for at least `count` lines.
+    QStringList fileLinesOnce(const QString& suffix, int count = 1) const
+    {
+        QTest::qWaitFor([&] { return fileLines(suffix).size() >= count; }, 5000);
+        return fileLines(suffix);
+    }
+
     QStringList fileLines(const QString& suffix) const
     {
         QFile f(program + suffix);
@@ -180,13 +188,13 @@ TEST_F(LocalVoiceEngineTest, PassesTheCommandLineAndTheTokenOnlyInTheEnvironment
     auto engine = makeEngine();
     engine->start("4bit", true);
     ASSERT_TRUE(settle(*engine, Kind::Ready));
-    const QStringList args = fileLines(".args");
+    const QStringList args = fileLinesOnce(".args", 13);
     const QStringList expected{"--port", QString::number(server.port()), "--base", dir.filePath("LocalTTS"),
                                "--quality", "4bit", "--parent", QString::number(QCoreApplication::applicationPid()),
                                "--first", "russian", "--ru-engine", "qwen", "--listen-only"};
     EXPECT_EQ(args, expected);
     QString token;
-    for (const QString& line : fileLines(".env"))
+    for (const QString& line : fileLinesOnce(".env"))
         if (line.startsWith("TOLVERAMIN_VOICED_TOKEN=")) token = line.mid(24);
     ASSERT_GE(token.size(), 32);
     EXPECT_FALSE(args.join(' ').contains(token));
@@ -210,7 +218,7 @@ TEST_F(LocalVoiceEngineTest, RestartsOnlyForAnotherQualityOrAFullServerAfterALis
     for (const Step& step : steps) {
         engine->start(step.quality, step.listenOnly);
         ASSERT_TRUE(settle(*engine, Kind::Ready)) << step.quality;
-        EXPECT_EQ(fileLines(".launches").size(), step.launches) << step.quality << step.listenOnly;
+        EXPECT_EQ(fileLinesOnce(".launches", step.launches).size(), step.launches) << step.quality << step.listenOnly;
         EXPECT_EQ(engine->isListenOnly(), step.listening);
         EXPECT_EQ(engine->runningQuality(), QString(step.quality));
     }
@@ -223,7 +231,7 @@ TEST_F(LocalVoiceEngineTest, RestartsOnlyForAnotherQualityOrAFullServerAfterALis
     engine->start("4bit", false);   // a listen-only server is replaced by a full one
     ASSERT_TRUE(settle(*engine, Kind::Ready));
     EXPECT_FALSE(engine->isListenOnly());
-    EXPECT_EQ(fileLines(".launches").size(), 4);
+    EXPECT_EQ(fileLinesOnce(".launches", 4).size(), 4);
 }
 
 TEST_F(LocalVoiceEngineTest, ExitsAreReportedWithTheirCode)
@@ -250,7 +258,7 @@ TEST_F(LocalVoiceEngineTest, AServerKilledFromOutsideShowsTheSignalAsItsCode)
     auto engine = makeEngine();
     engine->start("8bit");
     ASSERT_TRUE(settle(*engine, Kind::Ready));
-    const QStringList pid = fileLines(".pid");
+    const QStringList pid = fileLinesOnce(".pid");
     ASSERT_EQ(pid.size(), 1);
     ::kill(pid[0].toInt(), SIGKILL);
     ASSERT_TRUE(settle(*engine, Kind::Failed));
@@ -261,6 +269,25 @@ TEST_F(LocalVoiceEngineTest, AServerKilledFromOutsideShowsTheSignalAsItsCode)
     EXPECT_EQ(engine->status().message, "Движок остановился (код 9). Подробности — server.log.");
 }
 
+TEST_F(LocalVoiceEngineTest, AServerThatIgnoresTheStopRequestIsKilled)
+{
+    useProgram("#!/bin/sh\ntrap '' TERM\necho $$ > \"$0.pid\"\nexec sleep 600\n");
+    auto engine = makeEngine();
+    engine->start("8bit");
+    ASSERT_TRUE(settle(*engine, Kind::Ready));
+    const qint64 pid = fileLinesOnce(".pid").value(0).toLongLong();
+    ASSERT_GT(pid, 0);
+    const SteadyTime before = clock.now();
+    engine->stop();
+    EXPECT_EQ(engine->status().kind, Kind::Stopped);
+    const auto gone = [pid] {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        return !stat.open(QIODevice::ReadOnly) || stat.readAll().contains(") Z ");
+    };
+    ASSERT_TRUE(QTest::qWaitFor(gone, 5000));
+    EXPECT_GE(secondsBetween(before, clock.now()), 3.0);   // the kill came after the grace time
+}
+
 TEST_F(LocalVoiceEngineTest, APortTakenBeforeTheServerBoundItIsRetriedOnceOnANewPort)
 {
     useProgram("#!/bin/sh\nif [ ! -f \"$0.once\" ]; then touch \"$0.once\"; exit 98; fi\n"
@@ -268,7 +295,7 @@ TEST_F(LocalVoiceEngineTest, APortTakenBeforeTheServerBoundItIsRetriedOnceOnANew
     auto engine = makeEngine();
     engine->start("8bit");
     ASSERT_TRUE(settle(*engine, Kind::Ready));
-    EXPECT_EQ(fileLines(".launches").size(), 1);
+    EXPECT_EQ(fileLinesOnce(".launches").size(), 1);
 
     useProgram("#!/bin/sh\nexit 98\n");   // taken every time: one retry, then the failure
     auto unlucky = makeEngine();
