@@ -8,6 +8,7 @@
 
 #include "engine_test_support.h"
 
+#include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -210,6 +211,32 @@ TEST_F(LocalVoiceEngineServerTest, TranscribesAnEnglishSentence)
     auto russian = run(engine().transcribe(std::vector<float>(16000, 0.0f), "ru", "8bit"));
     ASSERT_FALSE(russian.ok());
     EXPECT_EQ(russian.failure().userText, "Whisper: ошибка 422");
+}
+
+TEST_F(LocalVoiceEngineServerTest, SetUpWritesTheCataloguesWithVisibleProgress)
+{
+    QTemporaryDir fresh;
+    LocalVoiceEngine::Options options;
+    options.paths.base = fresh.filePath("LocalTTS");
+    options.paths.program = QStringLiteral(TOLVERAMIN_BINARY_DIR "/bin/tolveramin-voiced");
+    LocalVoiceEngine setUp(options);
+    QStringList steps;
+    QObject::connect(&setUp, &LocalVoiceEngine::installChanged, [&] {
+        if (steps.isEmpty() || steps.back() != setUp.installStep()) steps << setUp.installStep();
+    });
+    setUp.install();
+    EXPECT_TRUE(setUp.isInstalling());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !setUp.isInstalling(); }, 30000));
+    EXPECT_EQ(setUp.installError(), "");
+    EXPECT_EQ(setUp.installStep(), "Готово");
+    EXPECT_EQ(setUp.installProgress(), 1.0);
+    EXPECT_GT(steps.size(), 10);   // one step per voice
+    EXPECT_TRUE(QFile::exists(fresh.filePath("LocalTTS/voices/ru/voices.json")));
+    EXPECT_TRUE(QFile::exists(fresh.filePath("LocalTTS/voices/uk.json")));
+    EXPECT_TRUE(QFile::exists(fresh.filePath("LocalTTS/install.log")));
+    auto voices = setUp.voices(DubLanguage::Russian);
+    ASSERT_TRUE(voices.ok());
+    EXPECT_EQ(voices->size(), 22);
 }
 
 // Runs last in the file: it ends the shared server.
