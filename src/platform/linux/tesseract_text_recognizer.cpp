@@ -1,0 +1,397 @@
+#include "platform/linux/tesseract_text_recognizer.h"
+
+#include "core/diagnostics.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <tesseract/baseapi.h>
+#include <tesseract/resultiterator.h>
+
+#include <array>
+#include <condition_variable>
+#include <cstdlib>
+#include <deque>
+#include <functional>
+#include <future>
+#include <pthread.h>
+#include <thread>
+
+namespace tolveramin {
+
+namespace {
+
+constexpr const char* kSystemDataPath = "/usr/share/tesseract-ocr/5/tessdata";
+
+// Locale language → Tesseract model. Only the language part of a code counts ("pt-BR" → por).
+struct LanguageRow {
+    const char* locale;
+    const char* model;
+};
+constexpr std::array kLanguageRows{
+    LanguageRow{"ru", "rus"}, LanguageRow{"uk", "ukr"}, LanguageRow{"en", "eng"}, LanguageRow{"es", "spa"},
+    LanguageRow{"pt", "por"}, LanguageRow{"de", "deu"}, LanguageRow{"fr", "fra"}, LanguageRow{"it", "ita"},
+    LanguageRow{"pl", "pol"}, LanguageRow{"be", "bel"},
+};
+
+// Tesseract's line confidence that separates real text from noise, found on rendered
+// subtitles and noise pictures (bench/recognition_bench.cpp prints both distributions).
+constexpr float kTesseractCut = 55.0f;
+
+// Page segmentation: the zone holds one to three lines, which may stand apart (a label at the
+// side, a centred subtitle), so lines are found as sparse text rather than as one block.
+constexpr tesseract::PageSegMode kZoneSegmentation = tesseract::PSM_SPARSE_TEXT;
+constexpr tesseract::PageSegMode kScreenSegmentation = tesseract::PSM_SPARSE_TEXT;
+
+int luminance(QRgb pixel)
+{
+    return (qRed(pixel) * 54 + qGreen(pixel) * 183 + qBlue(pixel) * 19) >> 8;
+}
+
+QString threadName(const QString& languages)
+{
+    // Linux thread names hold 15 bytes.
+    return QStringLiteral("ocr.%1").arg(languages).left(15);
+}
+
+}  // namespace
+
+// One engine instance and the thread that owns it. Jobs run in order; the engine is made by
+// the first one.
+class TesseractTextRecognizer::Worker {
+public:
+    Worker(QString dataPath, QString languages)
+        : m_dataPath(std::move(dataPath)), m_languages(std::move(languages)), m_thread([this] { run(); })
+    {
+    }
+
+    ~Worker()
+    {
+        {
+            std::lock_guard guard(m_lock);
+            m_stopping = true;
+        }
+        m_wake.notify_all();
+        m_thread.join();
+    }
+
+    // Runs `job` on the worker with the engine (null when it could not be made) and waits.
+    template <typename T>
+    T run(std::function<T(tesseract::TessBaseAPI*)> job)
+    {
+        std::packaged_task<T(tesseract::TessBaseAPI*)> task(std::move(job));
+        std::future<T> result = task.get_future();
+        post([&task](tesseract::TessBaseAPI* api) { task(api); });
+        return result.get();
+    }
+
+    void post(std::function<void(tesseract::TessBaseAPI*)> job)
+    {
+        {
+            std::lock_guard guard(m_lock);
+            m_jobs.push_back(std::move(job));
+        }
+        m_wake.notify_one();
+    }
+
+    [[nodiscard]] const QString& languages() const { return m_languages; }
+
+private:
+    void run()
+    {
+        pthread_setname_np(pthread_self(), threadName(m_languages).toUtf8().constData());
+        for (;;) {
+            std::function<void(tesseract::TessBaseAPI*)> job;
+            {
+                std::unique_lock guard(m_lock);
+                m_wake.wait(guard, [this] { return m_stopping || !m_jobs.empty(); });
+                if (m_jobs.empty()) break;  // stopping with nothing left
+                job = std::move(m_jobs.front());
+                m_jobs.pop_front();
+            }
+            job(engine());
+        }
+        if (m_api) m_api->End();
+    }
+
+    tesseract::TessBaseAPI* engine()
+    {
+        if (m_api || m_failed) return m_api.get();
+        auto api = std::make_unique<tesseract::TessBaseAPI>();
+        const QByteArray path = QFile::encodeName(m_dataPath);
+        const QByteArray languages = m_languages.toLatin1();
+        // Tesseract writes its notes to stderr; they go nowhere here.
+        api->SetVariable("debug_file", "/dev/null");
+        if (api->Init(path.constData(), languages.constData(), tesseract::OEM_LSTM_ONLY) != 0) {
+            m_failed = true;
+            Diagnostics::write(QStringLiteral("ocr: tesseract could not load %1 from %2")
+                                   .arg(m_languages, Diagnostics::escaped(m_dataPath)));
+            return nullptr;
+        }
+        // We turn light-on-dark pictures ourselves; Tesseract's own per-line test only costs time.
+        api->SetVariable("tessedit_do_invert", "0");
+        m_api = std::move(api);
+        return m_api.get();
+    }
+
+    const QString m_dataPath;
+    const QString m_languages;
+    std::unique_ptr<tesseract::TessBaseAPI> m_api;
+    bool m_failed = false;
+
+    std::mutex m_lock;  // guards m_jobs and m_stopping
+    std::condition_variable m_wake;
+    std::deque<std::function<void(tesseract::TessBaseAPI*)>> m_jobs;
+    bool m_stopping = false;
+    std::thread m_thread;  // last: starts once the fields above exist
+};
+
+TesseractTextRecognizer::TesseractTextRecognizer(QString dataPath) : m_dataPath(std::move(dataPath))
+{
+    if (m_dataPath.isEmpty()) {
+        const QByteArray prefix = qgetenv("TESSDATA_PREFIX");
+        m_dataPath = prefix.isEmpty() ? QString::fromLatin1(kSystemDataPath) : QFile::decodeName(prefix);
+    }
+}
+
+TesseractTextRecognizer::~TesseractTextRecognizer() = default;
+
+QStringList TesseractTextRecognizer::installedLanguages() const
+{
+    QStringList models;
+    const QFileInfoList files = QDir(m_dataPath).entryInfoList({QStringLiteral("*.traineddata")}, QDir::Files);
+    for (const QFileInfo& file : files) {
+        if (file.completeBaseName() != QLatin1String("osd")) models.append(file.completeBaseName());
+    }
+    return models;
+}
+
+QString TesseractTextRecognizer::languageSet(const QStringList& locales, const QStringList& installed)
+{
+    QStringList models;
+    auto add = [&](const QString& model) {
+        if (installed.contains(model) && !models.contains(model)) models.append(model);
+    };
+    for (const QString& locale : locales) {
+        if (locale == QLatin1String("auto")) {
+            for (const QString& model : QString::fromLatin1(kAutoLanguages).split(QLatin1Char('+'))) add(model);
+            continue;
+        }
+        const QString language = locale.section(QLatin1Char('-'), 0, 0).section(QLatin1Char('_'), 0, 0).toLower();
+        for (const LanguageRow& row : kLanguageRows) {
+            if (language == QLatin1String(row.locale)) add(QString::fromLatin1(row.model));
+        }
+    }
+    return models.join(QLatin1Char('+'));
+}
+
+float TesseractTextRecognizer::calibratedConfidence(float tesseractConfidence)
+{
+    // Two straight pieces that meet at the cut: 0…cut → 0…0.4, cut…100 → 0.4…1.
+    const float c = std::clamp(tesseractConfidence, 0.0f, 100.0f);
+    if (c < kTesseractCut) return 0.4f * c / kTesseractCut;
+    return 0.4f + 0.6f * (c - kTesseractCut) / (100.0f - kTesseractCut);
+}
+
+QImage TesseractTextRecognizer::preparedImage(const QImage& image, RecognitionLevel level, double* scale)
+{
+    const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
+    const int w = rgb.width();
+    const int h = rgb.height();
+
+    // The ground is what most pixels are: subtitle text covers a small part of its zone.
+    std::array<int, 256> histogram{};
+    for (int y = 0; y < h; ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
+        for (int x = 0; x < w; ++x) ++histogram[luminance(row[x])];
+    }
+    auto percentile = [&](double share) {
+        const qint64 wanted = qint64(share * w * h);
+        qint64 seen = 0;
+        for (int v = 0; v < 256; ++v) {
+            seen += histogram[v];
+            if (seen > wanted) return v;
+        }
+        return 255;
+    };
+    const bool lightOnDark = percentile(0.5) < 128;
+    // Light text: everything not clearly brighter than most of the ground becomes ground, so
+    // a busy scene behind an outlined subtitle does not turn into ink, while a flat ground
+    // keeps even a dim coloured name. Text brighter than 200 always stays. Mirrored for dark text.
+    const double share = 0.85;
+    const int margin = 16;
+    const int lo = lightOnDark ? std::min(200, percentile(share) + margin) : 0;
+    const int hi = lightOnDark ? 255 : std::max(55, percentile(1 - share) - margin);
+    std::array<uchar, 256> curve{};
+    for (int v = 0; v < 256; ++v) {
+        int stretched = std::clamp((v - lo) * 255 / std::max(1, hi - lo), 0, 255);
+        curve[v] = uchar(lightOnDark ? 255 - stretched : stretched);
+    }
+
+    QImage grey(w, h, QImage::Format_Grayscale8);
+    for (int y = 0; y < h; ++y) {
+        const auto* in = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
+        uchar* out = grey.scanLine(y);
+        for (int x = 0; x < w; ++x) out[x] = curve[luminance(in[x])];
+    }
+
+    double factor = 1.0;
+    (void)level;
+    if (scale) *scale = factor;
+    if (factor != 1.0)
+        grey = grey.scaled(int(w * factor), int(h * factor), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    return grey;
+}
+
+TesseractTextRecognizer::Worker& TesseractTextRecognizer::workerFor(const QString& languages)
+{
+    std::lock_guard guard(m_lock);
+    auto& slot = m_workers[languages];
+    if (!slot) slot = std::make_unique<Worker>(m_dataPath, languages);
+    return *slot;
+}
+
+void TesseractTextRecognizer::prepare(const QStringList& languages)
+{
+    const QString set = languageSet(languages, installedLanguages());
+    if (set.isEmpty()) return;
+    workerFor(set).post([](tesseract::TessBaseAPI*) {});
+}
+
+namespace {
+
+struct Recognition {
+    bool engineMissing = false;
+    QList<RecognizedLine> lines;
+};
+
+QString utf8(tesseract::ResultIterator& it, tesseract::PageIteratorLevel level)
+{
+    const std::unique_ptr<char[]> text(it.GetUTF8Text(level));
+    return text ? QString::fromUtf8(text.get()) : QString();
+}
+
+struct InkSpan {
+    int top = -1;  // rows of the prepared picture, -1 when the columns hold no ink
+    int bottom = -1;
+};
+
+// The rows that hold dark ink in the columns [from, to) of the picture, looking a little above
+// the glyph box too: Tesseract's glyph boxes are loose at the top.
+InkSpan inkRows(const QImage& grey, const TextBox& box, double from, double to)
+{
+    const int W = grey.width();
+    const int H = grey.height();
+    const int x0 = std::clamp(int((box.minX + from * box.width()) * W), 0, W - 1);
+    const int x1 = std::clamp(int((box.minX + to * box.width()) * W), x0 + 1, W);
+    const int y0 = std::clamp(int((1 - box.maxY - box.height() / 2) * H), 0, H - 1);
+    const int y1 = std::clamp(int((1 - box.minY) * H) + 1, y0 + 1, H);
+    InkSpan span;
+    for (int y = y0; y < y1; ++y) {
+        const uchar* row = grey.constScanLine(y);
+        for (int x = x0; x < x1; ++x) {
+            if (row[x] < 128) {
+                if (span.top < 0) span.top = y;
+                span.bottom = y;
+                break;
+            }
+        }
+    }
+    return span;
+}
+
+// The Ukrainian model has no "ґ" in its alphabet and reads it as "г". The two differ by the
+// upturn at the right end of the top bar, which rises above the stem: a "г" or "Г" whose right
+// end stands clearly higher than its left is a "ґ" or "Ґ".
+void restoreGhe(RecognizedLine& line, const QImage& grey)
+{
+    for (const GlyphBox& glyph : line.glyphs) {
+        if (glyph.length != 1) continue;
+        const QChar c = line.text.at(glyph.start);
+        if (c != QChar(0x0433) && c != QChar(0x0413)) continue;  // г, Г
+        const InkSpan stem = inkRows(grey, glyph.box, 0.05, 0.4);
+        const InkSpan end = inkRows(grey, glyph.box, 0.7, 0.95);
+        if (stem.top < 0 || end.top < 0) continue;
+        const int height = stem.bottom - stem.top + 1;
+        if ((stem.top - end.top) * 100 > height * 8) line.text[glyph.start] = c == QChar(0x0433) ? QChar(0x0491) : QChar(0x0490);
+    }
+}
+
+Recognition recognizeWith(tesseract::TessBaseAPI* api, const QImage& grey, tesseract::PageSegMode mode,
+                          bool ukrainian)
+{
+    Recognition result;
+    if (!api) {
+        result.engineMissing = true;
+        return result;
+    }
+    api->SetPageSegMode(mode);
+    api->SetImage(grey.constBits(), grey.width(), grey.height(), 1, int(grey.bytesPerLine()));
+    // Screen text; without a resolution Tesseract assumes 70 dpi and says so on stderr.
+    api->SetSourceResolution(96);
+    if (api->Recognize(nullptr) != 0) return result;
+
+    const double W = grey.width();
+    const double H = grey.height();
+    auto normalised = [&](int left, int top, int right, int bottom) {
+        return TextBox{left / W, 1 - bottom / H, right / W, 1 - top / H};
+    };
+
+    std::unique_ptr<tesseract::ResultIterator> it(api->GetIterator());
+    if (!it) return result;
+    RecognizedLine* line = nullptr;
+    do {
+        if (it->Empty(tesseract::RIL_SYMBOL)) continue;
+        if (!line || it->IsAtBeginningOf(tesseract::RIL_TEXTLINE)) {
+            RecognizedLine next;
+            int l = 0, t = 0, r = 0, b = 0;
+            it->BoundingBox(tesseract::RIL_TEXTLINE, &l, &t, &r, &b);
+            next.box = normalised(l, t, r, b);
+            next.confidence = TesseractTextRecognizer::calibratedConfidence(it->Confidence(tesseract::RIL_TEXTLINE));
+            result.lines.append(std::move(next));
+            line = &result.lines.last();
+        } else if (it->IsAtBeginningOf(tesseract::RIL_WORD)) {
+            line->text.append(QLatin1Char(' '));
+        }
+        const QString symbol = utf8(*it, tesseract::RIL_SYMBOL);
+        int l = 0, t = 0, r = 0, b = 0;
+        it->BoundingBox(tesseract::RIL_SYMBOL, &l, &t, &r, &b);
+        line->glyphs.append(GlyphBox{line->text.size(), symbol.size(), normalised(l, t, r, b)});
+        line->text.append(symbol);
+    } while (it->Next(tesseract::RIL_SYMBOL));
+
+    result.lines.removeIf([](const RecognizedLine& l) { return l.text.trimmed().isEmpty(); });
+    if (ukrainian) {
+        for (RecognizedLine& l : result.lines) restoreGhe(l, grey);
+    }
+    return result;
+}
+
+}  // namespace
+
+Result<QList<RecognizedLine>> TesseractTextRecognizer::recognize(const QImage& image, const RecognitionOptions& options)
+{
+    const QString set = languageSet(options.languages, installedLanguages());
+    if (set.isEmpty()) {
+        return Failure{FailureKind::Unsupported,
+                       QStringLiteral("Нет распознавания текста для выбранного языка. Установите пакет tesseract-ocr для него."),
+                       QStringLiteral("ocr: no installed model for %1").arg(options.languages.join(QLatin1Char(',')))};
+    }
+    if (image.isNull() || image.width() < 2 || image.height() < 2) return QList<RecognizedLine>{};
+
+    double scale = 1.0;
+    const QImage grey = preparedImage(image, options.level, &scale);
+    const tesseract::PageSegMode mode =
+        options.level == RecognitionLevel::Accurate ? kZoneSegmentation : kScreenSegmentation;
+    Recognition recognition = workerFor(set).run<Recognition>(
+        [&grey, mode, ukrainian = set.split(QLatin1Char('+')).contains(QLatin1String("ukr"))](
+            tesseract::TessBaseAPI* api) { return recognizeWith(api, grey, mode, ukrainian); });
+    if (recognition.engineMissing) {
+        return Failure{FailureKind::Unsupported,
+                       QStringLiteral("Не удалось запустить распознавание текста (Tesseract)."),
+                       QStringLiteral("ocr: tesseract engine for %1 unavailable").arg(set)};
+    }
+    return recognition.lines;
+}
+
+}  // namespace tolveramin

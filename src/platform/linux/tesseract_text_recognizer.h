@@ -1,0 +1,53 @@
+#pragma once
+
+#include "platform/text_recognizer.h"
+
+#include <map>
+#include <memory>
+#include <mutex>
+
+namespace tolveramin {
+
+// Text recognition with Tesseract 5's LSTM engine. Each language set ("rus+eng") gets one
+// engine instance that lives on a worker thread of its own ("tolveramin.ocr.rus+eng"): it is
+// made there on first use (or on prepare()) and kept for the life of the recognizer, because
+// loading the models costs far more than recognising a frame. Calls for one set queue up on
+// its worker; different sets run side by side.
+class TesseractTextRecognizer final : public TextRecognizer {
+public:
+    // `dataPath` holds the *.traineddata files; empty: $TESSDATA_PREFIX, else the system's.
+    explicit TesseractTextRecognizer(QString dataPath = {});
+    // Waits for the work in hand, then ends the workers.
+    ~TesseractTextRecognizer() override;
+
+    Result<QList<RecognizedLine>> recognize(const QImage& image, const RecognitionOptions& options) override;
+    void prepare(const QStringList& languages) override;
+
+    // The Tesseract language string for locale codes in order of preference, keeping only the
+    // models in `installed` and each model once: {"uk-UA", "ru-RU", "en-US"} → "ukr+rus+eng".
+    // "auto" stands for kAutoLanguages. Empty when nothing is left.
+    [[nodiscard]] static QString languageSet(const QStringList& locales, const QStringList& installed);
+    // The subtitle languages of unknown origin: English first (most videos), then Russian for
+    // Cyrillic; Ukrainian lines come out through the Russian model with і, ї, є read as
+    // Latin look-alikes only where the two alphabets differ (measured in the bench).
+    static constexpr const char* kAutoLanguages = "eng+rus";
+    // Model names found in the data folder ("eng", "rus"…), "osd" left out.
+    [[nodiscard]] QStringList installedLanguages() const;
+
+    // Tesseract's line confidence (0–100, the mean of its word confidences) on the scale of
+    // RecognizedLine::confidence, where 0.4 is the cut between text and noise.
+    [[nodiscard]] static float calibratedConfidence(float tesseractConfidence);
+    // The picture as Tesseract reads best: 8-bit grey, dark text on a light ground, scaled so
+    // that small text gets enough pixels. `scale` tells the factor used.
+    [[nodiscard]] static QImage preparedImage(const QImage& image, RecognitionLevel level, double* scale = nullptr);
+
+private:
+    class Worker;
+    Worker& workerFor(const QString& languages);
+
+    QString m_dataPath;
+    std::mutex m_lock;  // guards m_workers
+    std::map<QString, std::unique_ptr<Worker>> m_workers;
+};
+
+}  // namespace tolveramin

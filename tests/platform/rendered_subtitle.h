@@ -1,0 +1,137 @@
+#pragma once
+
+// Subtitle pictures drawn with QPainter in a known font, for recognition tests and benchmarks.
+// Needs a QGuiApplication (fonts). Tells where each line and each "Name:" prefix was drawn, in
+// the recogniser's normalised space (origin lower-left), so tests can check boxes and colours.
+
+#include "platform/text_recognizer.h"
+
+#include <QColor>
+#include <QFont>
+#include <QFontMetrics>
+#include <QImage>
+#include <QPainter>
+#include <QPainterPath>
+#include <QRandomGenerator>
+#include <QStringList>
+
+#include <optional>
+
+namespace tolveramin::testing {
+
+enum class Backdrop {
+    Dark,   // a flat near-black picture
+    Light,  // a flat near-white picture (dark text)
+    Noise,  // coloured blotches and speckles, like a game scene behind the subtitle
+};
+
+enum class LineAlign { Centre, Left };
+
+struct SubtitleSpec {
+    QStringList lines;
+    QString family = QStringLiteral("DejaVu Sans");
+    int pixelSize = 32;
+    bool bold = false;
+    QSize size{1600, 200};
+    Backdrop backdrop = Backdrop::Dark;
+    QColor textColour = Qt::white;
+    std::optional<QColor> outline;       // drawn around the glyphs, 1/12 of the size wide
+    std::optional<QColor> nameColour;    // colours a leading "Name:" of each line
+    LineAlign align = LineAlign::Centre;
+    double leftMargin = 0.2;             // of the width, for left-aligned lines
+    double lineSpacing = 1.35;           // of the pixel size
+    double centreY = 0.5;                // of the height, from the top: middle of the block
+    quint32 seed = 7;
+};
+
+struct RenderedSubtitle {
+    QImage image;             // Format_RGB32: bytes blue, green, red, alpha
+    QList<TextBox> lineBoxes; // ink extent of each line's advance box, normalised
+    QList<std::optional<TextBox>> nameBoxes;  // the coloured prefix of each line, when any
+};
+
+inline void paintBackdrop(QPainter& p, const SubtitleSpec& spec)
+{
+    const QRect all(QPoint(0, 0), spec.size);
+    switch (spec.backdrop) {
+    case Backdrop::Dark: p.fillRect(all, QColor(18, 20, 24)); break;
+    case Backdrop::Light: p.fillRect(all, QColor(236, 234, 228)); break;
+    case Backdrop::Noise: {
+        QRandomGenerator random(spec.seed);
+        p.fillRect(all, QColor(60, 70, 50));
+        // A game scene: mid-tone shapes of every hue and a fine speckle of any colour.
+        for (int i = 0; i < 180; ++i) {
+            const int top = 170;
+            const QColor c(random.bounded(top), random.bounded(top), random.bounded(top));
+            const int w = 20 + random.bounded(spec.size.width() / 6);
+            const int h = 10 + random.bounded(spec.size.height() / 2);
+            p.setPen(Qt::NoPen);
+            p.setBrush(c);
+            p.drawEllipse(random.bounded(spec.size.width()) - w / 2, random.bounded(spec.size.height()) - h / 2, w, h);
+        }
+        for (int i = 0; i < spec.size.width() * spec.size.height() / 400; ++i) {
+            const QColor c(random.bounded(256), random.bounded(256), random.bounded(256));
+            p.fillRect(random.bounded(spec.size.width()), random.bounded(spec.size.height()), 2, 2, c);
+        }
+        break;
+    }
+    }
+}
+
+inline RenderedSubtitle renderSubtitle(const SubtitleSpec& spec)
+{
+    RenderedSubtitle out;
+    out.image = QImage(spec.size, QImage::Format_RGB32);
+    QPainter p(&out.image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    paintBackdrop(p, spec);
+
+    QFont font(spec.family);
+    font.setPixelSize(spec.pixelSize);
+    font.setBold(spec.bold);
+    const QFontMetrics metrics(font);
+    const double W = spec.size.width();
+    const double H = spec.size.height();
+    const double step = spec.pixelSize * spec.lineSpacing;
+    const double blockTop = spec.centreY * H - step * spec.lines.size() / 2;
+
+    for (qsizetype i = 0; i < spec.lines.size(); ++i) {
+        const QString& line = spec.lines.at(i);
+        const double advance = metrics.horizontalAdvance(line);
+        const double x = spec.align == LineAlign::Centre ? (W - advance) / 2 : spec.leftMargin * W;
+        const double baseline = blockTop + step * i + (step + metrics.ascent() - metrics.descent()) / 2;
+
+        qsizetype nameEnd = 0;
+        const qsizetype colon = line.indexOf(QLatin1Char(':'));
+        if (spec.nameColour && colon > 0 && colon <= 32) nameEnd = colon + 1;
+
+        auto drawPart = [&](const QString& part, double px, const QColor& colour) {
+            QPainterPath path;
+            path.addText(QPointF(px, baseline), font, part);
+            if (spec.outline) {
+                p.setPen(QPen(*spec.outline, std::max(2.0, spec.pixelSize / 12.0), Qt::SolidLine, Qt::RoundCap,
+                              Qt::RoundJoin));
+                p.setBrush(Qt::NoBrush);
+                p.drawPath(path);
+            }
+            p.setPen(Qt::NoPen);
+            p.setBrush(colour);
+            p.drawPath(path);
+            return path.boundingRect();
+        };
+        const QRectF nameInk = nameEnd > 0 ? drawPart(line.left(nameEnd), x, *spec.nameColour) : QRectF();
+        const double restX = x + metrics.horizontalAdvance(line.left(nameEnd));
+        const QRectF restInk = drawPart(line.mid(nameEnd), restX, spec.textColour);
+        const QRectF ink = nameInk.isNull() ? restInk : nameInk.united(restInk);
+
+        auto normalised = [&](const QRectF& r) {
+            return TextBox{r.left() / W, 1 - r.bottom() / H, r.right() / W, 1 - r.top() / H};
+        };
+        out.lineBoxes.append(normalised(ink));
+        out.nameBoxes.append(nameInk.isNull() ? std::nullopt : std::optional<TextBox>(normalised(nameInk)));
+    }
+    return out;
+}
+
+}  // namespace tolveramin::testing

@@ -1,0 +1,231 @@
+// Real Tesseract on subtitles drawn in DejaVu fonts: what the reader will see in a zone.
+#include "platform/linux/tesseract_text_recognizer.h"
+#include "platform/rendered_subtitle.h"
+#include "reader/qstring_printer.h"
+
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+
+#include <future>
+
+namespace tolveramin {
+namespace {
+
+using testing::Backdrop;
+using testing::renderSubtitle;
+using testing::SubtitleSpec;
+
+const QStringList kRussian{QStringLiteral("ru-RU"), QStringLiteral("en-US")};
+const QStringList kUkrainian{QStringLiteral("uk-UA"), QStringLiteral("ru-RU"), QStringLiteral("en-US")};
+const QStringList kEnglish{QStringLiteral("en-US"), QStringLiteral("ru-RU")};
+
+struct FixtureCase {
+    const char* name;
+    QStringList lines;
+    QStringList languages;
+    QList<int> sizes;
+    Backdrop backdrop = Backdrop::Dark;
+    std::optional<QColor> outline;
+    std::optional<QColor> nameColour;
+};
+
+QString joined(const QList<RecognizedLine>& lines)
+{
+    QStringList texts;
+    for (const RecognizedLine& line : lines) texts.append(line.text);
+    return texts.join(QLatin1Char('|'));
+}
+
+class TesseractTextRecognizerTest : public ::testing::Test {
+protected:
+    static TesseractTextRecognizer& recognizer()
+    {
+        static TesseractTextRecognizer shared;  // one engine per language set for all tests
+        return shared;
+    }
+};
+
+TEST_F(TesseractTextRecognizerTest, RenderedSubtitlesComeOutExactly)
+{
+    const QList<FixtureCase> cases{
+        {"russian", {QStringLiteral("Ты опоздал на поезд, Геральт.")}, kRussian, {16, 22, 32, 44, 60}},
+        {"english", {QStringLiteral("Where did you hide the key?")}, kEnglish, {16, 22, 32, 44, 60}},
+        {"ukrainian і ї є", {QStringLiteral("Єдине, що я бачив — їжак і сніг.")}, kUkrainian, {22, 32, 60}},
+        {"ukrainian ґ", {QStringLiteral("Я не знаю, що їй сказати, ґазда.")}, kUkrainian, {22, 32, 60}},
+        {"ukrainian Ґ and г", {QStringLiteral("Ґанок, ґудзик і гарна гора.")}, kUkrainian, {22, 32, 60}},
+        {"two lines",
+         {QStringLiteral("Первая строка субтитров идёт здесь,"), QStringLiteral("а вторая строка чуть короче.")},
+         kRussian, {16, 22, 32, 44, 60}},
+        {"yellow name", {QStringLiteral("Борис: Держись ближе ко мне.")}, kRussian, {22, 32, 44, 60}, Backdrop::Dark,
+         {}, QColor(255, 200, 40)},
+        {"blue name", {QStringLiteral("Борис: Держись ближе ко мне.")}, kRussian, {22, 32, 44, 60}, Backdrop::Dark,
+         {}, QColor(90, 160, 255)},
+        {"outlined over a scene", {QStringLiteral("Where did you hide the key?")}, kEnglish, {16, 22, 32},
+         Backdrop::Noise, QColor(Qt::black)},
+        {"outlined russian over a scene", {QStringLiteral("Ты опоздал на поезд, Геральт.")}, kRussian, {16, 22},
+         Backdrop::Noise, QColor(Qt::black)},
+    };
+    for (const FixtureCase& c : cases) {
+        for (int size : c.sizes) {
+            SubtitleSpec spec;
+            spec.lines = c.lines;
+            spec.pixelSize = size;
+            spec.backdrop = c.backdrop;
+            spec.outline = c.outline;
+            spec.nameColour = c.nameColour;
+            const auto recognized = recognizer().recognize(renderSubtitle(spec).image, {RecognitionLevel::Accurate, c.languages});
+            ASSERT_TRUE(recognized.ok()) << c.name;
+            QList<RecognizedLine> text = recognized.value();
+            text.removeIf([](const RecognizedLine& l) { return l.confidence < 0.4f; });
+            EXPECT_EQ(joined(text), c.lines.join(QLatin1Char('|'))) << c.name << " at " << size << " px";
+        }
+    }
+}
+
+TEST_F(TesseractTextRecognizerTest, DarkTextOnALightPictureIsReadToo)
+{
+    SubtitleSpec spec;
+    spec.lines = {QStringLiteral("Dark text on a light page.")};
+    spec.backdrop = Backdrop::Light;
+    spec.textColour = QColor(20, 20, 20);
+    const auto recognized = recognizer().recognize(renderSubtitle(spec).image, {RecognitionLevel::Accurate, kEnglish});
+    ASSERT_TRUE(recognized.ok());
+    EXPECT_EQ(joined(recognized.value()), spec.lines.first());
+}
+
+// The confidence scale: the 0.4 cut keeps every real line above and leaves a picture without
+// text with nothing at or above it.
+TEST_F(TesseractTextRecognizerTest, TheConfidenceCutSeparatesTextFromNoise)
+{
+    for (quint32 seed : {1u, 2u, 3u, 4u, 5u}) {
+        SubtitleSpec spec;
+        spec.backdrop = Backdrop::Noise;
+        spec.seed = seed;
+        const auto recognized = recognizer().recognize(renderSubtitle(spec).image, {RecognitionLevel::Accurate, kRussian});
+        ASSERT_TRUE(recognized.ok());
+        for (const RecognizedLine& line : recognized.value())
+            EXPECT_LT(line.confidence, 0.4f) << "seed " << seed << ": " << line.text.toStdString();
+    }
+    for (int size : {16, 32, 60}) {
+        SubtitleSpec spec;
+        spec.lines = {QStringLiteral("Ты опоздал на поезд, Геральт.")};
+        spec.pixelSize = size;
+        const auto recognized = recognizer().recognize(renderSubtitle(spec).image, {RecognitionLevel::Accurate, kRussian});
+        ASSERT_TRUE(recognized.ok());
+        ASSERT_EQ(recognized.value().size(), 1);
+        EXPECT_GE(recognized.value().first().confidence, 0.4f) << size;
+    }
+}
+
+TEST_F(TesseractTextRecognizerTest, BoxesAreNormalisedWithTheOriginAtTheBottomLeft)
+{
+    SubtitleSpec spec;
+    spec.lines = {QStringLiteral("Борис: Держись ближе ко мне."), QStringLiteral("Мы почти пришли.")};
+    spec.nameColour = QColor(255, 200, 40);
+    spec.pixelSize = 40;
+    const auto rendered = renderSubtitle(spec);
+    const auto recognized = recognizer().recognize(rendered.image, {RecognitionLevel::Accurate, kRussian});
+    ASSERT_TRUE(recognized.ok());
+    ASSERT_EQ(recognized.value().size(), 2);
+    const double tolerance = 0.03;  // Tesseract's boxes are the ink's, ours the path's
+    for (int i = 0; i < 2; ++i) {
+        const TextBox& got = recognized.value().at(i).box;
+        const TextBox& drawn = rendered.lineBoxes.at(i);
+        EXPECT_NEAR(got.minX, drawn.minX, tolerance) << i;
+        EXPECT_NEAR(got.maxX, drawn.maxX, tolerance) << i;
+        EXPECT_NEAR(got.midY(), drawn.midY(), 0.08) << i;
+    }
+    EXPECT_GT(recognized.value().at(0).box.midY(), recognized.value().at(1).box.midY());
+
+    const RecognizedLine& first = recognized.value().first();
+    const auto name = first.boxFor(0, first.text.indexOf(QLatin1Char(':')));
+    ASSERT_TRUE(name.has_value());
+    EXPECT_NEAR(name->minX, rendered.nameBoxes.first()->minX, tolerance);
+    EXPECT_NEAR(name->maxX, rendered.nameBoxes.first()->maxX, tolerance);
+    EXPECT_FALSE(first.boxFor(first.text.indexOf(QLatin1Char(' ')), 1).has_value()) << "a space has no ink";
+}
+
+TEST_F(TesseractTextRecognizerTest, CallsFromSeveralThreadsGetTheirOwnLines)
+{
+    auto read = [](QString text, QStringList languages) {
+        SubtitleSpec spec;
+        spec.lines = {text};
+        const auto recognized = recognizer().recognize(renderSubtitle(spec).image, {RecognitionLevel::Accurate, languages});
+        return recognized.ok() ? joined(recognized.value()) : QString();
+    };
+    recognizer().prepare(kEnglish);
+    std::vector<std::future<QString>> results;
+    const QStringList texts{QStringLiteral("Первая реплика героя."), QStringLiteral("Вторая реплика героя."),
+                            QStringLiteral("The third line here."), QStringLiteral("Четвёртая реплика.")};
+    for (const QString& text : texts)
+        results.push_back(std::async(std::launch::async, read, text, text.startsWith(u'T') ? kEnglish : kRussian));
+    for (int i = 0; i < texts.size(); ++i) EXPECT_EQ(results[i].get(), texts.at(i));
+}
+
+TEST_F(TesseractTextRecognizerTest, AScreenshotIsReadAtTheFastLevel)
+{
+    SubtitleSpec spec;
+    spec.size = QSize(1280, 720);
+    spec.lines = {QStringLiteral("Субтитр унизу екрана.")};
+    spec.centreY = 0.85;
+    const auto recognized = recognizer().recognize(renderSubtitle(spec).image, {RecognitionLevel::Fast, kUkrainian});
+    ASSERT_TRUE(recognized.ok());
+    EXPECT_EQ(joined(recognized.value()), spec.lines.first());
+    EXPECT_LT(recognized.value().first().box.maxY, 0.55);
+}
+
+TEST(TesseractLanguages, LocaleCodesMapToInstalledModelsInOrder)
+{
+    const QStringList installed{"eng", "rus", "ukr", "spa", "por"};
+    struct Case {
+        QStringList locales;
+        QString expected;
+    };
+    const QList<Case> cases{
+        {{"ru-RU", "en-US"}, "rus+eng"},
+        {{"uk-UA", "ru-RU", "en-US"}, "ukr+rus+eng"},
+        {{"en-US", "ru-RU"}, "eng+rus"},
+        {{"es-ES"}, "spa"},
+        {{"pt-BR"}, "por"},
+        {{"pt_PT", "PT-br"}, "por"},              // each model once, any spelling of the code
+        {{"de-DE", "fr-FR"}, ""},                 // not installed here
+        {{"de-DE", "en-US"}, "eng"},
+        {{"auto"}, TesseractTextRecognizer::kAutoLanguages},
+        {{"auto", "uk-UA"}, QString::fromLatin1(TesseractTextRecognizer::kAutoLanguages) + "+ukr"},
+        {{"xx-YY"}, ""},
+        {{}, ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(TesseractTextRecognizer::languageSet(c.locales, installed), c.expected) << c.locales.join(',').toStdString();
+}
+
+TEST(TesseractLanguages, NoModelForTheLanguagesIsUnsupported)
+{
+    QTemporaryDir empty;
+    TesseractTextRecognizer recognizer(empty.path());
+    EXPECT_TRUE(recognizer.installedLanguages().isEmpty());
+    QImage image(64, 32, QImage::Format_RGB32);
+    image.fill(Qt::black);
+    const auto result = recognizer.recognize(image, {RecognitionLevel::Accurate, kRussian});
+    ASSERT_FALSE(result.ok());
+    EXPECT_EQ(result.failure().kind, FailureKind::Unsupported);
+}
+
+TEST(TesseractLanguages, ABrokenModelFileIsReportedNotCrashedOn)
+{
+    QTemporaryDir folder;
+    QFile broken(folder.filePath(QStringLiteral("rus.traineddata")));
+    ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+    broken.write("not a model");
+    broken.close();
+    TesseractTextRecognizer recognizer(folder.path());
+    QImage image(64, 32, QImage::Format_RGB32);
+    image.fill(Qt::black);
+    const auto result = recognizer.recognize(image, {RecognitionLevel::Accurate, kRussian});
+    ASSERT_FALSE(result.ok());
+    EXPECT_EQ(result.failure().kind, FailureKind::Unsupported);
+}
+
+}  // namespace
+}  // namespace tolveramin
