@@ -2,6 +2,7 @@
 #include "core/service_hosts.h"
 
 #include "fakes/fake_http_server.h"
+#include "support/run_task.h"
 
 #include <QCoroTask>
 #include <QTcpServer>
@@ -17,19 +18,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// QCoro::waitFor default-constructs its result, which a Result cannot be.
-template <typename T>
-QCoro::Task<std::optional<T>> held(QCoro::Task<T> task)
-{
-    co_return co_await std::move(task);
-}
-
-template <typename T>
-T run(QCoro::Task<T>&& task)
-{
-    std::optional<T> result = QCoro::waitFor(held(std::move(task)));
-    return std::move(*result);
-}
+using testing::runTask;
 
 // A loopback port where nothing listens.
 quint16 closedPort()
@@ -47,7 +36,7 @@ protected:
 
     Result<HttpResponse> send(HttpRequest request, CancelToken cancel = {})
     {
-        return run(client.send(std::move(request), std::move(cancel)));
+        return runTask(client.send(std::move(request), std::move(cancel)));
     }
 
     FakeHttpServer server;
@@ -167,7 +156,7 @@ TEST_F(HttpClientTest, StreamedChunksArriveInOrderWhileTheAnswerIsStillOpen)
         if (received == "onetwo")
             server.openGate(QStringLiteral("three"));
     };
-    const Result<HttpResponse> result = run(client.stream(
+    const Result<HttpResponse> result = runTask(client.stream(
         HttpRequest::post(server.url(QStringLiteral("/speak")), "{}", "application/json"), handlers));
 
     ASSERT_TRUE(result.ok()) << result.failure().logText.toStdString();
@@ -186,7 +175,7 @@ TEST_F(HttpClientTest, AnErrorStatusStreamsItsBodyToo)
     server.answer("POST", QStringLiteral("/speak"), FakeHttpAnswer::bytes("model missing", "text/plain", 500));
     int headStatus = 0;
     QByteArray body;
-    const Result<HttpResponse> result = run(client.stream(
+    const Result<HttpResponse> result = runTask(client.stream(
         HttpRequest::post(server.url(QStringLiteral("/speak")), "{}", "application/json"),
         {[&](const HttpResponse& h) { headStatus = h.status; },
          [&](QByteArrayView chunk) { body += chunk.toByteArray(); }}));
@@ -213,7 +202,7 @@ TEST_F(HttpClientTest, AnAnswerCutOffInItsBodyIsAFailure)
         EXPECT_EQ(whole.failure().kind, FailureKind::ServiceUnreachable);
 
         QByteArray streamed;
-        const Result<HttpResponse> stream = run(client.stream(
+        const Result<HttpResponse> stream = runTask(client.stream(
             HttpRequest::get(server.url(path)), {{}, [&](QByteArrayView c) { streamed += c.toByteArray(); }}));
         ASSERT_FALSE(stream.ok());
         EXPECT_EQ(stream.failure().kind, FailureKind::ServiceUnreachable);
@@ -290,7 +279,7 @@ TEST_F(HttpClientTest, AStreamCanBeCancelledFromItsChunkHandler)
     server.answer("POST", QStringLiteral("/speak"), answer);
     CancelSource source;
     QByteArray received;
-    const Result<HttpResponse> result = run(client.stream(
+    const Result<HttpResponse> result = runTask(client.stream(
         HttpRequest::post(server.url(QStringLiteral("/speak")), "{}", "application/json"),
         {{}, [&](QByteArrayView chunk) {
              received += chunk.toByteArray();
@@ -415,7 +404,7 @@ TEST_F(HttpClientTest, OnlySameOriginRedirectsAreFollowedSoKeysStayHome)
     // A streamed exchange hands over the head of the answer it ends with, not the redirect's.
     QList<int> heads;
     const Result<HttpResponse> streamed =
-        run(client.stream(request, {[&](const HttpResponse& h) { heads.append(h.status); }, {}}));
+        runTask(client.stream(request, {[&](const HttpResponse& h) { heads.append(h.status); }, {}}));
     ASSERT_TRUE(streamed.ok());
     EXPECT_EQ(heads, QList<int>{200});
 }
@@ -442,7 +431,7 @@ TEST_F(HttpClientTest, EachThreadHasItsOwnSharedClient)
     std::unique_ptr<QThread> worker(QThread::create([&] {
         workerClient = &HttpClient::shared();
         const Result<HttpResponse> result =
-            run(HttpClient::shared().send(HttpRequest::get(server.url(QStringLiteral("/health")))));
+            runTask(HttpClient::shared().send(HttpRequest::get(server.url(QStringLiteral("/health")))));
         if (result.ok())
             body = result->body;
     }));

@@ -3,6 +3,7 @@
 // Shared by the engine's tests: running coroutines to their end and fast pauses.
 #include "fakes/fake_clock.h"
 #include "localtts/local_voice_engine.h"
+#include "support/run_task.h"
 
 #include <QCoroTask>
 #include <QCoroTimer>
@@ -11,18 +12,10 @@
 
 namespace tolveramin::test {
 
-// QCoro::waitFor default-constructs its result, which a Result cannot be.
-template <typename T>
-QCoro::Task<std::optional<T>> held(QCoro::Task<T> task)
-{
-    co_return co_await std::move(task);
-}
-
 template <typename T>
 T run(QCoro::Task<T>&& task)
 {
-    std::optional<T> result = QCoro::waitFor(held(std::move(task)));
-    return std::move(*result);
+    return testing::runTask(std::move(task));
 }
 
 // A pause that moves the fake clock by the pause and lets the event loop run for a

@@ -1,25 +1,7 @@
 #pragma once
 
-#include <QCoroTask>
-
-#include <optional>
-#include <utility>
+#include "support/run_task.h"
 
 namespace tolveramin {
-
-// QCoro::waitFor default-constructs its result, which a Result cannot be.
-template <typename T>
-QCoro::Task<std::optional<T>> heldResult(QCoro::Task<T> task)
-{
-    co_return co_await std::move(task);
-}
-
-// Runs a task to its end on this thread's event loop.
-template <typename T>
-T runTask(QCoro::Task<T>&& task)
-{
-    std::optional<T> result = QCoro::waitFor(heldResult(std::move(task)));
-    return std::move(*result);
-}
-
+using testing::runTask;
 }  // namespace tolveramin
