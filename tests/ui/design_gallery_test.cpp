@@ -1,0 +1,248 @@
+// The design system's components on a real screen: the test environment's X server with
+// Mesa's software OpenGL. Screenshots go to <build>/artifacts/ui.
+#include "ui/design/gradient_art.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QTest>
+#include <QtPlugin>
+#include <QtQml/qqmlextensionplugin.h>
+#include <QtQuickTest/quicktest.h>
+
+#include <cmath>
+#include <memory>
+
+Q_IMPORT_QML_PLUGIN(Tolveramin_DesignPlugin)
+
+namespace {
+
+QString artifactPath(const QString& name)
+{
+    const QString folder = QStringLiteral(TOLVERAMIN_BINARY_DIR "/artifacts/ui");
+    QDir().mkpath(folder);
+    return folder + u'/' + name;
+}
+
+struct Luma {
+    double mean = 0;
+    double spread = 0;  // standard deviation
+};
+
+Luma lumaOf(const QImage& image, QRect area)
+{
+    double sum = 0, squares = 0;
+    int n = 0;
+    for (int y = area.top(); y <= area.bottom(); y += 7)
+        for (int x = area.left(); x <= area.right(); x += 7) {
+            const double l = qGray(image.pixel(x, y));
+            sum += l;
+            squares += l * l;
+            ++n;
+        }
+    const double mean = sum / n;
+    return {mean, std::sqrt(std::max(0.0, squares / n - mean * mean))};
+}
+
+class DesignGallery : public testing::Test {
+protected:
+    std::unique_ptr<QQuickView> show(const QUrl& source, const QVariantMap& properties = {})
+    {
+        auto view = std::make_unique<QQuickView>();
+        view->engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
+        QObject::connect(view->engine(), &QQmlEngine::warnings, [this](const QList<QQmlError>& list) {
+            for (const QQmlError& e : list) m_warnings << e.toString();
+        });
+        view->setInitialProperties(properties);
+        view->setSource(source);
+        for (const QQmlError& e : view->errors()) m_warnings << e.toString();
+        view->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+        return view;
+    }
+
+    std::unique_ptr<QQuickView> showQml(const QByteArray& qml)
+    {
+        const QString path = artifactPath(QStringLiteral("snippet-%1.qml").arg(++m_snippets));
+        QFile file(path);
+        file.open(QIODevice::WriteOnly);
+        file.write(qml);
+        file.close();
+        return show(QUrl::fromLocalFile(path));
+    }
+
+    static bool gpu() { return QQuickWindow::graphicsApi() != QSGRendererInterface::Software; }
+
+    static bool waitForFrames(QObject* backdrop, int frames)
+    {
+        const int start = backdrop->property("framesDrawn").toInt();
+        return QTest::qWaitFor([&] { return backdrop->property("framesDrawn").toInt() >= start + frames; }, 5000);
+    }
+
+    QStringList m_warnings;
+    int m_snippets = 0;
+};
+
+const QUrl kGallery = QUrl::fromLocalFile(QStringLiteral(TOLVERAMIN_SOURCE_DIR "/tests/ui/gallery/Gallery.qml"));
+
+TEST_F(DesignGallery, ShowsEveryComponentWithoutWarnings)
+{
+    const int rendersBefore = tolveramin::GradientArt::renderCount();
+    auto view = show(kGallery);
+    ASSERT_TRUE(view->rootObject()) << m_warnings.join(u'\n').toStdString();
+    QObject* backdrop = qvariant_cast<QObject*>(view->rootObject()->property("backdrop"));
+    ASSERT_TRUE(backdrop);
+    if (backdrop->property("rendering").toBool()) EXPECT_TRUE(waitForFrames(backdrop, 3));
+    QTest::qWait(200);  // let the fades of the first frames settle
+    const QImage shot = view->grabWindow();
+    ASSERT_TRUE(shot.save(artifactPath(QStringLiteral("gallery.png"))));
+    EXPECT_TRUE(m_warnings.isEmpty()) << m_warnings.join(u'\n').toStdString();
+
+    // Twelve presets and five avatars share the same artwork parameters: at most twelve
+    // renders, every other tile is a cache hit.
+    EXPECT_LE(tolveramin::GradientArt::renderCount() - rendersBefore, 12);
+
+    // The question mark follows a title only when there is help.
+    auto* titled = qvariant_cast<QQuickItem*>(view->rootObject()->property("panelTitle"));
+    auto* plain = qvariant_cast<QQuickItem*>(view->rootObject()->property("plainTitle"));
+    EXPECT_TRUE(qvariant_cast<QQuickItem*>(titled->property("hintButton"))->isVisible());
+    EXPECT_FALSE(qvariant_cast<QQuickItem*>(plain->property("hintButton"))->isVisible());
+
+    // The last card of the column takes the height that is left.
+    auto* stack = qvariant_cast<QQuickItem*>(view->rootObject()->property("stack"));
+    const QList<QQuickItem*> cards = stack->childItems();
+    ASSERT_EQ(cards.size(), 4);
+    EXPECT_DOUBLE_EQ(cards.last()->y() + cards.last()->height(), stack->height());
+    EXPECT_GT(cards.last()->height(), cards.last()->implicitHeight());
+    for (int i = 0; i + 1 < cards.size(); ++i) {
+        EXPECT_DOUBLE_EQ(cards[i]->height(), cards[i]->implicitHeight()) << i;
+        EXPECT_DOUBLE_EQ(cards[i + 1]->y(), cards[i]->y() + cards[i]->height() + 12) << i;
+    }
+}
+
+TEST_F(DesignGallery, HintOpensAndClosesItsBubbleAndWrapsLongText)
+{
+    auto view = show(kGallery);
+    ASSERT_TRUE(view->rootObject()) << m_warnings.join(u'\n').toStdString();
+    auto* titled = qvariant_cast<QQuickItem*>(view->rootObject()->property("panelTitle"));
+    auto* hint = qvariant_cast<QQuickItem*>(titled->property("hintButton"));
+    QObject* bubble = qvariant_cast<QObject*>(hint->property("bubble"));
+    const QPoint centre = hint->mapToScene(QPointF(hint->width() / 2, hint->height() / 2)).toPoint();
+
+    QTest::mouseClick(view.get(), Qt::LeftButton, {}, centre);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return bubble->property("opened").toBool(); }, 2000));
+    EXPECT_TRUE(hint->property("shown").toBool());
+    QTest::qWait(100);
+    view->grabWindow().save(artifactPath(QStringLiteral("hint-open.png")));
+    auto* text = qvariant_cast<QQuickItem*>(bubble->property("contentItem"));
+    EXPECT_DOUBLE_EQ(text->width(), 280);
+    EXPECT_GT(text->property("lineCount").toInt(), 1);  // wrapped, not cut
+    EXPECT_FALSE(text->property("truncated").toBool());
+
+    QTest::mouseClick(view.get(), Qt::LeftButton, {}, centre);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !bubble->property("visible").toBool(); }, 2000));
+    EXPECT_FALSE(hint->property("shown").toBool());
+}
+
+TEST_F(DesignGallery, FillLastStackGivesTheLastChildTheSurplus)
+{
+    auto view = showQml(R"(
+import QtQuick
+import Tolveramin.Design
+FillLastStack {
+    width: 200; height: 400; spacing: 10
+    Item { implicitHeight: 100 }
+    Item { implicitHeight: 50 }
+    Item { implicitHeight: 30; visible: false }
+    Item { implicitHeight: 80 }
+}
+)");
+    QQuickItem* stack = view->rootObject();
+    ASSERT_TRUE(stack);
+    ASSERT_TRUE(QQuickTest::qWaitForItemPolished(stack));
+    const QList<QQuickItem*> items = stack->childItems();
+    struct Expect { int index; double y, height; };
+    for (const Expect& e : {Expect{0, 0, 100}, Expect{1, 110, 50}, Expect{3, 170, 230}}) {
+        EXPECT_DOUBLE_EQ(items[e.index]->y(), e.y) << e.index;
+        EXPECT_DOUBLE_EQ(items[e.index]->height(), e.height) << e.index;
+        EXPECT_DOUBLE_EQ(items[e.index]->width(), 200) << e.index;
+    }
+    EXPECT_DOUBLE_EQ(stack->implicitHeight(), 250);
+}
+
+TEST_F(DesignGallery, BackdropRendersAMovingPicture)
+{
+    auto view = showQml(R"(
+import QtQuick
+import Tolveramin.Design
+AnimatedBackground {
+    width: 1320; height: 860
+    tintHex: 0x8AB8FF
+    readonly property var backdrop: view
+}
+)");
+    QObject* backdrop = qvariant_cast<QObject*>(view->rootObject()->property("backdrop"));
+    if (!gpu() || !backdrop->property("rendering").toBool())
+        GTEST_SKIP() << "no GPU scene graph here; run under scripts/test-env";
+    EXPECT_EQ(backdrop->property("drawableSize").toSize(), QSize(880, 573));
+    EXPECT_EQ(backdrop->property("framesPerSecond").toInt(), 15);
+    ASSERT_TRUE(waitForFrames(backdrop, 3));
+    const QImage first = view->grabWindow();
+    ASSERT_TRUE(waitForFrames(backdrop, 3));
+    const QImage later = view->grabWindow();
+    first.save(artifactPath(QStringLiteral("backdrop.png")));
+
+    const Luma luma = lumaOf(first, first.rect());
+    EXPECT_GT(luma.mean, 12) << "black";
+    EXPECT_GT(luma.spread, 3) << "one flat colour";
+    // The vignette darkens the corners against the middle.
+    EXPECT_LT(lumaOf(first, QRect(0, 0, 60, 60)).mean, lumaOf(first, QRect(630, 400, 60, 60)).mean);
+    EXPECT_NE(first, later) << "the picture did not move";
+}
+
+TEST_F(DesignGallery, BackdropFallsBackToTheVignetteWhenShadersFail)
+{
+    auto view = showQml(R"(
+import QtQuick
+import Tolveramin.Design
+AnimatedBackground {
+    width: 800; height: 500
+    readonly property var backdrop: view
+    Component.onCompleted: view.shaderFolder = "/nonexistent"
+}
+)");
+    QObject* backdrop = qvariant_cast<QObject*>(view->rootObject()->property("backdrop"));
+    EXPECT_FALSE(backdrop->property("rendering").toBool());
+    QTest::qWait(100);
+    const QImage shot = view->grabWindow();
+    shot.save(artifactPath(QStringLiteral("backdrop-fallback.png")));
+    // A dark field under the vignette: not black, and darker at the corner than at the
+    // middle of the same edge.
+    const Luma topMiddle = lumaOf(shot, QRect(380, 0, 40, 40));
+    EXPECT_GT(topMiddle.mean, 5);
+    EXPECT_LT(lumaOf(shot, QRect(0, 0, 40, 40)).mean, topMiddle.mean);
+}
+
+TEST_F(DesignGallery, StillBackdropWhenAskedByTheEnvironment)
+{
+    qputenv("TOLVERAMIN_STILLBG", "");
+    auto view = showQml(R"(
+import QtQuick
+import Tolveramin.Design
+AnimatedBackground { width: 400; height: 300; readonly property var backdrop: view }
+)");
+    qunsetenv("TOLVERAMIN_STILLBG");
+    QObject* backdrop = qvariant_cast<QObject*>(view->rootObject()->property("backdrop"));
+    EXPECT_TRUE(backdrop->property("frozen").toBool());
+    if (!backdrop->property("rendering").toBool()) GTEST_SKIP() << "no GPU scene graph here";
+    QTest::qWait(300);  // settle the first frames
+    const int drawn = backdrop->property("framesDrawn").toInt();
+    QTest::qWait(400);  // six frames at 15 per second would be due
+    EXPECT_EQ(backdrop->property("framesDrawn").toInt(), drawn);
+}
+
+}  // namespace
