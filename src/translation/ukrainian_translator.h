@@ -1,0 +1,90 @@
+#pragma once
+
+#include "core/clock.h"
+#include "core/gender.h"
+#include "core/http_client.h"
+#include "core/result.h"
+#include "speech/voice_provider.h"
+#include "translation/translator_choice.h"
+
+#include <QCoroTask>
+#include <QHash>
+#include <QString>
+#include <QStringList>
+
+#include <mutex>
+#include <optional>
+
+namespace tolveramin {
+
+class LocalTranslation;
+class VoiceSettings;
+
+// Translates a Russian subtitle line into Ukrainian with four engines, in this order: the
+// memory of earlier lines ("кэш", per gender), the cloud chat model of a resolved Gemini or
+// OpenAI choice when its key is given ("Gemini"/"OpenAI"), the local voice server
+// ("локально"), and the free MyMemory web service ("MyMemory"). The local server comes before
+// the web service when it is ready, when the voice provider is the local engine, or when the
+// choice is offline; otherwise the web service is asked alone. Failures of the earlier
+// engines are dropped; the web service's failure (with its real cause) is the result.
+//
+// The settings it needs arrive as a Snapshot the caller takes on the main thread, so a
+// translation never reads the live settings while it waits. The memory is shared by all
+// calls and guarded by one lock held only for a lookup or a store; a call runs on the thread
+// that awaits it and uses that thread's HttpClient. The local translation, when given, must
+// be used on the thread where it lives (the main thread for the program).
+class UkrainianTranslator {
+public:
+    struct Answer {
+        QString text;
+        QString engine;  // "кэш", "Gemini", "OpenAI", "локально", "MyMemory"
+    };
+    struct Snapshot {
+        VoiceProvider provider = VoiceProvider::Local;
+        QString localQuality;
+        bool localReady = false;  // the local voice server is ready
+    };
+
+    // The memory is emptied when it holds more than this many lines and another is stored.
+    static constexpr qsizetype kCacheLimit = 500;
+    // MyMemory takes at most this many characters per request; longer lines go in pieces.
+    static constexpr qsizetype kWebLimit = 450;
+
+    // Main thread.
+    [[nodiscard]] static Snapshot snapshot(const VoiceSettings& settings, bool localReady);
+
+    // `local` may be null (no local voice server).
+    explicit UkrainianTranslator(LocalTranslation* local, const Clock& clock = Clock::system());
+
+    QCoro::Task<Result<Answer>> translate(QString line, std::optional<QString> speaker, Gender gender,
+                                          QStringList context, TranslatorChoice engine,
+                                          QHash<VoiceProvider, QString> keys, Snapshot settings);
+
+    // The web service alone. The HTTP status and the reply's own status are checked; a quota
+    // or warning text is a failure, never a translation.
+    QCoro::Task<Result<QString>> myMemory(QString line);
+    // Pieces of at most kWebLimit characters, cut after sentence ends (else at a blank).
+    [[nodiscard]] static QStringList webPieces(const QString& line);
+    [[nodiscard]] static HttpRequest myMemoryRequest(const QString& piece);
+
+    // The cloud request's texts.
+    [[nodiscard]] static QString systemText();
+    [[nodiscard]] static QString prompt(const QString& line, const std::optional<QString>& speaker, Gender gender,
+                                        const QStringList& context);
+
+    [[nodiscard]] qsizetype cacheSize() const;
+    [[nodiscard]] static QString cacheKey(const QString& line, Gender gender);
+
+private:
+    QCoro::Task<Result<QString>> aiTranslate(QString line, std::optional<QString> speaker, Gender gender,
+                                             QStringList context, TranslatorChoice engine, QString apiKey);
+    std::optional<QString> lookup(const QString& key) const;
+    void store(const QString& key, const QString& line);
+
+    LocalTranslation* m_local;
+    const Clock& m_clock;
+    mutable std::mutex m_cacheLock;
+    QHash<QString, QString> m_cache;
+};
+
+}  // namespace tolveramin
