@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QGuiApplication>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -75,7 +76,13 @@ protected:
         return show(QUrl::fromLocalFile(path));
     }
 
-    static bool gpu() { return QQuickWindow::graphicsApi() != QSGRendererInterface::Software; }
+    // Pictures need a real display: the offscreen platform has no working OpenGL context here,
+    // and grabs of its windows come back blank.
+    static bool realScreen()
+    {
+        return QGuiApplication::platformName() != QLatin1String("offscreen")
+               && QQuickWindow::graphicsApi() != QSGRendererInterface::Software;
+    }
 
     static bool waitForFrames(QObject* backdrop, int frames)
     {
@@ -186,7 +193,7 @@ AnimatedBackground {
 }
 )");
     QObject* backdrop = qvariant_cast<QObject*>(view->rootObject()->property("backdrop"));
-    if (!gpu() || !backdrop->property("rendering").toBool())
+    if (!realScreen() || !backdrop->property("rendering").toBool())
         GTEST_SKIP() << "no GPU scene graph here; run under scripts/test-env";
     EXPECT_EQ(backdrop->property("drawableSize").toSize(), QSize(880, 573));
     EXPECT_EQ(backdrop->property("framesPerSecond").toInt(), 15);
@@ -217,6 +224,7 @@ AnimatedBackground {
 )");
     QObject* backdrop = qvariant_cast<QObject*>(view->rootObject()->property("backdrop"));
     EXPECT_FALSE(backdrop->property("rendering").toBool());
+    if (!realScreen()) GTEST_SKIP() << "pictures need the test environment's X server";
     QTest::qWait(100);
     const QImage shot = view->grabWindow();
     shot.save(artifactPath(QStringLiteral("backdrop-fallback.png")));
@@ -238,7 +246,7 @@ AnimatedBackground { width: 400; height: 300; readonly property var backdrop: vi
     qunsetenv("TOLVERAMIN_STILLBG");
     QObject* backdrop = qvariant_cast<QObject*>(view->rootObject()->property("backdrop"));
     EXPECT_TRUE(backdrop->property("frozen").toBool());
-    if (!backdrop->property("rendering").toBool()) GTEST_SKIP() << "no GPU scene graph here";
+    if (!realScreen() || !backdrop->property("rendering").toBool()) GTEST_SKIP() << "no GPU scene graph here";
     QTest::qWait(300);  // settle the first frames
     const int drawn = backdrop->property("framesDrawn").toInt();
     QTest::qWait(400);  // six frames at 15 per second would be due
