@@ -322,27 +322,7 @@ QCoro::Task<bool> LocalVoiceEngine::waitReady(DubLanguage language, QString qual
     co_return false;
 }
 
-QCoro::Task<Result<void>> LocalVoiceEngine::waitReady(QString quality)
-{
-    QPointer<LocalVoiceEngine> self(this);
-    using Kind = LocalEngineStatus::Kind;
-    if (!isRunning()) start(quality, false);
-    for (int check = 0; check < kWaitChecks; ++check) {
-        if (!self) co_return Failure{FailureKind::Cancelled, QString(), QStringLiteral("local engine: gone")};
-        if (m_status.is(Kind::Ready)) co_return Result<void>();
-        if (m_status.is(Kind::Failed))
-            co_return Failure{FailureKind::ServiceUnreachable, m_status.message, QStringLiteral("local engine: failed")};
-        if (m_status.is(Kind::NotInstalled))
-            co_return Failure{FailureKind::NotFound, QStringLiteral("Локальный движок не установлен."),
-                              QStringLiteral("local engine: not installed")};
-        co_await pause(0.5);
-    }
-    if (self && m_status.is(Kind::Ready)) co_return Result<void>();
-    co_return Failure{FailureKind::TimedOut, QStringLiteral("Локальный движок не запустился."),
-                      QStringLiteral("local engine: not ready after 60 s")};
-}
-
-QCoro::Task<Result<void>> LocalVoiceEngine::waitForServer(QString quality, bool listenOnly)
+QCoro::Task<std::optional<Result<void>>> LocalVoiceEngine::waitSettled(QString quality, bool listenOnly)
 {
     QPointer<LocalVoiceEngine> self(this);
     using Kind = LocalEngineStatus::Kind;
@@ -357,6 +337,20 @@ QCoro::Task<Result<void>> LocalVoiceEngine::waitForServer(QString quality, bool 
                               QStringLiteral("local engine: not installed")};
         co_await pause(0.5);
     }
+    if (self && m_status.is(Kind::Ready)) co_return Result<void>();
+    co_return std::nullopt;
+}
+
+QCoro::Task<Result<void>> LocalVoiceEngine::waitReady(QString quality)
+{
+    if (std::optional<Result<void>> settled = co_await waitSettled(quality, false)) co_return *settled;
+    co_return Failure{FailureKind::TimedOut, QStringLiteral("Локальный движок не запустился."),
+                      QStringLiteral("local engine: not ready after 60 s")};
+}
+
+QCoro::Task<Result<void>> LocalVoiceEngine::waitForServer(QString quality, bool listenOnly)
+{
+    if (std::optional<Result<void>> settled = co_await waitSettled(quality, listenOnly)) co_return *settled;
     // Sent whatever the state: a server that never came up shows as a failed connection.
     co_return Result<void>();
 }

@@ -201,6 +201,9 @@ private:
     QCoro::Task<void> pause(double seconds);
     QCoro::Task<void> killLater(QPointer<QProcess> process);
     QCoro::Task<Result<void>> waitForServer(QString quality, bool listenOnly);
+    // Starts the server when needed and polls until it is ready, failed or not installed;
+    // nothing when the polls ran out first.
+    QCoro::Task<std::optional<Result<void>>> waitSettled(QString quality, bool listenOnly);
     [[nodiscard]] QUrl url(const QString& path) const;
     [[nodiscard]] HttpRequest authorized(HttpRequest request) const;
     [[nodiscard]] HttpRequest jsonPost(const QString& path, const QByteArray& body, int timeoutMs) const;
