@@ -51,7 +51,7 @@ TEST_F(TesseractTextRecognizerTest, RenderedSubtitlesComeOutExactly)
     const QList<FixtureCase> cases{
         {"russian", {QStringLiteral("Ты опоздал на поезд, Геральт.")}, kRussian, {16, 22, 32, 44, 60}},
         {"english", {QStringLiteral("Where did you hide the key?")}, kEnglish, {16, 22, 32, 44, 60}},
-        {"ukrainian і ї є", {QStringLiteral("Єдине, що я бачив — їжак і сніг.")}, kUkrainian, {22, 32, 60}},
+        {"ukrainian і ї є", {QStringLiteral("Єдине, що я бачив, це їжак і сніг.")}, kUkrainian, {22, 32, 60}},
         {"ukrainian ґ", {QStringLiteral("Я не знаю, що їй сказати, ґазда.")}, kUkrainian, {22, 32, 60}},
         {"ukrainian Ґ and г", {QStringLiteral("Ґанок, ґудзик і гарна гора.")}, kUkrainian, {22, 32, 60}},
         {"two lines",

@@ -200,12 +200,15 @@ QImage TesseractTextRecognizer::preparedImage(const QImage& image, RecognitionLe
     const int h = rgb.height();
 
     // The ground is what most pixels are: subtitle text covers a small part of its zone.
-    std::array<int, 256> histogram{};
-    for (int y = 0; y < h; ++y) {
-        const auto* row = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
-        for (int x = 0; x < w; ++x) ++histogram[luminance(row[x])];
-    }
-    auto percentile = [&](double share) {
+    auto histogramOf = [&](auto value) {
+        std::array<qint64, 256> histogram{};
+        for (int y = 0; y < h; ++y) {
+            const auto* row = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
+            for (int x = 0; x < w; ++x) ++histogram[value(row[x])];
+        }
+        return histogram;
+    };
+    auto percentile = [&](const std::array<qint64, 256>& histogram, double share) {
         const qint64 wanted = qint64(share * w * h);
         qint64 seen = 0;
         for (int v = 0; v < 256; ++v) {
@@ -214,17 +217,27 @@ QImage TesseractTextRecognizer::preparedImage(const QImage& image, RecognitionLe
         }
         return 255;
     };
-    const bool lightOnDark = percentile(0.5) < 128;
-    // Light text: everything not clearly brighter than most of the ground becomes ground, so
-    // a busy scene behind an outlined subtitle does not turn into ink, while a flat ground
-    // keeps even a dim coloured name. Text brighter than 200 always stays. Mirrored for dark text.
-    const double share = 0.85;
-    const int margin = 16;
-    const int lo = lightOnDark ? std::min(200, percentile(share) + margin) : 0;
-    const int hi = lightOnDark ? 255 : std::max(55, percentile(1 - share) - margin);
+    const std::array<qint64, 256> luminances = histogramOf(luminance);
+    const bool lightOnDark = percentile(luminances, 0.5) < 128;
+    // On a flat ground light text is read by its brightest channel (dark text by its darkest),
+    // so a red or blue name is as strong as white. On a busy ground the saturated colours of the
+    // scene would climb to the brightness of the text that way, so luminance is used there.
+    const bool flat = percentile(luminances, 0.85) - percentile(luminances, 0.15) < 40;
+    auto value = [lightOnDark, flat](QRgb p) {
+        if (!flat) return luminance(p);
+        return lightOnDark ? std::max({qRed(p), qGreen(p), qBlue(p)}) : std::min({qRed(p), qGreen(p), qBlue(p)});
+    };
+    const std::array<qint64, 256> values = histogramOf(value);
+    // Everything not clearly brighter than most of the ground becomes ground, so a busy scene
+    // behind an outlined subtitle does not turn into ink, while a flat ground keeps even a dim
+    // name. Text brighter than 200 always stays. Mirrored for dark text.
+    constexpr double kGroundShare = 0.85;
+    constexpr int kMargin = 16;
+    const int lo = lightOnDark ? std::min(200, percentile(values, kGroundShare) + kMargin) : 0;
+    const int hi = lightOnDark ? 255 : std::max(55, percentile(values, 1 - kGroundShare) - kMargin);
     std::array<uchar, 256> curve{};
     for (int v = 0; v < 256; ++v) {
-        int stretched = std::clamp((v - lo) * 255 / std::max(1, hi - lo), 0, 255);
+        const int stretched = std::clamp((v - lo) * 255 / std::max(1, hi - lo), 0, 255);
         curve[v] = uchar(lightOnDark ? 255 - stretched : stretched);
     }
 
@@ -232,7 +245,7 @@ QImage TesseractTextRecognizer::preparedImage(const QImage& image, RecognitionLe
     for (int y = 0; y < h; ++y) {
         const auto* in = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
         uchar* out = grey.scanLine(y);
-        for (int x = 0; x < w; ++x) out[x] = curve[luminance(in[x])];
+        for (int x = 0; x < w; ++x) out[x] = curve[value(in[x])];
     }
 
     double factor = 1.0;

@@ -1,0 +1,113 @@
+#include "reader/zone_recognition.h"
+
+#include "core/text.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace tolveramin::ZoneRecognition {
+
+namespace {
+
+bool alignedNeighbour(const RecognizedLine& other, const RecognizedLine& kept)
+{
+    const TextBox& k = kept.box;
+    const TextBox& o = other.box;
+    const bool near = std::abs(k.midY() - o.midY()) <= 1.7 * std::max(k.height(), o.height());
+    const double ratio = o.height() / std::max(0.001, k.height());
+    const bool similar = ratio > 0.7 && ratio < 1.4;
+    const bool aligned = std::abs(k.minX - o.minX) <= 0.03 || std::abs(k.maxX - o.maxX) <= 0.03;
+    return near && similar && aligned;
+}
+
+}  // namespace
+
+QList<RecognizedLine> keptLines(const QList<RecognizedLine>& lines, bool centeredOnly, double centerTolerance)
+{
+    QList<RecognizedLine> candidates;
+    for (const RecognizedLine& line : lines) {
+        if (line.confidence < kMinimumConfidence) continue;
+        // Lines cut by the zone's top or bottom edge are half lines of a video's captions.
+        if (centerTolerance >= kEdgeRuleTolerance && !(line.box.maxY < kTopBand && line.box.minY > kBottomBand))
+            continue;
+        candidates.append(line);
+    }
+
+    QList<RecognizedLine> kept;
+    if (!centeredOnly) {
+        kept = candidates;
+    } else {
+        QList<RecognizedLine> others;
+        for (const RecognizedLine& line : candidates) {
+            if (std::abs(line.box.midX() - 0.5) <= centerTolerance) kept.append(line);
+            else others.append(line);
+        }
+        if (kept.isEmpty()) return {};
+        // A left- or right-aligned block stays whole when one of its lines is centred; a
+        // joined line can anchor the next.
+        for (bool joined = true; joined;) {
+            joined = false;
+            for (qsizetype i = 0; i < others.size() && !joined; ++i) {
+                for (const RecognizedLine& anchor : std::as_const(kept)) {
+                    if (alignedNeighbour(others.at(i), anchor)) {
+                        kept.append(others.takeAt(i));
+                        joined = true;
+                        break;
+                    }
+                }
+            }
+        }
+    }
+    std::stable_sort(kept.begin(), kept.end(),
+                     [](const RecognizedLine& a, const RecognizedLine& b) { return a.box.midY() > b.box.midY(); });
+    return kept;
+}
+
+bool hasEnoughLetters(const QString& line)
+{
+    qsizetype letters = 0;
+    for (const char32_t scalar : line.toUcs4()) {
+        switch (QChar::category(scalar)) {
+        case QChar::Letter_Uppercase:
+        case QChar::Letter_Lowercase:
+        case QChar::Letter_Titlecase:
+        case QChar::Letter_Modifier:
+        case QChar::Letter_Other:
+        case QChar::Mark_NonSpacing:
+        case QChar::Mark_SpacingCombining:
+        case QChar::Mark_Enclosing: ++letters; break;
+        default: break;
+        }
+    }
+    const qsizetype characters = text::graphemeCount(line);
+    return letters > 1 && double(letters) / double(std::max<qsizetype>(1, characters)) >= 0.5;
+}
+
+QString joinedText(const QList<RecognizedLine>& kept)
+{
+    QStringList texts;
+    for (const RecognizedLine& line : kept) {
+        if (hasEnoughLetters(line.text)) texts.append(line.text);
+    }
+    return texts.join(QLatin1Char(' ')).trimmed();
+}
+
+Result<ZoneReading> recognize(TextRecognizer& recognizer, const QImage& frame, const ZoneRecognitionParams& params,
+                              SteadyTime now)
+{
+    const auto lines = recognizer.recognize(frame, {RecognitionLevel::Accurate, params.languages});
+    if (!lines.ok()) return lines.failure();
+    const QList<RecognizedLine> kept = keptLines(lines.value(), params.centeredOnly, params.centerTolerance);
+    ZoneReading reading;
+    if (params.wantNames) {
+        QList<NameInk> names;
+        for (const RecognizedLine& line : kept) {
+            if (auto ink = NameInks::read(line, frame, now)) names.append(std::move(*ink));
+        }
+        reading.names = std::move(names);
+    }
+    reading.text = joinedText(kept);
+    return reading;
+}
+
+}  // namespace tolveramin::ZoneRecognition
