@@ -1,0 +1,33 @@
+#pragma once
+
+#include "core/result.h"
+
+#include <QCoroTask>
+#include <QString>
+
+namespace tolveramin {
+
+// Translation on this machine, without any service, for the language pairs it has.
+// Languages are the system codes of the dubbing languages ("ru", "uk", "es", "pt-BR";
+// "pt" counts as "pt-BR") and "en".
+class OnDeviceTranslator {
+public:
+    enum class Readiness {
+        Ready,         // translates now
+        NotInstalled,  // the pair exists but its package is not installed
+        Unsupported,   // no translator for this pair at all
+    };
+
+    virtual ~OnDeviceTranslator() = default;
+
+    [[nodiscard]] virtual Readiness readiness(const QString& from, const QString& to) const = 0;
+    // What the user can do to make the pair ready (a package to install), or empty.
+    [[nodiscard]] virtual QString installHint(const QString& from, const QString& to) const = 0;
+
+    // The translated text. Fails with Unsupported for a pair that is not ready (the userText
+    // says whether it is missing or not installed), and with the translator's own cause
+    // otherwise. Runs on the calling thread and suspends while the translator works.
+    virtual QCoro::Task<Result<QString>> translate(QString text, QString from, QString to) = 0;
+};
+
+}  // namespace tolveramin
