@@ -36,17 +36,9 @@ class PrivateXServer {
 public:
     ~PrivateXServer() { stop(); }
 
-    bool start()
-    {
-        for (int number = 87; number < 400; ++number) {
-            if (QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(number))
-                || QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(number)))
-                continue;
-            m_number = number;
-            if (startOn(number)) return true;
-        }
-        return false;
-    }
+    // Xvfb itself picks a free display number and prints it, so tests running side by side
+    // never race for one.
+    bool start() { return startOn(-1); }
 
     // Starts again on the number used before.
     bool restart() { return m_number >= 0 && startOn(m_number); }
@@ -69,12 +61,29 @@ private:
     {
         stop();
         m_process = std::make_unique<QProcess>();
-        m_process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_process->start(QStringLiteral("Xvfb"),
-                         {QStringLiteral(":%1").arg(number), QStringLiteral("-screen"), QStringLiteral("0"),
-                          QStringLiteral("1280x720x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp"),
-                          QStringLiteral("-noreset"), QStringLiteral("+extension"), QStringLiteral("Composite")});
+        m_process->setProcessChannelMode(QProcess::SeparateChannels);
+        m_process->setStandardErrorFile(QProcess::nullDevice());
+        QStringList arguments{QStringLiteral("-screen"), QStringLiteral("0"), QStringLiteral("1280x720x24"),
+                              QStringLiteral("-nolisten"), QStringLiteral("tcp"), QStringLiteral("-noreset"),
+                              QStringLiteral("+extension"), QStringLiteral("Composite")};
+        if (number >= 0) arguments.prepend(QStringLiteral(":%1").arg(number));
+        else arguments << QStringLiteral("-displayfd") << QStringLiteral("1");
+        m_process->start(QStringLiteral("Xvfb"), arguments);
         if (!m_process->waitForStarted(5000)) return false;
+        if (number < 0) {
+            QByteArray printed;
+            waitUntil([&] {
+                printed += m_process->readAllStandardOutput();
+                return printed.contains('\n') || m_process->state() != QProcess::Running;
+            }, 10000);
+            bool ok = false;
+            number = printed.trimmed().toInt(&ok);
+            if (!ok) {
+                stop();
+                return false;
+            }
+        }
+        m_number = number;
         const QString name = QStringLiteral(":%1").arg(number);
         const bool up = waitUntil([&] { return m_process->state() != QProcess::Running || canConnect(name); }, 10000);
         if (up && m_process->state() == QProcess::Running) return true;
