@@ -2,6 +2,9 @@
 
 #include "core/diagnostics.h"
 #include "core/user_defaults.h"
+#include "reader/live_preview.h"
+#include "reader/scene_sense.h"
+#include "reader/subtitle_stream.h"
 
 #include <QDir>
 #include <QPointer>
@@ -83,9 +86,26 @@ SubtitleReader::SubtitleReader(UserDefaults& defaults, Clock& clock, QStringList
     }
     m_dubFile = command.dubFile;
     if (m_dubFile) scheduleFileDub(*m_dubFile);
+
+    if (m_services.capture) {
+        m_live = new LivePreview(*m_services.capture, m_clock, SceneSense::shared(), this);
+        connect(m_live, &LivePreview::stalledChanged, this, &SubtitleReader::publishCaptureStalled);
+        m_subtitleStream = std::make_unique<SubtitleStream>(*m_services.capture, m_clock);
+    }
+    connect(this, &SubtitleReader::streamStalledChanged, this, &SubtitleReader::publishCaptureStalled);
 }
 
 SubtitleReader::~SubtitleReader() = default;
+
+bool SubtitleReader::captureStalled() const { return m_streamStalled || (m_live && m_live->stalled()); }
+
+void SubtitleReader::publishCaptureStalled()
+{
+    const bool stalled = captureStalled();
+    if (stalled == m_publishedCaptureStalled) return;
+    m_publishedCaptureStalled = stalled;
+    emit captureStalledChanged();
+}
 
 void SubtitleReader::scheduleFileDub(const DubFileRequest& request)
 {

@@ -16,6 +16,7 @@
 
 #include <deque>
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace tolveramin {
@@ -23,6 +24,8 @@ namespace tolveramin {
 class AppLauncher;
 class CaptureBackend;
 class GameProfiles;
+class LivePreview;
+class SubtitleStream;
 class UserDefaults;
 
 // The file dub asked for on the command line: "--dub-file INPUT OUTPUT".
@@ -84,6 +87,7 @@ class SubtitleReader : public QObject {
     Q_PROPERTY(bool duckingActive READ duckingActive NOTIFY duckingActiveChanged)
     Q_PROPERTY(bool hasScreenAccess READ hasScreenAccess NOTIFY hasScreenAccessChanged)
     Q_PROPERTY(bool streamStalled READ streamStalled NOTIFY streamStalledChanged)
+    Q_PROPERTY(bool captureStalled READ captureStalled NOTIFY captureStalledChanged)
     Q_PROPERTY(bool isRepairingCapture READ isRepairingCapture NOTIFY isRepairingCaptureChanged)
     Q_PROPERTY(QVariant autoPaused READ autoPausedValue NOTIFY autoPausedChanged)
     Q_PROPERTY(QVariant zoneSearch READ zoneSearchValue NOTIFY zoneSearchChanged)
@@ -128,6 +132,11 @@ public:
     [[nodiscard]] bool duckingActive() const { return m_duckingActive; }
     [[nodiscard]] bool hasScreenAccess() const { return m_hasScreenAccess; }
     [[nodiscard]] bool streamStalled() const { return m_streamStalled; }
+    // The subtitle stream or the live preview gives no frames.
+    [[nodiscard]] bool captureStalled() const;
+    // The capture services; none without a capture backend.
+    [[nodiscard]] LivePreview* live() const { return m_live; }
+    [[nodiscard]] SubtitleStream* subtitleStream() const { return m_subtitleStream.get(); }
     [[nodiscard]] bool isRepairingCapture() const { return m_isRepairingCapture; }
     [[nodiscard]] const std::optional<QString>& autoPaused() const { return m_autoPaused; }
     [[nodiscard]] std::optional<double> zoneSearch() const { return m_zoneSearch; }
@@ -175,6 +184,7 @@ signals:
     void duckingActiveChanged();
     void hasScreenAccessChanged();
     void streamStalledChanged();
+    void captureStalledChanged();
     void isRepairingCaptureChanged();
     void autoPausedChanged();
     void zoneSearchChanged();
@@ -187,6 +197,7 @@ private:
     void scheduleFileDub(const DubFileRequest& request);
     void setLaunchingApp(std::optional<StreamingApp> app);
     void publishSelectedSource();
+    void publishCaptureStalled();
     void waitForWindow(StreamingApp app, quint64 launch, int attempt);
 
     // QML sees absent values as null.
@@ -245,7 +256,10 @@ private:
     std::optional<SteadyTime> m_clientSeenSince;
     std::optional<DubFileRequest> m_dubFile;
 
-    // Capture sources.
+    // Capture.
+    LivePreview* m_live = nullptr;  // a child of the hub
+    std::unique_ptr<SubtitleStream> m_subtitleStream;
+    bool m_publishedCaptureStalled = false;
     bool m_didAutoSelect = false;
     quint64 m_launchGeneration = 0;  // a newer launch ends the wait for an older one's window
 };

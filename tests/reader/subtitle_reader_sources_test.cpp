@@ -1,6 +1,8 @@
 // The hub's capture sources with a capture backend, launcher and profiles in memory.
 #include "reader/subtitle_reader.h"
 
+#include "reader/live_preview.h"
+
 #include "core/user_defaults.h"
 #include "fakes/fake_app_launcher.h"
 #include "fakes/fake_capture_backend.h"
@@ -194,6 +196,22 @@ TEST_F(SubtitleReaderSourcesTest, AClientThatFailsToStartIsReportedWithTheReason
     ASSERT_TRUE(waitUntil([&] { return !reader->launchingApp(); }));
     EXPECT_EQ(reader->status(), QStringLiteral("Не удалось открыть PXPlay: программа «px» не запускается"));
     EXPECT_EQ(m_capture.contentCalls(), 0);
+}
+
+TEST_F(SubtitleReaderSourcesTest, CaptureStalledJoinsThePreviewsStallOnce)
+{
+    const auto reader = makeReader();
+    ASSERT_TRUE(reader->live());
+    ASSERT_TRUE(reader->subtitleStream());
+    QSignalSpy changed(reader.get(), &SubtitleReader::captureStalledChanged);
+    reader->live()->setStalled(true);
+    EXPECT_TRUE(reader->captureStalled());
+    EXPECT_TRUE(reader->property("captureStalled").toBool());
+    reader->live()->setStalled(false);
+    EXPECT_FALSE(reader->captureStalled());
+    EXPECT_EQ(changed.count(), 2);
+    EXPECT_FALSE(SubtitleReader(m_defaults, m_clock, {QStringLiteral("tolveramin")}).live())
+        << "no capture backend, no capture services";
 }
 
 }  // namespace
