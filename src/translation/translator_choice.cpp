@@ -48,8 +48,8 @@ QString detailText(TranslatorChoice choice)
     case TranslatorChoice::Auto:
         return QStringLiteral("Лучший ИИ, для которого сохранён ключ; без ключей — как «Без ИИ».");
     case TranslatorChoice::Offline:
-        return QStringLiteral("Без облачного ИИ. Переводит Apertium на этом компьютере; строку, которую "
-                              "он перевести не может, программа отправляет в бесплатный веб-сервис MyMemory.");
+        return QStringLiteral("Без облачного ИИ. Строки переводит Apertium на этом компьютере; если он не "
+                              "справился, строка уходит в бесплатный веб-сервис MyMemory.");
     case TranslatorChoice::Gemini:
         return QStringLiteral("Строки отправляются в Gemini с вашим ключом.");
     case TranslatorChoice::OpenAI:
