@@ -35,8 +35,10 @@ Item {
         layer.smooth: true
     }
 
+    // While the shaders run they draw the vignette themselves (one pass less per frame).
     Effects.RadialGradient {
         anchors.fill: parent
+        visible: !view.rendering
         horizontalRadius: 1100
         verticalRadius: 1100
         gradient: Gradient {

@@ -43,8 +43,7 @@ void main()
     float t = ubuf.clock;
     vec2 uv = v_uv;
     // Slow warp: a few pixels of drift, never a visible wobble.
-    vec2 warp = 0.010 * vec2(sin(uv.y * 3.1 + t * 0.11) + sin(uv.y * 7.3 - t * 0.05),
-                             cos(uv.x * 2.7 - t * 0.09) + cos(uv.x * 6.1 + t * 0.04));
+    vec2 warp = 0.014 * vec2(sin(uv.y * 3.1 + t * 0.11), cos(uv.x * 2.7 - t * 0.09));
     vec2 p = clamp(uv + warp, 0.0, 1.0);
 
     vec3 color = ubuf.hasPicture > 0.5
@@ -61,9 +60,10 @@ void main()
     vec2 aspect = vec2(ubuf.viewSize.x / max(ubuf.viewSize.y, 1.0), 1.0);
     vec2 l1 = vec2(0.5 + 0.35 * sin(t * 0.045), 0.3 + 0.2 * cos(t * 0.038));
     vec2 l2 = vec2(0.5 + 0.4 * cos(t * 0.031 + 1.7), 0.7 + 0.2 * sin(t * 0.052));
-    float light = exp(-4.0 * dot((uv - l1) * aspect, (uv - l1) * aspect))
-                + 0.7 * exp(-5.0 * dot((uv - l2) * aspect, (uv - l2) * aspect));
-    color += 0.06 * light;
+    // Soft falloff without exp(): this runs for every pixel, on software GL too.
+    vec2 d1 = (uv - l1) * aspect, d2 = (uv - l2) * aspect;
+    float light = 1.0 / (1.0 + 6.0 * dot(d1, d1)) + 0.7 / (1.0 + 8.0 * dot(d2, d2));
+    color += 0.04 * light;
 
     // The tint: the speaker's colour multiplies in and glows a little.
     vec3 tinted = color * (0.45 + 0.9 * ubuf.tintRgb) + 0.06 * ubuf.tintRgb * light;
@@ -71,6 +71,13 @@ void main()
 
     float n = hash(floor(uv * ubuf.viewSize) + fract(t * 7.0) * 100.0) - 0.5;
     color += n * ubuf.grain * 0.25;
+
+    // The vignette, drawn here while the shader runs (the view draws it itself otherwise):
+    // clear within 250 points of the centre, darkening to 22 % black at 1100 (35 % without
+    // a picture).
+    float r = length((uv - 0.5) * ubuf.viewSize);
+    float edge = clamp((r - 250.0) / 850.0, 0.0, 1.0);
+    color *= 1.0 - edge * mix(0.35, 0.22, ubuf.hasPicture);
 
     fragColor = vec4(clamp(color, 0.0, 1.0), 1.0) * ubuf.qt_Opacity;
 }
