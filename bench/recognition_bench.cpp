@@ -1,0 +1,87 @@
+// Zone recognition with Tesseract: one 1600 × 200 two-line zone on one core, and the start-up
+// of an engine per language set.
+#include "platform/linux/tesseract_text_recognizer.h"
+#include "platform/rendered_subtitle.h"
+#include "reader/zone_recognition.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QGuiApplication>
+
+#include <cstdlib>
+
+namespace {
+
+using namespace tolveramin;
+
+// Fonts need the application object; the benchmark program has none of its own.
+void ensureApplication()
+{
+    static int argc = 1;
+    static char name[] = "tolveramin_bench";
+    static char* argv[] = {name, nullptr};
+    if (QCoreApplication::instance()) return;
+    if (!std::getenv("DISPLAY")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    setenv("OMP_THREAD_LIMIT", "1", 1);  // one core, as on a busy gaming machine
+    static QGuiApplication app(argc, argv);
+}
+
+QImage twoLineZone()
+{
+    testing::SubtitleSpec spec;
+    spec.lines = {QStringLiteral("Мы почти пришли, держись рядом со мной,"), QStringLiteral("здесь бывает опасно по ночам.")};
+    spec.pixelSize = 40;
+    return testing::renderSubtitle(spec).image;
+}
+
+void BM_RecognizeTwoLineZone(benchmark::State& state)
+{
+    ensureApplication();
+    static TesseractTextRecognizer recognizer;
+    const QImage zone = twoLineZone();
+    const ZoneRecognitionParams params{true, 0.12, {QStringLiteral("ru-RU"), QStringLiteral("en-US")}, true};
+    (void)ZoneRecognition::recognize(recognizer, zone, params, SteadyTime{});  // the engine's start is not measured here
+    QString text;
+    for (auto _ : state) {
+        auto reading = ZoneRecognition::recognize(recognizer, zone, params, SteadyTime{});
+        if (reading.ok()) text = reading->text;
+        benchmark::DoNotOptimize(text);
+    }
+    state.SetLabel(text.toStdString());
+}
+BENCHMARK(BM_RecognizeTwoLineZone)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+// A fresh recognizer and its first (tiny) recognition: loading the models of one language set.
+void BM_LanguageSetStartup(benchmark::State& state, QStringList languages)
+{
+    ensureApplication();
+    QImage tiny(64, 24, QImage::Format_RGB32);
+    tiny.fill(Qt::black);
+    for (auto _ : state) {
+        TesseractTextRecognizer recognizer;
+        benchmark::DoNotOptimize(recognizer.recognize(tiny, {RecognitionLevel::Accurate, languages}));
+    }
+    state.SetLabel(TesseractTextRecognizer::languageSet(languages, TesseractTextRecognizer().installedLanguages()).toStdString());
+}
+BENCHMARK_CAPTURE(BM_LanguageSetStartup, ru_en, QStringList{"ru-RU", "en-US"})->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(BM_LanguageSetStartup, uk_ru_en, QStringList{"uk-UA", "ru-RU", "en-US"})->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(BM_LanguageSetStartup, auto_set, QStringList{"auto"})->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(BM_LanguageSetStartup, video_all_installed,
+                  QStringList{"en-US", "ru-RU", "uk-UA", "de-DE", "fr-FR", "es-ES", "it-IT", "pt-BR"})
+    ->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The price of more languages per frame: the same zone read with each set.
+void BM_RecognizeWithSet(benchmark::State& state, QStringList languages)
+{
+    ensureApplication();
+    static TesseractTextRecognizer recognizer;
+    const QImage zone = twoLineZone();
+    (void)recognizer.recognize(zone, {RecognitionLevel::Accurate, languages});
+    for (auto _ : state) benchmark::DoNotOptimize(recognizer.recognize(zone, {RecognitionLevel::Accurate, languages}));
+}
+BENCHMARK_CAPTURE(BM_RecognizeWithSet, auto_set, QStringList{"auto"})->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_RecognizeWithSet, video_all_installed,
+                  QStringList{"en-US", "ru-RU", "uk-UA", "de-DE", "fr-FR", "es-ES", "it-IT", "pt-BR"})
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace
