@@ -27,10 +27,13 @@ public:
     // models in `installed` and each model once: {"uk-UA", "ru-RU", "en-US"} → "ukr+rus+eng".
     // "auto" stands for kAutoLanguages. Empty when nothing is left.
     [[nodiscard]] static QString languageSet(const QStringList& locales, const QStringList& installed);
-    // The subtitle languages of unknown origin: English first (most videos), then Russian for
-    // Cyrillic; Ukrainian lines come out through the Russian model with і, ї, є read as
-    // Latin look-alikes only where the two alphabets differ (measured in the bench).
-    static constexpr const char* kAutoLanguages = "eng+rus";
+    // Subtitles of unknown language (a video's "auto" source): English first (most videos),
+    // Russian for Cyrillic, Spanish for the accented Latin letters. Chosen with
+    // tolveramin-ocr-probe on rendered lines in seven languages: "eng+rus" reads English,
+    // Russian, German and French but turns Spanish into Cyrillic; adding "spa" mends Spanish for
+    // about 10 % more time, while all five installed models cost 60 % more per frame and three
+    // times the start-up. Ukrainian і, ї and Portuguese ã still need their own model.
+    static constexpr const char* kAutoLanguages = "eng+rus+spa";
     // Model names found in the data folder ("eng", "rus"…), "osd" left out.
     [[nodiscard]] QStringList installedLanguages() const;
 
