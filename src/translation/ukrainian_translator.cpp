@@ -194,8 +194,8 @@ HttpRequest UkrainianTranslator::myMemoryRequest(const QString& piece)
     query.addQueryItem(QStringLiteral("langpair"), QString::fromLatin1(QUrl::toPercentEncoding(QStringLiteral("ru|uk"))));
     url.setQuery(query.query(QUrl::FullyEncoded), QUrl::StrictMode);
     HttpRequest request = HttpRequest::get(url);
-    request.transferTimeout = std::chrono::seconds(10);
-    request.totalTimeout = std::chrono::seconds(10);
+    request.transferTimeout = kWebTimeout;
+    request.totalTimeout = kWebTimeout;
     return request;
 }
 
@@ -248,7 +248,8 @@ QCoro::Task<Result<QString>> UkrainianTranslator::aiTranslate(QString line, std:
                                                               TranslatorChoice engine, QString apiKey)
 {
     Result<QString> answer =
-        co_await AIChat::ask(engine, systemText(), prompt(line, speaker, gender, context), apiKey, 8);
+        co_await AIChat::ask(engine, systemText(), prompt(line, speaker, gender, context), apiKey,
+                                  kCloudTimeoutSeconds);
     if (!answer.ok()) co_return answer.failure();
     const QString trimmed = trimAnswer(*answer);
     if (trimmed.isEmpty())

@@ -12,6 +12,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <chrono>
 #include <mutex>
 #include <optional>
 
@@ -47,6 +48,9 @@ public:
 
     // The memory is emptied when it holds more than this many lines and another is stored.
     static constexpr qsizetype kCacheLimit = 500;
+    // Time-outs of the cloud model and of one web request.
+    static constexpr double kCloudTimeoutSeconds = 8;
+    static constexpr std::chrono::seconds kWebTimeout{10};
     // MyMemory takes at most this many characters per request; longer lines go in pieces.
     static constexpr qsizetype kWebLimit = 450;
 

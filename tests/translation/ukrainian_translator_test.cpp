@@ -169,6 +169,9 @@ TEST_F(UkrainianTranslatorTest, TheWebRequestIsAGetWithTheLineAndThePair)
     EXPECT_EQ(requests[0].query.queryItems().first().first, QStringLiteral("q"));
     EXPECT_EQ(UkrainianTranslator::myMemoryRequest(QStringLiteral("x")).transferTimeout, std::chrono::seconds(10));
     EXPECT_EQ(UkrainianTranslator::myMemoryRequest(QStringLiteral("x")).totalTimeout, std::chrono::seconds(10));
+    // The cloud model gets 8 s per line.
+    EXPECT_EQ(AIChat::geminiRequest({}, {}, QStringLiteral("k"), UkrainianTranslator::kCloudTimeoutSeconds).totalTimeout,
+              std::chrono::seconds(8));
 }
 
 TEST_F(UkrainianTranslatorTest, WebRepliesAreCheckedBeforeTheyAreVoiced)
