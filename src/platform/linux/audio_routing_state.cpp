@@ -1,0 +1,99 @@
+#include "platform/linux/audio_routing_state.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSaveFile>
+
+#include <algorithm>
+
+namespace tolveramin {
+
+namespace {
+
+QJsonObject keyJson(const AudioRoutingState::StreamKey& key)
+{
+    return {{QStringLiteral("index"), qint64(key.index)},
+            {QStringLiteral("pid"), key.pid},
+            {QStringLiteral("binary"), key.binary}};
+}
+
+std::optional<AudioRoutingState::StreamKey> keyFrom(const QJsonObject& o)
+{
+    const QJsonValue index = o.value(QStringLiteral("index"));
+    if (!index.isDouble() || index.toDouble() < 0 || index.toDouble() > 4294967295.0) return std::nullopt;
+    AudioRoutingState::StreamKey key;
+    key.index = quint32(index.toInteger());
+    key.pid = o.value(QStringLiteral("pid")).toInteger();
+    key.binary = o.value(QStringLiteral("binary")).toString();
+    return key;
+}
+
+}  // namespace
+
+AudioRoutingState AudioRoutingState::load(const QString& path, QString* problem)
+{
+    AudioRoutingState state;
+    QFile file(path);
+    if (!file.exists()) return state;
+    QJsonParseError error{};
+    const QJsonDocument doc = file.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(file.readAll(), &error)
+                                                             : QJsonDocument();
+    file.close();
+    if (!doc.isObject()) {
+        const QString aside = path + QStringLiteral(".corrupt-")
+                              + QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+        QFile::rename(path, aside);
+        if (problem) *problem = QStringLiteral("unreadable routing state moved to %1").arg(QFileInfo(aside).fileName());
+        return state;
+    }
+    const QJsonObject root = doc.object();
+    for (const QJsonValue& v : root.value(QStringLiteral("volumes")).toArray()) {
+        const std::optional<StreamKey> key = keyFrom(v.toObject());
+        if (!key) continue;
+        Volume volume{*key, {}};
+        for (const QJsonValue& c : v.toObject().value(QStringLiteral("channels")).toArray())
+            volume.channels.push_back(quint32(std::clamp<qint64>(c.toInteger(), 0, 0xFFFFFFFF)));
+        if (!volume.channels.isEmpty()) state.volumes.push_back(volume);
+    }
+    for (const QJsonValue& v : root.value(QStringLiteral("moves")).toArray()) {
+        const std::optional<StreamKey> key = keyFrom(v.toObject());
+        if (key) state.moves.push_back(Move{*key, v.toObject().value(QStringLiteral("sink")).toString()});
+    }
+    for (const QJsonValue& v : root.value(QStringLiteral("sinks")).toArray())
+        if (!v.toString().isEmpty()) state.sinks.push_back(v.toString());
+    return state;
+}
+
+bool AudioRoutingState::save(const QString& path) const
+{
+    if (isEmpty()) return !QFile::exists(path) || QFile::remove(path);
+    QJsonArray volumesJson, movesJson, sinksJson;
+    for (const Volume& v : volumes) {
+        QJsonObject o = keyJson(v.stream);
+        QJsonArray channelsJson;
+        for (quint32 c : v.channels) channelsJson.push_back(qint64(c));
+        o.insert(QStringLiteral("channels"), channelsJson);
+        volumesJson.push_back(o);
+    }
+    for (const Move& m : moves) {
+        QJsonObject o = keyJson(m.stream);
+        o.insert(QStringLiteral("sink"), m.sinkName);
+        movesJson.push_back(o);
+    }
+    for (const QString& s : sinks) sinksJson.push_back(s);
+    const QJsonObject root{{QStringLiteral("volumes"), volumesJson},
+                           {QStringLiteral("moves"), movesJson},
+                           {QStringLiteral("sinks"), sinksJson}};
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) return false;
+    file.write(QJsonDocument(root).toJson(QJsonDocument::Indented));
+    return file.commit();
+}
+
+}  // namespace tolveramin

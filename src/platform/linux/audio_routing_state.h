@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+namespace tolveramin {
+
+// What this program has changed on the sound server and must give back: the volumes it set
+// on other programs' streams and the streams it moved to its own output. Kept in a small
+// JSON file that is rewritten atomically before each change, so that after a crash the next
+// start can undo it.
+struct AudioRoutingState {
+    // A stream is known by its server index and, since indexes start again when the server
+    // restarts, by the process and program that opened it.
+    struct StreamKey {
+        quint32 index = 0;
+        qint64 pid = 0;
+        QString binary;
+        bool operator==(const StreamKey&) const = default;
+    };
+    struct Volume {
+        StreamKey stream;
+        QList<quint32> channels;  // the stream's own volume before we touched it, per channel
+        bool operator==(const Volume&) const = default;
+    };
+    struct Move {
+        StreamKey stream;
+        QString sinkName;  // where it played before
+        bool operator==(const Move&) const = default;
+    };
+
+    QList<Volume> volumes;
+    QList<Move> moves;
+    QList<QString> sinks;  // our own outputs (null sinks) by name
+
+    [[nodiscard]] bool isEmpty() const { return volumes.isEmpty() && moves.isEmpty() && sinks.isEmpty(); }
+    bool operator==(const AudioRoutingState&) const = default;
+
+    // Reads the file; an absent file is an empty state. A file that cannot be read is moved
+    // aside ("<name>.corrupt-<time>") and reads as empty, with `problem` telling why.
+    [[nodiscard]] static AudioRoutingState load(const QString& path, QString* problem = nullptr);
+    // Writes the state (temp file + rename); an empty state removes the file. False on failure.
+    bool save(const QString& path) const;
+};
+
+}  // namespace tolveramin

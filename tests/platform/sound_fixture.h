@@ -1,0 +1,198 @@
+#pragma once
+
+// Real sound on the PulseAudio server of scripts/test-env: a "game" process that plays a
+// generated WAV file, and a meter on a sink's monitor (parec), for tests of ducking.
+
+#include "support/wait.h"
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QString>
+#include <QtEndian>
+
+#include <signal.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <mutex>
+#include <numbers>
+#include <vector>
+
+namespace tolveramin::testing {
+
+inline constexpr double kSoundRate = 48000;
+inline constexpr const char* kTestSink = "tolveramin_test_sink";
+
+inline bool haveSoundServer()
+{
+    return qEnvironmentVariableIsSet("PULSE_SERVER") && !QStandardPaths::findExecutable(QStringLiteral("paplay")).isEmpty()
+           && !QStandardPaths::findExecutable(QStringLiteral("parec")).isEmpty();
+}
+
+// Writes a 16-bit stereo WAV of `seconds` whose left and right samples come from `frame(t)`.
+inline bool writeStereoWav(const QString& path, double seconds,
+                           const std::function<std::pair<double, double>(double)>& frame)
+{
+    const quint32 frames = quint32(seconds * kSoundRate);
+    QByteArray data;
+    data.resize(qsizetype(frames) * 4);
+    auto* out = reinterpret_cast<qint16*>(data.data());
+    for (quint32 i = 0; i < frames; ++i) {
+        const auto [l, r] = frame(double(i) / kSoundRate);
+        out[2 * i] = qToLittleEndian(qint16(std::clamp(l, -1.0, 1.0) * 32767));
+        out[2 * i + 1] = qToLittleEndian(qint16(std::clamp(r, -1.0, 1.0) * 32767));
+    }
+    QByteArray header;
+    auto u32 = [&](quint32 v) { v = qToLittleEndian(v); header.append(reinterpret_cast<const char*>(&v), 4); };
+    auto u16 = [&](quint16 v) { v = qToLittleEndian(v); header.append(reinterpret_cast<const char*>(&v), 2); };
+    header.append("RIFF");
+    u32(36 + quint32(data.size()));
+    header.append("WAVEfmt ");
+    u32(16); u16(1); u16(2); u32(quint32(kSoundRate)); u32(quint32(kSoundRate) * 4); u16(4); u16(16);
+    header.append("data");
+    u32(quint32(data.size()));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) return false;
+    return file.write(header) == header.size() && file.write(data) == data.size();
+}
+
+inline double sineAt(double hz, double t) { return std::sin(2.0 * std::numbers::pi * hz * t); }
+
+// A "game": a shell whose child plays the file, so the sound comes from a child of the
+// process that owns the window, as with games started by a launcher.
+class GameProcess {
+public:
+    explicit GameProcess(const QString& wavPath)
+    {
+        m_process.setProgram(QStringLiteral("/bin/sh"));
+        // "; :" keeps the shell alive as the parent instead of replacing itself by paplay.
+        m_process.setArguments({QStringLiteral("-c"),
+                                QStringLiteral("paplay --latency-msec=40 --client-name=TestGame '%1'; :").arg(wavPath)});
+        m_process.start();
+        m_process.waitForStarted(5000);
+    }
+    ~GameProcess()
+    {
+        if (m_process.state() == QProcess::NotRunning) return;
+        // The shell's child first, by its pid: ending the shell alone would leave paplay playing.
+        QFile children(QStringLiteral("/proc/%1/task/%1/children").arg(pid()));
+        if (children.open(QIODevice::ReadOnly))
+            for (const QByteArray& child : children.readAll().split(' '))
+                if (child.trimmed().toLongLong() > 0) ::kill(pid_t(child.trimmed().toLongLong()), SIGKILL);
+        m_process.kill();
+        m_process.waitForFinished(5000);
+    }
+    [[nodiscard]] qint64 pid() const { return m_process.processId(); }
+
+private:
+    QProcess m_process;
+};
+
+// Records a sink's monitor as 48 kHz stereo floats and keeps the last few seconds.
+class MonitorMeter {
+public:
+    explicit MonitorMeter(const QString& sink = QString::fromUtf8(kTestSink))
+    {
+        m_process.setProgram(QStringLiteral("parec"));
+        m_process.setArguments({QStringLiteral("-d"), sink + QStringLiteral(".monitor"), QStringLiteral("--raw"),
+                                QStringLiteral("--format=float32le"), QStringLiteral("--channels=2"),
+                                QStringLiteral("--rate=48000"), QStringLiteral("--latency-msec=10")});
+        QObject::connect(&m_process, &QProcess::readyReadStandardOutput, [this] { read(); });
+        m_process.start();
+        m_process.waitForStarted(5000);
+    }
+    ~MonitorMeter()
+    {
+        m_process.kill();
+        m_process.waitForFinished(5000);
+    }
+
+    // Frames received so far.
+    [[nodiscard]] std::size_t frames() const { return m_total; }
+
+    // The last `seconds` of stereo frames (fewer while less has arrived).
+    [[nodiscard]] std::vector<float> last(double seconds) const
+    {
+        const std::size_t want = std::min(m_samples.size(), std::size_t(seconds * kSoundRate) * 2);
+        return std::vector<float>(m_samples.end() - std::ptrdiff_t(want), m_samples.end());
+    }
+
+    // Level of the last `seconds`, in dB of full scale; −200 when silent.
+    [[nodiscard]] double levelDb(double seconds = 0.2) const { return rmsDb(last(seconds)); }
+
+    static double rmsDb(const std::vector<float>& samples)
+    {
+        double sum = 0;
+        for (float v : samples) sum += double(v) * v;
+        if (samples.empty() || sum <= 0) return -200;
+        return 10.0 * std::log10(sum / double(samples.size()));
+    }
+
+    // Waits until `seconds` more of sound have arrived.
+    bool waitFor(double seconds)
+    {
+        const std::size_t target = m_total + std::size_t(seconds * kSoundRate);
+        return waitUntil([&] { return m_total >= target; }, int(seconds * 1000) + 5000);
+    }
+
+    // Waits until the level is steady where `holds` wants it: over the last `seconds` and
+    // over each quarter of them (a level on its way through would pass only some). False
+    // after `msecs`.
+    bool waitForLevel(const std::function<bool(double)>& holds, double seconds = 0.4, int msecs = 5000)
+    {
+        return waitUntil(
+            [&] {
+                if (m_total < std::size_t(seconds * kSoundRate)) return false;
+                const std::vector<float> window = last(seconds);
+                if (!holds(rmsDb(window))) return false;
+                const std::size_t quarter = window.size() / 8 * 2;
+                for (std::size_t q = 0; q < 4; ++q)
+                    if (!holds(rmsDb(std::vector<float>(window.begin() + std::ptrdiff_t(q * quarter),
+                                                        window.begin() + std::ptrdiff_t((q + 1) * quarter)))))
+                        return false;
+                return true;
+            },
+            msecs);
+    }
+
+private:
+    void read()
+    {
+        m_pending.append(m_process.readAllStandardOutput());
+        const qsizetype usable = m_pending.size() / 8 * 8;
+        const auto* f = reinterpret_cast<const float*>(m_pending.constData());
+        m_samples.insert(m_samples.end(), f, f + usable / 4);
+        m_total += std::size_t(usable / 8);
+        m_pending.remove(0, usable);
+        const std::size_t keep = std::size_t(kSoundRate) * 2 * 8;  // 8 s
+        if (m_samples.size() > keep) m_samples.erase(m_samples.begin(), m_samples.end() - std::ptrdiff_t(keep));
+    }
+
+    QProcess m_process;
+    QByteArray m_pending;
+    std::vector<float> m_samples;
+    std::size_t m_total = 0;
+};
+
+// Level in dB of the mid (L+R)/2 or the side (L−R)/2 of stereo frames, after a band-pass
+// picked with `hz`: the mean power of a single-bin Goertzel measure at that frequency.
+inline double toneDb(const std::vector<float>& stereo, double hz, bool side)
+{
+    const std::size_t frames = stereo.size() / 2;
+    if (frames == 0) return -200;
+    const double w = 2.0 * std::numbers::pi * hz / kSoundRate;
+    double re = 0, im = 0;
+    for (std::size_t i = 0; i < frames; ++i) {
+        const double v = side ? 0.5 * (stereo[2 * i] - stereo[2 * i + 1]) : 0.5 * (stereo[2 * i] + stereo[2 * i + 1]);
+        re += v * std::cos(w * double(i));
+        im -= v * std::sin(w * double(i));
+    }
+    const double amplitude = 2.0 * std::sqrt(re * re + im * im) / double(frames);
+    return amplitude > 0 ? 20.0 * std::log10(amplitude) : -200;
+}
+
+}  // namespace tolveramin::testing
