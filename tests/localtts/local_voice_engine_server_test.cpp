@@ -91,7 +91,9 @@ TEST_F(LocalVoiceEngineServerTest, StartsThroughStartingToReady)
     engine().start("8bit");
     ASSERT_TRUE(QTest::qWaitFor([] { return engine().status().kind != Kind::Starting; }, 20000));
     EXPECT_EQ(seen, (QList<Kind>{Kind::Starting, Kind::Ready}));
-    // The poll ends at the first answer with every part loaded.
+    // Ready comes with the voices; the poll goes on until every part has loaded (the
+    // translator may come a poll later on a busy machine) and ends there.
+    EXPECT_TRUE(QTest::qWaitFor([] { return engine().healthDone(); }, 20000));
     EXPECT_TRUE(engine().health().ru && engine().health().uk && engine().health().mt);
 }
 
