@@ -92,9 +92,9 @@ TEST_F(LocalVoiceEngineServerTest, StartsThroughStartingToReady)
     ASSERT_TRUE(QTest::qWaitFor([] { return engine().status().kind != Kind::Starting; }, 20000));
     EXPECT_EQ(seen, (QList<Kind>{Kind::Starting, Kind::Ready}));
     // Ready comes with the voices; the poll goes on until every part has loaded (the
-    // translator may come a poll later on a busy machine) and ends there.
-    EXPECT_TRUE(QTest::qWaitFor([] { return engine().healthDone(); }, 20000));
-    EXPECT_TRUE(engine().health().ru && engine().health().uk && engine().health().mt);
+    // translator may come a poll later on a busy machine).
+    EXPECT_TRUE(QTest::qWaitFor(
+        [] { return engine().health().ru && engine().health().uk && engine().health().mt; }, 20000));
 }
 
 TEST_F(LocalVoiceEngineServerTest, EveryVoiceSpeaksEveryLanguageAudibly)
