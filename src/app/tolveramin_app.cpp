@@ -8,7 +8,9 @@
 #include "core/user_defaults.h"
 #include "features/ui_locale.h"
 #include "localtts/local_voice_engine.h"
+#include "platform/linux/desktop_entry_launcher.h"
 #include "platform/linux/libsecret_secret_store.h"
+#include "platform/linux/xcb_capture_backend.h"
 #include "reader/subtitle_reader.h"
 #include "speech/api_key_store.h"
 #include "speech/voice_settings.h"
@@ -52,7 +54,13 @@ bool TolveraminApp::start()
     m_settings = std::make_unique<VoiceSettings>(UserDefaults::standard(), *m_keys, *m_localEngine);
     connect(&locale, &UILocale::uiLanguageChanged, m_settings.get(), &VoiceSettings::onUiLanguageChanged);
 
-    m_reader = std::make_unique<SubtitleReader>(UserDefaults::standard(), Clock::system(), arguments());
+    m_capture = std::make_unique<XcbCaptureBackend>();
+    m_launcher = std::make_unique<DesktopEntryLauncher>();
+    ReaderServices services;
+    services.capture = m_capture.get();
+    services.launcher = m_launcher.get();
+    m_reader = std::make_unique<SubtitleReader>(UserDefaults::standard(), Clock::system(), arguments(),
+                                                std::move(services));
 
     m_channel = new InstanceChannel(this);
     QString channelError;

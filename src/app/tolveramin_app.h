@@ -11,6 +11,8 @@ class QQuickWindow;
 namespace tolveramin {
 
 class ApiKeyStore;
+class AppLauncher;
+class CaptureBackend;
 class InstanceChannel;
 class LocalEngineLink;
 class SecretStore;
@@ -40,6 +42,8 @@ private:
 
     // Platform services first: the settings and the reader use them.
     std::unique_ptr<SecretStore> m_secrets;
+    std::unique_ptr<CaptureBackend> m_capture;
+    std::unique_ptr<AppLauncher> m_launcher;
     std::unique_ptr<ApiKeyStore> m_keys;
     std::unique_ptr<LocalEngineLink> m_localEngine;
     std::unique_ptr<VoiceSettings> m_settings;
