@@ -1,0 +1,244 @@
+// Export and import of a game profile's characters together with the user's own voices.
+#include "speakers/character_exchange.h"
+
+#include "core/diagnostics.h"
+#include "core/user_defaults.h"
+#include "speakers/character_library.h"
+
+#include <QFile>
+#include <QPointer>
+#include <QSet>
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+
+namespace tolveramin {
+
+using Json = nlohmann::ordered_json;
+
+namespace {
+
+Failure notAnExport(const QString& why)
+{
+    return Failure{FailureKind::InvalidInput, QStringLiteral("файл повреждён или создан не TOLVERAMIN"),
+                   QStringLiteral("hero import: %1").arg(why)};
+}
+
+std::optional<QString> stringAt(const Json& object, const char* key)
+{
+    const auto it = object.find(key);
+    if (it == object.end() || !it->is_string()) return std::nullopt;
+    return QString::fromStdString(it->get<std::string>());
+}
+
+bool isWave(const QByteArray& bytes)
+{
+    return bytes.size() >= 12 && bytes.startsWith("RIFF") && bytes.mid(8, 4) == "WAVE";
+}
+
+// The engine's Russian voice list: id → entry; empty when it cannot be read or decoded.
+QHash<QString, Json> engineVoiceList(const QString& base)
+{
+    QFile file(base + QStringLiteral("/voices/ru/voices.json"));
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    const QByteArray bytes = file.readAll();
+    const Json json = Json::parse(bytes.constBegin(), bytes.constEnd(), nullptr, false);
+    if (json.is_discarded() || !json.is_object()) return {};
+    QHash<QString, Json> out;
+    for (const auto& [id, entry] : json.items()) {
+        if (!entry.is_object() || !entry.contains("gender") || !entry["gender"].is_string()) return {};
+        for (const char* key : {"title", "ref_text", "instruct"})
+            if (entry.contains(key) && !entry[key].is_null() && !entry[key].is_string()) return {};
+        if (entry.contains("custom") && !entry["custom"].is_null() && !entry["custom"].is_boolean()) return {};
+        out.insert(QString::fromStdString(id), entry);
+    }
+    return out;
+}
+
+QByteArray readAll(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    return file.readAll();
+}
+
+}  // namespace
+
+bool isCustomVoiceID(const QString& id)
+{
+    static const QString prefix = QStringLiteral("custom_");
+    if (!id.startsWith(prefix) || id.size() <= prefix.size() || id.size() > prefix.size() + 32) return false;
+    for (qsizetype i = prefix.size(); i < id.size(); ++i) {
+        const char16_t c = id.at(i).unicode();
+        const bool ok = (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9');
+        if (!ok) return false;
+    }
+    return true;
+}
+
+QByteArray encodeExportFile(const ExportFile& file)
+{
+    Json out = Json::object();
+    out["app"] = file.app.toStdString();
+    out["version"] = file.version;
+    out["game"] = file.game.toStdString();
+    out["characters"] = charactersToJson(file.characters);
+    Json voices = Json::array();
+    for (const ExportVoice& v : file.voices) {
+        Json voice = Json::object();
+        voice["id"] = v.id.toStdString();
+        voice["gender"] = v.gender.toStdString();
+        voice["title"] = v.title.toStdString();
+        voice["refText"] = v.refText.toStdString();
+        if (v.instruct) voice["instruct"] = v.instruct->toStdString();
+        voice["wav"] = v.wav.toBase64().toStdString();
+        voices.push_back(std::move(voice));
+    }
+    out["voices"] = std::move(voices);
+    return QByteArray::fromStdString(out.dump(2));
+}
+
+Result<ExportFile> decodeExportFile(const QByteArray& bytes)
+{
+    const Json json = Json::parse(bytes.constBegin(), bytes.constEnd(), nullptr, false);
+    if (json.is_discarded() || !json.is_object()) return notAnExport(QStringLiteral("no JSON object"));
+    ExportFile file;
+    const auto app = stringAt(json, "app");
+    const auto game = stringAt(json, "game");
+    const auto version = json.find("version");
+    const auto characters = json.find("characters");
+    const auto voices = json.find("voices");
+    if (!app || !game || version == json.end() || !version->is_number_integer() || characters == json.end()
+        || voices == json.end() || !voices->is_array())
+        return notAnExport(QStringLiteral("a required key is missing or has a wrong type"));
+    // Another program's file could look alike; only ours is taken.
+    if (*app != QLatin1String("TOLVERAMIN")) return notAnExport(QStringLiteral("\"app\" is %1").arg(Diagnostics::escaped(app->left(40))));
+    file.app = *app;
+    file.version = version->get<qint64>();
+    file.game = *game;
+    auto records = charactersFromJson(*characters);
+    if (!records) return notAnExport(records.failure().logText);
+    QSet<QUuid> seen;
+    for (GameCharacter& c : *records) {
+        while (seen.contains(c.id)) c.id = QUuid::createUuid();
+        seen.insert(c.id);
+    }
+    file.characters = std::move(*records);
+
+    for (const auto& item : *voices) {
+        if (!item.is_object()) return notAnExport(QStringLiteral("a voice is no object"));
+        ExportVoice voice;
+        const auto id = stringAt(item, "id");
+        const auto gender = stringAt(item, "gender");
+        const auto title = stringAt(item, "title");
+        const auto refText = stringAt(item, "refText");
+        const auto wav = stringAt(item, "wav");
+        if (!id || !gender || !title || !refText || !wav) return notAnExport(QStringLiteral("a voice lacks a key"));
+        if (item.contains("instruct") && !item["instruct"].is_null()) {
+            const auto instruct = stringAt(item, "instruct");
+            if (!instruct) return notAnExport(QStringLiteral("a voice's \"instruct\" is no string"));
+            voice.instruct = *instruct;
+        }
+        if (!isCustomVoiceID(*id)) return notAnExport(QStringLiteral("voice id %1 refused").arg(Diagnostics::escaped(id->left(60))));
+        if (wav->size() > kMaxVoiceRecordingBytes / 3 * 4 + 4)
+            return notAnExport(QStringLiteral("voice %1: recording too large").arg(*id));
+        auto decoded = QByteArray::fromBase64Encoding(wav->toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+        if (!decoded || !isWave(*decoded)) return notAnExport(QStringLiteral("voice %1: the recording is no WAV").arg(*id));
+        voice.id = *id;
+        voice.gender = *gender;
+        voice.title = *title;
+        voice.refText = *refText;
+        voice.wav = std::move(*decoded);
+        file.voices.append(std::move(voice));
+    }
+    return file;
+}
+
+QByteArray CharacterLibrary::exportData(const QString& engineBase) const
+{
+    const QHash<QString, Json> list = engineVoiceList(engineBase);
+    QStringList ids;
+    for (const GameCharacter& c : m_characters)
+        if (c.voiceIDs)
+            for (const QString& id : c.voiceIDs->values())
+                if (id.startsWith(QLatin1String("custom_"))) ids << id;
+    std::sort(ids.begin(), ids.end());
+    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+
+    ExportFile file;
+    file.game = profileName();
+    file.characters = m_characters;
+    for (const QString& id : ids) {
+        // Ids name files of the engine's folder: anything else is not read.
+        if (!isCustomVoiceID(id)) continue;
+        const auto entry = list.constFind(id);
+        if (entry == list.constEnd()) continue;
+        const Json& meta = *entry;
+        if (!meta.contains("custom") || !meta["custom"].is_boolean() || !meta["custom"].get<bool>()) continue;
+        const QByteArray wav = readAll(engineBase + QStringLiteral("/voices/ru/") + id + QStringLiteral(".wav"));
+        if (wav.isEmpty()) continue;
+        const auto text = [&](const char* key) -> std::optional<QString> {
+            if (!meta.contains(key) || !meta[key].is_string()) return std::nullopt;
+            return QString::fromStdString(meta[key].get<std::string>());
+        };
+        ExportVoice voice;
+        voice.id = id;
+        voice.gender = *text("gender");
+        voice.title = text("title").value_or(QStringLiteral("Свой голос"));
+        voice.refText = text("ref_text").value_or(QString());
+        voice.instruct = text("instruct");
+        voice.wav = wav;
+        file.voices.append(std::move(voice));
+    }
+    return encodeExportFile(file);
+}
+
+QCoro::Task<Result<CharacterLibrary::ImportResult>> CharacterLibrary::importData(QByteArray bytes, CustomVoiceEngine& engine)
+{
+    auto decoded = decodeExportFile(bytes);
+    if (!decoded) {
+        Diagnostics::write(decoded.failure().logText);
+        co_return decoded.failure();
+    }
+    ExportFile file = std::move(decoded.value());
+    QPointer<CharacterLibrary> self(this);
+
+    QSet<QString> existing;
+    if (auto ids = engine.russianVoiceIDs()) existing = *ids;
+    const QString quality = m_defaults.stringValue(QStringLiteral("localQuality")).value_or(QStringLiteral("8bit"));
+    qint64 imported = 0;
+    for (ExportVoice& voice : file.voices) {
+        if (existing.contains(voice.id)) {
+            // The same recording under the same id is this voice, installed before.
+            const QByteArray installed = readAll(engine.base() + QStringLiteral("/voices/ru/") + voice.id + QStringLiteral(".wav"));
+            if (installed == voice.wav) continue;
+            // Another voice has this id here: import under a new id instead of silently
+            // speaking the file's characters with the voice that is already installed.
+            QString fresh = engine.newVoiceID();
+            while (existing.contains(fresh)) fresh = engine.newVoiceID();
+            Diagnostics::write(QStringLiteral("hero import: voice %1 exists with another recording; importing it as %2").arg(voice.id, fresh));
+            for (GameCharacter& c : file.characters)
+                if (c.voiceIDs)
+                    for (auto it = c.voiceIDs->begin(); it != c.voiceIDs->end(); ++it)
+                        if (it.value() == voice.id) it.value() = fresh;
+            voice.id = fresh;
+        }
+        auto added = co_await engine.importVoice(voice, quality);
+        if (!self) co_return Failure{FailureKind::Cancelled, {}, QStringLiteral("hero import: library gone")};
+        if (!added) {
+            Diagnostics::write(QStringLiteral("hero import: voice %1 failed %2")
+                                   .arg(voice.id, Diagnostics::escaped(added.failure().userText.isEmpty() ? added.failure().logText
+                                                                                                         : added.failure().userText)));
+            continue;
+        }
+        existing.insert(voice.id);
+        ++imported;
+    }
+
+    auto created = createProfile(file.game, file.characters);
+    if (!created) co_return created.failure();
+    co_return ImportResult{profileName(), file.characters.size(), imported};
+}
+
+}  // namespace tolveramin
