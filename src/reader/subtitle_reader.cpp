@@ -5,6 +5,7 @@
 #include "reader/live_preview.h"
 #include "reader/scene_sense.h"
 #include "reader/subtitle_stream.h"
+#include "reader/subtitle_reader_reading.h"
 
 #include <QDir>
 #include <QPointer>
@@ -93,6 +94,7 @@ SubtitleReader::SubtitleReader(UserDefaults& defaults, Clock& clock, QStringList
         m_subtitleStream = std::make_unique<SubtitleStream>(*m_services.capture, m_clock);
     }
     connect(this, &SubtitleReader::streamStalledChanged, this, &SubtitleReader::publishCaptureStalled);
+    m_reading = std::make_unique<Reading>(*this);
 }
 
 SubtitleReader::~SubtitleReader() = default;

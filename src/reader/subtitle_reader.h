@@ -5,8 +5,10 @@
 #include "core/pipeline.h"
 #include "core/subtitle_line.h"
 #include "reader/capture_source.h"
+#include "reader/reading_services.h"
 #include "reader/streaming_app.h"
 
+#include <QImage>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -25,7 +27,9 @@ class AppLauncher;
 class CaptureBackend;
 class GameProfiles;
 class LivePreview;
+class ScanLoop;
 class SubtitleStream;
+class Watchdog;
 class UserDefaults;
 
 // The file dub asked for on the command line: "--dub-file INPUT OUTPUT".
@@ -59,6 +63,8 @@ struct ReaderServices {
     std::function<void()> capturePreview;
     // The pause between two looks for the window of a client that was just started.
     double clientWindowPollSeconds = 1.0;
+    // What reading uses beyond capture (subtitle_reader_reading.cpp).
+    ReadingServices reading;
 };
 
 // The hub of the program: one object for the whole run, created on the main thread. Views
@@ -93,6 +99,7 @@ class SubtitleReader : public QObject {
     Q_PROPERTY(QVariant zoneSearch READ zoneSearchValue NOTIFY zoneSearchChanged)
     Q_PROPERTY(QVariant zoneSearchResult READ zoneSearchResultValue NOTIFY zoneSearchResultChanged)
     Q_PROPERTY(bool checking READ checking NOTIFY checkingChanged)
+    Q_PROPERTY(QImage preview READ preview NOTIFY previewChanged)
 
 public:
 
@@ -155,6 +162,32 @@ public:
     // Opens the page where a missing client can be installed (only Steam Link has one).
     void openStore(StreamingApp app);
 
+    // Reading (subtitle_reader_reading.cpp, subtitle_reader_capture.cpp). start() and stop()
+    // return at once; start's preparation and the scan loop run on in tasks.
+    Q_INVOKABLE void start();
+    Q_INVOKABLE void stop();
+    // The start buttons and the pause hot key: stop (held against the automatic start) or start.
+    Q_INVOKABLE void toggle();
+    // After the video settings' mode changed (a running reading was stopped before).
+    void appModeChanged();
+    // One tick of the automatic start; the main view repeats it every 3 s.
+    Q_INVOKABLE void autoStartTick();
+    // Why reading should pause by itself now, or none.
+    [[nodiscard]] std::optional<QString> autoPauseReason();
+    // A still picture of the selected source while reading is stopped.
+    Q_INVOKABLE void capturePreview();
+    Q_INVOKABLE void repairCapture();
+    // The main window or the program changed visibility.
+    Q_INVOKABLE void windowVisibilityChanged();
+    // Starts a new instance of the program and quits this one once it started.
+    Q_INVOKABLE void relaunch();
+    // Tells how capture is allowed on this desktop.
+    Q_INVOKABLE void openScreenSettings();
+    [[nodiscard]] const QImage& preview() const { return m_preview; }
+    // For tests and the benchmark.
+    [[nodiscard]] ScanLoop& scanLoop();
+    [[nodiscard]] Watchdog& watchdog();
+
 public slots:
     // Hooks of the speaking engine.
     void onSpeechError(const QString& message);
@@ -190,6 +223,7 @@ signals:
     void zoneSearchChanged();
     void zoneSearchResultChanged();
     void checkingChanged();
+    void previewChanged();
 
 private:
     void setPipeline(Pipeline pipeline);
@@ -262,6 +296,11 @@ private:
     bool m_publishedCaptureStalled = false;
     bool m_didAutoSelect = false;
     quint64 m_launchGeneration = 0;  // a newer launch ends the wait for an older one's window
+
+    // Reading: its state and services live in Reading (subtitle_reader_reading.h).
+    class Reading;
+    std::unique_ptr<Reading> m_reading;
+    QImage m_preview;
 };
 
 }  // namespace tolveramin

@@ -1,0 +1,14 @@
+#pragma once
+
+namespace tolveramin {
+
+// What reading asks of the speaking engine: to fall silent when reading stops. Main thread;
+// returns at once.
+class SpeechOutput {
+public:
+    virtual ~SpeechOutput() = default;
+    // Drops the queue and ends the line being spoken.
+    virtual void stop() = 0;
+};
+
+}  // namespace tolveramin

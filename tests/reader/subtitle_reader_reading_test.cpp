@@ -1,0 +1,428 @@
+// The hub's start, stop, mode change, automatic start and automatic pause, with capture,
+// recognition and every service of reading in memory and time on a fake clock.
+#include "reader/subtitle_reader.h"
+
+#include "core/user_defaults.h"
+#include "fakes/fake_capture_backend.h"
+#include "fakes/fake_clock.h"
+#include "fakes/fake_reading_services.h"
+#include "fakes/fake_sleeper.h"
+#include "fakes/fake_zone_reader.h"
+#include "reader/capture_errors.h"
+#include "reader/live_preview.h"
+#include "reader/scan_loop.h"
+#include "reader/subtitle_stream.h"
+#include "reader/watchdog.h"
+
+#include <QCoroTask>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+#include "support/qt_print.h"
+
+#include <gtest/gtest.h>
+
+namespace tolveramin {
+namespace {
+
+CaptureWindow window(quint32 id, QString app, QString title, std::optional<QString> bundle, qint64 pid = 0)
+{
+    CaptureWindow w;
+    w.windowID = id;
+    w.appName = std::move(app);
+    w.title = std::move(title);
+    w.bundleID = std::move(bundle);
+    w.pid = pid;
+    w.frame = QRect(0, 0, 1280, 720);
+    return w;
+}
+
+const CaptureWindow kGame = window(21, QStringLiteral("Witcher3"), QStringLiteral("The Witcher 3"), QStringLiteral("Witcher3"), 4242);
+const CaptureWindow kSteamLink =
+    window(22, QStringLiteral("Steam Link"), QStringLiteral("Steam Link"), QStringLiteral("com.valvesoftware.SteamLink"), 77);
+const CaptureWindow kChiaki = window(23, QStringLiteral("chiaki"), QStringLiteral("Chiaki | Stream"), QStringLiteral("re.chiaki.Chiaki"), 78);
+
+class SubtitleReaderReadingTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        qputenv("XDG_DATA_HOME", QFile::encodeName(m_dir.path() + QStringLiteral("/data")));
+        m_capture.listed.displays = {CaptureDisplay{1, QRect(0, 0, 1920, 1080)}};
+        m_capture.listed.windows = {kGame};
+    }
+
+    SubtitleReader& reader()
+    {
+        if (!m_reader) {
+            ReaderServices services;
+            services.capture = &m_capture;
+            services.reading = m_fakes.services();
+            services.reading.sleeper = &m_sleeper;
+            services.reading.zoneReader = &m_zones;
+            m_reader = std::make_unique<SubtitleReader>(m_defaults, m_clock, QStringList{QStringLiteral("tolveramin")},
+                                                        services);
+        }
+        return *m_reader;
+    }
+
+    // Lists the sources and selects one.
+    void select(const QString& id)
+    {
+        reader().refreshSources();
+        reader().setSelectedSourceID(id);
+    }
+
+    ScanLoop::StepEnd step() { return QCoro::waitFor(reader().scanLoop().step()); }
+
+    // The subtitle streams started so far (the live preview streams too).
+    QList<FakeCaptureBackend::Started> subtitleStreams() const
+    {
+        QList<FakeCaptureBackend::Started> streams;
+        for (const FakeCaptureBackend::Started& s : m_capture.started())
+            if (s.settings.threadName == QLatin1String(SubtitleStream::kThreadName)) streams << s;
+        return streams;
+    }
+    int runningSubtitleStreams() const
+    {
+        int n = 0;
+        for (const FakeCaptureBackend::Started& s : subtitleStreams()) n += s.running ? 1 : 0;
+        return n;
+    }
+
+    QTemporaryDir m_dir;
+    UserDefaults m_defaults{m_dir.path() + QStringLiteral("/defaults.json")};
+    FakeClock m_clock;
+    FakeSleeper m_sleeper{m_clock};
+    FakeCaptureBackend m_capture;
+    FakeZoneReader m_zones;
+    FakeReading m_fakes;
+    std::unique_ptr<SubtitleReader> m_reader;
+};
+
+TEST_F(SubtitleReaderReadingTest, StartOnAGameWindowPreparesItThenStartsItsSoundAndTheLoop)
+{
+    select(QStringLiteral("21"));
+    QSignalSpy running(&reader(), &SubtitleReader::isRunningChanged);
+    reader().start();
+
+    EXPECT_TRUE(reader().isRunning());
+    EXPECT_EQ(running.count(), 1);
+    EXPECT_EQ(reader().pipeline(), Pipeline::Watching);
+    EXPECT_EQ(reader().status(), QStringLiteral("Читаю субтитры: Witcher3 — The Witcher 3"));
+    const QStringList expected{QStringLiteral("voicing.startReading"), QStringLiteral("journal.begin Witcher3 — The Witcher 3"),
+                               QStringLiteral("pitch.route on"), QStringLiteral("voicePrints.load"),
+                               QStringLiteral("local.start 4bit"), QStringLiteral("audio.start 4242")};
+    EXPECT_EQ(m_fakes.log.calls, expected);
+    EXPECT_TRUE(reader().scanLoop().looping());
+    EXPECT_TRUE(reader().watchdog().watching());
+
+    // A second start while running changes nothing: no second journal session.
+    reader().start();
+    EXPECT_EQ(m_fakes.log.calls.count(QStringLiteral("journal.begin Witcher3 — The Witcher 3")), 1);
+}
+
+TEST_F(SubtitleReaderReadingTest, OnlyTheLocalProviderStartsTheLocalEngine)
+{
+    m_fakes.settings.local = false;
+    select(QStringLiteral("21"));
+    reader().start();
+    EXPECT_FALSE(m_fakes.log.calls.join('\n').contains(QStringLiteral("local.start")));
+}
+
+TEST_F(SubtitleReaderReadingTest, AStreamingClientStartsTheLoopAndWaitsWithItsSound)
+{
+    m_capture.listed.windows = {kGame, kSteamLink};
+    select(QStringLiteral("app:steamLink"));
+    reader().start();
+    EXPECT_TRUE(reader().scanLoop().looping());
+    EXPECT_FALSE(m_fakes.log.calls.join('\n').contains(QStringLiteral("audio.start 77")));
+
+    // Each step asks for the sound until it is attached, then no more.
+    step();
+    EXPECT_TRUE(m_fakes.log.has(QStringLiteral("audio.startWhenStreaming 77")));
+    m_fakes.audio.attachWhenStreaming = true;
+    step();
+    const qsizetype asked = m_fakes.log.calls.count(QStringLiteral("audio.startWhenStreaming 77"));
+    step();
+    EXPECT_EQ(m_fakes.log.calls.count(QStringLiteral("audio.startWhenStreaming 77")), asked);
+}
+
+struct StartFailure {
+    const char* name;
+    std::function<void(FakeCaptureBackend&)> arrange;
+    QString status;
+};
+
+TEST_F(SubtitleReaderReadingTest, AFailedStartTellsWhyAndIsTakenDownLikeAStop)
+{
+    const std::vector<StartFailure> cases{
+        {"window closed", [](FakeCaptureBackend& c) { c.listed.windows.clear(); }, CaptureErrors::kWindowGoneText},
+        {"no display", [](FakeCaptureBackend& c) { c.listed.displays.clear(); }, QStringLiteral("Не удалось определить экран.")},
+        {"Wayland-only session",
+         [](FakeCaptureBackend& c) {
+             c.listFailure = Failure{FailureKind::WaylandOnly, QStringLiteral("только Wayland"), QStringLiteral("capture: no X")};
+         },
+         CaptureErrors::kNoCaptureAccessText},
+        // Not a question of access: its own text is shown, not "no access".
+        {"display server gone",
+         [](FakeCaptureBackend& c) {
+             c.listFailure = Failure{FailureKind::ServiceUnreachable, QStringLiteral("Графический сервер не отвечает."),
+                                     QStringLiteral("capture: X server gone")};
+         },
+         QStringLiteral("Графический сервер не отвечает.")},
+    };
+    for (const StartFailure& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_reader.reset();
+        m_fakes.log.calls.clear();
+        m_capture.listFailure.reset();
+        m_capture.listed.displays = {CaptureDisplay{1, QRect(0, 0, 1920, 1080)}};
+        m_capture.listed.windows = {kGame};
+        select(QStringLiteral("21"));
+        c.arrange(m_capture);
+        reader().start();
+        EXPECT_FALSE(reader().isRunning());
+        EXPECT_EQ(reader().status(), c.status);
+        EXPECT_EQ(reader().pipeline(), Pipeline::Idle);
+        EXPECT_TRUE(m_fakes.log.has(QStringLiteral("journal.end")));
+        EXPECT_FALSE(m_fakes.log.calls.join('\n').contains(QStringLiteral("audio.start")));
+        EXPECT_FALSE(reader().scanLoop().looping());
+    }
+}
+
+TEST_F(SubtitleReaderReadingTest, StopTearsEverythingDownAndFinishesADubRecording)
+{
+    select(QStringLiteral("21"));
+    reader().start();
+    step();
+    ASSERT_EQ(runningSubtitleStreams(), 1);
+    m_fakes.log.calls.clear();
+    m_fakes.dub.recording = true;
+    m_fakes.dub.finished = {12.4, true};
+    QSignalSpy dubReady(&reader(), &SubtitleReader::dubTrackReadyChanged);
+
+    reader().stop();
+    const QStringList expected{QStringLiteral("dub.finish"),   QStringLiteral("speech.stop"),
+                               QStringLiteral("audio.stop"),   QStringLiteral("video.stop"),
+                               QStringLiteral("pitch.route off"), QStringLiteral("voicing.stop"),
+                               QStringLiteral("journal.end"),  QStringLiteral("pitch.stop"),
+                               QStringLiteral("voicing.runPendingDesigns")};
+    EXPECT_EQ(m_fakes.log.calls, expected);
+    EXPECT_FALSE(reader().isRunning());
+    EXPECT_TRUE(reader().dubTrackReady());
+    EXPECT_EQ(dubReady.count(), 1);
+    EXPECT_EQ(reader().status(), QStringLiteral("Остановлено."));
+    EXPECT_EQ(reader().pipeline(), Pipeline::Idle);
+    EXPECT_EQ(runningSubtitleStreams(), 0);
+    EXPECT_FALSE(reader().scanLoop().looping());
+    EXPECT_FALSE(reader().watchdog().watching());
+
+    // Stopping again only says so: nothing was recording.
+    m_fakes.log.calls.clear();
+    reader().setStatus(QStringLiteral("—"));
+    reader().stop();
+    EXPECT_FALSE(m_fakes.log.has(QStringLiteral("dub.finish")));
+    EXPECT_EQ(reader().status(), QStringLiteral("Остановлено."));
+}
+
+TEST_F(SubtitleReaderReadingTest, AStopDuringTheStartWinsOverIt)
+{
+    select(QStringLiteral("21"));
+    m_fakes.audio.yieldOnStart = true;
+    reader().start();
+    ASSERT_TRUE(m_fakes.log.has(QStringLiteral("audio.start 4242")));
+    reader().stop();
+    // The audio start ends on the next turn of the event loop; the start task then ends too.
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(reader().scanLoop().looping());
+    EXPECT_FALSE(reader().isRunning());
+    EXPECT_EQ(reader().status(), QStringLiteral("Остановлено."));
+}
+
+TEST_F(SubtitleReaderReadingTest, AStartRightAfterAStopKeepsItsNewStream)
+{
+    select(QStringLiteral("21"));
+    reader().start();
+    step();
+    reader().stop();
+    reader().start();
+    step();
+    // The old stream is gone and nothing late ends the new one.
+    const QList<FakeCaptureBackend::Started> started = subtitleStreams();
+    ASSERT_EQ(started.size(), 2);
+    EXPECT_FALSE(started[0].running);
+    EXPECT_TRUE(started[1].running);
+}
+
+struct ModeCase {
+    const char* name;
+    bool video;
+    QList<CaptureWindow> windows;
+    QString selected;
+    QString expected;
+};
+
+TEST_F(SubtitleReaderReadingTest, AModeChangeMovesTheSelectionAndPrompts)
+{
+    const CaptureWindow browser = window(30, QStringLiteral("Firefox"), QStringLiteral("Видео"), QStringLiteral("firefox"));
+    const std::vector<ModeCase> cases{
+        {"game mode takes the client", false, {kGame, kSteamLink}, QStringLiteral("21"), QStringLiteral("app:steamLink")},
+        {"game mode keeps a client", false, {kChiaki, kSteamLink}, QStringLiteral("app:remotePlay"), QStringLiteral("app:remotePlay")},
+        {"video mode leaves the client for a window", true, {kSteamLink, browser}, QStringLiteral("app:steamLink"), QStringLiteral("30")},
+        {"video mode without a window takes the screen", true, {kSteamLink}, QStringLiteral("app:steamLink"), QStringLiteral("screen")},
+        {"video mode keeps a plain window", true, {kSteamLink, browser, kGame}, QStringLiteral("21"), QStringLiteral("21")},
+    };
+    for (const ModeCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_reader.reset();
+        m_capture.listed.windows = c.windows;
+        m_fakes.settings.video = false;
+        select(c.selected);
+        ASSERT_EQ(reader().selectedSourceID(), c.selected);
+        m_fakes.settings.video = c.video;
+        reader().appModeChanged();
+        EXPECT_EQ(reader().selectedSourceID(), c.expected);
+        EXPECT_EQ(reader().status(), c.video ? QStringLiteral("Выберите окно с видео и нажмите «Начать».")
+                                             : QStringLiteral("Выбери окно игры и нажми «Начать»."));
+    }
+}
+
+// One tick of the automatic start: the time it runs at and whether reading runs after it.
+struct Tick {
+    double at;
+    bool running;
+};
+
+struct AutoStartCase {
+    const char* name;
+    std::function<void(FakeReading&)> arrange;
+    std::vector<Tick> ticks;
+};
+
+TEST_F(SubtitleReaderReadingTest, TheAutomaticStartWaitsSixSecondsForTheClientAndHonoursItsRules)
+{
+    const std::vector<AutoStartCase> cases{
+        {"starts 6 s after the first sight", [](FakeReading&) {}, {{0, false}, {3, false}, {5.9, false}, {6, true}}},
+        {"off in the settings", [](FakeReading& f) { f.settings.autoStartOn = false; }, {{0, false}, {6, false}, {12, false}}},
+        {"not in video mode", [](FakeReading& f) { f.settings.video = true; }, {{0, false}, {9, false}}},
+        {"not while the console is lost", [](FakeReading& f) { f.console.lost = true; }, {{0, false}, {7, false}}},
+    };
+    for (const AutoStartCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_reader.reset();
+        m_fakes.settings = PlainReadingSettings();
+        m_fakes.console.lost = false;
+        m_capture.listed.windows = {kGame, kChiaki};
+        m_defaults.setString(QStringLiteral("sourceKey"), QStringLiteral("re.chiaki.Chiaki"));
+        c.arrange(m_fakes);
+        const SteadyTime zero = m_clock.now();
+        for (const Tick& t : c.ticks) {
+            m_clock.advance(secondsBetween(m_clock.now(), zero + fromSeconds(t.at)));
+            reader().autoStartTick();
+            EXPECT_EQ(reader().isRunning(), t.running) << "tick at " << t.at;
+        }
+        reader().stop();
+    }
+}
+
+TEST_F(SubtitleReaderReadingTest, AManualStopHoldsTheAutomaticStartUntilTheClientWindowWasGone)
+{
+    m_capture.listed.windows = {kGame, kChiaki};
+    m_defaults.setString(QStringLiteral("sourceKey"), QStringLiteral("re.chiaki.Chiaki"));
+    reader().autoStartTick();
+    m_clock.advance(6);
+    reader().autoStartTick();
+    ASSERT_TRUE(reader().isRunning());
+
+    reader().toggle();  // the user stops by hand
+    ASSERT_FALSE(reader().isRunning());
+    // The stage is not shown: no live picture that could stand still holds the start back.
+    reader().live()->stop();
+    m_clock.advance(10);
+    reader().autoStartTick();
+    EXPECT_FALSE(reader().isRunning());
+
+    m_capture.listed.windows = {kGame};  // the client window closes for one tick
+    reader().autoStartTick();
+    m_capture.listed.windows = {kGame, kChiaki};
+    reader().autoStartTick();
+    EXPECT_FALSE(reader().isRunning());
+    m_clock.advance(6);
+    reader().autoStartTick();
+    EXPECT_TRUE(reader().isRunning());
+}
+
+TEST_F(SubtitleReaderReadingTest, AutoPauseReasons)
+{
+    struct Case {
+        const char* name;
+        QList<CaptureWindow> windows;
+        QString selected;
+        std::function<void(FakeReading&)> arrange;
+        std::optional<QString> reason;
+    };
+    const std::vector<Case> cases{
+        {"a plain game window never pauses", {kGame}, QStringLiteral("21"), [](FakeReading& f) { f.console.lost = true; }, std::nullopt},
+        {"the console left the network", {kChiaki}, QStringLiteral("app:remotePlay"),
+         [](FakeReading& f) { f.console.lost = true; }, QStringLiteral("PS5 пропала из сети — жду, когда вернётся")},
+        {"Steam Link has no console", {kSteamLink}, QStringLiteral("app:steamLink"),
+         [](FakeReading& f) { f.console.lost = true; }, std::nullopt},
+        {"a client that streams", {kChiaki}, QStringLiteral("app:remotePlay"), [](FakeReading&) {}, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_reader.reset();
+        m_fakes.console.lost = false;
+        m_capture.listed.windows = c.windows;
+        select(c.selected);
+        c.arrange(m_fakes);
+        EXPECT_EQ(reader().autoPauseReason(), c.reason);
+    }
+}
+
+TEST_F(SubtitleReaderReadingTest, AClientWindowThatGoesAwayPausesReadingUntilItIsBack)
+{
+    m_capture.listed.windows = {kChiaki};
+    select(QStringLiteral("app:remotePlay"));
+    reader().start();
+    step();
+
+    m_capture.listed.windows.clear();
+    m_clock.advance(6);
+    EXPECT_EQ(step(), ScanLoop::StepEnd::Paused);
+    const QString reason = QStringLiteral("трансляция прервалась — жду переподключения");
+    EXPECT_EQ(reader().autoPaused(), reason);
+    EXPECT_EQ(reader().status(), QStringLiteral("Пауза: ") + reason);
+    EXPECT_EQ(reader().autoPauseReason(), reason);
+    // The stream of the lost window is stopped, to be started afresh after the pause.
+    EXPECT_EQ(runningSubtitleStreams(), 0);
+
+    // While paused the window is looked for every 1.5 s.
+    const CaptureWindow back = window(31, QStringLiteral("chiaki"), QStringLiteral("Chiaki | Stream"), QStringLiteral("re.chiaki.Chiaki"), 78);
+    m_capture.listed.windows = {back};
+    m_clock.advance(1.6);
+    EXPECT_NE(step(), ScanLoop::StepEnd::Paused);
+    EXPECT_EQ(reader().autoPaused(), std::nullopt);
+    EXPECT_EQ(reader().status(), QStringLiteral("Читаю субтитры: PS Remote Play"));
+    EXPECT_EQ(runningSubtitleStreams(), 1);
+    EXPECT_EQ(subtitleStreams().last().target.windowID, 31u);
+}
+
+TEST_F(SubtitleReaderReadingTest, RelaunchQuitsOnlyOnceTheNewInstanceStarted)
+{
+    m_fakes.instanceStarts = false;
+    reader().relaunch();
+    EXPECT_EQ(m_fakes.instancesStarted, 1);
+    EXPECT_EQ(m_fakes.quits, 0);
+    m_fakes.instanceStarts = true;
+    reader().relaunch();
+    EXPECT_EQ(m_fakes.quits, 1);
+
+    reader().openScreenSettings();
+    EXPECT_TRUE(reader().status().contains(QStringLiteral("X11")));
+}
+
+}  // namespace
+}  // namespace tolveramin
