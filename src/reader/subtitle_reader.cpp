@@ -2,6 +2,7 @@
 
 #include "core/diagnostics.h"
 #include "core/user_defaults.h"
+#include "reader/game_audio_ducker.h"
 #include "reader/live_preview.h"
 #include "reader/scene_sense.h"
 #include "reader/subtitle_stream.h"
@@ -95,6 +96,13 @@ SubtitleReader::SubtitleReader(UserDefaults& defaults, Clock& clock, QStringList
     }
     connect(this, &SubtitleReader::streamStalledChanged, this, &SubtitleReader::publishCaptureStalled);
     m_reading = std::make_unique<Reading>(*this);
+    if (m_services.ducker) {
+        connect(m_services.ducker, &GameAudioDucker::activeChanged, this, [this](bool active) {
+            if (m_duckingActive == active) return;
+            m_duckingActive = active;
+            emit duckingActiveChanged();
+        });
+    }
 }
 
 SubtitleReader::~SubtitleReader() = default;
@@ -176,7 +184,7 @@ void SubtitleReader::onSpeakingChanged(bool speaking)
         m_isSpeaking = speaking;
         emit isSpeakingChanged();
     }
-    // TODO(issue 10): duck or restore the game's sound for `speaking`.
+    if (m_services.ducker) m_services.ducker->updateDucking(speaking);
     if (speaking) {
         setPipeline(Pipeline::Speaking);
     } else {

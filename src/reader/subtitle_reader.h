@@ -25,6 +25,7 @@ namespace tolveramin {
 
 class AppLauncher;
 class CaptureBackend;
+class GameAudioDucker;
 class GameProfiles;
 class LivePreview;
 class ScanLoop;
@@ -65,6 +66,8 @@ struct ReaderServices {
     double clientWindowPollSeconds = 1.0;
     // What reading uses beyond capture (subtitle_reader_reading.cpp).
     ReadingServices reading;
+    // Lowers the game's sound while a line is spoken; its state is published as duckingActive.
+    GameAudioDucker* ducker = nullptr;
 };
 
 // The hub of the program: one object for the whole run, created on the main thread. Views
