@@ -1,0 +1,374 @@
+// The scan step on a fake clock: frames from a capture backend in memory through the real
+// subtitle stream, recognition in memory, and every wait moving the clock.
+#include "reader/scan_loop.h"
+
+#include "core/diagnostics.h"
+#include "fakes/fake_capture_backend.h"
+#include "fakes/fake_clock.h"
+#include "fakes/fake_reading_services.h"
+#include "fakes/fake_sleeper.h"
+#include "fakes/fake_zone_reader.h"
+#include "platform/thermal_state.h"
+#include "reader/reading_settings.h"
+
+#include <QCoroTask>
+#include <QFile>
+#include <QPainter>
+#include <QTemporaryDir>
+
+#include "support/qt_print.h"
+
+#include <gtest/gtest.h>
+
+namespace tolveramin {
+namespace {
+
+using End = ScanLoop::StepEnd;
+
+class FakeScanHost final : public ScanHost {
+public:
+    bool isRunning() const override { return running; }
+    CaptureSource selectedSource() const override { return source; }
+    QCoro::Task<Result<void>> prepareCapture() override
+    {
+        ++prepares;
+        co_return Result<void>{};
+    }
+    std::optional<QString> autoPauseReason() override { return pauseReason; }
+    std::optional<QString> autoPaused() const override { return paused; }
+    void setAutoPaused(const std::optional<QString>& reason) override { paused = reason; }
+    void setStatus(const QString& s) override { status = s; }
+    std::optional<CaptureTarget> captureTarget() const override { return target; }
+    std::optional<quint32> capturedWindowID() const override { return target ? target->windowID : std::nullopt; }
+    bool streamWindowVisible() const override { return true; }
+    void checkCaptureHealth() override { ++healthChecks; }
+    QCoro::Task<void> startAudioWhenStreaming() override { co_return; }
+    bool livePreviewIsLive() const override { return live; }
+    void refreshStillPreview() override { ++stills; }
+    std::optional<float> detectedPitch() const override { return pitch; }
+    void setDetectedPitch(std::optional<float> p) override { pitch = p; }
+    void handleCandidate(const QString& text) override { candidates << text; }
+    void addNameInks(const QList<NameInk>& inks) override { names += inks; }
+    QString lastRecognizedText() const override { return {}; }
+    void logSpeed(ScanCounters&) override { ++speedLogs; }
+
+    bool running = true;
+    CaptureSource source = CaptureSource::wholeScreen();
+    std::optional<QString> pauseReason;
+    std::optional<QString> paused;
+    QString status;
+    std::optional<CaptureTarget> target = CaptureTarget{std::nullopt, 1, {}, QSize(1280, 720), 1.0};
+    bool live = true;
+    std::optional<float> pitch;
+    QStringList candidates;
+    QList<NameInk> names;
+    int prepares = 0, healthChecks = 0, stills = 0, speedLogs = 0;
+};
+
+class FakeThermalState final : public ThermalState {
+public:
+    ThermalLevel level() override { return current; }
+    ThermalLevel current = ThermalLevel::Nominal;
+};
+
+// A zone frame with `bars` bright bars of text-like size; different counts differ clearly.
+QImage zoneFrame(int bars)
+{
+    QImage image(480, 120, QImage::Format_RGB32);
+    image.fill(QColor(20, 20, 20));
+    QPainter painter(&image);
+    for (int i = 0; i < bars; ++i) painter.fillRect(20 + i * 45, 40, 30, 30, Qt::white);
+    return image;
+}
+
+class ScanLoopTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        qputenv("XDG_DATA_HOME", QFile::encodeName(m_dir.path()));
+        m_loop.setThermalState(&m_thermal);
+    }
+
+    // Puts a new frame into the stream (starting it with a first step when needed).
+    void show(const QImage& frame)
+    {
+        if (!m_stream.running()) ASSERT_EQ(step(), End::NoFrame);
+        ASSERT_TRUE(m_capture.deliver(FrameStatus::Complete, frame));
+    }
+    End step() { return QCoro::waitFor(m_loop.step()); }
+    // Steps until the step ends as `end` (at most 1000 steps); false when it never does.
+    bool stepUntil(End end)
+    {
+        for (int i = 0; i < 1000; ++i)
+            if (step() == end) return true;
+        return false;
+    }
+    QString log() const
+    {
+        QFile file(m_dir.path() + QStringLiteral("/TOLVERAMIN/diagnostics.log"));
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    }
+
+    QTemporaryDir m_dir;
+    FakeClock m_clock;
+    FakeSleeper m_sleeper{m_clock};
+    FakeCaptureBackend m_capture;
+    SubtitleStream m_stream{m_capture, m_clock};
+    FakeZoneReader m_zones;
+    PlainReadingSettings m_settings;
+    FakeScanHost m_host;
+    FakeThermalState m_thermal;
+    ScanLoop m_loop{m_clock, m_sleeper, m_settings, m_stream, m_zones, m_host};
+};
+
+TEST(ScanLoopRules, RecognitionInterval)
+{
+    struct Case {
+        bool video, hot;
+        int same;
+        double seconds;
+    };
+    const Case cases[] = {{false, false, 0, 0.2}, {false, false, 2, 0.2}, {false, false, 3, 0.4}, {false, true, 0, 0.33},
+                          {false, true, 5, 0.33}, {true, false, 9, 0.0},  {true, true, 0, 0.25}};
+    for (const Case& c : cases)
+        EXPECT_DOUBLE_EQ(ScanLoop::recognitionInterval(c.video, c.hot, c.same), c.seconds)
+            << c.video << c.hot << c.same;
+}
+
+TEST(ScanLoopRules, RecognitionLanguages)
+{
+    struct Case {
+        bool video;
+        std::optional<QString> videoLanguage;
+        DubLanguage dub;
+        QString subtitles;
+        QStringList languages;
+    };
+    const QStringList ruEn{QStringLiteral("ru-RU"), QStringLiteral("en-US")};
+    const std::vector<Case> cases{
+        {false, {}, DubLanguage::Russian, QStringLiteral("en"), {QStringLiteral("en-US"), QStringLiteral("ru-RU")}},
+        {false, {}, DubLanguage::Ukrainian, QStringLiteral("en"), {QStringLiteral("en-US"), QStringLiteral("ru-RU")}},
+        {false, {}, DubLanguage::Spanish, QStringLiteral("auto"), ruEn},
+        {false, {}, DubLanguage::Ukrainian, QStringLiteral("ru"), ruEn},
+        {false, {}, DubLanguage::Ukrainian, QStringLiteral("uk"),
+         {QStringLiteral("uk-UA"), QStringLiteral("ru-RU"), QStringLiteral("en-US")}},
+        {false, {}, DubLanguage::Ukrainian, QStringLiteral("auto"),
+         {QStringLiteral("ru-RU"), QStringLiteral("uk-UA"), QStringLiteral("en-US")}},
+        {true, QStringLiteral("es-ES"), DubLanguage::Russian, QStringLiteral("en"), {QStringLiteral("es-ES")}},
+    };
+    for (const Case& c : cases) {
+        PlainReadingSettings s;
+        s.video = c.video;
+        s.videoLanguage = c.videoLanguage;
+        s.dub = c.dub;
+        s.subtitles = c.subtitles;
+        EXPECT_EQ(ScanLoop::recognitionLanguages(s), c.languages) << c.subtitles.toStdString();
+    }
+    PlainReadingSettings autoVideo;
+    autoVideo.video = true;
+    EXPECT_EQ(ScanLoop::recognitionLanguages(autoVideo).size(), 8);
+}
+
+TEST_F(ScanLoopTest, AnUnchangedZoneIsNotRecognisedAgain)
+{
+    m_zones.text = QStringLiteral("Привет");
+    show(zoneFrame(3));
+    EXPECT_EQ(step(), End::Recognised);
+    // The same picture again (the slot repeats it once), then a new but equal one.
+    EXPECT_EQ(step(), End::Unchanged);
+    m_clock.advance(1);
+    show(zoneFrame(3));
+    EXPECT_EQ(step(), End::Unchanged);
+    EXPECT_EQ(m_zones.frames.size(), 1);
+    EXPECT_EQ(m_host.candidates, QStringList{QStringLiteral("Привет")});
+}
+
+TEST_F(ScanLoopTest, AnEmptyZoneHandsOnAnEmptyTextAndForgetsTheLastPicture)
+{
+    m_zones.text = QStringLiteral("Привет");
+    show(zoneFrame(3));
+    ASSERT_EQ(step(), End::Recognised);
+    m_clock.advance(1);
+    show(zoneFrame(0));
+    EXPECT_EQ(step(), End::EmptyZone);
+    EXPECT_EQ(m_host.candidates.last(), QString());
+    // Two lit cells are still empty.
+    QImage two = zoneFrame(0);
+    QPainter(&two).fillRect(0, 0, 4, 4, Qt::white);
+    show(two);
+    EXPECT_EQ(step(), End::EmptyZone);
+    // The subtitle comes back unchanged and is read again at once, the fingerprint forgotten.
+    m_clock.advance(1);
+    show(zoneFrame(3));
+    EXPECT_EQ(step(), End::Recognised);
+    EXPECT_EQ(m_zones.frames.size(), 2);
+    EXPECT_EQ(m_loop.counters().emptyFrames, 2);
+}
+
+TEST_F(ScanLoopTest, TheIntervalRisesAfterThreeEqualResultsAndFallsBackOnADifferentOne)
+{
+    m_zones.text = QStringLiteral("Одна и та же строка");
+    // The background moves, the text stays: every frame differs.
+    for (int i = 0; i < 4; ++i) {
+        show(zoneFrame(1 + i % 2 * 3));
+        ASSERT_EQ(step(), End::Recognised) << i;
+        m_clock.advance(0.21);
+    }
+    ASSERT_EQ(m_loop.sameOCRCount(), 3);
+    show(zoneFrame(8));
+    EXPECT_EQ(step(), End::TooEarly);  // 0.21 s: the interval is 0.4 s now
+    m_clock.advance(0.2);
+    EXPECT_EQ(step(), End::Recognised);
+
+    m_zones.text = QStringLiteral("Другая строка");
+    m_clock.advance(0.41);
+    show(zoneFrame(2));
+    ASSERT_EQ(step(), End::Recognised);
+    EXPECT_EQ(m_loop.sameOCRCount(), 0);
+    m_clock.advance(0.21);
+    show(zoneFrame(5));
+    EXPECT_EQ(step(), End::Recognised);  // back to 0.2 s
+}
+
+TEST_F(ScanLoopTest, AHotMachineRecognisesEveryThirdOfASecond)
+{
+    m_thermal.current = ThermalLevel::Serious;
+    m_zones.text = QStringLiteral("Строка");
+    show(zoneFrame(2));
+    ASSERT_EQ(step(), End::Recognised);
+    m_clock.advance(0.3);
+    show(zoneFrame(5));
+    EXPECT_EQ(step(), End::TooEarly);
+    m_clock.advance(0.02);
+    EXPECT_EQ(step(), End::Recognised);
+}
+
+TEST_F(ScanLoopTest, ASlowRecognitionIsGivenUpAfterFourSecondsAndFramesAreSkippedMeanwhile)
+{
+    m_zones.hold = true;
+    show(zoneFrame(3));
+    const SteadyTime launched = m_clock.now();
+    EXPECT_EQ(step(), End::GaveUp);
+    EXPECT_NEAR(secondsBetween(launched, m_clock.now()), 4.0, 0.01);
+    EXPECT_EQ(m_host.status, ScanLoop::kSlowStatus);
+    EXPECT_TRUE(log().contains(QStringLiteral("ocr slow: text recognition >4s, waiting for it")));
+    EXPECT_TRUE(m_loop.ocrBusy());
+
+    // Until it ends (6 s after its start), changed frames wait for it.
+    show(zoneFrame(6));
+    EXPECT_EQ(step(), End::Busy);
+    m_clock.advance(6 - secondsBetween(launched, m_clock.now()));
+    m_zones.finish(ZoneReading{QStringLiteral("Поздно"), {}});
+    EXPECT_FALSE(m_loop.ocrBusy());
+    EXPECT_TRUE(m_host.candidates.isEmpty());  // the late result is dropped
+
+    // The next recognition runs; slow again within 30 s, the note is not repeated.
+    m_host.status.clear();
+    show(zoneFrame(2));
+    EXPECT_EQ(step(), End::GaveUp);
+    EXPECT_EQ(m_host.status, QString());
+    EXPECT_EQ(log().count(QStringLiteral("ocr slow:")), 1);
+    m_zones.finish(ZoneReading{});
+
+    m_clock.advance(31);
+    show(zoneFrame(4));
+    EXPECT_EQ(step(), End::GaveUp);
+    EXPECT_EQ(m_host.status, ScanLoop::kSlowStatus);
+    EXPECT_EQ(log().count(QStringLiteral("ocr slow:")), 2);
+}
+
+TEST_F(ScanLoopTest, VideoModeRecognisesWithoutIntervalWideAndWithoutNames)
+{
+    m_settings.video = true;
+    m_zones.text = QStringLiteral("Caption");
+    show(zoneFrame(2));
+    m_sleeper.waits.clear();
+    ASSERT_EQ(step(), End::Recognised);
+    EXPECT_TRUE(m_sleeper.waits.contains(ScanLoop::kVideoHandOffSeconds));
+    EXPECT_DOUBLE_EQ(m_zones.params.last().centerTolerance, 0.3);
+    EXPECT_FALSE(m_zones.params.last().wantNames);
+    show(zoneFrame(5));
+    EXPECT_EQ(step(), End::Recognised);  // no interval at all
+    EXPECT_EQ(log().count(QStringLiteral("ocr sees: Caption")), 1);  // at most every 2 s
+
+    m_settings.video = false;
+    m_clock.advance(1);
+    show(zoneFrame(1));
+    ASSERT_EQ(step(), End::Recognised);
+    EXPECT_DOUBLE_EQ(m_zones.params.last().centerTolerance, 0.12);
+    EXPECT_TRUE(m_zones.params.last().wantNames);
+}
+
+TEST_F(ScanLoopTest, StillPreviewAndPitchReadOutAreRefreshedAtTheirPace)
+{
+    ReadingLog calls;
+    FakePitchMonitor pitch(calls);
+    m_loop.setPitchMonitor(&pitch);
+    pitch.pitch = 180.0f;
+    EXPECT_EQ(step(), End::NoFrame);
+    EXPECT_EQ(m_host.stills, 0);  // the live preview shows the window
+    EXPECT_EQ(m_host.pitch, 180.0f);
+
+    m_host.live = false;
+    pitch.pitch = 183.0f;  // less than 5 Hz: the read-out stays
+    m_clock.advance(0.6);
+    step();
+    EXPECT_EQ(m_host.stills, 1);
+    EXPECT_EQ(m_host.pitch, 180.0f);
+    step();  // too soon for either
+    EXPECT_EQ(m_host.stills, 1);
+    EXPECT_EQ(pitch.estimates, 2);
+    pitch.pitch = 186.0f;
+    m_clock.advance(2.1);
+    step();
+    EXPECT_EQ(m_host.stills, 2);
+    EXPECT_EQ(m_host.pitch, 186.0f);
+    pitch.pitch.reset();
+    m_clock.advance(0.6);
+    step();
+    EXPECT_EQ(m_host.pitch, std::nullopt);
+
+    m_settings.audioDetection = false;
+    m_clock.advance(1);
+    step();
+    EXPECT_EQ(pitch.estimates, 4);
+}
+
+TEST_F(ScanLoopTest, AnAutomaticPauseIsLoggedOnceAndItsEndOnce)
+{
+    m_host.pauseReason = QStringLiteral("картинка стоит (пауза, меню или карта)");
+    EXPECT_EQ(step(), End::Paused);
+    EXPECT_EQ(step(), End::Paused);
+    m_host.pauseReason = QStringLiteral("PS5 пропала из сети — жду, когда вернётся");
+    EXPECT_EQ(step(), End::Paused);
+    EXPECT_EQ(m_host.paused, m_host.pauseReason);
+    EXPECT_EQ(m_host.status, QStringLiteral("Пауза: PS5 пропала из сети — жду, когда вернётся"));
+    EXPECT_EQ(log().count(QStringLiteral("auto-pause: ")), 1);
+    m_host.pauseReason.reset();
+    EXPECT_NE(step(), End::Paused);
+    EXPECT_EQ(m_host.paused, std::nullopt);
+    EXPECT_EQ(m_host.status, QStringLiteral("Читаю субтитры: Весь экран"));
+    EXPECT_EQ(log().count(QStringLiteral("auto-pause: resumed")), 1);
+}
+
+TEST_F(ScanLoopTest, AChangedZoneReaimsTheRunningStreamAndAFreshStreamIsStartedOnRequest)
+{
+    EXPECT_EQ(step(), End::NoFrame);
+    m_settings.zone = QRectF(0.1, 0.1, 0.8, 0.2);
+    step();
+    ASSERT_EQ(m_capture.started().size(), 1);
+    EXPECT_EQ(m_capture.started().first().updates.size(), 1);
+    m_loop.requestFreshStream();
+    step();
+    EXPECT_EQ(m_capture.started().size(), 2);
+    EXPECT_EQ(m_capture.runningStreams(), 1);
+
+    m_capture.startFailure = Failure{FailureKind::Io, QStringLiteral("нет кадров"), QStringLiteral("capture: failed")};
+    m_loop.requestFreshStream();
+    EXPECT_EQ(step(), End::StreamFailed);
+    EXPECT_EQ(m_host.status, QStringLiteral("Не удалось запустить поток кадров: нет кадров"));
+}
+
+}  // namespace
+}  // namespace tolveramin
