@@ -264,7 +264,8 @@ INSTANTIATE_TEST_SUITE_P(Desktops, XcbListingTest, ::testing::Values(false, true
 TEST(XcbCaptureBackend, ServerGoneEndsStreamsAndReconnectBringsCaptureBack)
 {
     PrivateXServer server;
-    ASSERT_TRUE(server.start());
+    // While it is down, no other test's server may take its number.
+    ASSERT_TRUE(server.startReserved());
     XcbCaptureBackend backend({server.display()});
     ASSERT_TRUE(backend.content());
     RecordingSink sink;

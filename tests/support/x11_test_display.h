@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QCoreApplication>
+
 // X11 helpers for capture tests: a private Xvfb (for the case without a window manager and for
 // a server that goes away and comes back) and plain XCB windows with the properties a
 // capture listing reads. Needs xcb and xcb-icccm on the test's link line.
@@ -42,6 +44,17 @@ public:
 
     // Starts again on the number used before.
     bool restart() { return m_number >= 0 && startOn(m_number); }
+
+    // For a test that stops and restarts its server: a number above the ones Xvfb hands out
+    // by itself (it counts up from the lowest free one), so no other test takes it while
+    // this server is down. Tries a few, since another run may hold one.
+    bool startReserved()
+    {
+        const int base = 400 + int(QCoreApplication::applicationPid() % 200) * 2;
+        for (int number = base; number < base + 20; ++number)
+            if (startOn(number)) return true;
+        return false;
+    }
 
     void stop()
     {
