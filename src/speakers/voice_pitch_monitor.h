@@ -34,7 +34,8 @@ class SoundClassifier;
 // The questions may be asked from any thread; each copies under a lock and computes outside
 // it, and the monitor's lock and the presence's lock are never held together. Too little
 // data gives an empty answer, never an error. Times are seconds since 2001-01-01 UTC from
-// the injected clock.
+// the injected clock. The worker is a Qt thread with an event loop: create the monitor after
+// the application object.
 class VoicePitchMonitor {
 public:
     struct Estimate {
