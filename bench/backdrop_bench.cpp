@@ -21,6 +21,7 @@
 #include <memory>
 
 Q_IMPORT_QML_PLUGIN(Tolveramin_DesignPlugin)
+Q_IMPORT_QML_PLUGIN(Tolveramin_ControlsPlugin)
 
 namespace {
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QTemporaryDir>
 #include <QGuiApplication>
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -19,6 +20,7 @@
 #include <memory>
 
 Q_IMPORT_QML_PLUGIN(Tolveramin_DesignPlugin)
+Q_IMPORT_QML_PLUGIN(Tolveramin_ControlsPlugin)
 
 namespace {
 
@@ -251,6 +253,42 @@ AnimatedBackground { width: 400; height: 300; readonly property var backdrop: vi
     const int drawn = backdrop->property("framesDrawn").toInt();
     QTest::qWait(400);  // six frames at 15 per second would be due
     EXPECT_EQ(backdrop->property("framesDrawn").toInt(), drawn);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DesignGallery, UkrainianInterfaceTranslatesTitleAndHelp)
+{
+    // The language is a user setting: keep it away from the user's own settings folder.
+    QTemporaryDir settings;
+    qputenv("XDG_CONFIG_HOME", settings.path().toLocal8Bit());
+    auto view = showQml(R"(
+import QtQuick
+import Tolveramin.Controls
+import Tolveramin.Design
+Item {
+    width: 300; height: 200
+    property alias title: title
+    function toUkrainian() { L10n.language = "uk" }
+    PanelTitle { id: title; y: 120; title: "Голоса"; icon: "waveform"; hint: "Закрыть" }
+}
+)");
+    ASSERT_TRUE(view->rootObject()) << m_warnings.join(u'\n').toStdString();
+    auto* title = qvariant_cast<QQuickItem*>(view->rootObject()->property("title"));
+    const auto shownTitle = [&] {
+        for (QQuickItem* text : title->findChildren<QQuickItem*>())
+            if (text->inherits("QQuickText")) return text->property("text").toString();
+        return QString();
+    };
+    EXPECT_EQ(shownTitle(), QString::fromUtf8("Голоса"));
+    QMetaObject::invokeMethod(view->rootObject(), "toUkrainian");
+    EXPECT_EQ(shownTitle(), QString::fromUtf8("Голоси"));
+    auto* hint = qvariant_cast<QQuickItem*>(title->property("hintButton"));
+    QObject* bubble = qvariant_cast<QObject*>(hint->property("bubble"));
+    auto* text = qvariant_cast<QQuickItem*>(bubble->property("contentItem"));
+    EXPECT_EQ(text->property("text").toString(), QString::fromUtf8("Закрити"));
 }
 
 }  // namespace

@@ -1,15 +1,15 @@
 import QtQuick
 import QtQuick.Controls.Basic
+import Tolveramin.Controls
 import Tolveramin.Design
 
 // The question mark beside a panel's title: pointing at it shows the help text as a tooltip,
 // pressing it opens the text in a bubble above it (and pressing again, or clicking away,
-// closes it). `text` is Russian; it is shown through `translate`.
+// closes it). `text` is Russian; it is shown through L10n.tr.
 Item {
     id: hint
     property string text: ""
     property bool shown: false
-    property var translate: function (russian) { return russian }
     readonly property alias bubble: bubble
 
     implicitWidth: 14
@@ -25,7 +25,7 @@ Item {
     HoverHandler { id: hover }
     TapHandler { onTapped: hint.shown = !hint.shown }
     ToolTip.visible: hover.hovered && !hint.shown
-    ToolTip.text: hint.translate(hint.text)
+    ToolTip.text: L10n.tr(hint.text)
     ToolTip.delay: 500
 
     Popup {
@@ -38,7 +38,7 @@ Item {
         closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutsideParent
         onClosed: hint.shown = false
         contentItem: Text {
-            text: hint.translate(hint.text)
+            text: L10n.tr(hint.text)
             wrapMode: Text.Wrap
             color: Theme.text
             font.family: Theme.fontFamily

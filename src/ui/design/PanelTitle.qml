@@ -1,14 +1,14 @@
 import QtQuick
+import Tolveramin.Controls
 import Tolveramin.Design
 
 // The heading of every panel: its symbol and short title, and a question mark with help
-// when the panel needs explaining. Texts are Russian and shown through `translate`.
+// when the panel needs explaining. Texts are Russian; they are shown through L10n.tr.
 Row {
     id: root
     property string title: ""
     property string icon: ""
     property string hint: ""
-    property var translate: function (russian) { return russian }
     readonly property alias hintButton: hintButton
 
     spacing: 6
@@ -25,7 +25,7 @@ Row {
             anchors.verticalCenter: parent.verticalCenter
         }
         Text {
-            text: root.translate(root.title)
+            text: L10n.tr(root.title)
             color: Theme.text
             font.family: Theme.fontFamily
             font.pixelSize: Theme.subheadline
@@ -37,7 +37,6 @@ Row {
         id: hintButton
         visible: root.hint !== ""
         text: root.hint
-        translate: root.translate
         anchors.verticalCenter: parent.verticalCenter
     }
 }
