@@ -45,9 +45,12 @@ Result<QList<GameCharacter>> CharacterFiles::read(const QString& profileID)
                        QStringLiteral("heroes: refused profile id %1").arg(Diagnostics::escaped(profileID)));
     QFile in(file);
     if (!in.exists()) return QList<GameCharacter>{};
-    if (!in.open(QIODevice::ReadOnly))
-        return failure(FailureKind::Io, QStringLiteral("Не удалось прочитать файл героев."),
-                       QStringLiteral("heroes: cannot open %1: %2").arg(file, in.errorString()));
+    if (!in.open(QIODevice::ReadOnly)) {
+        // The characters are still in there: a write would replace them with an empty list.
+        m_refused.insert(profileID);
+        return failure(FailureKind::Io, QStringLiteral("Не удалось прочитать файл героев; изменения этой игры не сохраняются."),
+                       QStringLiteral("heroes: cannot open %1: %2; not writing it").arg(file, in.errorString()));
+    }
     const QByteArray bytes = in.readAll();
     in.close();
     auto characters = decodeCharacterFile(bytes);

@@ -50,7 +50,7 @@ struct Installation {
     ~Installation()
     {
         engine->stop();
-        QTest::qWaitFor([this] { return !engine->isRunning(); }, 5000);
+        (void)QTest::qWaitFor([this] { return !engine->isRunning(); }, 5000);
     }
 
     UserDefaults defaults;

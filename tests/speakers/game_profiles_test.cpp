@@ -243,5 +243,20 @@ TEST_F(GameProfilesTest, AProfileWhoseFileCannotBeWrittenIsNotCreated)
     EXPECT_FALSE(library->fileProblem().isEmpty());
 }
 
+// A character file that exists but cannot be opened (here: a folder stands in its place) still
+// holds the user's characters somewhere the program cannot see: it is never written over.
+TEST_F(GameProfilesTest, AFileThatCannotBeOpenedIsNotWrittenOver)
+{
+    QDir().mkpath(dataFile("characters.json"));
+    writeFile("characters.json/keep", "the user's data");
+    auto library = makeLibrary();
+    EXPECT_TRUE(library->characters().isEmpty());
+    EXPECT_FALSE(library->fileProblem().isEmpty());
+    library->registerSpeaker(QStringLiteral("Лестер"), Gender::Male);
+    EXPECT_EQ(library->characters().size(), 1);
+    EXPECT_EQ(readFile("characters.json/keep"), "the user's data");
+    EXPECT_FALSE(library->save().ok());
+}
+
 }  // namespace
 }  // namespace tolveramin
