@@ -83,6 +83,17 @@ QCoro::Task<void> ScanLoop::run(quint64 generation)
 
 QCoro::Task<ScanLoop::StepEnd> ScanLoop::step() { return stepBody(m_generation); }
 
+void ScanLoop::repeatLastText(double interval)
+{
+    // The picture is unchanged, so is its text: line assembly gets it again at the pace of
+    // recognition, without recognising it. It needs these reads to confirm a line and to see
+    // it settle; a subtitle on a still background would otherwise never be voiced.
+    const SteadyTime now = m_clock.now();
+    if (secondsBetween(m_lastHandOff, now) < std::max(interval, kRepeatSeconds)) return;
+    m_lastHandOff = now;
+    m_host.handleCandidate(m_lastCandidate);
+}
+
 void ScanLoop::refreshPitch()
 {
     if (!m_pitch || !m_settings.useAudioDetection()) return;
@@ -102,6 +113,7 @@ QCoro::Task<ScanLoop::StepEnd> ScanLoop::stepBody(quint64 generation)
 {
     const std::shared_ptr<bool> alive = m_alive;
     auto wait = [&](double seconds) { return m_sleeper.sleep(seconds); };
+    ++m_steps;
 
     // 1. A streaming client's window is found anew now and then: clients replace it.
     const CaptureSource source = m_host.selectedSource();
@@ -188,9 +200,14 @@ QCoro::Task<ScanLoop::StepEnd> ScanLoop::stepBody(quint64 generation)
     // 5. The pitch read-out.
     refreshPitch();
 
-    // 6. The newest frame.
-    const std::optional<QImage> frame = m_stream.nextFrame();
+    // 6. The newest frame; else the one whose recognition was given up, once that ended.
+    std::optional<QImage> frame = m_stream.nextFrame();
+    if (frame) m_retryFrame.reset();
+    else if (m_retryFrame && !m_ocrBusy) frame = std::exchange(m_retryFrame, std::nullopt);
     if (!frame) {
+        // A still picture sends no new frames: its text is as it was.
+        if (m_lastSignature)
+            repeatLastText(recognitionInterval(m_settings.videoMode(), m_thermal && m_thermal->runsHot(), m_sameOCRCount));
         co_await wait(kNoFrameWait);
         co_return stale(alive, generation) ? StepEnd::Cancelled : StepEnd::NoFrame;
     }
@@ -209,8 +226,12 @@ QCoro::Task<ScanLoop::StepEnd> ScanLoop::stepBody(quint64 generation)
         m_host.logSpeed(m_counters);
         co_return StepEnd::EmptyZone;
     }
+    const bool video = m_settings.videoMode();
+    const bool hot = m_thermal && m_thermal->runsHot();
+    const double interval = recognitionInterval(video, hot, m_sameOCRCount);
     if (m_lastSignature && SubtitleStream::distance(signature, *m_lastSignature) < SubtitleStream::kUnchangedDistance) {
         ++m_counters.skipCount;
+        repeatLastText(interval);
         co_await wait(kUnchangedWait);
         if (stale(alive, generation)) co_return StepEnd::Cancelled;
         m_host.logSpeed(m_counters);
@@ -218,9 +239,6 @@ QCoro::Task<ScanLoop::StepEnd> ScanLoop::stepBody(quint64 generation)
     }
 
     // 8. The recognition interval.
-    const bool video = m_settings.videoMode();
-    const bool hot = m_thermal && m_thermal->runsHot();
-    const double interval = recognitionInterval(video, hot, m_sameOCRCount);
     if (secondsBetween(m_lastOCRAt, m_clock.now()) < interval) {
         ++m_counters.skipCount;
         co_await wait(kTooEarlyWait);
@@ -263,6 +281,8 @@ QCoro::Task<ScanLoop::StepEnd> ScanLoop::stepBody(quint64 generation)
     // 13. Given up: the task goes on, its late result is dropped with the box, and the same
     // zone is recognised again once it has finished (the fingerprint memory is unchanged).
     if (!reading) {
+        // Recognised again once the slow task has ended, also when no newer frame comes.
+        m_retryFrame = *frame;
         const SteadyTime now = m_clock.now();
         if (secondsBetween(m_lastOCRSlowNote, now) > kSlowNoteSeconds) {
             m_lastOCRSlowNote = now;
@@ -290,6 +310,7 @@ QCoro::Task<ScanLoop::StepEnd> ScanLoop::stepBody(quint64 generation)
     }
     m_lastSignature = signature;
     m_lastCandidate = reading->text;
+    m_lastHandOff = m_clock.now();
     m_host.logSpeed(m_counters);
     m_host.handleCandidate(reading->text);
     co_return StepEnd::Recognised;

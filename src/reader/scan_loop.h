@@ -43,6 +43,9 @@ public:
     static constexpr double kSlowNoteSeconds = 30.0;
     static constexpr double kVideoLogSeconds = 2.0;
     static constexpr double kVideoHandOffSeconds = 0.12;
+    // An unchanged zone's text is handed on again at most this often (and not more often
+    // than recognition would run).
+    static constexpr double kRepeatSeconds = 0.1;
 
     // The waits that end a step.
     static constexpr double kPausedWait = 0.3;
@@ -105,6 +108,8 @@ public:
     [[nodiscard]] bool ocrBusy() const { return m_ocrBusy; }
     [[nodiscard]] int sameOCRCount() const { return m_sameOCRCount; }
     [[nodiscard]] const ScanCounters& counters() const { return m_counters; }
+    // Steps begun since the loop was made (never reset).
+    [[nodiscard]] quint64 steps() const { return m_steps; }
 
     // Seconds between recognitions.
     [[nodiscard]] static double recognitionInterval(bool video, bool hot, int sameResults);
@@ -119,6 +124,7 @@ private:
         return !*alive || generation != m_generation;
     }
     void refreshPitch();
+    void repeatLastText(double interval);
 
     Clock& m_clock;
     Sleeper& m_sleeper;
@@ -147,7 +153,10 @@ private:
     bool m_ocrBusy = false;
     SteadyTime m_lastOCRLog = kDistantPast;
     SteadyTime m_lastOCRSlowNote = kDistantPast;
+    SteadyTime m_lastHandOff = kDistantPast;
+    std::optional<QImage> m_retryFrame;  // its recognition was given up
     ScanCounters m_counters;
+    quint64 m_steps = 0;
 };
 
 }  // namespace tolveramin

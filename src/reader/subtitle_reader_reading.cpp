@@ -281,6 +281,8 @@ void SubtitleReader::Reading::failStart(const Failure& failure)
 
 void SubtitleReader::Reading::startScanLoop()
 {
+    // The recogniser's engine for these languages is readied before the first frame needs it.
+    if (m_services.recognizer) m_services.recognizer->prepare(ScanLoop::recognitionLanguages(*m_settings));
     m_scan->start();
     m_watchdog->start();
 }

@@ -181,7 +181,40 @@ TEST_F(ScanLoopTest, AnUnchangedZoneIsNotRecognisedAgain)
     show(zoneFrame(3));
     EXPECT_EQ(step(), End::Unchanged);
     EXPECT_EQ(m_zones.frames.size(), 1);
-    EXPECT_EQ(m_host.candidates, QStringList{QStringLiteral("Привет")});
+    // Line assembly still hears the text, at the pace of recognition, to confirm and settle it.
+    EXPECT_EQ(m_host.candidates, (QStringList{QStringLiteral("Привет"), QStringLiteral("Привет")}));
+}
+
+// A subtitle on a still background: the X server sends no new frame while nothing changes.
+TEST_F(ScanLoopTest, AStillPictureKeepsItsTextGoingToLineAssemblyWithoutRecognition)
+{
+    m_zones.text = QStringLiteral("Стоит на месте");
+    show(zoneFrame(3));
+    ASSERT_EQ(step(), End::Recognised);
+    const SteadyTime recognised = m_clock.now();
+    for (int steps = 0; m_host.candidates.size() < 4 && steps < 1000; ++steps) {
+        const End end = step();
+        ASSERT_TRUE(end == End::NoFrame || end == End::Unchanged);
+    }
+    EXPECT_EQ(m_host.candidates, QStringList(4, QStringLiteral("Стоит на месте")));
+    EXPECT_EQ(m_zones.frames.size(), 1);
+    // One hand-off per 0.2 s, the pace of recognition (each up to one step's wait late).
+    const double elapsed = secondsBetween(recognised, m_clock.now());
+    EXPECT_GE(elapsed, 3 * 0.2);
+    EXPECT_LT(elapsed, 3 * (0.2 + ScanLoop::kNoFrameWait) + ScanLoop::kNoFrameWait);
+}
+
+TEST_F(ScanLoopTest, AFrameWhoseRecognitionWasGivenUpIsRecognisedOnceTheSlowTaskEnded)
+{
+    m_zones.hold = true;
+    show(zoneFrame(3));
+    ASSERT_EQ(step(), End::GaveUp);
+    m_zones.finish(ZoneReading{QStringLiteral("Поздно"), {}});
+    m_zones.hold = false;
+    m_zones.text = QStringLiteral("Вовремя");
+    m_clock.advance(1);
+    EXPECT_EQ(step(), End::Recognised);  // no newer frame came: the old one is read again
+    EXPECT_EQ(m_host.candidates, QStringList{QStringLiteral("Вовремя")});
 }
 
 TEST_F(ScanLoopTest, AnEmptyZoneHandsOnAnEmptyTextAndForgetsTheLastPicture)
