@@ -134,7 +134,8 @@ public:
     [[nodiscard]] QByteArray exportData(const QString& engineBase) const;
     // Reads an export file, adds its voices to the local engine, then adds its characters as a
     // new profile. Fails, changing nothing, when the bytes are no export file of this program;
-    // fails after the voices when the new profile's file cannot be written.
+    // fails after the voices when the new profile's file cannot be written. Voices go to the
+    // engine one after another; `engine` must outlive the task.
     QCoro::Task<Result<ImportResult>> importData(QByteArray bytes, CustomVoiceEngine& engine);
 
 signals:
