@@ -7,6 +7,7 @@
 
 Q_IMPORT_QML_PLUGIN(Tolveramin_ShellPlugin)
 Q_IMPORT_QML_PLUGIN(Tolveramin_ControlsPlugin)
+Q_IMPORT_QML_PLUGIN(Tolveramin_DesignPlugin)
 
 using tolveramin::InstanceChannel;
 

@@ -10,10 +10,12 @@
 #include "localtts/local_voice_engine.h"
 #include "platform/linux/desktop_entry_launcher.h"
 #include "platform/linux/libsecret_secret_store.h"
+#include "platform/linux/xcb_frontmost_watch.h"
 #include "platform/linux/xcb_capture_backend.h"
 #include "reader/subtitle_reader.h"
 #include "speech/api_key_store.h"
 #include "speech/voice_settings.h"
+#include "ui/design/window_motion.h"
 
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
@@ -39,6 +41,7 @@ TolveraminApp::~TolveraminApp()
 {
     // Windows go before the reader they bind to.
     m_engine.reset();
+    WindowMotion::shared().setFrontmostWatch(nullptr);
     m_reader.reset();
     m_settings.reset();
 }
@@ -53,6 +56,10 @@ bool TolveraminApp::start()
     m_localEngine = std::make_unique<LocalEngineLink>(LocalVoiceEngine::shared());
     m_settings = std::make_unique<VoiceSettings>(UserDefaults::standard(), *m_keys, *m_localEngine);
     connect(&locale, &UILocale::uiLanguageChanged, m_settings.get(), &VoiceSettings::onUiLanguageChanged);
+
+    // The backdrop holds still while a streaming client is in front.
+    m_frontmost = std::make_unique<XcbFrontmostWatch>();
+    WindowMotion::shared().setFrontmostWatch(m_frontmost.get());
 
     m_capture = std::make_unique<XcbCaptureBackend>();
     m_launcher = std::make_unique<DesktopEntryLauncher>();

@@ -13,6 +13,7 @@ namespace tolveramin {
 class ApiKeyStore;
 class AppLauncher;
 class CaptureBackend;
+class FrontmostWatch;
 class InstanceChannel;
 class LocalEngineLink;
 class SecretStore;
@@ -44,6 +45,7 @@ private:
     std::unique_ptr<SecretStore> m_secrets;
     std::unique_ptr<CaptureBackend> m_capture;
     std::unique_ptr<AppLauncher> m_launcher;
+    std::unique_ptr<FrontmostWatch> m_frontmost;
     std::unique_ptr<ApiKeyStore> m_keys;
     std::unique_ptr<LocalEngineLink> m_localEngine;
     std::unique_ptr<VoiceSettings> m_settings;
