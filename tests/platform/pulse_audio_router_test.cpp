@@ -59,6 +59,8 @@ protected:
     void SetUp() override
     {
         if (!testing::haveSoundServer()) GTEST_SKIP() << "needs the PulseAudio of scripts/test-env";
+        m_sink = std::make_unique<testing::PrivateSink>();
+        ASSERT_TRUE(m_sink->ok());
         ASSERT_TRUE(m_dir.isValid());
         m_tone = m_dir.filePath(QStringLiteral("tone.wav"));
         ASSERT_TRUE(testing::writeStereoWav(m_tone, 120, [](double t) {
@@ -72,7 +74,7 @@ protected:
     // Starts the game and waits until the router sees its stream and the monitor its sound.
     void startGame(MonitorMeter& meter)
     {
-        m_game = std::make_unique<GameProcess>(m_tone);
+        m_game = std::make_unique<GameProcess>(m_tone, m_sink->name());
         ASSERT_TRUE(waitUntil([&] {
             auto streams = router().applicationStreams(game());
             return streams && !streams->isEmpty();
@@ -103,6 +105,7 @@ protected:
     }
 
     QTemporaryDir m_dir;
+    std::unique_ptr<testing::PrivateSink> m_sink;
     QString m_tone;
     PulseAudioRouter::Options m_options;
     std::unique_ptr<PulseAudioRouter> m_router;
@@ -112,14 +115,14 @@ protected:
 
 TEST_F(PulseAudioRouterTest, FindsTheGameThroughTheProcessTreeOfItsWindow)
 {
-    MonitorMeter meter;
+    MonitorMeter meter(m_sink->name());
     startGame(meter);
     const auto streams = router().applicationStreams(game());
     ASSERT_TRUE(streams);
     ASSERT_EQ(streams->size(), 1);
     EXPECT_NE(streams->first().pid, m_game->pid()) << "the sound comes from the window process's child";
     EXPECT_EQ(streams->first().binary, QStringLiteral("pacat"));
-    EXPECT_EQ(streams->first().sinkName, QString::fromUtf8(testing::kTestSink));
+    EXPECT_EQ(streams->first().sinkName, m_sink->name());
 
     // A process beside the game, not above it.
     QProcess other;
@@ -142,7 +145,7 @@ TEST_F(PulseAudioRouterTest, FindsTheGameThroughTheProcessTreeOfItsWindow)
 
 TEST_F(PulseAudioRouterTest, VolumeFactorLowersTheGameAndTheHandleGivesItBack)
 {
-    MonitorMeter meter;
+    MonitorMeter meter(m_sink->name());
     startGame(meter);
     auto volume = router().controlVolume(game());
     ASSERT_TRUE(volume);
@@ -159,7 +162,7 @@ TEST_F(PulseAudioRouterTest, VolumeFactorLowersTheGameAndTheHandleGivesItBack)
 
 TEST_F(PulseAudioRouterTest, RouteSendsTheGameThroughTheProcessorAndBackAgain)
 {
-    MonitorMeter meter;
+    MonitorMeter meter(m_sink->name());
     startGame(meter);
     Scaler half(0.5f);
     {
@@ -172,7 +175,7 @@ TEST_F(PulseAudioRouterTest, RouteSendsTheGameThroughTheProcessorAndBackAgain)
             << "base " << m_baseDb << " now " << meter.levelDb();
         EXPECT_GT(half.blocks.load(), 0);
     }
-    EXPECT_EQ(sinkOfGame(), QString::fromUtf8(testing::kTestSink));
+    EXPECT_EQ(sinkOfGame(), m_sink->name());
     EXPECT_FALSE(sinks().contains(m_options.duckSinkName));
     EXPECT_FALSE(QFile::exists(m_options.stateFile));
     EXPECT_TRUE(meter.waitForLevel([&](double db) { return std::abs(db - m_baseDb) < 0.5; }));
@@ -180,7 +183,7 @@ TEST_F(PulseAudioRouterTest, RouteSendsTheGameThroughTheProcessorAndBackAgain)
 
 TEST_F(PulseAudioRouterTest, TapDeliversACopyOfTheGameSound)
 {
-    MonitorMeter meter;
+    MonitorMeter meter(m_sink->name());
     startGame(meter);
     CountingTapSink sink;
     {
@@ -201,7 +204,7 @@ TEST_F(PulseAudioRouterTest, AKilledRunIsUndoneAtTheNextStart)
 {
     for (const char* mode : {"volume", "route"}) {
         SCOPED_TRACE(mode);
-        MonitorMeter meter;
+        MonitorMeter meter(m_sink->name());
         startGame(meter);
         QProcess probe;
         probe.start(QStringLiteral(AUDIO_DUCK_PROBE),
@@ -221,7 +224,7 @@ TEST_F(PulseAudioRouterTest, AKilledRunIsUndoneAtTheNextStart)
         EXPECT_EQ(next.exitCode(), 0);
         EXPECT_TRUE(meter.waitForLevel([&](double db) { return std::abs(db - m_baseDb) < 0.5; }))
             << "base " << m_baseDb << " now " << meter.levelDb();
-        EXPECT_EQ(sinkOfGame(), QString::fromUtf8(testing::kTestSink));
+        EXPECT_EQ(sinkOfGame(), m_sink->name());
         EXPECT_FALSE(sinks().contains(m_options.duckSinkName));
         EXPECT_FALSE(QFile::exists(m_options.stateFile));
         m_game.reset();

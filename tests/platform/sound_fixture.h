@@ -6,6 +6,7 @@
 #include "support/wait.h"
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -62,16 +63,44 @@ inline bool writeStereoWav(const QString& path, double seconds,
 
 inline double sineAt(double hz, double t) { return std::sin(2.0 * std::numbers::pi * hz * t); }
 
+// A null sink of the test's own, so tests that run at the same time do not hear each other
+// on the shared one. Removed again by its module index.
+class PrivateSink {
+public:
+    PrivateSink()
+    {
+        static int made = 0;
+        m_name = QStringLiteral("tolveramin_test_%1_%2").arg(QCoreApplication::applicationPid()).arg(++made);
+        QProcess pactl;
+        pactl.start(QStringLiteral("pactl"), {QStringLiteral("load-module"), QStringLiteral("module-null-sink"),
+                                              QStringLiteral("sink_name=") + m_name, QStringLiteral("rate=48000"),
+                                              QStringLiteral("channels=2")});
+        pactl.waitForFinished(5000);
+        m_module = QString::fromUtf8(pactl.readAllStandardOutput()).trimmed();
+    }
+    ~PrivateSink()
+    {
+        if (m_module.isEmpty()) return;
+        QProcess::execute(QStringLiteral("pactl"), {QStringLiteral("unload-module"), m_module});
+    }
+    [[nodiscard]] bool ok() const { return !m_module.isEmpty(); }
+    [[nodiscard]] const QString& name() const { return m_name; }
+
+private:
+    QString m_name;
+    QString m_module;
+};
+
 // A "game": a shell whose child plays the file, so the sound comes from a child of the
 // process that owns the window, as with games started by a launcher.
 class GameProcess {
 public:
-    explicit GameProcess(const QString& wavPath)
+    GameProcess(const QString& wavPath, const QString& sink)
     {
         m_process.setProgram(QStringLiteral("/bin/sh"));
         // "; :" keeps the shell alive as the parent instead of replacing itself by paplay.
         m_process.setArguments({QStringLiteral("-c"),
-                                QStringLiteral("paplay --latency-msec=40 --client-name=TestGame '%1'; :").arg(wavPath)});
+                                QStringLiteral("paplay --latency-msec=200 --client-name=TestGame -d '%1' '%2'; :").arg(sink, wavPath)});
         m_process.start();
         m_process.waitForStarted(5000);
     }
@@ -95,7 +124,7 @@ private:
 // Records a sink's monitor as 48 kHz stereo floats and keeps the last few seconds.
 class MonitorMeter {
 public:
-    explicit MonitorMeter(const QString& sink = QString::fromUtf8(kTestSink))
+    explicit MonitorMeter(const QString& sink)
     {
         m_process.setProgram(QStringLiteral("parec"));
         m_process.setArguments({QStringLiteral("-d"), sink + QStringLiteral(".monitor"), QStringLiteral("--raw"),
@@ -142,7 +171,7 @@ public:
     // Waits until the level is steady where `holds` wants it: over the last `seconds` and
     // over each quarter of them (a level on its way through would pass only some). False
     // after `msecs`.
-    bool waitForLevel(const std::function<bool(double)>& holds, double seconds = 0.4, int msecs = 5000)
+    bool waitForLevel(const std::function<bool(double)>& holds, double seconds = 0.4, int msecs = 10000)
     {
         return waitUntil(
             [&] {

@@ -30,6 +30,9 @@ protected:
     {
         if (!testing::haveSoundServer()) GTEST_SKIP() << "needs the PulseAudio of scripts/test-env";
         ASSERT_TRUE(m_dir.isValid());
+        m_sink = std::make_unique<testing::PrivateSink>();
+        ASSERT_TRUE(m_sink->ok());
+        m_meterOwner = std::make_unique<MonitorMeter>(m_sink->name());
         PulseAudioRouter::Options options;
         options.stateFile = m_dir.filePath(QStringLiteral("audio-routing.json"));
         options.duckSinkName = QStringLiteral("tolveramin_duck_%1").arg(QCoreApplication::applicationPid());
@@ -44,9 +47,9 @@ protected:
     {
         const QString wav = m_dir.filePath(QStringLiteral("game.wav"));
         ASSERT_TRUE(testing::writeStereoWav(wav, 120, frame));
-        m_game = std::make_unique<GameProcess>(wav);
-        ASSERT_TRUE(m_meter.waitForLevel([](double db) { return db > -20; }));
-        m_baseDb = m_meter.levelDb(0.4);
+        m_game = std::make_unique<GameProcess>(wav, m_sink->name());
+        ASSERT_TRUE(m_meter().waitForLevel([](double db) { return db > -20; }));
+        m_baseDb = m_meter().levelDb(0.4);
     }
 
     void advance(double seconds)
@@ -60,17 +63,19 @@ protected:
     // Waits until the monitor's level is steady near `db`.
     ::testing::AssertionResult levelNear(double db, double tolerance)
     {
-        if (m_meter.waitForLevel([&](double level) { return std::abs(level - db) < tolerance; }))
+        if (m_meter().waitForLevel([&](double level) { return std::abs(level - db) < tolerance; }))
             return ::testing::AssertionSuccess();
-        return ::testing::AssertionFailure() << "wanted " << db << " dB, hear " << m_meter.levelDb(0.4) << " dB";
+        return ::testing::AssertionFailure() << "wanted " << db << " dB, hear " << m_meter().levelDb(0.4) << " dB";
     }
 
+    MonitorMeter& m_meter() { return *m_meterOwner; }
     AudioApplication game() const { return AudioApplication{m_game->pid(), std::nullopt, {}}; }
 
     QTemporaryDir m_dir;
     FakeClock m_clock;
     DuckSettings m_settings;
-    MonitorMeter m_meter;
+    std::unique_ptr<testing::PrivateSink> m_sink;
+    std::unique_ptr<MonitorMeter> m_meterOwner;
     std::unique_ptr<PulseAudioRouter> m_router;
     std::unique_ptr<GameAudioDucker> m_ducker;
     std::unique_ptr<GameProcess> m_game;
@@ -120,19 +125,20 @@ TEST_F(GameAudioDuckerPulseTest, VoiceOnlyLowersTheCentreVoiceBandAndKeepsTheSid
     });
     ASSERT_TRUE(m_ducker->start(game()));
     ASSERT_TRUE(m_ducker->isRouted());
-    auto tone = [&](double hz, bool side) { return testing::toneDb(m_meter.last(0.4), hz, side); };
-    ASSERT_TRUE(m_meter.waitFor(0.5));
-    ASSERT_TRUE(testing::waitUntil([&] { return tone(1100, false) > -15; }));
-    const double voice = tone(1100, false);
-    const double music = tone(150, true);
+    auto tone = [&](double hz, bool side) { return testing::toneDb(m_meter().last(0.4), hz, side); };
+    // Through the route, not yet ducked: both as played (amplitude 0.3).
+    const double voice = dbOf(0.3), music = dbOf(0.3);
+    ASSERT_TRUE(testing::waitUntil([&] {
+        return std::abs(tone(1100, false) - voice) < 0.5 && std::abs(tone(150, true) - music) < 0.5;
+    })) << tone(1100, false) << " " << tone(150, true);
 
     m_ducker->updateDucking(true);
-    ASSERT_TRUE(testing::waitUntil([&] { return tone(1100, false) < voice - 12; }))
-        << "voice " << voice << " → " << tone(1100, false);
-    m_meter.waitFor(0.5);
-    EXPECT_NEAR(tone(1100, false), voice + dbOf(0.15), 1.5);
-    EXPECT_NEAR(tone(150, true), music, 4.0) << "the sides fall by the 35 % limit at most";
-    EXPECT_GT(tone(150, true), music + dbOf(0.65) - 0.5);
+    // Both at once, over one window: a gap in the sound would lower the sides too.
+    EXPECT_TRUE(testing::waitUntil([&] {
+        return std::abs(tone(1100, false) - (voice + dbOf(0.15))) < 1.5
+               && std::abs(tone(150, true) - (music + dbOf(0.65))) < 1.0;
+    })) << "voice " << voice << " → " << tone(1100, false) << ", music " << music << " → " << tone(150, true)
+        << "; the sides fall by the 35 % limit, the voice band to the duck level";
 
     m_ducker->stop();
     ASSERT_TRUE(testing::waitUntil([&] { return std::abs(tone(1100, false) - voice) < 0.5; }));
@@ -147,10 +153,11 @@ TEST_F(GameAudioDuckerPulseTest, VoiceRemovalTakesTheCentreVoiceOutWhileNothingI
     });
     m_settings.removeVoice = true;
     ASSERT_TRUE(m_ducker->start(game()));
-    auto tone = [&](double hz, bool side) { return testing::toneDb(m_meter.last(0.4), hz, side); };
+    auto tone = [&](double hz, bool side) { return testing::toneDb(m_meter().last(0.4), hz, side); };
     m_ducker->updateDucking(false);  // as the panel does when the switch changes
-    ASSERT_TRUE(testing::waitUntil([&] { return tone(1100, false) < -40; })) << tone(1100, false);
-    EXPECT_NEAR(tone(150, true), dbOf(0.3), 0.5) << "the sides stay whole";
+    // Both at once, over one window: a gap in the sound would also silence the centre.
+    EXPECT_TRUE(testing::waitUntil([&] { return tone(1100, false) < -40 && std::abs(tone(150, true) - dbOf(0.3)) < 0.5; }))
+        << "centre " << tone(1100, false) << ", sides " << tone(150, true) << " (whole: " << dbOf(0.3) << ")";
 }
 
 TEST_F(GameAudioDuckerPulseTest, AWindowWithoutSoundGivesTheNoAudioText)
