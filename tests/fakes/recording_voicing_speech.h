@@ -1,0 +1,34 @@
+#pragma once
+
+#include "voicing/voicing_speech.h"
+
+#include <QList>
+
+namespace tolveramin {
+
+// A speaking engine that keeps every queued line and counts the stops; the backlog and the
+// speaking rate are what the test sets.
+class RecordingVoicingSpeech final : public VoicingSpeech {
+public:
+    QList<SpeechLine> lines;
+    int stops = 0;
+    double backlog = 0;
+    double charsPerSecond = 14;
+    // Each event in order: "stop" or "enqueue <text>".
+    QStringList events;
+
+    void enqueue(const SpeechLine& line) override
+    {
+        lines.append(line);
+        events << QStringLiteral("enqueue ") + line.text;
+    }
+    void stop() override
+    {
+        ++stops;
+        events << QStringLiteral("stop");
+    }
+    [[nodiscard]] double backlogSeconds() const override { return backlog; }
+    [[nodiscard]] double localCharsPerSecond() const override { return charsPerSecond; }
+};
+
+}  // namespace tolveramin
