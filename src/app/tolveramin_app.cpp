@@ -1,18 +1,23 @@
 #include "app/tolveramin_app.h"
 
+#include "app/game_profiles_link.h"
 #include "app/instance_channel.h"
 #include "app/local_engine_link.h"
 #include "core/data_folder.h"
 #include "core/clock.h"
 #include "core/diagnostics.h"
 #include "core/user_defaults.h"
+#include "features/l10n.h"
 #include "features/ui_locale.h"
 #include "localtts/local_voice_engine.h"
 #include "platform/linux/desktop_entry_launcher.h"
 #include "platform/linux/libsecret_secret_store.h"
 #include "platform/linux/xcb_frontmost_watch.h"
 #include "platform/linux/xcb_capture_backend.h"
+#include "reader/streaming_app.h"
 #include "reader/subtitle_reader.h"
+#include "speakers/character_library.h"
+#include "speakers/wav_pitch.h"
 #include "speech/api_key_store.h"
 #include "speech/voice_settings.h"
 #include "ui/design/window_motion.h"
@@ -43,6 +48,8 @@ TolveraminApp::~TolveraminApp()
     m_engine.reset();
     WindowMotion::shared().setFrontmostWatch(nullptr);
     m_reader.reset();
+    m_profiles.reset();
+    m_library.reset();
     m_settings.reset();
 }
 
@@ -53,6 +60,7 @@ bool TolveraminApp::start()
 
     m_secrets = std::make_unique<LibsecretSecretStore>();
     m_keys = std::make_unique<ApiKeyStore>(*m_secrets, DataFolder::file(QStringLiteral("keys.json")));
+    LocalVoiceEngine::shared().setMeasures(&WavPitch::median, &L10n::tr);
     m_localEngine = std::make_unique<LocalEngineLink>(LocalVoiceEngine::shared());
     m_settings = std::make_unique<VoiceSettings>(UserDefaults::standard(), *m_keys, *m_localEngine);
     connect(&locale, &UILocale::uiLanguageChanged, m_settings.get(), &VoiceSettings::onUiLanguageChanged);
@@ -63,7 +71,16 @@ bool TolveraminApp::start()
 
     m_capture = std::make_unique<XcbCaptureBackend>();
     m_launcher = std::make_unique<DesktopEntryLauncher>();
+    CharacterLibrary::Options libraryOptions;
+    libraryOptions.translate = &L10n::tr;
+    m_library = std::make_unique<CharacterLibrary>(libraryOptions);
+    m_library->onProfileChange = [this](const QString& previous, const QString& next) {
+        onProfileChange(previous, next);
+    };
+    m_profiles = std::make_unique<GameProfilesLink>(*m_library);
+
     ReaderServices services;
+    services.profiles = m_profiles.get();
     services.capture = m_capture.get();
     services.launcher = m_launcher.get();
     m_reader = std::make_unique<SubtitleReader>(UserDefaults::standard(), Clock::system(), arguments(),
@@ -104,6 +121,21 @@ QQuickWindow* TolveraminApp::loadWindow(const QString& file, const QVariantMap& 
         return nullptr;
     }
     return qobject_cast<QQuickWindow*>(roots.last());
+}
+
+void TolveraminApp::onProfileChange(const QString& previous, const QString& next)
+{
+    m_settings->saveGame(previous);
+    const bool restored = m_settings->applyGame(next);
+    // A game's own window remembers its profile; a streaming client shows many games.
+    if (m_reader) {
+        const CaptureSource source = m_reader->selectedSource();
+        if (source.windowID && !matchStreamingApp(source.bundleID, source.appName))
+            UserDefaults::standard().setString(QStringLiteral("gameWindow.") + source.key(), next);
+    }
+    Diagnostics::write(QStringLiteral("game profile → ") + m_library->profileName()
+                       + QStringLiteral(" (settings ") + (restored ? QStringLiteral("restored") : QStringLiteral("kept"))
+                       + QLatin1Char(')'));
 }
 
 void TolveraminApp::showMain()

@@ -13,6 +13,8 @@ namespace tolveramin {
 class ApiKeyStore;
 class AppLauncher;
 class CaptureBackend;
+class CharacterLibrary;
+class GameProfilesLink;
 class FrontmostWatch;
 class InstanceChannel;
 class LocalEngineLink;
@@ -40,6 +42,7 @@ public:
 
 private:
     QQuickWindow* loadWindow(const QString& file, const QVariantMap& properties);
+    void onProfileChange(const QString& previous, const QString& next);
 
     // Platform services first: the settings and the reader use them.
     std::unique_ptr<SecretStore> m_secrets;
@@ -49,6 +52,8 @@ private:
     std::unique_ptr<ApiKeyStore> m_keys;
     std::unique_ptr<LocalEngineLink> m_localEngine;
     std::unique_ptr<VoiceSettings> m_settings;
+    std::unique_ptr<CharacterLibrary> m_library;
+    std::unique_ptr<GameProfilesLink> m_profiles;
     std::unique_ptr<SubtitleReader> m_reader;
     std::unique_ptr<QQmlApplicationEngine> m_engine;
     InstanceChannel* m_channel = nullptr;

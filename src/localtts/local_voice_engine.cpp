@@ -61,6 +61,14 @@ LocalVoiceEngine& LocalVoiceEngine::shared()
     return *engine;
 }
 
+void LocalVoiceEngine::setMeasures(std::function<std::optional<double>(const QString&)> wavPitch,
+                                   std::function<QString(const QString&)> translate)
+{
+    m_options.wavPitch = std::move(wavPitch);
+    m_options.translate = std::move(translate);
+    m_ruPitchCache.clear();
+}
+
 LocalEngineStatus LocalVoiceEngine::idleStatus() const
 {
     return {isInstalled() ? LocalEngineStatus::Kind::Stopped : LocalEngineStatus::Kind::NotInstalled, {}};

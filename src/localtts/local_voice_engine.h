@@ -102,6 +102,12 @@ public:
     ~LocalVoiceEngine() override;
     static LocalVoiceEngine& shared();
 
+    // The measures that live above this folder, handed in by the application at start (before
+    // the catalogue is first read): the speakers' pitch of a WAV file and the interface's
+    // translation of voice titles.
+    void setMeasures(std::function<std::optional<double>(const QString& wavPath)> wavPitch,
+                     std::function<QString(const QString&)> translate);
+
     // ---- process and health ----
     [[nodiscard]] LocalEngineStatus status() const { return m_status; }
     [[nodiscard]] StatusKind statusKind() const { return static_cast<StatusKind>(m_status.kind); }
