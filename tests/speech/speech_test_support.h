@@ -21,4 +21,6 @@ T run(QCoro::Task<T>&& task)
     return std::move(*result);
 }
 
+inline void run(QCoro::Task<void>&& task) { QCoro::waitFor(std::move(task)); }
+
 }  // namespace tolveramin::test
