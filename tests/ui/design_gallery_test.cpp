@@ -185,6 +185,9 @@ FillLastStack {
 
 TEST_F(DesignGallery, BackdropRendersAMovingPicture)
 {
+    // The test X server renders in software, where the program holds the backdrop still.
+    qputenv("TOLVERAMIN_MOVINGBG", "1");
+    struct Restore { ~Restore() { qunsetenv("TOLVERAMIN_MOVINGBG"); } } restore;
     auto view = showQml(R"(
 import QtQuick
 import Tolveramin.Design
@@ -235,6 +238,20 @@ AnimatedBackground {
     const Luma topMiddle = lumaOf(shot, QRect(380, 0, 40, 40));
     EXPECT_GT(topMiddle.mean, 5);
     EXPECT_LT(lumaOf(shot, QRect(0, 0, 40, 40)).mean, topMiddle.mean);
+}
+
+// The test X server renders with llvmpipe: animating there would keep a core busy.
+TEST_F(DesignGallery, BackdropHoldsStillOnASoftwareRenderer)
+{
+    auto view = showQml(R"(
+import QtQuick
+import Tolveramin.Design
+AnimatedBackground { width: 400; height: 300; readonly property var backdrop: view }
+)");
+    QObject* backdrop = qvariant_cast<QObject*>(view->rootObject()->property("backdrop"));
+    if (!realScreen() || !backdrop->property("rendering").toBool()) GTEST_SKIP() << "no GPU scene graph here";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return backdrop->property("frozen").toBool(); }, 3000))
+        << "still animating on " << QGuiApplication::platformName().toStdString();
 }
 
 TEST_F(DesignGallery, StillBackdropWhenAskedByTheEnvironment)

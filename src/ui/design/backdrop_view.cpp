@@ -7,6 +7,8 @@
 #include "ui/design/window_motion.h"
 
 #include <QFile>
+#include <QOpenGLContext>
+#include <QOpenGLFunctions>
 #include <QQuickWindow>
 #include <QSGGeometryNode>
 #include <QSGTexture>
@@ -15,6 +17,18 @@
 
 namespace tolveramin {
 namespace {
+
+// Called on the render thread with the scene graph's context current.
+bool isSoftwareRasteriser()
+{
+    QOpenGLContext* context = QOpenGLContext::currentContext();
+    if (!context) return false;
+    const auto* name = reinterpret_cast<const char*>(context->functions()->glGetString(GL_RENDERER));
+    if (!name) return false;
+    const QByteArray renderer(name);
+    return renderer.contains("llvmpipe") || renderer.contains("softpipe")
+        || renderer.contains("Software Rasterizer") || renderer.contains("SwiftShader");
+}
 
 // The backdrop's node owns the textures made from the pictures, so they go with it on the
 // render thread.
@@ -170,7 +184,8 @@ void BackdropView::applyInputs()
     if (m_tintHex.isValid() && !m_tintHex.isNull()) hex = std::uint32_t(m_tintHex.toLongLong());
     const WindowMotion& motion = WindowMotion::shared();
     const bool frozen = BackdropControl::frozen(motion.moving(), motion.inactive(),
-                                                qEnvironmentVariableIsSet("TOLVERAMIN_STILLBG"));
+                                                qEnvironmentVariableIsSet("TOLVERAMIN_STILLBG"))
+        || (m_softwareRenderer && !qEnvironmentVariableIsSet("TOLVERAMIN_MOVINGBG"));
     if (frozen != m_frozen) {
         m_frozen = frozen;
         emit frozenChanged();
@@ -240,6 +255,16 @@ QSGNode* BackdropView::updatePaintNode(QSGNode* old, UpdatePaintNodeData*)
     if (!m_rendering || !BackdropControl::canDraw(size(), window() && window()->isExposed())) {
         delete old;
         return nullptr;
+    }
+    if (!m_rendererProbed) {
+        m_rendererProbed = true;
+        if (isSoftwareRasteriser())
+            QMetaObject::invokeMethod(this, [this] {
+                m_softwareRenderer = true;
+                Diagnostics::write(QStringLiteral("backdrop: software renderer, holding the backdrop still"));
+                // Inputs applied again while already still would redraw a burst for nothing.
+                if (!m_frozen) applyInputs();
+            }, Qt::QueuedConnection);
     }
     auto* node = static_cast<BackdropNode*>(old);
     if (!node) node = new BackdropNode(m_shaderFolder);

@@ -87,6 +87,10 @@ private:
     bool m_frozen = false;
     bool m_rendering = false;
     bool m_rendererChecked = false;
+    // A software rasteriser (llvmpipe and friends) redraws the whole window on the CPU: the
+    // animation alone would take a core, so the backdrop holds still there.
+    bool m_softwareRenderer = false;
+    bool m_rendererProbed = false;  // render thread
     bool m_complete = false;
     QSize m_drawableSize{1, 1};
     int m_framesPerSecond = BackdropControl::kFramesPerSecond;
