@@ -2,6 +2,7 @@
 
 #include "app/game_profiles_link.h"
 #include "app/instance_channel.h"
+#include "app/reading_links.h"
 #include "app/local_engine_link.h"
 #include "core/data_folder.h"
 #include "core/clock.h"
@@ -12,8 +13,14 @@
 #include "localtts/local_voice_engine.h"
 #include "platform/linux/desktop_entry_launcher.h"
 #include "platform/linux/libsecret_secret_store.h"
+#include "platform/linux/pulse_audio_router.h"
+#include "platform/linux/sys_thermal_state.h"
+#include "platform/linux/tesseract_text_recognizer.h"
 #include "platform/linux/xcb_frontmost_watch.h"
 #include "platform/linux/xcb_capture_backend.h"
+#include "reader/game_audio_capture.h"
+#include "reader/game_audio_ducker.h"
+#include "reader/live_preview.h"
 #include "reader/streaming_app.h"
 #include "reader/subtitle_reader.h"
 #include "speakers/character_library.h"
@@ -23,6 +30,7 @@
 #include "ui/design/window_motion.h"
 
 #include <QGuiApplication>
+#include <QProcess>
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
 #include <QScreen>
@@ -48,6 +56,8 @@ TolveraminApp::~TolveraminApp()
     m_engine.reset();
     WindowMotion::shared().setFrontmostWatch(nullptr);
     m_reader.reset();
+    m_gameAudio.reset();
+    m_ducker.reset();
     m_profiles.reset();
     m_library.reset();
     m_settings.reset();
@@ -79,12 +89,47 @@ bool TolveraminApp::start()
     };
     m_profiles = std::make_unique<GameProfilesLink>(*m_library);
 
+    // A crashed run may have left the game quiet or rerouted: give that back first.
+    m_audioRouter = std::make_unique<PulseAudioRouter>();
+    m_audioRouter->undoLeftoverRouting();
+    m_ducker = std::make_unique<GameAudioDucker>(*m_audioRouter, Clock::system());
+    m_ducker->setSettingsSource([settings = m_settings.get()] {
+        return DuckSettings{settings->duckOriginal(), settings->duckLevel(), settings->duckSpeechOnly(),
+                            settings->removeVoice(), settings->duckSmoothness()};
+    });
+    connect(this, &QCoreApplication::aboutToQuit, m_ducker.get(), [ducker = m_ducker.get()] { ducker->stop(); });
+    m_gameAudio = std::make_unique<GameAudioCapture>(*m_ducker, Clock::system());
+    m_gameAudio->setVideoMode([] { return false; });
+
+    m_recognizer = std::make_unique<TesseractTextRecognizer>();
+    m_thermal = std::make_unique<SysThermalState>();
+    m_readingSettings = std::make_unique<VoiceReadingSettings>(*m_settings);
+    m_repair = std::make_unique<RecognitionRepair>();
+    m_labels = std::make_unique<ParsedSpeakerLabels>();
+
     ReaderServices services;
     services.profiles = m_profiles.get();
+    services.ducker = m_ducker.get();
+    services.reading.settings = m_readingSettings.get();
+    services.reading.recognizer = m_recognizer.get();
+    services.reading.thermal = m_thermal.get();
+    services.reading.repair = m_repair.get();
+    services.reading.labels = m_labels.get();
+    services.reading.gameAudio = m_gameAudio.get();
+    services.reading.localEngine = m_localEngine.get();
+    services.reading.startNewInstance = [] {
+        return QProcess::startDetached(QCoreApplication::applicationFilePath(), {});
+    };
+    services.reading.quit = [this] { quitProgram(); };
     services.capture = m_capture.get();
     services.launcher = m_launcher.get();
     m_reader = std::make_unique<SubtitleReader>(UserDefaults::standard(), Clock::system(), arguments(),
                                                 std::move(services));
+    // A client's sound is taken once its picture streams: the preview is live and moving.
+    m_gameAudio->setStreamIsLive([reader = m_reader.get()] {
+        LivePreview* live = reader->live();
+        return live && live->isLive() && live->motion().stillSeconds() < 2.0;
+    });
 
     m_channel = new InstanceChannel(this);
     QString channelError;

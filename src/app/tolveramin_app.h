@@ -12,7 +12,15 @@ namespace tolveramin {
 
 class ApiKeyStore;
 class AppLauncher;
+class AudioRouter;
 class CaptureBackend;
+class GameAudioCapture;
+class GameAudioDucker;
+class ParsedSpeakerLabels;
+class RecognitionRepair;
+class TextRecognizer;
+class ThermalState;
+class VoiceReadingSettings;
 class CharacterLibrary;
 class GameProfilesLink;
 class FrontmostWatch;
@@ -54,6 +62,14 @@ private:
     std::unique_ptr<VoiceSettings> m_settings;
     std::unique_ptr<CharacterLibrary> m_library;
     std::unique_ptr<GameProfilesLink> m_profiles;
+    std::unique_ptr<AudioRouter> m_audioRouter;
+    std::unique_ptr<GameAudioDucker> m_ducker;
+    std::unique_ptr<GameAudioCapture> m_gameAudio;
+    std::unique_ptr<TextRecognizer> m_recognizer;
+    std::unique_ptr<ThermalState> m_thermal;
+    std::unique_ptr<VoiceReadingSettings> m_readingSettings;
+    std::unique_ptr<RecognitionRepair> m_repair;
+    std::unique_ptr<ParsedSpeakerLabels> m_labels;
     std::unique_ptr<SubtitleReader> m_reader;
     std::unique_ptr<QQmlApplicationEngine> m_engine;
     InstanceChannel* m_channel = nullptr;
