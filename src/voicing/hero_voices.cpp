@@ -234,9 +234,12 @@ QCoro::Task<void> HeroVoices::designHeroVoice(GameCharacter hero, Gender gender,
     double keptDistance = 0;
     for (int attempt = 1; attempt <= kTries; ++attempt) {
         if (attempt > 1 && (!localStill() || m_services.hub->isRunning())) break;
-        const Result<QString> made = blendMode
-            ? co_await engine->blendVoice(name, gender, instruction, blend.a.first, blend.b.first, blend.t, quality)
-            : co_await engine->designVoice(name, gender, instruction, quality);
+        // (GCC 12 mishandles co_await inside a conditional expression: plain statements only.)
+        Result<QString> made = QString();
+        if (blendMode)
+            made = co_await engine->blendVoice(name, gender, instruction, blend.a.first, blend.b.first, blend.t, quality);
+        else
+            made = co_await engine->designVoice(name, gender, instruction, quality);
         if (!*alive) co_return;
         if (!made) {
             m_services.write(QStringLiteral("hero voice: ") + logName + QStringLiteral(" design failed: ")

@@ -96,9 +96,9 @@ QCoro::Task<std::optional<LineDelivery::Spoken>> LineDelivery::fromEnglish(const
     const QString code = languageCode(language);
     hub.setPipeline(Pipeline::Translating);
     const SteadyTime step = m_services.clockRef().now();
-    const Result<LineTexts::English> english = m_services.texts
-        ? co_await m_services.texts->fromEnglish(line, language, request.gender, heroNames())
-        : Result<LineTexts::English>(missingTranslator());
+    // (GCC 12 mishandles co_await inside a conditional expression: plain statements only.)
+    Result<LineTexts::English> english = missingTranslator();
+    if (m_services.texts) english = co_await m_services.texts->fromEnglish(line, language, request.gender, heroNames());
     if (!english) {
         m_services.write(QStringLiteral("game en>") + code + QStringLiteral(" FAIL: ") + esc(english.failure().userText));
         hub.setStatus(
@@ -151,9 +151,11 @@ QCoro::Task<std::optional<LineDelivery::Spoken>> LineDelivery::textFor(const Del
             hub.setPipeline(Pipeline::Translating);
             const SteadyTime step = clock.now();
             const QString engine = effective == TranslatorChoice::OpenAI ? QStringLiteral("OpenAI") : QStringLiteral("Gemini");
-            const Result<QString> repaired = budget
-                ? co_await m_services.texts->cloudFit(line, *budget, request.speaker, request.context, effective, *key)
-                : co_await m_services.texts->cloudFix(line, request.speaker, request.context, effective, *key);
+            Result<QString> repaired = missingTranslator();
+            if (budget)
+                repaired = co_await m_services.texts->cloudFit(line, *budget, request.speaker, request.context, effective, *key);
+            else
+                repaired = co_await m_services.texts->cloudFix(line, request.speaker, request.context, effective, *key);
             const QString timing = QStringLiteral("game %1 fix %2s").arg(engine, seconds(secondsBetween(step, clock.now())));
             if (repaired) {
                 if (*repaired != line)
@@ -210,9 +212,9 @@ QCoro::Task<std::optional<LineDelivery::Spoken>> LineDelivery::textFor(const Del
         if (english) co_return co_await fromEnglish(request, language);
         hub.setPipeline(Pipeline::Translating);
         const SteadyTime step = clock.now();
-        const Result<QString> translated = m_services.texts
-            ? co_await m_services.texts->fromRussian(line, language, request.gender, m_services.translatorChoice())
-            : Result<QString>(missingTranslator());
+        Result<QString> translated = missingTranslator();
+        if (m_services.texts)
+            translated = co_await m_services.texts->fromRussian(line, language, request.gender, m_services.translatorChoice());
         if (!translated) {
             m_services.write(QStringLiteral("game ru>") + code + QStringLiteral(" FAIL: ")
                              + esc(translated.failure().userText));
@@ -233,9 +235,9 @@ QCoro::Task<std::optional<LineDelivery::Spoken>> LineDelivery::textFor(const Del
         if (const auto it = settings.keyCache().find(provider); it != settings.keyCache().end() && !it->isEmpty())
             keys.insert(provider, *it);
     const TranslatorChoice effective = resolved(m_services.translatorChoice(), settings);
-    const Result<UkrainianTranslator::Answer> answer = m_services.texts
-        ? co_await m_services.texts->toUkrainian(line, request.speaker, request.gender, request.context, effective, keys)
-        : Result<UkrainianTranslator::Answer>(missingTranslator());
+    Result<UkrainianTranslator::Answer> answer = missingTranslator();
+    if (m_services.texts)
+        answer = co_await m_services.texts->toUkrainian(line, request.speaker, request.gender, request.context, effective, keys);
     if (answer) {
         hub.setLastTranslationEngine(answer->engine);
         if (!hub.isRunning()) co_return std::nullopt;
