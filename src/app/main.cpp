@@ -8,6 +8,8 @@
 Q_IMPORT_QML_PLUGIN(Tolveramin_ShellPlugin)
 Q_IMPORT_QML_PLUGIN(Tolveramin_ControlsPlugin)
 Q_IMPORT_QML_PLUGIN(Tolveramin_DesignPlugin)
+Q_IMPORT_QML_PLUGIN(Tolveramin_MainPlugin)
+Q_IMPORT_QML_PLUGIN(Tolveramin_PreviewPlugin)
 
 using tolveramin::InstanceChannel;
 

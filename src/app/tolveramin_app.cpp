@@ -28,6 +28,7 @@
 #include "speech/api_key_store.h"
 #include "speech/voice_settings.h"
 #include "ui/design/window_motion.h"
+#include "ui/main/streaming_clients_model.h"
 
 #include <QGuiApplication>
 #include <QProcess>
@@ -146,8 +147,13 @@ bool TolveraminApp::start()
     m_engine = std::make_unique<QQmlApplicationEngine>();
     // Our QML modules are compiled in under the resource root (Qt 6.4 does not look there).
     m_engine->addImportPath(QStringLiteral("qrc:/"));
+    m_engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
+    // The client tiles of the main window ask the launcher whether each client is installed.
+    auto* clients = new StreamingClientsModel(m_launcher.get(), this);
     m_main = loadWindow(QStringLiteral("MainWindow.qml"),
                         {{QStringLiteral("reader"), QVariant::fromValue<QObject*>(m_reader.get())},
+                         {QStringLiteral("clients"), QVariant::fromValue<QObject*>(clients)},
+                         {QStringLiteral("live"), QVariant::fromValue<QObject*>(m_reader->live())},
                          {QStringLiteral("settings"), QVariant::fromValue<QObject*>(m_settings.get())},
                          {QStringLiteral("app"), QVariant::fromValue<QObject*>(this)}});
     if (!m_main) return false;

@@ -2,14 +2,18 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Tolveramin.Controls
+import Tolveramin.Main
 
-// The window "main". Its content is a placeholder until the main window's views exist.
+// The window "main": the program's menu and the main content view.
 ApplicationWindow {
     id: window
 
     required property QtObject reader
     required property QtObject app
     required property QtObject settings
+    // The streaming clients' tiles and the reader's live preview, when the program has them.
+    property QtObject clients: null
+    property QtObject live: null
 
     objectName: "main"
     title: "TOLVERAMIN"
@@ -54,20 +58,13 @@ ApplicationWindow {
         onActivated: window.app.quitProgram()
     }
 
-    ColumnLayout {
-        anchors.centerIn: parent
-        spacing: 12
-
-        Label {
-            Layout.alignment: Qt.AlignHCenter
-            text: L10n.tr("Скоро здесь появится главное окно TOLVERAMIN.")
-            font.pixelSize: 18
-        }
-        Label {
-            objectName: "statusLine"
-            Layout.alignment: Qt.AlignHCenter
-            text: L10n.tr(window.reader.status)
-            opacity: 0.7
-        }
+    MainContent {
+        anchors.fill: parent
+        reader: window.reader
+        settings: window.settings
+        clients: window.clients
+        live: window.live
+        app: window.app
+        window: window
     }
 }

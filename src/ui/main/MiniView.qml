@@ -1,0 +1,149 @@
+import QtQuick
+import QtQuick.Controls
+import Tolveramin.Controls
+import Tolveramin.Design
+import Tolveramin.Main
+
+// The compact strip of the tray mode: who speaks, what the pipeline does, and four round
+// buttons (start or stop, skip, repeat, back to the main window).
+Item {
+    id: mini
+    required property QtObject reader
+    signal expand()
+
+    readonly property var avatar: MiniViewModel.avatar(reader.isRunning, reader.currentSpeaker)
+    readonly property var buttons: MiniViewModel.buttons(reader.isRunning, reader.isSpeaking, reader.history.length === 0,
+                                                         typeof reader.skipLine === "function",
+                                                         typeof reader.replay === "function")
+    implicitWidth: row.implicitWidth + 24
+    implicitHeight: 62
+
+    Rectangle {
+        anchors.fill: parent
+        radius: 22
+        color: "#1b1a24"
+    }
+    Rectangle {
+        anchors.fill: parent
+        radius: 22
+        readonly property color tint: MiniViewModel.tint(mini.reader.speakerTint, 0x8A6AF8)
+        color: Qt.rgba(tint.r, tint.g, tint.b, MiniViewModel.backgroundOpacity(mini.reader.isSpeaking))
+        Behavior on color { ColorAnimation { duration: 1200; easing.type: Easing.InOutQuad } }
+        border.width: 1
+        border.color: Qt.rgba(1, 1, 1, 0.18)
+    }
+
+    Row {
+        id: row
+        x: 12
+        anchors.verticalCenter: parent.verticalCenter
+        spacing: 12
+        GradientTile {
+            width: 38
+            height: 38
+            cornerRadius: 11
+            glowShadow: false
+            style: mini.avatar.style
+            Text {
+                anchors.centerIn: parent
+                visible: mini.avatar.letter !== ""
+                text: mini.avatar.letter
+                color: "white"
+                font.family: Theme.fontFamily
+                font.pixelSize: 15
+                font.weight: Font.Black
+            }
+            SymbolIcon {
+                anchors.centerIn: parent
+                visible: mini.avatar.letter === ""
+                name: "captions.bubble.fill"
+                width: 14
+                height: 14
+            }
+        }
+        Column {
+            width: 150
+            spacing: 3
+            anchors.verticalCenter: parent.verticalCenter
+            Text {
+                objectName: "miniTitle"
+                width: parent.width
+                elide: Text.ElideRight
+                text: MiniViewModel.title(mini.reader.isRunning, mini.reader.currentSpeaker, mini.reader.currentGender, mini.reader.isSpeaking)
+                color: "white"
+                font.family: Theme.fontFamily
+                font.pixelSize: Theme.callout
+                font.weight: Font.Bold
+            }
+            Row {
+                spacing: 6
+                Rectangle {
+                    width: 22
+                    height: 11
+                    radius: 2
+                    color: "transparent"
+                    readonly property color tint: MiniViewModel.tint(mini.reader.speakerTint, 0x5AF0B0)
+                    Row {
+                        anchors.centerIn: parent
+                        spacing: 2
+                        Repeater {
+                            model: 5
+                            delegate: Rectangle {
+                                required property int index
+                                width: 2.4
+                                height: mini.reader.isSpeaking ? 3 + ((index * 5) % 8) : 3
+                                radius: 1.2
+                                anchors.verticalCenter: parent.verticalCenter
+                                color: parent.parent.tint
+                            }
+                        }
+                    }
+                }
+                Text {
+                    text: MiniViewModel.stateText(mini.reader.isRunning, mini.reader.pipeline)
+                    color: Qt.rgba(1, 1, 1, 0.65)
+                    font.family: Theme.fontFamily
+                    font.pixelSize: Theme.caption - 1
+                }
+            }
+        }
+        Row {
+            spacing: 6
+            anchors.verticalCenter: parent.verticalCenter
+            Repeater {
+                model: mini.buttons
+                delegate: SoftButton {
+                    required property var modelData
+                    objectName: "mini-" + modelData.id
+                    width: 30
+                    height: 30
+                    padding: 0
+                    enabled: modelData.enabled
+                    focusPolicy: Qt.NoFocus
+                    background: Rectangle {
+                        radius: 15
+                        color: modelData.primary ? "white" : Qt.rgba(1, 1, 1, 0.14)
+                    }
+                    contentItem: Item {
+                        SymbolIcon {
+                            anchors.centerIn: parent
+                            name: modelData.icon
+                            width: 11
+                            height: 11
+                            color: modelData.primary ? "black" : "white"
+                        }
+                    }
+                    opacity: enabled ? 1 : 0.4
+                    ToolTip.visible: hovered
+                    ToolTip.text: modelData.help
+                    onClicked: {
+                        if (modelData.id === "toggle") mini.reader.toggle()
+                        else if (modelData.id === "skip") mini.reader.skipLine()
+                        else if (modelData.id === "replay") mini.reader.replay(mini.reader.history[0].translated, mini.reader.history[0].gender, mini.reader.history[0].speaker)
+                        else mini.expand()
+                    }
+                }
+            }
+        }
+    }
+}

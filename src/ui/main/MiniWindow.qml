@@ -1,0 +1,34 @@
+import QtQuick
+import QtQuick.Window
+import Tolveramin.Controls
+
+// The mini view in a small frameless window that stays above the game: beside the tray icon
+// when it is clicked, or floating in the screen's corner where there is no tray.
+Window {
+    id: window
+    required property QtObject reader
+    signal expand()
+
+    title: L10n.tr("Мини-вид TOLVERAMIN")
+    flags: Qt.Tool | Qt.FramelessWindowHint | Qt.WindowStaysOnTopHint
+    color: "transparent"
+    width: view.implicitWidth
+    height: view.implicitHeight
+    visible: false
+
+    // Rebuilt with the interface language, like the main window's content.
+    Loader {
+        id: loader
+        anchors.fill: parent
+        property string language: L10n.language
+        onLanguageChanged: { active = false; Qt.callLater(() => loader.active = true) }
+        sourceComponent: Component {
+            MiniView {
+                reader: window.reader
+                onExpand: window.expand()
+            }
+        }
+    }
+    readonly property Item view: loader.item ? loader.item : placeholder
+    Item { id: placeholder; implicitWidth: 420; implicitHeight: 62 }
+}

@@ -1,0 +1,36 @@
+import QtQuick
+import Tolveramin.Design
+
+// One panel of the side column, by its id: the source panel, the zone card alone, or, for a
+// part of the program that is not built yet, a plain notice.
+Item {
+    id: slot
+    required property var panel
+    required property QtObject reader
+    required property QtObject settings
+    property QtObject clients: null
+
+    implicitHeight: loader.item ? loader.item.implicitHeight : 0
+
+    Loader {
+        id: loader
+        anchors.fill: parent
+        sourceComponent: slot.panel.available ? sourcePanel : pending
+    }
+    Component {
+        id: sourcePanel
+        SourcePanel {
+            reader: slot.reader
+            settings: slot.settings
+            clients: slot.clients
+            zoneOnly: slot.panel.id === "zone"
+        }
+    }
+    Component {
+        id: pending
+        PendingPanel {
+            title: slot.panel.title
+            fill: slot.panel.natural ? false : undefined
+        }
+    }
+}

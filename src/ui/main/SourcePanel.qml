@@ -1,0 +1,244 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Tolveramin.Controls
+import Tolveramin.Design
+import Tolveramin.Main
+
+// What is read and how: the source card (clients, any window), the zone card (automatic
+// search, four sliders, which lines count) and the in-game card. With `zoneOnly`, only the
+// zone card and without the named-lines switch. Every control reads and writes the reader or
+// the settings directly.
+ColumnLayout {
+    id: panel
+    required property QtObject reader
+    required property QtObject settings
+    property QtObject clients: null
+    property bool zoneOnly: false
+
+    spacing: 16
+
+    Card {
+        objectName: "sourceCard"
+        visible: !panel.zoneOnly
+        fill: false
+        spacing: 10
+        Text {
+            text: L10n.tr("Источник субтитров")
+            color: Theme.text
+            font.family: Theme.fontFamily
+            font.pixelSize: Theme.subheadline
+            font.weight: Font.DemiBold
+        }
+        GridLayout {
+            Layout.fillWidth: true
+            columns: 2
+            columnSpacing: 8
+            rowSpacing: 8
+            enabled: !panel.reader.isRunning
+            Repeater {
+                model: panel.clients ? panel.clients.clients : []
+                delegate: ClientTile {
+                    required property string modelData
+                    readonly property var state: panel.clients.tile(modelData,
+                        SourceCardModel.clientHasWindow(panel.reader.sources, modelData),
+                        panel.reader.launchingApp === modelData)
+                    objectName: "client-" + modelData
+                    Layout.fillWidth: true
+                    Layout.preferredWidth: 10
+                    name: state.name
+                    status: state.status
+                    tooltip: state.tooltip
+                    mark: state.mark
+                    dimmed: state.dimmed
+                    enabled: state.enabled
+                    onClicked: panel.reader.launch(modelData)
+                }
+            }
+            ClientTile {
+                id: anyWindow
+                objectName: "anyWindow"
+                Layout.fillWidth: true
+                Layout.preferredWidth: 10
+                readonly property bool plain: SourceCardModel.plainWindowChosen(panel.reader.selectedSource)
+                symbol: "macwindow.on.rectangle"
+                name: L10n.tr("Другое окно")
+                status: SourceCardModel.anyWindowLine(panel.reader.selectedSource)
+                mark: plain ? "check" : "chevron"
+                tooltip: L10n.tr("Любое окно: Steam, эмулятор, игра под Wine, другой клиент трансляции")
+                onClicked: { panel.reader.refreshSources(); windowMenu.open() }
+                Menu {
+                    id: windowMenu
+                    objectName: "anyWindowMenu"
+                    y: anyWindow.height + 4
+                    readonly property var windows: SourceCardModel.otherWindows(panel.reader.sources)
+                    MenuItem {
+                        visible: windowMenu.windows.length === 0
+                        height: visible ? implicitHeight : 0
+                        enabled: false
+                        text: L10n.tr("Других окон нет")
+                    }
+                    Repeater {
+                        model: windowMenu.windows
+                        delegate: MenuItem {
+                            required property var modelData
+                            text: modelData.label
+                            onTriggered: panel.reader.selectedSourceID = modelData.id
+                        }
+                    }
+                    MenuSeparator {}
+                    MenuItem {
+                        text: "Весь экран"
+                        onTriggered: panel.reader.selectedSourceID = "screen"
+                    }
+                    MenuItem {
+                        text: "Обновить список окон"
+                        onTriggered: { panel.reader.refreshSources(); panel.reader.capturePreview() }
+                    }
+                }
+            }
+        }
+        Text {
+            visible: SourceCardModel.wholeScreenChosen(panel.reader.selectedSource)
+            Layout.fillWidth: true
+            wrapMode: Text.Wrap
+            text: L10n.tr("Откройте PS Remote Play, PXPlay или Steam Link кнопкой выше — или выберите любое окно с игрой в «Другое окно».")
+            color: Qt.rgba(1, 1, 1, 0.55)
+            font.family: Theme.fontFamily
+            font.pixelSize: Theme.caption - 1
+        }
+    }
+
+    Card {
+        objectName: "zoneCard"
+        fill: panel.zoneOnly ? false : undefined
+        spacing: 10
+        PanelTitle {
+            title: "Зона субтитров"
+            hint: "Распознаётся только текст внутри рамки, и субтитры выводятся там же. Подгони рамку под строку субтитров игры — меню, карта и подсказки озвучиваться не будут. Во время чтения рамка скрыта."
+        }
+        Text {
+            visible: panel.reader.zoneSearchResult !== null && panel.reader.zoneSearchResult !== undefined
+                     && (panel.reader.zoneSearch === null || panel.reader.zoneSearch === undefined)
+            Layout.fillWidth: true
+            wrapMode: Text.Wrap
+            text: visible ? L10n.tr(panel.reader.zoneSearchResult) : ""
+            color: Qt.rgba(1, 1, 1, 0.65)
+            font.family: Theme.fontFamily
+            font.pixelSize: Theme.caption - 1
+        }
+        MoreSection {
+            title: "Настроить вручную"
+            ZoneSlider {
+                objectName: "sliderTop"
+                title: "Верх"; from: 0; to: 0.95
+                value: panel.settings.subtitleTop
+                onMoved: (v) => panel.settings.subtitleTop = v
+            }
+            ZoneSlider {
+                title: "Низ"; from: 0.05; to: 1
+                value: panel.settings.subtitleBottom
+                onMoved: (v) => panel.settings.subtitleBottom = v
+            }
+            ZoneSlider {
+                title: "Ширина"; from: 0.2; to: 1
+                value: panel.settings.subtitleWidth
+                onMoved: (v) => panel.settings.subtitleWidth = v
+            }
+            ZoneSlider {
+                title: "Сдвиг"; from: 0; to: 1
+                value: panel.settings.subtitleCenter
+                onMoved: (v) => panel.settings.subtitleCenter = v
+            }
+        }
+        MoreSection {
+            title: "Дополнительно"
+            SwitchRow {
+                title: "Только текст по центру"
+                detail: "Читается только текст посередине рамки — меню и подсказки сбоку пропускаются"
+                checked: panel.settings.centeredOnly
+                onToggled: (on) => panel.settings.centeredOnly = on
+            }
+            Rectangle { Layout.fillWidth: true; height: 1; color: Qt.rgba(1, 1, 1, 0.16) }
+            SwitchRow {
+                visible: !panel.zoneOnly
+                title: "Только реплики с именем"
+                detail: "Если в игре включены имена говорящих — читаются только строки «Имя: текст»"
+                checked: panel.settings.namedOnly
+                onToggled: (on) => panel.settings.namedOnly = on
+            }
+            Rectangle { visible: !panel.zoneOnly; Layout.fillWidth: true; height: 1; color: Qt.rgba(1, 1, 1, 0.16) }
+            SwitchRow {
+                title: "Показывать рамку при настройке"
+                checked: panel.settings.showZone
+                onToggled: (on) => panel.settings.showZone = on
+            }
+        }
+    }
+
+    Card {
+        objectName: "inGameCard"
+        visible: !panel.zoneOnly
+        spacing: 10
+        Text {
+            text: L10n.tr("Во время игры")
+            color: Theme.text
+            font.family: Theme.fontFamily
+            font.pixelSize: Theme.subheadline
+            font.weight: Font.DemiBold
+        }
+        SwitchRow {
+            title: "Авто-пауза"
+            detail: "Озвучка молчит, если окно игры свёрнуто или картинка замерла: пауза, меню, карта"
+            checked: panel.settings.autoPause
+            onToggled: (on) => panel.settings.autoPause = on
+        }
+        Rectangle { Layout.fillWidth: true; height: 1; color: Qt.rgba(1, 1, 1, 0.16) }
+        SwitchRow {
+            title: "Автостарт"
+            detail: "Чтение начинается само, когда PXPlay или Remote Play подключился к PS5. Если остановить вручную — само не запустится, пока не переподключитесь"
+            checked: panel.settings.autoStart
+            onToggled: (on) => panel.settings.autoStart = on
+        }
+        Rectangle { Layout.fillWidth: true; height: 1; color: Qt.rgba(1, 1, 1, 0.16) }
+        SwitchRow {
+            title: "Быстрые клавиши поверх игры"
+            detail: "Работают, даже когда в фокусе PXPlay или Remote Play"
+            checked: panel.settings.globalHotkeys
+            onToggled: (on) => panel.settings.globalHotkeys = on
+        }
+        Column {
+            visible: panel.settings.globalHotkeys
+            spacing: 4
+            Repeater {
+                model: SourceCardModel.hotKeys()
+                delegate: Row {
+                    required property var modelData
+                    spacing: 8
+                    Rectangle {
+                        width: keys.implicitWidth + 12
+                        height: keys.implicitHeight + 4
+                        radius: 5
+                        color: Qt.rgba(1, 1, 1, 0.12)
+                        Text {
+                            id: keys
+                            anchors.centerIn: parent
+                            text: modelData.keys
+                            color: Theme.text
+                            font.family: "monospace"
+                            font.pixelSize: Theme.caption
+                            font.weight: Font.DemiBold
+                        }
+                    }
+                    Text {
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: modelData.title
+                        color: Qt.rgba(1, 1, 1, 0.75)
+                        font.family: Theme.fontFamily
+                        font.pixelSize: Theme.caption - 1
+                    }
+                }
+            }
+        }
+    }
+}

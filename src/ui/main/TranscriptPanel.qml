@@ -1,0 +1,199 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Tolveramin.Controls
+import Tolveramin.Design
+import Tolveramin.Main
+
+// The voiced lines, newest first: who spoke, what the subtitle said and what was spoken
+// (with the program's changes marked), when, and replay and correction per line. The header
+// shows the mean delay from a subtitle to its voice and clears the list.
+GlassSurface {
+    id: panel
+    required property QtObject reader
+    readonly property var latency: TranscriptModel.latency(reader.latency)
+    readonly property bool canReplay: typeof reader.replay === "function"
+    readonly property bool canFix: typeof reader.applyFix === "function"
+    readonly property bool canClear: typeof reader.clearHistory === "function"
+
+    radius: 20
+
+    ColumnLayout {
+        anchors.fill: parent
+        anchors.margins: 16
+        spacing: 10
+
+        RowLayout {
+            Layout.fillWidth: true
+            PanelTitle { title: "История реплик"; icon: "list.bullet.rectangle" }
+            Item { Layout.fillWidth: true }
+            Row {
+                visible: panel.latency.shown
+                spacing: 4
+                SymbolIcon { name: "timer"; width: 10; height: 10; color: panel.latency.shown ? panel.latency.color : "white"; anchors.verticalCenter: parent.verticalCenter }
+                Text {
+                    objectName: "latency"
+                    text: panel.latency.shown ? panel.latency.text : ""
+                    color: panel.latency.shown ? panel.latency.color : "white"
+                    font.family: Theme.fontFamily
+                    font.pixelSize: Theme.caption
+                }
+                HoverHandler { id: latencyHover }
+                ToolTip.visible: latencyHover.hovered
+                ToolTip.text: L10n.tr("Сколько в среднем проходит от появления субтитра до начала голоса (последние 8 реплик). Меньше 1,5 с — отлично, больше 3 с — дубляж отстаёт.")
+            }
+            SoftButton {
+                visible: panel.reader.history.length > 0 && panel.canClear
+                text: L10n.tr("Очистить")
+                textColor: Qt.rgba(1, 1, 1, 0.7)
+                fontSize: Theme.caption
+                focusPolicy: Qt.NoFocus
+                onClicked: panel.reader.clearHistory()
+            }
+        }
+
+        Flickable {
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            contentWidth: width
+            contentHeight: rows.implicitHeight
+            clip: true
+            boundsBehavior: Flickable.StopAtBounds
+            Column {
+                id: rows
+                width: parent.width
+                spacing: 8
+                Repeater {
+                    objectName: "transcriptRows"
+                    model: panel.reader.history
+                    delegate: Rectangle {
+                        id: row
+                        required property var modelData
+                        required property int index
+                        readonly property var shown: TranscriptModel.row(modelData, index === 0)
+                        width: rows.width
+                        height: content.implicitHeight + 16
+                        radius: 12
+                        color: Qt.rgba(1, 1, 1, hover.hovered ? 0.09 : 0.055)
+                        border.width: 1
+                        border.color: Qt.rgba(1, 1, 1, 0.06)
+                        HoverHandler { id: hover }
+                        RowLayout {
+                            id: content
+                            x: 10
+                            y: 8
+                            width: parent.width - 20
+                            spacing: 10
+                            Rectangle {
+                                Layout.alignment: Qt.AlignVCenter
+                                Layout.maximumWidth: 110
+                                implicitWidth: Math.min(110, badge.implicitWidth + 12)
+                                implicitHeight: badge.implicitHeight + 6
+                                radius: 5
+                                color: Qt.rgba(row.shown.badgeColor.r, row.shown.badgeColor.g, row.shown.badgeColor.b, 0.18)
+                                Text {
+                                    id: badge
+                                    x: 6
+                                    y: 3
+                                    width: parent.width - 12
+                                    elide: Text.ElideRight
+                                    text: row.shown.badge
+                                    color: row.shown.badgeColor
+                                    font.family: Theme.fontFamily
+                                    font.pixelSize: Theme.caption - 1
+                                    font.weight: Font.DemiBold
+                                }
+                            }
+                            // One text when nothing changed, else the subtitle → the spoken text.
+                            Text {
+                                visible: row.shown.kind === TranscriptModel.Same
+                                Layout.fillWidth: true
+                                text: row.modelData.translated
+                                wrapMode: Text.Wrap
+                                color: "white"
+                                font.family: Theme.fontFamily
+                                font.pixelSize: 14
+                                font.weight: Font.Medium
+                            }
+                            RowLayout {
+                                visible: row.shown.kind !== TranscriptModel.Same
+                                Layout.fillWidth: true
+                                spacing: 10
+                                ColumnLayout {
+                                    Layout.fillWidth: true
+                                    Layout.preferredWidth: 1
+                                    spacing: 2
+                                    Text { text: row.shown.leftLabel; color: Qt.rgba(1, 1, 1, 0.4); font.family: Theme.fontFamily; font.pixelSize: 9; font.weight: Font.DemiBold }
+                                    Text { Layout.fillWidth: true; textFormat: Text.RichText; text: row.shown.before; wrapMode: Text.Wrap; color: Qt.rgba(1, 1, 1, 0.6); font.family: Theme.fontFamily; font.pixelSize: Theme.caption }
+                                }
+                                SymbolIcon { Layout.alignment: Qt.AlignTop; Layout.topMargin: 14; name: "arrow.right"; width: 9; height: 9; opacity: 0.35 }
+                                ColumnLayout {
+                                    Layout.fillWidth: true
+                                    Layout.preferredWidth: 1
+                                    spacing: 2
+                                    Text { text: row.shown.rightLabel; color: Qt.rgba(127 / 255, 227 / 255, 176 / 255, 0.85); font.family: Theme.fontFamily; font.pixelSize: 9; font.weight: Font.DemiBold }
+                                    Text { Layout.fillWidth: true; textFormat: Text.RichText; text: row.shown.after; wrapMode: Text.Wrap; color: "white"; font.family: Theme.fontFamily; font.pixelSize: 14; font.weight: Font.Medium }
+                                }
+                            }
+                            Text {
+                                Layout.leftMargin: 8
+                                text: row.shown.time
+                                color: Qt.rgba(1, 1, 1, 0.35)
+                                font.family: Theme.fontFamily
+                                font.pixelSize: Theme.caption - 1
+                            }
+                            SoftButton {
+                                visible: panel.canReplay
+                                symbol: row.shown.replayIcon
+                                implicitWidth: 24
+                                implicitHeight: 24
+                                opacity: hover.hovered || row.index === 0 ? 0.9 : 0.45
+                                focusPolicy: Qt.NoFocus
+                                ToolTip.visible: hovered
+                                ToolTip.text: L10n.tr("Озвучить ещё раз")
+                                onClicked: panel.reader.replay(row.modelData.translated, row.modelData.gender, row.modelData.speaker)
+                            }
+                            SoftButton {
+                                visible: panel.canFix
+                                symbol: "pencil"
+                                implicitWidth: 24
+                                implicitHeight: 24
+                                opacity: hover.hovered ? 0.9 : 0.35
+                                focusPolicy: Qt.NoFocus
+                                ToolTip.visible: hovered
+                                ToolTip.text: L10n.tr("Исправить: дальше эта реплика всегда будет звучать так (словарь игры)")
+                                onClicked: { fixDialog.line = row.modelData; fixDialog.open() }
+                            }
+                        }
+                    }
+                }
+                Text {
+                    width: rows.width
+                    topPadding: panel.reader.history.length === 0 ? 30 : 8
+                    horizontalAlignment: Text.AlignHCenter
+                    text: L10n.tr("Озвученные реплики появятся здесь — их можно переслушать")
+                    color: Qt.rgba(1, 1, 1, 0.45)
+                    font.family: Theme.fontFamily
+                    font.pixelSize: Theme.caption
+                }
+            }
+        }
+    }
+
+    // The one-line prompt of a correction.
+    Dialog {
+        id: fixDialog
+        property var line: null
+        parent: Overlay.overlay
+        anchors.centerIn: parent
+        modal: true
+        title: L10n.tr("Как озвучивать эту реплику")
+        standardButtons: Dialog.Ok | Dialog.Cancel
+        onAboutToShow: field.text = line ? line.translated : ""
+        TextField { id: field; implicitWidth: 240; focus: true }
+        onAccepted: {
+            const text = field.text.trim()
+            if (text !== "" && line) panel.reader.applyFix(line, text)
+        }
+    }
+}
