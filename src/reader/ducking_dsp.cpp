@@ -108,4 +108,10 @@ double rampedGain(double current, double target, double seconds, double timeCons
     return target + (current - target) * std::exp(-seconds / timeConstant);
 }
 
+void recordLoudness(GameLoudness& loudness, const BlockEnergy& block, double sampleRate, SteadyTime now)
+{
+    if (block.samples == 0) return;
+    loudness.store(smoothedLoudness(loudness.db(), block, sampleRate), now);
+}
+
 }  // namespace tolveramin

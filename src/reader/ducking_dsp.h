@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/game_loudness.h"
+
 #include <array>
 #include <atomic>
 #include <cstddef>
@@ -97,6 +99,11 @@ private:
 // The smoothing of the game's loudness: the block's level in dB (rms, floored at −100 dB)
 // pulls the running value with a time constant of 1.5 s of audio.
 [[nodiscard]] float smoothedLoudness(float db, const BlockEnergy& block, double sampleRate);
+
+// Folds one block into the shared loudness record. Lock-free; callable on an audio thread.
+// One writer at a time in practice (the tap or the pitch monitor); a lost update between
+// the two only delays the smoothing by one block.
+void recordLoudness(GameLoudness& loudness, const BlockEnergy& block, double sampleRate, SteadyTime now);
 
 // A one-pole step in time, for gains that move in steps (a stream's volume set a few dozen
 // times a second): where a gain at `current` stands `seconds` later on its way to `target`.

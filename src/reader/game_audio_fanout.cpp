@@ -1,7 +1,7 @@
 #include "reader/game_audio_fanout.h"
 
 #include "reader/ducking_dsp.h"
-#include "reader/game_loudness.h"
+#include "core/game_loudness.h"
 
 #include <array>
 #include <vector>
@@ -49,7 +49,7 @@ void GameAudioFanOut::samplesArrived(std::span<const float> interleaved, const A
             if (written < n) m_dropped.fetch_add(n - written, std::memory_order_relaxed);
         }
     }
-    GameLoudness::shared().record(energy, format.sampleRate, m_clock.now());
+    recordLoudness(GameLoudness::shared(), energy, format.sampleRate, m_clock.now());
     if (m_listener) {
         m_wake.fetch_add(1, std::memory_order_release);
         m_wake.notify_one();  // a futex wake: no lock, no allocation

@@ -3,7 +3,7 @@
 #include "core/clock.h"
 #include "core/diagnostics.h"
 #include "speakers/game_character.h"
-#include "speakers/game_loudness.h"
+#include "core/game_loudness.h"
 #include "speakers/sound_classifier.h"
 
 #include <QMetaObject>
@@ -82,10 +82,8 @@ void VoicePitchMonitor::streamSamples(std::vector<float> samples, std::optional<
         const double rms = std::sqrt(squares / double(samples.size()));
         const double level = 20 * std::log10(std::max(rms, 0.00001));
         const double fraction = std::min(double(samples.size()) / rate / 1.5, 1.0);
-        GameLoudness::Reading loudness = GameLoudness::shared().read();
-        loudness.db = static_cast<float>(loudness.db + fraction * (level - loudness.db));
-        loudness.updated = t;
-        GameLoudness::shared().write(loudness);
+        GameLoudness& loudness = GameLoudness::shared();
+        loudness.store(static_cast<float>(loudness.db() + fraction * (level - loudness.db())), m_clock.now());
     });
 }
 

@@ -1,5 +1,5 @@
 #include "reader/ducking_dsp.h"
-#include "reader/game_loudness.h"
+#include "core/game_loudness.h"
 
 #include <gtest/gtest.h>
 
@@ -243,7 +243,7 @@ TEST(GameLoudness, RecordsTheTimeAndGoesStale)
     EXPECT_FALSE(loudness.isFresh(now));
     EXPECT_EQ(loudness.db(), GameLoudness::kInitialDb);
     BlockEnergy block{0.0, 960, 480};
-    loudness.record(block, kRate, now);
+    recordLoudness(loudness, block, kRate, now);
     EXPECT_EQ(loudness.updated(), now);
     EXPECT_LT(loudness.db(), GameLoudness::kInitialDb);
     EXPECT_TRUE(loudness.isFresh(now + fromSeconds(1.4)));

@@ -1,6 +1,6 @@
 #include "reader/game_audio_ducker.h"
 #include "reader/game_audio_fanout.h"
-#include "reader/game_loudness.h"
+#include "core/game_loudness.h"
 #include "reader/sample_ring.h"
 
 #include "fakes/fake_audio_router.h"

@@ -4,7 +4,7 @@
 
 #include "core/diagnostics.h"
 #include "fakes/fake_clock.h"
-#include "speakers/game_loudness.h"
+#include "core/game_loudness.h"
 #include "speakers/pitch_frames.h"
 #include "sound_fixture.h"
 
@@ -111,7 +111,7 @@ TEST_F(VoicePitchMonitorTest, TheOwnStreamIsIgnoredForASecondAfterAnIngest)
 {
     int calls = 0;
     monitor->setOnSamples([&](const std::vector<float>&, double) { ++calls; });
-    GameLoudness::shared().write({-100, 0});
+    GameLoudness::shared().store(-100, kDistantPast);
     monitor->ingest(sine16k(0.05, 200, 0.1f, 16000), 16000);
     monitor->waitIdle();
     clock.advance(0.9);
@@ -119,7 +119,7 @@ TEST_F(VoicePitchMonitorTest, TheOwnStreamIsIgnoredForASecondAfterAnIngest)
     monitor->waitIdle();
     EXPECT_EQ(calls, 0);
     EXPECT_TRUE(monitor->readings().empty());  // 0.05 s at 16 kHz fills no frame
-    EXPECT_EQ(GameLoudness::shared().read().updated, 0);
+    EXPECT_EQ(GameLoudness::shared().updated(), kDistantPast);
 
     clock.advance(0.2);
     double rate = 0;
@@ -134,9 +134,8 @@ TEST_F(VoicePitchMonitorTest, TheOwnStreamIsIgnoredForASecondAfterAnIngest)
     EXPECT_EQ(rate, 44100);
     EXPECT_FALSE(monitor->readings().empty());
     // 1 s of sound moves the level two thirds of the way to −23 dB (RMS 0.0707).
-    const auto loudness = GameLoudness::shared().read();
-    EXPECT_NEAR(loudness.db, -100 + (2.0 / 3.0) * (-23.01 + 100), 0.1);
-    EXPECT_DOUBLE_EQ(loudness.updated, monitor->now());
+    EXPECT_NEAR(GameLoudness::shared().db(), -100 + (2.0 / 3.0) * (-23.01 + 100), 0.1);
+    EXPECT_EQ(GameLoudness::shared().updated(), clock.now());
 }
 
 TEST_F(VoicePitchMonitorTest, WindowEstimateNeedsSixValuesAndSplitsAt155And170)

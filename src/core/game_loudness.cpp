@@ -1,0 +1,11 @@
+#include "core/game_loudness.h"
+
+namespace tolveramin {
+
+GameLoudness& GameLoudness::shared()
+{
+    static GameLoudness instance;
+    return instance;
+}
+
+}  // namespace tolveramin
