@@ -3,6 +3,7 @@
 #include "app/game_profiles_link.h"
 #include "app/instance_channel.h"
 #include "app/reading_links.h"
+#include "app/speech_stack.h"
 #include "app/local_engine_link.h"
 #include "core/data_folder.h"
 #include "core/clock.h"
@@ -26,6 +27,8 @@
 #include "speakers/character_library.h"
 #include "speakers/wav_pitch.h"
 #include "speech/api_key_store.h"
+#include "speech/speech_engine.h"
+#include "speech/speech_settings.h"
 #include "speech/voice_settings.h"
 #include "ui/design/window_motion.h"
 #include "ui/main/streaming_clients_model.h"
@@ -57,6 +60,7 @@ TolveraminApp::~TolveraminApp()
     m_engine.reset();
     WindowMotion::shared().setFrontmostWatch(nullptr);
     m_reader.reset();
+    m_speech.reset();
     m_gameAudio.reset();
     m_ducker.reset();
     m_profiles.reset();
@@ -102,6 +106,8 @@ bool TolveraminApp::start()
     m_gameAudio = std::make_unique<GameAudioCapture>(*m_ducker, Clock::system());
     m_gameAudio->setVideoMode([] { return false; });
 
+    m_speech = std::make_unique<SpeechStack>(*m_settings);
+
     m_recognizer = std::make_unique<TesseractTextRecognizer>();
     m_thermal = std::make_unique<SysThermalState>();
     m_readingSettings = std::make_unique<VoiceReadingSettings>(*m_settings);
@@ -118,6 +124,7 @@ bool TolveraminApp::start()
     services.reading.labels = m_labels.get();
     services.reading.gameAudio = m_gameAudio.get();
     services.reading.localEngine = m_localEngine.get();
+    services.reading.speech = m_speech.get();
     services.reading.startNewInstance = [] {
         return QProcess::startDetached(QCoreApplication::applicationFilePath(), {});
     };
@@ -126,6 +133,7 @@ bool TolveraminApp::start()
     services.launcher = m_launcher.get();
     m_reader = std::make_unique<SubtitleReader>(UserDefaults::standard(), Clock::system(), arguments(),
                                                 std::move(services));
+    m_speech->connectTo(*m_reader);
     // A client's sound is taken once its picture streams: the preview is live and moving.
     m_gameAudio->setStreamIsLive([reader = m_reader.get()] {
         LivePreview* live = reader->live();
@@ -158,6 +166,9 @@ bool TolveraminApp::start()
                          {QStringLiteral("app"), QVariant::fromValue<QObject*>(this)}});
     if (!m_main) return false;
     showMain();
+    // TOLVERAMIN_SELFTEST (any value): five fixed lines through the speaking engine.
+    if (SpeechEngine::selfTestRequested())
+        m_speech->engine().selfTest(SpeechSettings::from(*m_settings, UserDefaults::standard()));
     return true;
 }
 

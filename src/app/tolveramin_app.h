@@ -27,6 +27,7 @@ class FrontmostWatch;
 class InstanceChannel;
 class LocalEngineLink;
 class SecretStore;
+class SpeechStack;
 class SubtitleReader;
 class VoiceSettings;
 
@@ -64,6 +65,7 @@ private:
     std::unique_ptr<GameProfilesLink> m_profiles;
     std::unique_ptr<AudioRouter> m_audioRouter;
     std::unique_ptr<GameAudioDucker> m_ducker;
+    std::unique_ptr<SpeechStack> m_speech;
     std::unique_ptr<GameAudioCapture> m_gameAudio;
     std::unique_ptr<TextRecognizer> m_recognizer;
     std::unique_ptr<ThermalState> m_thermal;

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "reader/speech_output.h"
+
+#include <memory>
+
+namespace tolveramin {
+
+class AudioOutput;
+class LocalStreamPlayer;
+class LocalVoiceEngineService;
+class Pronunciation;
+class RemoteTTS;
+class SpeechEngine;
+class SubtitleReader;
+class UsageMeter;
+class VoiceCatalog;
+class VoiceListLoader;
+class VoiceLoudness;
+class VoiceSettings;
+
+// Everything that turns a line into sound, built once for the program: the sound server's
+// output, the local stream player, the cloud requests, the speaking engine and the voice
+// lists. Main thread.
+class SpeechStack final : public SpeechOutput {
+public:
+    explicit SpeechStack(VoiceSettings& settings);
+    ~SpeechStack() override;
+
+    // The engine reports errors, speaking and latency to the reader from now on.
+    void connectTo(SubtitleReader& reader);
+
+    [[nodiscard]] SpeechEngine& engine() { return *m_engine; }
+    [[nodiscard]] VoiceListLoader& voiceLists() { return *m_voiceLists; }
+    [[nodiscard]] Pronunciation& pronunciation() { return *m_pronunciation; }
+
+    // Reading's stop.
+    void stop() override;
+
+private:
+    std::unique_ptr<Pronunciation> m_pronunciation;
+    std::unique_ptr<AudioOutput> m_output;
+    std::unique_ptr<VoiceLoudness> m_loudness;
+    std::unique_ptr<LocalStreamPlayer> m_player;
+    std::unique_ptr<LocalVoiceEngineService> m_local;
+    std::unique_ptr<RemoteTTS> m_remote;
+    std::unique_ptr<UsageMeter> m_usage;
+    std::unique_ptr<SpeechEngine> m_engine;
+    std::unique_ptr<VoiceCatalog> m_catalog;
+    std::unique_ptr<VoiceListLoader> m_voiceLists;
+};
+
+}  // namespace tolveramin
