@@ -4,6 +4,8 @@
 #include "core/text.h"
 #include "core/text_similarity.h"
 
+#include <algorithm>
+
 namespace tolveramin {
 
 namespace {
@@ -41,7 +43,12 @@ std::optional<QString> RepeatGuard::admit(const QString& spokenText, bool stacke
     QString spoken = spokenText;
     const qsizetype length = text::graphemeCount(spoken);
     bool grown = false;
-    for (auto it = lastTen.crbegin(); it != lastTen.crend(); ++it) {
+    // A grown line read again is no new growth: its whole text was recorded when its new part
+    // was spoken, and the repeat rules below drop it instead of speaking that part twice.
+    const bool handledWhole = std::any_of(lastTen.cbegin(), lastTen.cend(), [&](const Entry& entry) {
+        return TextSimilarity::ratio(entry.text, spoken) >= TextSimilarity::kSameLine;
+    });
+    for (auto it = lastTen.crbegin(); !handledWhole && it != lastTen.crend(); ++it) {
         const qsizetype n = text::graphemeCount(it->text);
         if (length <= n + 3) continue;
         if (TextSimilarity::ratio(text::graphemePrefix(spoken, n), it->text) < TextSimilarity::kSameLine) continue;

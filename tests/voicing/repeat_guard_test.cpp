@@ -81,6 +81,11 @@ INSTANTIATE_TEST_SUITE_P(
         Script{"GrownLineSpeaksOnlyItsNewPart",
                {{0, "Стой", false, false, "Стой"},
                 {2, "Стой, кто идёт?", false, false, "кто идёт?", "speak only the new part: кто идёт?"}}},
+        // Spoken only once: re-reading the grown line must not speak its new part again.
+        Script{"GrownLineReadAgainIsARepeat",
+               {{0, "Стой", false, false, "Стой"},
+                {2, "Стой, кто идёт?", false, false, "кто идёт?", "speak only the new part: кто идёт?"},
+                {1, "Стой, кто идёт?", false, false, nullptr, "skip repeat: Стой, кто идёт?"}}},
         Script{"GrownLineLaterThan10sIsSpokenWhole",
                {{0, "Стой", false, false, "Стой"}, {10, "Стой, кто идёт?", false, false, "Стой, кто идёт?"}}},
         Script{"GrownByPunctuationOnlyIsDroppedSilently",
