@@ -161,6 +161,44 @@ void SubtitleReader::addToHistory(SubtitleLine line)
     emit historyChanged();
 }
 
+void SubtitleReader::showVoicedLine(const QString& spoken, const std::optional<QString>& speaker, Gender gender)
+{
+    if (m_translatedText != spoken) {
+        m_translatedText = spoken;
+        emit translatedTextChanged();
+    }
+    if (m_currentSpeaker != speaker) {
+        m_currentSpeaker = speaker;
+        emit currentSpeakerChanged();
+    }
+    if (m_currentGender != gender) {
+        m_currentGender = gender;
+        emit currentGenderChanged();
+    }
+}
+
+void SubtitleReader::setLastTranslationEngine(const QString& engine)
+{
+    if (m_lastTranslationEngine == engine) return;
+    m_lastTranslationEngine = engine;
+    emit lastTranslationEngineChanged();
+}
+
+bool SubtitleReader::replaceHistoryLine(const QUuid& id, SubtitleLine line)
+{
+    for (SubtitleLine& entry : m_history) {
+        if (entry.id != id) continue;
+        entry = std::move(line);
+        emit historyChanged();
+        return true;
+    }
+    return false;
+}
+
+QList<NameInk> SubtitleReader::nameInks() const { return m_reading->nameInks(); }
+
+const LineAssembler& SubtitleReader::lineAssembler() const { return m_reading->assembler(); }
+
 void SubtitleReader::onSpeechError(const QString& message)
 {
     setStatus(message);

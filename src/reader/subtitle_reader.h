@@ -5,6 +5,7 @@
 #include "core/pipeline.h"
 #include "core/subtitle_line.h"
 #include "reader/capture_source.h"
+#include "reader/name_ink.h"
 #include "reader/reading_services.h"
 #include "reader/streaming_app.h"
 
@@ -27,6 +28,7 @@ class AppLauncher;
 class CaptureBackend;
 class GameAudioDucker;
 class GameProfiles;
+class LineAssembler;
 class LivePreview;
 class ScanLoop;
 class SubtitleStream;
@@ -157,6 +159,17 @@ public:
     // Inserts a delivered line at the front of the transcript, keeping the newest 50.
     void addToHistory(SubtitleLine line);
 
+    // Line voicing writes the stage and the transcript and reads what reading measured.
+    void showVoicedLine(const QString& spoken, const std::optional<QString>& speaker, Gender gender);
+    void setPipeline(Pipeline pipeline);
+    void setSpeakerTint(std::optional<quint32> tint);
+    void setLastTranslationEngine(const QString& engine);
+    // Replaces the transcript line with that id; false when there is none.
+    bool replaceHistoryLine(const QUuid& id, SubtitleLine line);
+    // The name colours of the last 15 s, oldest first.
+    [[nodiscard]] QList<NameInk> nameInks() const;
+    [[nodiscard]] const LineAssembler& lineAssembler() const;
+
     // Lists the capture sources again and, when needed, chooses one.
     Q_INVOKABLE void refreshSources();
     // Opens a streaming client, waits for its window and selects it. From QML by raw value.
@@ -229,8 +242,6 @@ signals:
     void previewChanged();
 
 private:
-    void setPipeline(Pipeline pipeline);
-    void setSpeakerTint(std::optional<quint32> tint);
     void scheduleFileDub(const DubFileRequest& request);
     void setLaunchingApp(std::optional<StreamingApp> app);
     void publishSelectedSource();
