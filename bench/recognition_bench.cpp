@@ -49,7 +49,14 @@ void BM_RecognizeTwoLineZone(benchmark::State& state)
     }
     state.SetLabel(text.toStdString());
 }
-BENCHMARK(BM_RecognizeTwoLineZone)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+// "Time" is the wall clock; "CPU" is the whole process's, which is the recognizer's worker
+// here and tells the cost also on a machine busy with other work.
+BENCHMARK(BM_RecognizeTwoLineZone)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime()
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 // A fresh recognizer and its first (tiny) recognition: loading the models of one language set.
 void BM_LanguageSetStartup(benchmark::State& state, QStringList languages)

@@ -28,6 +28,7 @@ struct FixtureCase {
     Backdrop backdrop = Backdrop::Dark;
     std::optional<QColor> outline;
     std::optional<QColor> nameColour;
+    quint32 seed = 7;  // of the scene behind the line
 };
 
 QString joined(const QList<RecognizedLine>& lines)
@@ -51,9 +52,10 @@ TEST_F(TesseractTextRecognizerTest, RenderedSubtitlesComeOutExactly)
     const QList<FixtureCase> cases{
         {"russian", {QStringLiteral("Ты опоздал на поезд, Геральт.")}, kRussian, {16, 22, 32, 44, 60}},
         {"english", {QStringLiteral("Where did you hide the key?")}, kEnglish, {16, 22, 32, 44, 60}},
-        {"ukrainian і ї є", {QStringLiteral("Єдине, що я бачив, це їжак і сніг.")}, kUkrainian, {22, 32, 60}},
-        {"ukrainian ґ", {QStringLiteral("Я не знаю, що їй сказати, ґазда.")}, kUkrainian, {22, 32, 60}},
-        {"ukrainian Ґ and г", {QStringLiteral("Ґанок, ґудзик і гарна гора.")}, kUkrainian, {22, 32, 60}},
+        {"ukrainian і ї є", {QStringLiteral("Єдине, що я бачив, це їжак і сніг.")}, kUkrainian, {16, 22, 32, 44, 60}},
+        // At 44 px "їй" once came back as "Їй" from the other models of the set.
+        {"ukrainian ґ", {QStringLiteral("Я не знаю, що їй сказати, ґазда.")}, kUkrainian, {22, 32, 44, 60}},
+        {"ukrainian Ґ and г", {QStringLiteral("Ґанок, ґудзик і гарна гора.")}, kUkrainian, {22, 32, 44, 60}},
         {"two lines",
          {QStringLiteral("Первая строка субтитров идёт здесь,"), QStringLiteral("а вторая строка чуть короче.")},
          kRussian, {16, 22, 32, 44, 60}},
@@ -61,10 +63,15 @@ TEST_F(TesseractTextRecognizerTest, RenderedSubtitlesComeOutExactly)
          {}, QColor(255, 200, 40)},
         {"blue name", {QStringLiteral("Борис: Держись ближе ко мне.")}, kRussian, {22, 32, 44, 60}, Backdrop::Dark,
          {}, QColor(90, 160, 255)},
-        {"outlined over a scene", {QStringLiteral("Where did you hide the key?")}, kEnglish, {16, 22, 32},
+        // Over a scene, large outlined text once came back with stray marks and wrong capitals.
+        {"outlined over a scene", {QStringLiteral("Where did you hide the key?")}, kEnglish, {16, 22, 32, 44, 60},
          Backdrop::Noise, QColor(Qt::black)},
-        {"outlined russian over a scene", {QStringLiteral("Ты опоздал на поезд, Геральт.")}, kRussian, {16, 22},
-         Backdrop::Noise, QColor(Qt::black)},
+        {"outlined russian over a scene", {QStringLiteral("Ты опоздал на поезд, Геральт.")}, kRussian,
+         {16, 22, 32, 44, 60}, Backdrop::Noise, QColor(Qt::black)},
+        {"outlined over another scene", {QStringLiteral("Where did you hide the key?")}, kEnglish, {16, 22, 32, 44, 60},
+         Backdrop::Noise, QColor(Qt::black), {}, 3},
+        {"outlined russian over another scene", {QStringLiteral("Ты опоздал на поезд, Геральт.")}, kRussian,
+         {16, 22, 32, 44, 60}, Backdrop::Noise, QColor(Qt::black), {}, 3},
     };
     for (const FixtureCase& c : cases) {
         for (int size : c.sizes) {
@@ -74,6 +81,7 @@ TEST_F(TesseractTextRecognizerTest, RenderedSubtitlesComeOutExactly)
             spec.backdrop = c.backdrop;
             spec.outline = c.outline;
             spec.nameColour = c.nameColour;
+            spec.seed = c.seed;
             const auto recognized = recognizer().recognize(renderSubtitle(spec).image, {RecognitionLevel::Accurate, c.languages});
             ASSERT_TRUE(recognized.ok()) << c.name;
             QList<RecognizedLine> text = recognized.value();

@@ -8,7 +8,9 @@
 #include <tesseract/baseapi.h>
 #include <tesseract/resultiterator.h>
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <condition_variable>
 #include <cstdlib>
 #include <deque>
@@ -16,6 +18,8 @@
 #include <future>
 #include <pthread.h>
 #include <thread>
+#include <utility>
+#include <vector>
 
 namespace tolveramin {
 
@@ -46,6 +50,108 @@ constexpr tesseract::PageSegMode kScreenSegmentation = tesseract::PSM_SPARSE_TEX
 int luminance(QRgb pixel)
 {
     return (qRed(pixel) * 54 + qGreen(pixel) * 183 + qBlue(pixel) * 19) >> 8;
+}
+
+// Large text is scaled down to this line height (rows from the top of the tallest letter to
+// the bottom of the lowest): Tesseract still reads every mark of it, and its page layout and
+// line finding, which cost by the pixel, have less to do. The lines' recognition costs the
+// same at any size, since every line is brought to the model's own height.
+constexpr int kTargetLineHeight = 30;
+
+// Ink counts as a speck of the scene when at most 4 pixels of faint ink lie in the 7 × 7
+// square around it (a letter's stroke, the dot over і and a full stop beside its letter all
+// have more) and it has no dark outline on three of its four sides (subtitle text on a busy
+// picture is outlined or shadowed, a spark of the scene is not, also where it touches a
+// letter's outline from one side). Found on rendered lines over noise pictures at 16–60 px.
+constexpr int kSpeckReach = 3;
+constexpr int kSpeckMostPixels = 4;
+constexpr int kOutlineLuminance = 48;
+constexpr int kOutlineReach = 4;
+constexpr int kOutlineSides = 3;
+
+bool outlined(const QImage& rgb, int x, int y)
+{
+    constexpr std::array<std::pair<int, int>, 4> kDirections{{{1, 0}, {-1, 0}, {0, 1}, {0, -1}}};
+    int sides = 0;
+    for (const auto& [dx, dy] : kDirections) {
+        for (int k = 1; k <= kOutlineReach; ++k) {
+            const int xx = x + dx * k;
+            const int yy = y + dy * k;
+            if (xx < 0 || yy < 0 || xx >= rgb.width() || yy >= rgb.height()) break;
+            if (luminance(reinterpret_cast<const QRgb*>(rgb.constScanLine(yy))[xx]) < kOutlineLuminance) {
+                ++sides;
+                break;
+            }
+        }
+    }
+    return sides >= kOutlineSides;
+}
+
+// The specks among `faint` (one byte per pixel of `rgb`, 1 where there is any ink).
+std::vector<uchar> speckMask(const std::vector<uchar>& faint, const QImage& rgb)
+{
+    const int w = rgb.width();
+    const int h = rgb.height();
+    const int stride = w + 1;
+    std::vector<int> sums(std::size_t(stride) * (h + 1), 0);  // summed-area table of the ink
+    for (int y = 0; y < h; ++y) {
+        int acc = 0;
+        const uchar* mask = faint.data() + std::size_t(y) * w;
+        for (int x = 0; x < w; ++x) {
+            acc += mask[x];
+            sums[std::size_t(y + 1) * stride + x + 1] = sums[std::size_t(y) * stride + x + 1] + acc;
+        }
+    }
+    std::vector<uchar> specks(faint.size(), 0);
+    for (int y = 0; y < h; ++y) {
+        const int top = std::max(0, y - kSpeckReach);
+        const int bottom = std::min(h, y + kSpeckReach + 1);
+        const uchar* mask = faint.data() + std::size_t(y) * w;
+        for (int x = 0; x < w; ++x) {
+            if (!mask[x]) continue;
+            const int left = std::max(0, x - kSpeckReach);
+            const int right = std::min(w, x + kSpeckReach + 1);
+            const int count = sums[std::size_t(bottom) * stride + right] - sums[std::size_t(top) * stride + right]
+                - sums[std::size_t(bottom) * stride + left] + sums[std::size_t(top) * stride + left];
+            if (count <= kSpeckMostPixels && !outlined(rgb, x, y)) specks[std::size_t(y) * w + x] = 1;
+        }
+    }
+    return specks;
+}
+
+struct TextRows {
+    bool found = false;
+    int top = 0;         // first and last row of text
+    int bottom = 0;
+    int lineHeight = 0;  // of the smaller lines: merged lines never make the text look larger
+};
+
+// The runs of rows that hold ink (specks left out); runs under 6 rows are marks, not lines.
+TextRows textRows(const std::vector<uchar>& ink, const std::vector<uchar>& specks, int w, int h)
+{
+    std::vector<std::pair<int, int>> runs;
+    for (int y = 0; y < h; ++y) {
+        const uchar* mask = ink.data() + std::size_t(y) * w;
+        const uchar* speck = specks.empty() ? nullptr : specks.data() + std::size_t(y) * w;
+        int count = 0;
+        for (int x = 0; x < w && count < 2; ++x) count += mask[x] && !(speck && speck[x]);
+        if (count < 2) continue;
+        if (!runs.empty() && runs.back().second == y - 1) runs.back().second = y;
+        else runs.emplace_back(y, y);
+    }
+    TextRows rows;
+    std::vector<int> heights;
+    for (const auto& [top, bottom] : runs) {
+        if (bottom - top + 1 < 6) continue;
+        heights.push_back(bottom - top + 1);
+        rows.top = rows.found ? std::min(rows.top, top) : top;
+        rows.bottom = rows.found ? std::max(rows.bottom, bottom) : bottom;
+        rows.found = true;
+    }
+    if (!rows.found) return rows;
+    std::sort(heights.begin(), heights.end());
+    rows.lineHeight = heights[(heights.size() - 1) / 2];
+    return rows;
 }
 
 QString threadName(const QString& languages)
@@ -193,23 +299,26 @@ float TesseractTextRecognizer::calibratedConfidence(float tesseractConfidence)
     return 0.4f + 0.6f * (c - kTesseractCut) / (100.0f - kTesseractCut);
 }
 
-QImage TesseractTextRecognizer::preparedImage(const QImage& image, RecognitionLevel level, double* scale)
+TesseractTextRecognizer::PreparedImage TesseractTextRecognizer::preparedImage(const QImage& image, RecognitionLevel level)
 {
     const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
     const int w = rgb.width();
     const int h = rgb.height();
 
-    // The ground is what most pixels are: subtitle text covers a small part of its zone.
+    // The ground is what most pixels are: subtitle text covers a small part of its zone. Every
+    // other pixel of every other row tells the shares as well as all of them.
+    const int step = w >= 64 && h >= 64 ? 2 : 1;
+    const qint64 samples = qint64((w + step - 1) / step) * ((h + step - 1) / step);
     auto histogramOf = [&](auto value) {
         std::array<qint64, 256> histogram{};
-        for (int y = 0; y < h; ++y) {
+        for (int y = 0; y < h; y += step) {
             const auto* row = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
-            for (int x = 0; x < w; ++x) ++histogram[value(row[x])];
+            for (int x = 0; x < w; x += step) ++histogram[value(row[x])];
         }
         return histogram;
     };
     auto percentile = [&](const std::array<qint64, 256>& histogram, double share) {
-        const qint64 wanted = qint64(share * w * h);
+        const qint64 wanted = qint64(share * samples);
         qint64 seen = 0;
         for (int v = 0; v < 256; ++v) {
             seen += histogram[v];
@@ -247,13 +356,71 @@ QImage TesseractTextRecognizer::preparedImage(const QImage& image, RecognitionLe
         uchar* out = grey.scanLine(y);
         for (int x = 0; x < w; ++x) out[x] = curve[value(in[x])];
     }
+    PreparedImage prepared;
+    prepared.crop = QRect(0, 0, w, h);
+    // A screenshot holds text of every size anywhere: it is read whole.
+    if (level != RecognitionLevel::Accurate) {
+        prepared.grey = std::move(grey);
+        return prepared;
+    }
 
-    double factor = 1.0;
-    (void)level;
-    if (scale) *scale = factor;
-    if (factor != 1.0)
-        grey = grey.scaled(int(w * factor), int(h * factor), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    return grey;
+    std::vector<uchar> ink(std::size_t(w) * h);
+    std::vector<uchar> faint(flat ? 0 : std::size_t(w) * h);  // any ink at all, for telling specks apart
+    for (int y = 0; y < h; ++y) {
+        const uchar* in = grey.constScanLine(y);
+        uchar* mask = ink.data() + std::size_t(y) * w;
+        for (int x = 0; x < w; ++x) mask[x] = in[x] < 128;
+        if (flat) continue;
+        uchar* any = faint.data() + std::size_t(y) * w;
+        for (int x = 0; x < w; ++x) any[x] = in[x] < 192;
+    }
+
+    // A busy ground leaves specks (sparks, bright texels) among the ink, which Tesseract reads
+    // as stray marks and which upset its guess of the letters' height (a line in capitals).
+    const std::vector<uchar> specks = flat ? std::vector<uchar>() : speckMask(faint, rgb);
+    const TextRows rows = textRows(ink, specks, w, h);
+    if (!rows.found) {
+        prepared.grey = std::move(grey);
+        return prepared;
+    }
+    if (!specks.empty()) {
+        for (int y = 0; y < h; ++y) {
+            uchar* out = grey.scanLine(y);
+            const uchar* speck = specks.data() + std::size_t(y) * w;
+            for (int x = 0; x < w; ++x) {
+                if (speck[x]) out[x] = 255;
+            }
+        }
+    }
+
+    // Only the rows and columns that hold text are handed on, with a margin of half a line.
+    const int margin = std::max(8, rows.lineHeight / 2);
+    const int y0 = std::max(0, rows.top - margin);
+    const int y1 = std::min(h, rows.bottom + 1 + margin);
+    int x0 = w, x1 = 0;
+    for (int y = rows.top; y <= rows.bottom; ++y) {
+        const uchar* mask = ink.data() + std::size_t(y) * w;
+        const uchar* speck = specks.empty() ? nullptr : specks.data() + std::size_t(y) * w;
+        for (int x = 0; x < w; ++x) {
+            if (mask[x] && !(speck && speck[x])) {
+                x0 = std::min(x0, x);
+                x1 = std::max(x1, x + 1);
+            }
+        }
+    }
+    x0 = std::max(0, x0 - margin);
+    x1 = std::min(w, x1 + margin);
+    if (x1 - x0 >= 2 && y1 - y0 >= 2) prepared.crop = QRect(x0, y0, x1 - x0, y1 - y0);
+    if (rows.lineHeight > kTargetLineHeight) prepared.scale = double(kTargetLineHeight) / rows.lineHeight;
+
+    if (prepared.crop != QRect(0, 0, w, h)) grey = grey.copy(prepared.crop);
+    if (prepared.scale != 1.0) {
+        grey = grey.scaled(std::max(2, int(std::lround(grey.width() * prepared.scale))),
+                           std::max(2, int(std::lround(grey.height() * prepared.scale))), Qt::IgnoreAspectRatio,
+                           Qt::SmoothTransformation);
+    }
+    prepared.grey = std::move(grey);
+    return prepared;
 }
 
 TesseractTextRecognizer::Worker& TesseractTextRecognizer::workerFor(const QString& languages)
@@ -330,8 +497,8 @@ void restoreGhe(RecognizedLine& line, const QImage& grey)
     }
 }
 
-Recognition recognizeWith(tesseract::TessBaseAPI* api, const QImage& grey, tesseract::PageSegMode mode,
-                          bool ukrainian)
+Recognition recognizeWith(tesseract::TessBaseAPI* api, const QImage& grey, QSize frame, QRect crop,
+                          tesseract::PageSegMode mode, bool ukrainian)
 {
     Recognition result;
     if (!api) {
@@ -377,6 +544,21 @@ Recognition recognizeWith(tesseract::TessBaseAPI* api, const QImage& grey, tesse
     if (ukrainian) {
         for (RecognizedLine& l : result.lines) restoreGhe(l, grey);
     }
+    // Back from the cut and scaled picture to the frame's own normalised space.
+    auto toFrame = [&](TextBox& box) {
+        const double fw = frame.width(), fh = frame.height();
+        const double cx = crop.x(), cw = crop.width();
+        const double cyTop = crop.y(), ch = crop.height();
+        box.minX = (cx + box.minX * cw) / fw;
+        box.maxX = (cx + box.maxX * cw) / fw;
+        // y grows upward: 1 − (row from the frame's top ÷ frame height).
+        box.minY = 1 - (cyTop + (1 - box.minY) * ch) / fh;
+        box.maxY = 1 - (cyTop + (1 - box.maxY) * ch) / fh;
+    };
+    for (RecognizedLine& l : result.lines) {
+        toFrame(l.box);
+        for (GlyphBox& g : l.glyphs) toFrame(g.box);
+    }
     return result;
 }
 
@@ -392,13 +574,14 @@ Result<QList<RecognizedLine>> TesseractTextRecognizer::recognize(const QImage& i
     }
     if (image.isNull() || image.width() < 2 || image.height() < 2) return QList<RecognizedLine>{};
 
-    double scale = 1.0;
-    const QImage grey = preparedImage(image, options.level, &scale);
+    const PreparedImage prepared = preparedImage(image, options.level);
     const tesseract::PageSegMode mode =
         options.level == RecognitionLevel::Accurate ? kZoneSegmentation : kScreenSegmentation;
     Recognition recognition = workerFor(set).run<Recognition>(
-        [&grey, mode, ukrainian = set.split(QLatin1Char('+')).contains(QLatin1String("ukr"))](
-            tesseract::TessBaseAPI* api) { return recognizeWith(api, grey, mode, ukrainian); });
+        [&prepared, frame = image.size(), mode, ukrainian = set.split(QLatin1Char('+')).contains(QLatin1String("ukr"))](
+            tesseract::TessBaseAPI* api) {
+            return recognizeWith(api, prepared.grey, frame, prepared.crop, mode, ukrainian);
+        });
     if (recognition.engineMissing) {
         return Failure{FailureKind::Unsupported,
                        QStringLiteral("Не удалось запустить распознавание текста (Tesseract)."),

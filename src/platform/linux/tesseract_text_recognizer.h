@@ -2,6 +2,8 @@
 
 #include "platform/text_recognizer.h"
 
+#include <QRect>
+
 #include <map>
 #include <memory>
 #include <mutex>
@@ -40,9 +42,15 @@ public:
     // Tesseract's line confidence (0–100, the mean of its word confidences) on the scale of
     // RecognizedLine::confidence, where 0.4 is the cut between text and noise.
     [[nodiscard]] static float calibratedConfidence(float tesseractConfidence);
-    // The picture as Tesseract reads best: 8-bit grey, dark text on a light ground, scaled so
-    // that small text gets enough pixels. `scale` tells the factor used.
-    [[nodiscard]] static QImage preparedImage(const QImage& image, RecognitionLevel level, double* scale = nullptr);
+    // The picture as Tesseract reads best: 8-bit grey, dark text on a light ground, cut to the
+    // part of `image` that holds ink (`crop`, in its pixels) and scaled down by `scale` when
+    // the text is large.
+    struct PreparedImage {
+        QImage grey;
+        QRect crop;
+        double scale = 1.0;
+    };
+    [[nodiscard]] static PreparedImage preparedImage(const QImage& image, RecognitionLevel level);
 
 private:
     class Worker;
