@@ -70,4 +70,19 @@ private:
 
 [[nodiscard]] QString nfc(const QString& text);
 
+// Calls `visit(char32_t)` for every code point, a surrogate pair as one; a lone surrogate
+// is passed as it is.
+template <typename Visit>
+void forEachCodePoint(const QString& text, Visit visit)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        char32_t cp = text.at(i).unicode();
+        if (QChar::isHighSurrogate(cp) && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
+            cp = QChar::surrogateToUcs4(text.at(i), text.at(i + 1));
+            ++i;
+        }
+        visit(cp);
+    }
+}
+
 }  // namespace tolveramin::text

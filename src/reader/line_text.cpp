@@ -26,20 +26,6 @@ bool isSimple(const QString& text)
     return true;
 }
 
-template <typename Visit>
-void forEachCodePoint(const QString& text, Visit visit)
-{
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        char32_t cp = text.at(i).unicode();
-        if (QChar::isHighSurrogate(cp) && i + 1 < text.size()
-            && text.at(i + 1).isLowSurrogate()) {
-            cp = QChar::surrogateToUcs4(text.at(i), text.at(i + 1));
-            ++i;
-        }
-        visit(cp);
-    }
-}
-
 }  // namespace
 
 bool endsSentence(const QString& text)
@@ -74,7 +60,7 @@ QString letters(const QString& text)
 {
     QString out;
     out.reserve(text.size());
-    forEachCodePoint(text, [&](char32_t cp) {
+    text::forEachCodePoint(text, [&](char32_t cp) {
         if (!QChar::isLetterOrNumber(cp)) return;
         const char32_t lowered = QChar::toLower(cp);
         if (QChar::requiresSurrogates(lowered)) {
@@ -90,7 +76,7 @@ QString letters(const QString& text)
 qsizetype letterCount(const QString& text)
 {
     qsizetype n = 0;
-    forEachCodePoint(text, [&](char32_t cp) {
+    text::forEachCodePoint(text, [&](char32_t cp) {
         if (QChar::isLetter(cp)) ++n;
     });
     return n;

@@ -64,24 +64,10 @@ const std::array<Replacement, 4>& trimReplacements()
     return replacements;
 }
 
-template <typename Visit>
-void forEachCodePoint(const QString& text, Visit visit)
-{
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        char32_t cp = text.at(i).unicode();
-        if (QChar::isHighSurrogate(cp) && i + 1 < text.size()
-            && text.at(i + 1).isLowSurrogate()) {
-            cp = QChar::surrogateToUcs4(text.at(i), text.at(i + 1));
-            ++i;
-        }
-        visit(cp);
-    }
-}
-
 bool hasLetter(const QString& s)
 {
     bool has = false;
-    forEachCodePoint(s, [&](char32_t cp) { has = has || QChar::isLetter(cp); });
+    text::forEachCodePoint(s, [&](char32_t cp) { has = has || QChar::isLetter(cp); });
     return has;
 }
 
@@ -129,7 +115,7 @@ bool SubtitleFilters::isInterfaceText(const QString& input, bool english,
     qsizetype letters = 0;
     qsizetype cyrillic = 0;
     bool anyLower = false;
-    forEachCodePoint(t, [&](char32_t cp) {
+    text::forEachCodePoint(t, [&](char32_t cp) {
         if (!QChar::isLetter(cp)) return;
         ++letters;
         if (isCyrillic(cp)) ++cyrillic;
@@ -160,7 +146,7 @@ bool SubtitleFilters::isEnglishText(const QString& t)
 {
     qsizetype letters = 0;
     qsizetype ascii = 0;
-    forEachCodePoint(t, [&](char32_t cp) {
+    text::forEachCodePoint(t, [&](char32_t cp) {
         if (!QChar::isLetter(cp)) return;
         ++letters;
         if (cp < 0x80) ++ascii;
@@ -179,7 +165,7 @@ QString SubtitleFilters::quickTrim(const QString& input)
     out.reserve(s.size());
     bool sentenceStart = true;
     qsizetype letters = 0;
-    forEachCodePoint(s, [&](char32_t cp) {
+    text::forEachCodePoint(s, [&](char32_t cp) {
         if (QChar::isLetter(cp)) {
             ++letters;
             const char32_t written = sentenceStart ? QChar::toUpper(cp) : cp;
