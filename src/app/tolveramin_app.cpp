@@ -13,6 +13,7 @@
 #include "features/ui_locale.h"
 #include "localtts/local_voice_engine.h"
 #include "platform/linux/desktop_entry_launcher.h"
+#include "platform/linux/hunspell_spell_checker.h"
 #include "platform/linux/libsecret_secret_store.h"
 #include "platform/linux/pulse_audio_router.h"
 #include "platform/linux/sys_thermal_state.h"
@@ -30,8 +31,10 @@
 #include "speech/speech_engine.h"
 #include "speech/speech_settings.h"
 #include "speech/voice_settings.h"
+#include "ui/design/character_palette.h"
 #include "ui/design/window_motion.h"
 #include "ui/main/streaming_clients_model.h"
+#include "voicing/program_voicing.h"
 
 #include <QGuiApplication>
 #include <QProcess>
@@ -114,7 +117,24 @@ bool TolveraminApp::start()
     m_repair = std::make_unique<RecognitionRepair>();
     m_labels = std::make_unique<ParsedSpeakerLabels>();
 
+    // Line voicing is handed to reading now and attached to the reader once that exists.
+    ProgramVoicing::Parts voicingParts;
+    voicingParts.settings = m_settings.get();
+    voicingParts.library = m_library.get();
+    voicingParts.defaults = &UserDefaults::standard();
+    voicingParts.speech = &m_speech->engine();
+    voicingParts.pronunciation = &m_speech->pronunciation();
+    voicingParts.spelling = std::make_shared<HunspellSpellChecker>();
+    voicingParts.localEngine = &LocalVoiceEngine::shared();
+    voicingParts.reading = m_readingSettings.get();
+    voicingParts.tint = [](const QString& name, Gender gender) -> std::optional<quint32> {
+        const auto tint = CharacterPalette::tint(name, gender);
+        return tint ? std::optional<quint32>(*tint) : std::nullopt;
+    };
+    auto* voicing = new ProgramVoicing(std::move(voicingParts), this);
+
     ReaderServices services;
+    services.reading.voicing = voicing;
     services.profiles = m_profiles.get();
     services.ducker = m_ducker.get();
     services.reading.settings = m_readingSettings.get();
@@ -134,6 +154,7 @@ bool TolveraminApp::start()
     m_reader = std::make_unique<SubtitleReader>(UserDefaults::standard(), Clock::system(), arguments(),
                                                 std::move(services));
     m_speech->connectTo(*m_reader);
+    voicing->attach(*m_reader);
     // A client's sound is taken once its picture streams: the preview is live and moving.
     m_gameAudio->setStreamIsLive([reader = m_reader.get()] {
         LivePreview* live = reader->live();

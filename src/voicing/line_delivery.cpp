@@ -317,6 +317,9 @@ void LineDelivery::voice(const DeliveryRequest& request, const Spoken& spoken, D
     if (request.readAt) job.marks.append({QStringLiteral("read"), *request.readAt});
     job.marks.append({QStringLiteral("text"), start});
     if (m_services.speech) m_services.speech->enqueue(job);
+    m_services.write(QStringLiteral("game voice: ") + (job.speaker ? Diagnostics::escaped(*job.speaker) : QStringLiteral("—"))
+                     + QStringLiteral(" · ") + (chosen.id ? Diagnostics::escaped(*chosen.id) : QStringLiteral("default"))
+                     + QStringLiteral(" · ") + first(spoken.text, 60));
 
     if (m_services.journal) {
         JournalLine entry;

@@ -125,6 +125,11 @@ TEST_P(LineDeliveryStages, TakesItsStage)
     for (const char* l : c.log) log << QString::fromUtf8(l);
     QStringList calls;
     for (const char* l : c.calls) calls << QString::fromUtf8(l);
+    // The voicing stage's own line comes last when the line is voiced.
+    if (c.spoken) {
+        ASSERT_FALSE(m_log.isEmpty());
+        EXPECT_EQ(m_log.takeLast(), QStringLiteral("game voice: — · default · ") + text::graphemePrefix(QString::fromUtf8(c.spoken), 60));
+    }
     EXPECT_EQ(m_log, log);
     EXPECT_EQ(m_texts.calls, calls);
     if (c.spoken) {
@@ -214,6 +219,7 @@ TEST_F(LineDeliveryTest, TheQuickTrimShortensALineOverItsBudget)
     m_speech.charsPerSecond = 1;
     deliver(kTrimmable);
     const int budget = int(text::graphemeCount(kTrimmable) * 6 / 10);
+    m_log.removeLast();  // the voicing stage's line
     EXPECT_EQ(m_log, (QStringList{QStringLiteral("fit: %1 → ≤%2 chars").arg(text::graphemeCount(kTrimmable)).arg(budget),
                                   QStringLiteral("game quick trim (≤%1): ").arg(budget) + kTrimmable + QStringLiteral(" → ") + trimmed}));
     ASSERT_EQ(m_hub.lines.size(), 1);
@@ -334,6 +340,7 @@ TEST_F(LineDeliveryTest, TheJobCarriesVoiceEmotionPriorityMannerAndStageTimes)
     EXPECT_FALSE(job.language.has_value());
     EXPECT_FALSE(job.provider.has_value());
     EXPECT_EQ(job.marks, (QList<StageMark>{{QStringLiteral("read"), readAt}, {QStringLiteral("text"), start}}));
+    EXPECT_EQ(m_log.last(), QStringLiteral("game voice: Джейсон · ") + *job.voiceID + QStringLiteral(" · Тише, они рядом."));
 
     // A loud game voice turns the whisper into a shout; no read time, only the text mark.
     request.line = QStringLiteral("Тише, они рядом!!");

@@ -1,0 +1,75 @@
+#pragma once
+
+#include "core/gender.h"
+#include "reader/line_voicing.h"
+
+#include <QObject>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace tolveramin {
+
+class CharacterLibrary;
+class GameDictionary;
+class LineVoicer;
+class LocalHeroVoiceEngine;
+class LocalVoiceEngine;
+class Pronunciation;
+class ProgramLineTexts;
+class ReaderVoicingHub;
+class ReadingSettings;
+class SpeechEngine;
+class SpellChecker;
+class SubtitleReader;
+class UserDefaults;
+class VoicePitchMonitor;
+class VoiceSettings;
+class EngineVoicingSpeech;
+
+// Line voicing as the program builds it: made before the reader (reading is handed this as its
+// line voicing) and attached to the reader once that exists; until then every call does
+// nothing. Owns the program's adapters of the hub, the speaking engine, the text services, the
+// game dictionary and the local engine. Main thread.
+class ProgramVoicing final : public QObject, public LineVoicing {
+    Q_OBJECT
+
+public:
+    struct Parts {
+        VoiceSettings* settings = nullptr;       // required
+        CharacterLibrary* library = nullptr;     // required
+        UserDefaults* defaults = nullptr;        // required
+        SpeechEngine* speech = nullptr;          // none: nothing is spoken
+        Pronunciation* pronunciation = nullptr;  // none: no per-game fixes
+        std::shared_ptr<SpellChecker> spelling;  // none: no offline repair
+        LocalVoiceEngine* localEngine = nullptr; // none: no local hero voices
+        const VoicePitchMonitor* pitch = nullptr;
+        const ReadingSettings* reading = nullptr;  // the mode and the game subtitle language
+        std::function<std::optional<quint32>(const QString&, Gender)> tint;
+    };
+
+    explicit ProgramVoicing(Parts parts, QObject* parent = nullptr);
+    ~ProgramVoicing() override;
+
+    void attach(SubtitleReader& reader);
+    [[nodiscard]] LineVoicer* voicer() const { return m_voicer.get(); }
+
+    void speakLine(const QString& line, SteadyTime deadline, SteadyTime shownAt, bool stacked) override;
+    void videoPhrase(const VideoPhrase& phrase) override;
+    void forgetSpokenLine() override;
+    void startReading() override;
+    void stop() override;
+    void runPendingDesigns() override;
+
+private:
+    Parts m_parts;
+    std::unique_ptr<ReaderVoicingHub> m_hub;
+    std::unique_ptr<EngineVoicingSpeech> m_speech;
+    std::unique_ptr<ProgramLineTexts> m_texts;
+    std::unique_ptr<GameDictionary> m_dictionary;
+    std::unique_ptr<LocalHeroVoiceEngine> m_heroEngine;
+    std::unique_ptr<LineVoicer> m_voicer;
+};
+
+}  // namespace tolveramin
