@@ -2,7 +2,10 @@
 
 #include "platform/capture_backend.h"
 
+#include <QCoreApplication>
 #include <QImage>
+#include <QMetaObject>
+#include <QThread>
 
 #include <optional>
 
@@ -18,15 +21,23 @@ public:
     virtual std::optional<QImage> take() = 0;
 };
 
-// Screenshots of one capture target through the capture backend, on the calling thread.
+// Screenshots of one capture target through the capture backend. The backend is called on
+// the main thread, as its contract asks: from another thread the call hops there and waits.
+// A hop that the main thread drops (the program is ending) counts as a failed screenshot.
 class CaptureScreenshots final : public ZoneScreenshotSource {
 public:
     CaptureScreenshots(CaptureBackend& backend, CaptureTarget target) : m_backend(backend), m_target(std::move(target)) {}
     std::optional<QImage> take() override
     {
-        auto shot = m_backend.screenshot(m_target);
-        if (!shot.ok() || shot.value().isNull()) return std::nullopt;
-        return std::move(shot).value();
+        std::optional<QImage> picture;
+        auto grab = [&] {
+            auto shot = m_backend.screenshot(m_target);
+            if (shot.ok() && !shot.value().isNull()) picture = std::move(shot).value();
+        };
+        QCoreApplication* app = QCoreApplication::instance();
+        if (!app || QThread::currentThread() == app->thread()) grab();
+        else QMetaObject::invokeMethod(app, grab, Qt::BlockingQueuedConnection);
+        return picture;
     }
 
 private:
