@@ -33,6 +33,11 @@ class LivePreview;
 class ScanLoop;
 class SubtitleStream;
 class Watchdog;
+class ZoneSearch;
+// Ends a zone search where its type is known (subtitle_reader_zone.cpp).
+struct ZoneSearchDeleter {
+    void operator()(ZoneSearch* search) const;
+};
 class UserDefaults;
 
 // The file dub asked for on the command line: "--dub-file INPUT OUTPUT".
@@ -68,6 +73,11 @@ struct ReaderServices {
     double clientWindowPollSeconds = 1.0;
     // What reading uses beyond capture (subtitle_reader_reading.cpp).
     ReadingServices reading;
+    // Writes a zone found by the automatic search into the zone settings (fractions of the
+    // picture; top and bottom from its top edge): bottom, top, width, centre, in that order.
+    std::function<void(double top, double bottom, double width, double center)> writeZone;
+    // The pause between the search's shots, on its worker; none: real pauses (tests move a fake clock).
+    std::function<void(double seconds)> zoneShotPause;
     // Lowers the game's sound while a line is spoken; its state is published as duckingActive.
     GameAudioDucker* ducker = nullptr;
 };
@@ -192,6 +202,9 @@ public:
     [[nodiscard]] std::optional<QString> autoPauseReason();
     // A still picture of the selected source while reading is stopped.
     Q_INVOKABLE void capturePreview();
+    // Searches the captured picture for the subtitle zone for about ten seconds (subtitle_reader_zone.cpp):
+    // progress in zoneSearch, the outcome in zoneSearchResult. A new search cancels the old one.
+    Q_INVOKABLE void findSubtitleZone();
     Q_INVOKABLE void repairCapture();
     // The main window or the program changed visibility.
     Q_INVOKABLE void windowVisibilityChanged();
@@ -314,6 +327,7 @@ private:
     // Reading: its state and services live in Reading (subtitle_reader_reading.h).
     class Reading;
     std::unique_ptr<Reading> m_reading;
+    std::unique_ptr<ZoneSearch, ZoneSearchDeleter> m_zoneFinder;  // made at the first search; goes before m_reading
     QImage m_preview;
 };
 

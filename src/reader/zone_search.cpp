@@ -36,6 +36,7 @@ ZoneSearch::ZoneSearch(Deps deps, QObject* parent) : QObject(parent), m_deps(std
 
 ZoneSearch::~ZoneSearch()
 {
+    *m_alive = false;
     m_cancel.cancel();
     // The worker may be waiting for a screenshot that the main thread takes: let it have it.
     while (!m_pool.waitForDone(10)) QCoreApplication::processEvents();
@@ -59,8 +60,9 @@ void ZoneSearch::cancel()
 
 QCoro::Task<void> ZoneSearch::run(quint64 generation, CancelToken cancel)
 {
+    const std::shared_ptr<bool> alive = m_alive;
     const Result<void> prepared = co_await m_deps.prepare();
-    if (generation != m_generation) co_return;  // cancelled, or a newer search took over
+    if (!*alive || generation != m_generation) co_return;  // cancelled, or a newer search took over
     const std::optional<CaptureTarget> target = prepared.ok() ? m_deps.target() : std::nullopt;
     if (!prepared.ok() || !target) {
         setResult(prepared.ok() ? kNoFrame : prepared.failure().userText);
@@ -92,7 +94,7 @@ QCoro::Task<void> ZoneSearch::run(quint64 generation, CancelToken cancel)
         promise->finish();
     });
     co_await found;
-    if (generation != m_generation) co_return;
+    if (!*alive || generation != m_generation) co_return;
 
     if (!m_deps.running()) m_deps.dropPicture();
     const std::optional<ZoneFinder::Zone> zone = found.result();

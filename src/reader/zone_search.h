@@ -11,6 +11,7 @@
 #include <QThreadPool>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace tolveramin {
@@ -86,6 +87,9 @@ private:
     std::optional<double> m_progress;
     std::optional<QString> m_result;
     QThreadPool m_pool;
+    // False once destroyed: a search task resumed late (its future's watcher fires after the
+    // destructor) ends without touching the object.
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 
 }  // namespace tolveramin
