@@ -149,6 +149,13 @@ bool TolveraminApp::start()
         return QProcess::startDetached(QCoreApplication::applicationFilePath(), {});
     };
     services.reading.quit = [this] { quitProgram(); };
+    services.writeZone = [settings = m_settings.get()](double top, double bottom, double width, double center) {
+        // Bottom first: the height rule then keeps the found top where it belongs.
+        settings->setSubtitleBottom(bottom);
+        settings->setSubtitleTop(top);
+        settings->setSubtitleWidth(width);
+        settings->setSubtitleCenter(center);
+    };
     services.capture = m_capture.get();
     services.launcher = m_launcher.get();
     m_reader = std::make_unique<SubtitleReader>(UserDefaults::standard(), Clock::system(), arguments(),
