@@ -1,6 +1,7 @@
 #include "voicing/program_voicing.h"
 
 #include "core/data_folder.h"
+#include "localtts/local_voice_engine.h"
 #include "platform/spell_checker.h"
 #include "reader/reading_settings.h"
 #include "speakers/character_library.h"
@@ -35,7 +36,17 @@ void ProgramVoicing::attach(SubtitleReader& reader)
         connect(m_parts.library, &CharacterLibrary::profileIDChanged, m_dictionary.get(),
                 [dictionary = m_dictionary.get(), library = m_parts.library] { dictionary->load(library->profileID()); });
     }
-    if (m_parts.localEngine) m_heroEngine = std::make_unique<LocalHeroVoiceEngine>(*m_parts.localEngine);
+    if (m_parts.localEngine) {
+        m_heroEngine = std::make_unique<LocalHeroVoiceEngine>(*m_parts.localEngine);
+        // On a first run the server writes its voice lists when it first starts, after the
+        // settings looked for them: without them no character gets a voice of its own.
+        connect(m_parts.localEngine, &LocalVoiceEngine::statusChanged, this, [this] {
+            VoiceSettings& settings = *m_parts.settings;
+            if (m_parts.localEngine->statusKind() == LocalVoiceEngine::StatusKind::Ready
+                && settings.provider() == VoiceProvider::Local && settings.voices().isEmpty() && !settings.isLoadingVoices())
+                settings.scheduleVoiceReload();
+        });
+    }
 
     VoicingServices services;
     services.hub = m_hub.get();

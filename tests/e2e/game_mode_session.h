@@ -1,0 +1,300 @@
+#pragma once
+
+// The program itself in game mode, for the end-to-end test and the latency benchmark: a private
+// home with the settings of a first run that reads a streaming client, the fixture window
+// posing as that client (WM_CLASS "SteamLink") with a paplay tone of its own process as the
+// game's sound, the program `tolveramin` started for real, and a recording of the default
+// sink's monitor with the arrival time of every block. Needs scripts/test-env (X server,
+// window manager, sound server).
+#include "support/wait.h"
+
+#include <QByteArray>
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtEndian>
+
+#include <signal.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <numbers>
+#include <optional>
+#include <vector>
+
+namespace tolveramin::testing {
+
+class GameModeSession {
+public:
+    static constexpr double kRate = 48000;
+    using Clock = std::chrono::steady_clock;
+
+    ~GameModeSession() { stop(); }
+
+    // Why this machine cannot run the session; empty when it can.
+    static QString missing()
+    {
+        if (qEnvironmentVariableIsEmpty("DISPLAY") || qEnvironmentVariableIsEmpty("PULSE_SERVER"))
+            return QStringLiteral("needs the X server and the sound server of scripts/test-env");
+        for (const char* tool : {"paplay", "parec"})
+            if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
+                return QStringLiteral("%1 is not installed").arg(QLatin1String(tool));
+        for (const QString& program : {binary("tolveramin"), binary("tolveramin-voiced"), binary("tolveramin-fixture-window")})
+            if (!QFileInfo::exists(program)) return program + QStringLiteral(" is not built");
+        return {};
+    }
+    static QString binary(const char* name) { return QStringLiteral(TOLVERAMIN_BINARY_DIR "/bin/") + QLatin1String(name); }
+
+    // Settings of the first run: local voices in Russian, one voice per character, the game's
+    // sound lowered while lines play, no automatic pause, the automatic start of a client.
+    bool prepare()
+    {
+        if (!m_dir.isValid()) return false;
+        QDir().mkpath(path("config/TOLVERAMIN"));
+        QDir().mkpath(path("data/TOLVERAMIN"));
+        const QJsonObject defaults{
+            {"onboardingDone", true},   {"appMode", "game"},        {"provider", "local"},
+            {"dubLanguage", "russian"}, {"uniqueVoices", true},     {"autoStart", true},
+            {"autoPause", false},       {"duckOriginal", true},     {"duckSpeechOnly", false},
+            {"duckLevel", 0.2},         {"useAudioDetection", false}, {"dubFit", false},
+            {"autoDesignVoices", false}, {"heroVoiceCreate", false}, {"gameSubtitles", "ru"},
+        };
+        QFile file(path("config/TOLVERAMIN/defaults.json"));
+        if (!file.open(QIODevice::WriteOnly)) return false;
+        file.write(QJsonDocument(defaults).toJson());
+        file.close();
+        return writeTone(path("tone.wav"), 240);
+    }
+
+    // The fixture window as a Steam Link window, its shell first starting the tone as its child.
+    bool startFixture(const QStringList& look)
+    {
+        QStringList arguments{QStringLiteral("-c"), QStringLiteral("tone=$1; shift; paplay --client-name=TestGame \"$tone\" & exec \"$@\""),
+                              QStringLiteral("sh"), path("tone.wav"), binary("tolveramin-fixture-window"),
+                              QStringLiteral("--wm-class"), QStringLiteral("SteamLink"), QStringLiteral("--wm-instance"),
+                              QStringLiteral("steamlink"), QStringLiteral("--title"), QStringLiteral("Steam Link"),
+                              QStringLiteral("--geometry"), QStringLiteral("1280x720+0+0")};
+        arguments += look;
+        m_fixture.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_fixture.start(QStringLiteral("/bin/sh"), arguments);
+        if (!m_fixture.waitForStarted(5000)) return false;
+        return waitForFixture(QStringLiteral("window 0x"), 15000).has_value();
+    }
+
+    // Replaces the window's lines; gives the time the picture reached the X server.
+    std::optional<Clock::time_point> show(const QString& text)
+    {
+        m_fixture.write(text.toUtf8() + '\n');
+        return waitForFixture(QStringLiteral("shown %1").arg(++m_shown + 1), 10000);
+    }
+
+    bool startMonitor()
+    {
+        m_monitor.setProgram(QStringLiteral("parec"));
+        m_monitor.setArguments({QStringLiteral("-d"), QStringLiteral("@DEFAULT_MONITOR@"), QStringLiteral("--raw"),
+                                QStringLiteral("--format=float32le"), QStringLiteral("--channels=1"),
+                                QStringLiteral("--rate=48000"), QStringLiteral("--latency-msec=10")});
+        QObject::connect(&m_monitor, &QProcess::readyReadStandardOutput, [this] { readMonitor(); });
+        m_monitor.start();
+        return m_monitor.waitForStarted(5000) && waitUntil([&] { return m_samples.size() > 4800; }, 10000);
+    }
+
+    bool startProgram()
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("HOME"), path("home"));
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), path("config"));
+        env.insert(QStringLiteral("XDG_DATA_HOME"), path("data"));
+        env.insert(QStringLiteral("XDG_CACHE_HOME"), path("cache"));
+        env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+        QDir().mkpath(path("home"));
+        m_program.setProcessEnvironment(env);
+        m_program.setProcessChannelMode(QProcess::MergedChannels);
+        m_program.setStandardOutputFile(path("program.out"));
+        m_program.start(binary("tolveramin"), {});
+        return m_program.waitForStarted(10000);
+    }
+    [[nodiscard]] bool programRunning() const { return m_program.state() == QProcess::Running; }
+
+    // What a user does to start reading: the space bar in the program's main window.
+    bool pressStart()
+    {
+        return QProcess::execute(QStringLiteral("xdotool"),
+                                 {QStringLiteral("search"), QStringLiteral("--name"), QStringLiteral("^TOLVERAMIN$"),
+                                  QStringLiteral("windowactivate"), QStringLiteral("--sync"), QStringLiteral("key"),
+                                  QStringLiteral("--clearmodifiers"), QStringLiteral("space")})
+            == 0;
+    }
+    // Lets the program, the fixture and the sound go on for a while (wall time: these are
+    // real processes).
+    static void pause(int msecs) { (void)waitUntil([] { return false; }, msecs); }
+
+    // The program's diagnostic log, line by line (date and program path cut off).
+    [[nodiscard]] QStringList log() const
+    {
+        QFile file(path("data/TOLVERAMIN/diagnostics.log"));
+        if (!file.open(QIODevice::ReadOnly)) return {};
+        QStringList lines;
+        const QString program = binary("tolveramin");
+        for (const QByteArray& raw : file.readAll().split('\n')) {
+            QString line = QString::fromUtf8(raw);
+            const qsizetype at = line.indexOf(program);
+            if (at >= 0) line = line.mid(at + program.size() + 1);
+            if (!line.isEmpty()) lines << line;
+        }
+        return lines;
+    }
+    [[nodiscard]] QStringList logWith(const QString& prefix) const
+    {
+        QStringList found;
+        for (const QString& line : log())
+            if (line.startsWith(prefix)) found << line;
+        return found;
+    }
+    [[nodiscard]] QByteArray file(const QString& relative) const
+    {
+        QFile f(path(relative));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    [[nodiscard]] QString path(const QString& relative) const { return m_dir.filePath(relative); }
+
+    // ---- the sound on the sink ----
+    // The power of the second difference: the 440 Hz tone is practically gone from it, a voice
+    // keeps its consonants and upper formants.
+    [[nodiscard]] double voicePower(Clock::time_point from, double seconds) const
+    {
+        const auto [a, b] = range(from, seconds);
+        double sum = 0;
+        for (std::size_t i = std::max<std::size_t>(a, 2); i < b; ++i) {
+            const double d = double(m_samples[i]) - 2.0 * m_samples[i - 1] + m_samples[i - 2];
+            sum += d * d;
+        }
+        return b > a ? sum / double(b - a) : 0.0;
+    }
+    // The tone's level (Goertzel at 440 Hz), in dB.
+    [[nodiscard]] double toneDb(Clock::time_point from, double seconds) const
+    {
+        const auto [a, b] = range(from, seconds);
+        if (b <= a + 100) return -200;
+        const double w = 2.0 * std::numbers::pi * 440.0 / kRate;
+        double s1 = 0, s2 = 0;
+        for (std::size_t i = a; i < b; ++i) {
+            const double s = m_samples[i] + 2.0 * std::cos(w) * s1 - s2;
+            s2 = s1;
+            s1 = s;
+        }
+        const double power = (s1 * s1 + s2 * s2 - 2.0 * std::cos(w) * s1 * s2) / double((b - a) * (b - a));
+        return 10.0 * std::log10(std::max(power, 1e-20));
+    }
+    // The first 10 ms window from `from` on whose voice power exceeds `threshold`.
+    [[nodiscard]] std::optional<Clock::time_point> voiceOnset(Clock::time_point from, double threshold) const
+    {
+        for (Clock::time_point t = from; t + std::chrono::milliseconds(10) <= lastSampleTime(); t += std::chrono::milliseconds(10))
+            if (voicePower(t, 0.01) > threshold) return t;
+        return std::nullopt;
+    }
+    [[nodiscard]] Clock::time_point lastSampleTime() const { return m_times.empty() ? Clock::now() : m_times.back(); }
+    bool waitForSound(double seconds) { return waitUntil([&] { return lastSampleTime() >= Clock::now() - std::chrono::milliseconds(50); }, int(seconds * 1000)); }
+
+    void stop()
+    {
+        if (m_program.state() != QProcess::NotRunning) {
+            m_program.terminate();
+            if (!m_program.waitForFinished(8000)) {
+                m_program.kill();
+                m_program.waitForFinished(3000);
+            }
+        }
+        if (m_fixture.state() != QProcess::NotRunning) {
+            // The tone is the fixture's child: end it by its pid first.
+            QFile children(QStringLiteral("/proc/%1/task/%1/children").arg(m_fixture.processId()));
+            if (children.open(QIODevice::ReadOnly))
+                for (const QByteArray& child : children.readAll().split(' '))
+                    if (child.trimmed().toLongLong() > 0) ::kill(pid_t(child.trimmed().toLongLong()), SIGTERM);
+            m_fixture.write("quit\n");
+            if (!m_fixture.waitForFinished(3000)) {
+                m_fixture.kill();
+                m_fixture.waitForFinished(3000);
+            }
+        }
+        if (m_monitor.state() != QProcess::NotRunning) {
+            m_monitor.kill();
+            m_monitor.waitForFinished(3000);
+        }
+    }
+
+private:
+    static bool writeTone(const QString& file, double seconds)
+    {
+        const quint32 frames = quint32(seconds * kRate);
+        QByteArray data(qsizetype(frames) * 2, Qt::Uninitialized);
+        auto* out = reinterpret_cast<qint16*>(data.data());
+        for (quint32 i = 0; i < frames; ++i)
+            out[i] = qToLittleEndian(qint16(0.25 * 32767 * std::sin(2.0 * std::numbers::pi * 440.0 * i / kRate)));
+        QByteArray header;
+        auto u32 = [&](quint32 v) { v = qToLittleEndian(v); header.append(reinterpret_cast<const char*>(&v), 4); };
+        auto u16 = [&](quint16 v) { v = qToLittleEndian(v); header.append(reinterpret_cast<const char*>(&v), 2); };
+        header.append("RIFF");
+        u32(36 + quint32(data.size()));
+        header.append("WAVEfmt ");
+        u32(16); u16(1); u16(1); u32(quint32(kRate)); u32(quint32(kRate) * 2); u16(2); u16(16);
+        header.append("data");
+        u32(quint32(data.size()));
+        QFile f(file);
+        return f.open(QIODevice::WriteOnly) && f.write(header) == header.size() && f.write(data) == data.size();
+    }
+
+    std::optional<Clock::time_point> waitForFixture(const QString& prefix, int msecs)
+    {
+        std::optional<Clock::time_point> at;
+        waitUntil([&] {
+            while (m_fixture.canReadLine()) {
+                const QString line = QString::fromUtf8(m_fixture.readLine()).trimmed();
+                if (line.startsWith(prefix)) at = Clock::now();
+            }
+            return at.has_value() || m_fixture.state() == QProcess::NotRunning;
+        }, msecs);
+        return at;
+    }
+
+    void readMonitor()
+    {
+        m_pending += m_monitor.readAllStandardOutput();
+        const qsizetype whole = m_pending.size() / 4 * 4;
+        const auto* values = reinterpret_cast<const float*>(m_pending.constData());
+        // Each sample gets its arrival time, the last sample of the block arriving now.
+        const Clock::time_point now = Clock::now();
+        const qsizetype n = whole / 4;
+        for (qsizetype i = 0; i < n; ++i) {
+            m_samples.push_back(values[i]);
+            m_times.push_back(now - std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(double(n - 1 - i) / kRate)));
+        }
+        m_pending.remove(0, whole);
+    }
+
+    [[nodiscard]] std::pair<std::size_t, std::size_t> range(Clock::time_point from, double seconds) const
+    {
+        const auto to = from + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+        const auto a = std::size_t(std::lower_bound(m_times.begin(), m_times.end(), from) - m_times.begin());
+        const auto b = std::size_t(std::lower_bound(m_times.begin(), m_times.end(), to) - m_times.begin());
+        return {a, b};
+    }
+
+    QTemporaryDir m_dir;
+    QProcess m_fixture;
+    QProcess m_program;
+    QProcess m_monitor;
+    QByteArray m_pending;
+    std::vector<float> m_samples;
+    std::vector<Clock::time_point> m_times;
+    int m_shown = 0;
+};
+
+}  // namespace tolveramin::testing
