@@ -1,0 +1,121 @@
+// Latency of the whole game mode: for each scripted line, the time from the line's picture
+// reaching the X server in the fixture window to the first sample of its voice arriving on the
+// sound server's sink (its monitor), with the program `tolveramin` running for real. Prints
+// the median and the 95th percentile. Run under scripts/test-env.
+#include "core/text_similarity.h"
+#include "game_mode_session.h"
+
+#include <QCoreApplication>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+namespace tolveramin {
+namespace {
+
+using testing::GameModeSession;
+using Time = GameModeSession::Clock::time_point;
+
+// Lines that end a sentence, alternating two speakers, each short enough for the zone.
+const char* const kScript[] = {
+    "Марго: Нам пора уходить.",        "Борис: Я почти готов.",
+    "Марго: Машина за углом.",         "Борис: Ключи у тебя?",
+    "Марго: Да, держи их.",            "Борис: Поехали быстрее!",
+    "Марго: Сверни направо.",          "Борис: Там же тупик.",
+    "Марго: Доверься мне.",            "Борис: Ладно, как скажешь.",
+    "Марго: Вот и приехали.",          "Борис: Отличная работа.",
+};
+
+double quantile(std::vector<double> values, double q)
+{
+    std::sort(values.begin(), values.end());
+    const double at = q * double(values.size() - 1);
+    const auto lo = std::size_t(at);
+    const auto hi = std::min(lo + 1, values.size() - 1);
+    return values[lo] + (values[hi] - values[lo]) * (at - double(lo));
+}
+
+qsizetype voiced(const GameModeSession& s) { return s.logWith(QStringLiteral("game voice: ")).size(); }
+
+void BM_LineToFirstVoiceSample(benchmark::State& state)
+{
+    if (const QString why = GameModeSession::missing(); !why.isEmpty()) {
+        state.SkipWithError(why.toUtf8().constData());
+        return;
+    }
+    std::vector<double> latencies;
+    for (auto _ : state) {
+        GameModeSession session;
+        if (!session.prepare() || !session.startMonitor()
+            || !session.startFixture({QStringLiteral("--name-color"), QStringLiteral("#ffcc33"), QStringLiteral("--font-size"),
+                                      QStringLiteral("30"), QStringLiteral("--text-rect"), QStringLiteral("0,0.55,1,0.35")})
+            || !session.startProgram()) {
+            state.SkipWithError("the session could not start");
+            return;
+        }
+        bool autoStarted = false;
+        for (int i = 0; i < 40 && !autoStarted; ++i) {
+            (void)session.show(i % 2 ? QStringLiteral("•") : QStringLiteral("·"));
+            GameModeSession::pause(500);
+            autoStarted = !session.logWith(QStringLiteral("auto start: ")).isEmpty();
+        }
+        if (!autoStarted) session.pressStart();
+        (void)session.show(QStringLiteral("Диктор: Проверка связи, начинаем."));
+        if (!::tolveramin::testing::waitUntil([&] { return voiced(session) > 0; }, 90000)) {
+            state.SkipWithError("reading never voiced a line");
+            return;
+        }
+        GameModeSession::pause(2500);
+        (void)session.show(QString());
+        GameModeSession::pause(4000);
+        const Time quietFrom = GameModeSession::Clock::now();
+        GameModeSession::pause(1000);
+        const double threshold = std::max(session.voicePower(quietFrom, 1.0) * 20, 1e-6);
+
+        for (const char* line : kScript) {
+            // The sink is quiet again before the next line appears.
+            ::tolveramin::testing::waitUntil([&] {
+                return session.voicePower(GameModeSession::Clock::now() - std::chrono::milliseconds(400), 0.4) < threshold;
+            }, 15000);
+            const qsizetype before = voiced(session);
+            const std::optional<Time> shown = session.show(QString::fromUtf8(line));
+            if (!shown) continue;
+            ::tolveramin::testing::waitUntil([&] { return voiced(session) > before; }, 60000);
+            GameModeSession::pause(2000);
+            if (const std::optional<Time> onset = session.voiceOnset(*shown, threshold))
+                latencies.push_back(std::chrono::duration<double>(*onset - *shown).count());
+            (void)session.show(QString());
+            GameModeSession::pause(1200);
+        }
+        state.SetIterationTime(1);
+    }
+    if (latencies.empty()) {
+        state.SkipWithError("no line was heard");
+        return;
+    }
+    const double median = quantile(latencies, 0.5);
+    const double p95 = quantile(latencies, 0.95);
+    state.counters["lines"] = double(latencies.size());
+    state.counters["median_s"] = median;
+    state.counters["p95_s"] = p95;
+    std::printf("line on screen → first voice sample on the sink: %zu of %zu lines heard, median %.3f s, p95 %.3f s"
+                " (goal: median < 0.8 s, p95 < 1.2 s)\n",
+                latencies.size(), std::size(kScript), median, p95);
+}
+
+BENCHMARK(BM_LineToFirstVoiceSample)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+
+}  // namespace
+}  // namespace tolveramin
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
