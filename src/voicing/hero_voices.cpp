@@ -143,8 +143,8 @@ void HeroVoices::matchLibraryVoices(const GameCharacter& hero, const HeroTraits&
     library.markLibraryMatched(hero.id);
     // Only a voice that was really fixed is worth telling the user about.
     if (fixedAny)
-        m_services.hub->setStatus(L10n::tr(QStringLiteral("Голос для «") + hero.name
-                                           + QStringLiteral("» подобран под оригинал и закреплён")));
+        m_services.hub->setStatus(L10n::tr(QStringLiteral("Голос для «%@» подобран под оригинал и закреплён"))
+                                      .replace(QStringLiteral("%@"), hero.name));
 }
 
 HeroVoices::Blend HeroVoices::pickBlend(const QList<QPair<QString, double>>& references, double target, quint32 h)
@@ -312,8 +312,8 @@ QCoro::Task<void> HeroVoices::finish(GameCharacter hero, std::optional<QString> 
             library.fixVoice(*kept, kLocalRu, hero.id);
             m_services.write(QStringLiteral("hero voice: ") + Diagnostics::escaped(hero.name) + QStringLiteral(" → ")
                              + *kept);
-            m_services.hub->setStatus(L10n::tr(QStringLiteral("Новый голос для «") + hero.name
-                                               + QStringLiteral("» создан — по манере и высоте оригинала")));
+            m_services.hub->setStatus(L10n::tr(QStringLiteral("Новый голос для «%@» создан — по манере и высоте оригинала"))
+                                          .replace(QStringLiteral("%@"), hero.name));
         }
     }
     m_designing.reset();
