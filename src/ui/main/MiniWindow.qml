@@ -11,7 +11,8 @@ Window {
 
     title: L10n.tr("Мини-вид TOLVERAMIN")
     flags: Qt.Tool | Qt.FramelessWindowHint | Qt.WindowStaysOnTopHint
-    color: "transparent"
+    // Opaque: without a compositor a transparent window shows black corners and nothing else.
+    color: "#1b1a24"
     width: view.implicitWidth
     height: view.implicitHeight
     visible: false
