@@ -36,11 +36,6 @@ QStringList voicedLines(const GameModeSession& session) { return session.logWith
 TEST(GameModeEndToEnd, TheProgramSpeaksEveryLineOnceInOrderWithAVoicePerSpeakerAndDucksTheGame)
 {
     if (const QString why = GameModeSession::missing(); !why.isEmpty()) GTEST_SKIP() << why.toStdString();
-    // Known fault, being tracked down: in the current program, reading started on the client
-    // window gets no frames of it (the scan loop logs "stream 0 fps"), so no line is voiced.
-    // Run it by hand with TOLVERAMIN_E2E_GAME=1 under scripts/test-env.
-    if (qEnvironmentVariableIsEmpty("TOLVERAMIN_E2E_GAME"))
-        GTEST_SKIP() << "reading gets no frames of the client window yet; TOLVERAMIN_E2E_GAME=1 runs it";
     GameModeSession session;
     ASSERT_TRUE(session.prepare());
     ASSERT_TRUE(session.startMonitor()) << "no monitor of the default sink";
