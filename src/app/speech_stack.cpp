@@ -106,4 +106,6 @@ void SpeechStack::connectTo(SubtitleReader& reader)
 
 void SpeechStack::stop() { m_engine->stop(); }
 
+void SpeechStack::skipCurrent() { m_engine->skipCurrent(); }
+
 }  // namespace tolveramin

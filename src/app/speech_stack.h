@@ -34,8 +34,9 @@ public:
     [[nodiscard]] VoiceListLoader& voiceLists() { return *m_voiceLists; }
     [[nodiscard]] Pronunciation& pronunciation() { return *m_pronunciation; }
 
-    // Reading's stop.
+    // Reading's stop, and the user's skip.
     void stop() override;
+    void skipCurrent() override;
 
 private:
     std::unique_ptr<Pronunciation> m_pronunciation;

@@ -35,7 +35,9 @@ LocalVoiceEngine::LocalVoiceEngine(Options options, QObject* parent)
     m_status = idleStatus();
 }
 
-LocalVoiceEngine::~LocalVoiceEngine()
+LocalVoiceEngine::~LocalVoiceEngine() { endProcessesNow(); }
+
+void LocalVoiceEngine::endProcessesNow()
 {
     for (QProcess* p : {m_process, m_installProcess}) {
         if (!p) continue;
@@ -55,7 +57,7 @@ LocalVoiceEngine& LocalVoiceEngine::shared()
     static LocalVoiceEngine* engine = [] {
         auto* e = new LocalVoiceEngine(Options{}, QCoreApplication::instance());
         QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, e,
-                         [e] { e->stop(); });
+                         [e] { e->endProcessesNow(); });
         return e;
     }();
     return *engine;

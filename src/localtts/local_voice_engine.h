@@ -137,6 +137,9 @@ public:
     void start(const QString& quality, bool listenOnly = false);
     // Asks the server to end; it is killed when it has not ended 3 s later.
     void stop();
+    // Ends the server and a running install before the program quits, waiting for them
+    // (3 s for a clean end, then a kill); the engine is not used afterwards.
+    void endProcessesNow();
     // True when the engine became ready for the language within 60 s.
     QCoro::Task<bool> waitReady(DubLanguage language, QString quality);
     // Ready, or the failure to show.

@@ -1,9 +1,13 @@
 #pragma once
 
 #include "core/clock.h"
+#include "core/gender.h"
+#include "core/subtitle_line.h"
 #include "reader/video_phrase.h"
 
 #include <QString>
+
+#include <optional>
 
 namespace tolveramin {
 
@@ -22,6 +26,12 @@ public:
     virtual void stop() = 0;
     // Runs the voice designs that waited for reading to stop.
     virtual void runPendingDesigns() = 0;
+    // Stops what is said and says `text` again, with the named speaker's voice and delivery,
+    // else with the voice for `gender`.
+    virtual void replay(const QString& text, Gender gender, const std::optional<QString>& speaker) = 0;
+    // The user's correction of a transcript line: kept in the game's dictionary, the line
+    // replaced in the transcript and said again (an empty text only clears the correction).
+    virtual void applyFix(const SubtitleLine& line, const QString& text) = 0;
 };
 
 }  // namespace tolveramin

@@ -205,6 +205,14 @@ public:
     // Searches the captured picture for the subtitle zone for about ten seconds (subtitle_reader_zone.cpp):
     // progress in zoneSearch, the outcome in zoneSearchResult. A new search cancels the old one.
     Q_INVOKABLE void findSubtitleZone();
+    // Cancels the running zone search, if any: the zone stays as it was, zoneSearch becomes none.
+    Q_INVOKABLE void cancelZoneSearch();
+    // The transcript's and the mini view's requests, handed to line voicing and the speaking
+    // engine. `gender` is a raw gender value, `speaker` a name or null. applyFix takes a row of
+    // `history` (its "id" finds the line) and the corrected text.
+    Q_INVOKABLE void replay(const QString& text, const QString& gender, const QVariant& speaker);
+    Q_INVOKABLE void applyFix(const QVariant& row, const QString& text);
+    Q_INVOKABLE void skipLine();
     Q_INVOKABLE void repairCapture();
     // The main window or the program changed visibility.
     Q_INVOKABLE void windowVisibilityChanged();

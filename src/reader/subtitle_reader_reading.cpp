@@ -505,6 +505,30 @@ void SubtitleReader::Reading::logSpeed(ScanCounters& counters)
 void SubtitleReader::start() { m_reading->start(); }
 void SubtitleReader::stop() { m_reading->stop(); }
 
+void SubtitleReader::replay(const QString& text, const QString& gender, const QVariant& speaker)
+{
+    if (!m_services.reading.voicing || text.isEmpty()) return;
+    const QString name = speaker.isNull() || !speaker.isValid() ? QString() : speaker.toString();
+    m_services.reading.voicing->replay(text, kGenderText.parse(gender).value_or(Gender::Unknown),
+                                       name.isEmpty() ? std::nullopt : std::optional(name));
+}
+
+void SubtitleReader::applyFix(const QVariant& row, const QString& text)
+{
+    if (!m_services.reading.voicing) return;
+    const QUuid id(row.toMap().value(QStringLiteral("id")).toString());
+    for (const SubtitleLine& line : m_history) {
+        if (line.id != id) continue;
+        m_services.reading.voicing->applyFix(line, text.trimmed());
+        return;
+    }
+}
+
+void SubtitleReader::skipLine()
+{
+    if (m_services.reading.speech) m_services.reading.speech->skipCurrent();
+}
+
 void SubtitleReader::toggle()
 {
     if (m_isRunning) {

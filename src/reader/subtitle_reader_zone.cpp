@@ -63,4 +63,13 @@ void SubtitleReader::findSubtitleZone()
     m_zoneFinder->start();
 }
 
+void SubtitleReader::cancelZoneSearch()
+{
+    if (m_zoneFinder) m_zoneFinder->cancel();
+    if (m_zoneSearch) {
+        m_zoneSearch.reset();
+        emit zoneSearchChanged();
+    }
+}
+
 }  // namespace tolveramin

@@ -110,6 +110,13 @@ void LineVoicer::stop()
 
 void LineVoicer::runPendingDesigns() { m_heroes.runPendingDesigns(); }
 
+void LineVoicer::replay(const QString& text, Gender gender, const std::optional<QString>& speaker)
+{
+    m_voices.replay(text, gender, speaker);
+}
+
+void LineVoicer::applyFix(const SubtitleLine& line, const QString& text) { m_voices.applyFix(line, text); }
+
 QVariantList LineVoicer::crowdValue() const
 {
     QVariantList rows;

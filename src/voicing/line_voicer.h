@@ -44,6 +44,8 @@ public:
     void startReading() override;
     void stop() override;
     void runPendingDesigns() override;
+    void replay(const QString& text, Gender gender, const std::optional<QString>& speaker) override;
+    void applyFix(const SubtitleLine& line, const QString& text) override;
 
     [[nodiscard]] VoiceChoice& voices() { return m_voices; }
     [[nodiscard]] CrowdVoices& crowdVoices() { return *m_crowd; }

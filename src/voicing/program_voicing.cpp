@@ -95,4 +95,14 @@ void ProgramVoicing::runPendingDesigns()
     if (m_voicer) m_voicer->runPendingDesigns();
 }
 
+void ProgramVoicing::replay(const QString& text, Gender gender, const std::optional<QString>& speaker)
+{
+    if (m_voicer) m_voicer->replay(text, gender, speaker);
+}
+
+void ProgramVoicing::applyFix(const SubtitleLine& line, const QString& text)
+{
+    if (m_voicer) m_voicer->applyFix(line, text);
+}
+
 }  // namespace tolveramin

@@ -61,6 +61,8 @@ public:
     void startReading() override;
     void stop() override;
     void runPendingDesigns() override;
+    void replay(const QString& text, Gender gender, const std::optional<QString>& speaker) override;
+    void applyFix(const SubtitleLine& line, const QString& text) override;
 
 private:
     Parts m_parts;

@@ -76,17 +76,36 @@ std::optional<QRect> find(const QList<Word>& found, const QString& text, QRect a
     return std::nullopt;
 }
 
-// The bounding box of the clearly green pixels: the fixture's background (#00aa5a), which
-// nothing else on the screen has, dimmed by the stage.
+// Where the fixture's 16:9 picture is: the rows and columns that are mostly clearly green, the
+// fixture's background (#00aa5a) dimmed by the stage. Small green marks elsewhere (the check
+// of a chosen tile) stay out, as they fill no row or column.
 QRect greenRegion(const QImage& image)
 {
-    QRect box;
-    for (int y = 0; y < image.height(); y += 2)
-        for (int x = 0; x < image.width(); x += 2) {
-            const QRgb p = image.pixel(x, y);
-            if (qGreen(p) > 60 && qGreen(p) > qRed(p) + 40 && qGreen(p) > qBlue(p) + 25) box |= QRect(x, y, 2, 2);
+    auto green = [&](int x, int y) {
+        const QRgb p = image.pixel(x, y);
+        return qGreen(p) > 60 && qGreen(p) > qRed(p) + 40 && qGreen(p) > qBlue(p) + 25;
+    };
+    int top = -1, bottom = -1, left = -1, right = -1;
+    for (int y = 0; y < image.height(); y += 2) {
+        int count = 0;
+        for (int x = 0; x < image.width(); x += 2) count += green(x, y);
+        if (count * 2 > 200) {
+            if (top < 0) top = y;
+            bottom = y;
         }
-    return box;
+    }
+    for (int x = 0; x < image.width(); x += 2) {
+        int count = 0;
+        for (int y = 0; y < image.height(); y += 2) count += green(x, y);
+        if (count * 2 > 150) {
+            if (left < 0) left = x;
+            right = x;
+        }
+    }
+    // The stage darkens the picture's lower part under its spoken line, so the bottom is
+    // found from the fixture's 16:9 instead.
+    if (top < 0 || left < 0 || bottom <= top) return {};
+    return QRect(left, top, right + 1 - left, (right + 1 - left) * 9 / 16);
 }
 
 std::optional<double> storedNumber(const QString& key)
@@ -209,6 +228,7 @@ TEST_F(MainWindowTest, ChoosesTheFixtureWindowMovesTheZoneByItsGripStartsWithSpa
         return after && *after < before - 0.1;
     }, 5000)) << "the top grip did not move subtitleTop";
     EXPECT_NEAR(*after, before - 100.0 / picture.height(), 0.05);
+    EXPECT_NEAR(storedNumber(u"subtitleBottom"_s).value_or(0.96), 0.96, 0.001) << "the drag moved the whole zone";
     shot(u"zone-moved"_s);
 
     // Screenshots of every tab in both modes. The mode switch is in the header; the tab bar
@@ -237,11 +257,18 @@ TEST_F(MainWindowTest, ChoosesTheFixtureWindowMovesTheZoneByItsGripStartsWithSpa
     click(tabAt(0));
     if (const auto simple = waitForText(u"footer"_s, u"Простой"_s, 2, QRect(900, 800, 420, 60))) click(simple->center());
 
-    // The space bar starts reading: the status line says that subtitles are read ("Читаю
-    // субтитры: …", or "Субтитры читаются, но …" without the game's sound).
+    // The space bar starts reading: the status line says so ("Читаю субтитры: …", "Субтитры
+    // читаются, но …" without the game's sound, "Работает · …" once a line was voiced).
     xdotool({u"windowactivate"_s, u"--sync"_s, m_window});
     xdotool({u"key"_s, u"--window"_s, m_window, u"space"_s});
-    EXPECT_TRUE(waitForText(u"reading"_s, u"читаю"_s, 20, QRect(0, 810, 1000, 50))) << "space did not start reading";
+    const QRect statusArea(0, 790, 1000, 70);
+    bool reading = false;
+    for (int i = 0; i < 20 && !reading; ++i) {
+        const QList<Word> found = words(shot(u"reading"_s));
+        for (const QString& word : {u"Читаю"_s, u"читаются"_s, u"Работает"_s}) reading |= find(found, word, statusArea).has_value();
+        if (!reading) pause(500);
+    }
+    EXPECT_TRUE(reading) << "space did not start reading";
 
     // The fixture's line, once voiced, shows on the stage and in the transcript.
     bool twice = false;
@@ -252,9 +279,11 @@ TEST_F(MainWindowTest, ChoosesTheFixtureWindowMovesTheZoneByItsGripStartsWithSpa
         twice = seen >= 3;  // the fixture's own line in the picture, the stage's line, the transcript's row
         return twice;
     }, 30000);
-    if (!twice)
-        GTEST_SKIP() << "reading runs, but no line was voiced within 30 s: the program does not hand read lines "
-                        "to line voicing yet, so the stage and the transcript stay empty";
+    if (!twice) {
+        QFile log(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + u"/TOLVERAMIN/diagnostics.log"_s);
+        ADD_FAILURE() << "the fixture's line was not voiced within 30 s; the program's log ends:\n"
+                      << (log.open(QIODevice::ReadOnly) ? log.readAll().right(6000).toStdString() : std::string("(no log)"));
+    }
 }
 
 TEST_F(MainWindowTest, WithoutATrayMinimisingShowsTheMiniView)
@@ -274,7 +303,16 @@ TEST_F(MainWindowTest, WithoutATrayMinimisingShowsTheMiniView)
         << "the mini view did not appear";
     // The main window stays: with no tray there would be nothing else to come back by.
     EXPECT_EQ(windowsTitled(u"TOLVERAMIN"_s).size(), 1u);
-    run(u"import"_s, {u"-window"_s, mini.first(), kArtifacts + u"/mini-view.png"_s});
+    // It shows the reader's state: not reading, so paused.
+    const QString miniWindow = mini.first();
+    bool paused = false;
+    for (int i = 0; i < 10 && !paused; ++i) {
+        pause(500);
+        const QString path = kArtifacts + u"/mini-view.png"_s;
+        run(u"import"_s, {u"-window"_s, miniWindow, path});
+        paused = find(words(QImage(path).convertToFormat(QImage::Format_RGB32)), u"Пауза"_s).has_value();
+    }
+    EXPECT_TRUE(paused) << "the mini view does not show its state";
 }
 
 }  // namespace

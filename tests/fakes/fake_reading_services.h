@@ -34,6 +34,7 @@ class FakeSpeechOutput final : public SpeechOutput {
 public:
     explicit FakeSpeechOutput(ReadingLog& log) : m_log(log) {}
     void stop() override { m_log.calls << QStringLiteral("speech.stop"); }
+    void skipCurrent() override { m_log.calls << QStringLiteral("speech.skipCurrent"); }
 
 private:
     ReadingLog& m_log;
@@ -158,9 +159,19 @@ public:
     void startReading() override { m_log.calls << QStringLiteral("voicing.startReading"); }
     void stop() override { m_log.calls << QStringLiteral("voicing.stop"); }
     void runPendingDesigns() override { m_log.calls << QStringLiteral("voicing.runPendingDesigns"); }
+    void replay(const QString& text, Gender gender, const std::optional<QString>& speaker) override
+    {
+        replayed << QStringLiteral("%1|%2|%3").arg(text, kGenderText.rawValue(gender), speaker.value_or(QStringLiteral("-")));
+    }
+    void applyFix(const SubtitleLine& line, const QString& text) override
+    {
+        fixed << line.translated + QStringLiteral(" → ") + text;
+    }
 
     QStringList spoken;
     QStringList phrases;
+    QStringList replayed;
+    QStringList fixed;
     int forgotten = 0;
 
 private:

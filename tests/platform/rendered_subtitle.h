@@ -34,6 +34,7 @@ struct SubtitleSpec {
     bool bold = false;
     QSize size{1600, 200};
     Backdrop backdrop = Backdrop::Dark;
+    std::optional<QColor> ground;        // a flat picture of this colour instead of the backdrop
     QColor textColour = Qt::white;
     std::optional<QColor> outline;       // drawn around the glyphs, 1/12 of the size wide
     std::optional<QColor> nameColour;    // colours a leading "Name:" of each line
@@ -53,6 +54,10 @@ struct RenderedSubtitle {
 inline void paintBackdrop(QPainter& p, const SubtitleSpec& spec)
 {
     const QRect all(QPoint(0, 0), spec.size);
+    if (spec.ground) {
+        p.fillRect(all, *spec.ground);
+        return;
+    }
     switch (spec.backdrop) {
     case Backdrop::Dark: p.fillRect(all, QColor(18, 20, 24)); break;
     case Backdrop::Light: p.fillRect(all, QColor(236, 234, 228)); break;

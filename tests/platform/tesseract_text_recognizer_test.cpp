@@ -102,6 +102,31 @@ TEST_F(TesseractTextRecognizerTest, DarkTextOnALightPictureIsReadToo)
     EXPECT_EQ(joined(recognized.value()), spec.lines.first());
 }
 
+// A ground of middle brightness (a green of luminance 128, greys just either side of it):
+// which side the text lies on is told by the text itself, not by the ground alone.
+TEST_F(TesseractTextRecognizerTest, TextOnAGroundOfMiddleBrightnessIsReadInEitherColour)
+{
+    const struct {
+        const char* name;
+        QColor ground, text;
+    } cases[] = {
+        {"white on green", QColor(0x00, 0xaa, 0x5a), Qt::white},
+        {"black on green", QColor(0x00, 0xaa, 0x5a), QColor(15, 15, 15)},
+        {"white on a grey just darker than the middle", QColor(120, 120, 120), Qt::white},
+        {"white on a grey just lighter than the middle", QColor(136, 136, 136), Qt::white},
+        {"black on a grey just darker than the middle", QColor(120, 120, 120), QColor(10, 10, 10)},
+    };
+    for (const auto& c : cases) {
+        SubtitleSpec spec;
+        spec.lines = {QStringLiteral("Где ты была всю ночь?")};
+        spec.ground = c.ground;
+        spec.textColour = c.text;
+        const auto recognized = recognizer().recognize(renderSubtitle(spec).image, {RecognitionLevel::Accurate, kRussian});
+        ASSERT_TRUE(recognized.ok()) << c.name;
+        EXPECT_EQ(joined(recognized.value()), spec.lines.first()) << c.name;
+    }
+}
+
 // The confidence scale: the 0.4 cut keeps every real line above and leaves a picture without
 // text with nothing at or above it.
 TEST_F(TesseractTextRecognizerTest, TheConfidenceCutSeparatesTextFromNoise)

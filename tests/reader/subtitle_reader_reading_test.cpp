@@ -424,5 +424,43 @@ TEST_F(SubtitleReaderReadingTest, RelaunchQuitsOnlyOnceTheNewInstanceStarted)
     EXPECT_TRUE(reader().status().contains(QStringLiteral("X11")));
 }
 
+// The transcript's and the mini view's requests as QML sends them: rows of `history` with a
+// null speaker, raw gender values.
+TEST_F(SubtitleReaderReadingTest, ReplayFixAndSkipReachVoicingAndTheSpeakingEngine)
+{
+    SubtitleLine first;
+    first.id = QUuid::createUuid();
+    first.translated = QStringLiteral("Где ты была?");
+    first.gender = Gender::Female;
+    first.speaker = QStringLiteral("Марго");
+    SubtitleLine second = first;
+    second.id = QUuid::createUuid();
+    second.translated = QStringLiteral("Дома.");
+    second.speaker.reset();
+    reader().addToHistory(first);
+    reader().addToHistory(second);
+    const QVariantList rows = reader().property("history").toList();
+    ASSERT_EQ(rows.size(), 2);
+
+    for (const QVariant& row : rows) {
+        const QVariantMap r = row.toMap();
+        reader().replay(r.value(QStringLiteral("translated")).toString(), r.value(QStringLiteral("gender")).toString(),
+                        r.value(QStringLiteral("speaker")));
+    }
+    reader().replay(QStringLiteral("Кто здесь?"), QStringLiteral("nonsense"), QVariant());
+    reader().replay(QString(), QStringLiteral("male"), QVariant());  // nothing to say
+    EXPECT_EQ(m_fakes.voicing.replayed, (QStringList{QStringLiteral("Дома.|female|-"), QStringLiteral("Где ты была?|female|Марго"),
+                                                     QStringLiteral("Кто здесь?|unknown|-")}));
+
+    reader().applyFix(rows.last(), QStringLiteral("  Где ты была всю ночь?  "));
+    QVariantMap gone = rows.first().toMap();
+    gone.insert(QStringLiteral("id"), QUuid::createUuid().toString(QUuid::WithoutBraces));
+    reader().applyFix(gone, QStringLiteral("Ничего"));  // no longer in the transcript
+    EXPECT_EQ(m_fakes.voicing.fixed, QStringList{QStringLiteral("Где ты была? → Где ты была всю ночь?")});
+
+    reader().skipLine();
+    EXPECT_TRUE(m_fakes.log.calls.contains(QStringLiteral("speech.skipCurrent")));
+}
+
 }  // namespace
 }  // namespace tolveramin

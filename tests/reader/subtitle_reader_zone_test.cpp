@@ -101,5 +101,21 @@ TEST_F(SubtitleReaderZoneTest, AVanishedWindowSaysSoAndLeavesTheZone)
     EXPECT_TRUE(m_written.isEmpty());
 }
 
+TEST_F(SubtitleReaderZoneTest, ACancelledSearchEndsWithoutWritingTheZoneOrAMessage)
+{
+    m_reader->refreshSources();
+    m_reader->setSelectedSourceID(QStringLiteral("21"));
+    m_reader->cancelZoneSearch();  // none running: nothing happens
+    EXPECT_EQ(m_reader->zoneSearch(), std::nullopt);
+    m_reader->findSubtitleZone();
+    ASSERT_EQ(m_reader->zoneSearch(), 0.0);
+    m_reader->cancelZoneSearch();
+    EXPECT_EQ(m_reader->zoneSearch(), std::nullopt);
+    testing::waitUntil([] { return false; }, 1500);  // long enough for the six shots
+    EXPECT_TRUE(m_written.isEmpty());
+    EXPECT_EQ(m_reader->zoneSearchResult(), std::nullopt);
+    EXPECT_EQ(m_reader->zoneSearch(), std::nullopt);
+}
+
 }  // namespace
 }  // namespace tolveramin

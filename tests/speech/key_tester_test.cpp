@@ -1,18 +1,14 @@
 #include "speech/key_tester.h"
 
 #include "core/service_hosts.h"
-#include "core/user_defaults.h"
 #include "fakes/fake_audio_output.h"
 #include "fakes/fake_cloud_speech.h"
-#include "fakes/fake_local_engine_control.h"
-#include "fakes/fake_secret_store.h"
+#include "fakes/temporary_voice_settings.h"
 #include "localtts/local_stream_player.h"
-#include "speech/api_key_store.h"
 #include "speech/remote_tts.h"
 #include "speech/usage_meter.h"
 #include "speech/voice_catalog.h"
 #include "speech/voice_list_loader.h"
-#include "speech/voice_settings.h"
 #include "speech_test_support.h"
 
 #include <QCoreApplication>
@@ -53,21 +49,20 @@ protected:
     {
         ASSERT_TRUE(m_dir.isValid());
         qputenv("XDG_DATA_HOME", QFile::encodeName(m_dir.path()));
-        m_defaults = std::make_unique<UserDefaults>(m_dir.filePath("defaults.json"));
-        m_keys = std::make_unique<ApiKeyStore>(m_secrets, m_dir.filePath("keys.json"));
-        settings = std::make_unique<VoiceSettings>(*m_defaults, *m_keys, m_engine);
+        m_store = std::make_unique<TemporaryVoiceSettings>();
+        settings = &m_store->settings;
         catalog = std::make_unique<VoiceCatalog>(VoiceCatalog::Sources{
             {}, [](VoiceProvider, QString, DubLanguage, QString) -> QCoro::Task<Result<QList<RemoteVoice>>> {
                 co_return Failure{FailureKind::HttpStatus, u("Gemini: для этого ключа нет моделей озвучки (TTS)."), {}};
             }});
         loader = std::make_unique<VoiceListLoader>(*settings, *catalog);
-        usage = std::make_unique<UsageMeter>(*m_defaults, clock);
+        usage = std::make_unique<UsageMeter>(m_store->defaults, clock);
         LocalStreamPlayer::Options options;
         options.output = &output;
         player = std::make_unique<LocalStreamPlayer>(options);
         tester = std::make_unique<KeyTester>(*settings, *loader, remote, *usage, *player, clock,
                                              [this](const QString& line) { log << line; });
-        ASSERT_TRUE(m_keys->waitIdle(10000));
+        ASSERT_TRUE(m_store->keys.waitIdle(10000));
         QCoreApplication::processEvents();
     }
     void TearDown() override
@@ -75,17 +70,13 @@ protected:
         tester.reset();
         player.reset();
         loader.reset();
-        settings.reset();
-        m_keys.reset();
+        m_store.reset();
         ServiceHosts::clearOverrides();
     }
 
     QTemporaryDir m_dir;
-    std::unique_ptr<UserDefaults> m_defaults;
-    FakeSecretStore m_secrets;
-    FakeLocalEngineControl m_engine;
-    std::unique_ptr<ApiKeyStore> m_keys;
-    std::unique_ptr<VoiceSettings> settings;
+    std::unique_ptr<TemporaryVoiceSettings> m_store;  // made once XDG_DATA_HOME points into m_dir
+    VoiceSettings* settings = nullptr;
     std::unique_ptr<VoiceCatalog> catalog;
     std::unique_ptr<VoiceListLoader> loader;
     SteppingClock clock{1.234};  // a request read between two readings "takes" 1.234 s
@@ -124,7 +115,7 @@ TEST_F(KeyTesterTest, RejectedKeyAndWorkingKey)
     const QString rejected = u("OpenAI: неверный API-ключ или у ключа нет нужных прав.");
     EXPECT_EQ(run(tester->run()), (KeyTester::Outcome{false, u("Не работает: ") + rejected}));
     EXPECT_TRUE(log.contains(u("key test openAI: ") + rejected));
-    EXPECT_FALSE(m_defaults->dictionaryValue(UsageMeter::monthKey(clock.wallNow())));
+    EXPECT_FALSE(m_store->defaults.dictionaryValue(UsageMeter::monthKey(clock.wallNow())));
 
     settings->saveKey(u("sk-good"), VoiceProvider::OpenAI);
     log.clear();
@@ -134,7 +125,7 @@ TEST_F(KeyTesterTest, RejectedKeyAndWorkingKey)
     const QJsonObject body = QJsonDocument::fromJson(openAI.server.requests().last().body).object();
     EXPECT_EQ(body.value("input").toString(), u("Проверка связи. Всё работает."));
     EXPECT_EQ(body.value("voice").toString(), u("nova")) << "the first voice of the list";
-    EXPECT_EQ(m_defaults->dictionaryValue(UsageMeter::monthKey(clock.wallNow()))->value("openAI").toDouble(), 29);
+    EXPECT_EQ(m_store->defaults.dictionaryValue(UsageMeter::monthKey(clock.wallNow()))->value("openAI").toDouble(), 29);
     // The phrase is played.
     ASSERT_TRUE(QTest::qWaitFor([&] { return output.isOpen(); }, 5000));
 }

@@ -1,11 +1,7 @@
 #include "speech/voice_list_loader.h"
 
-#include "core/user_defaults.h"
-#include "fakes/fake_local_engine_control.h"
-#include "fakes/fake_secret_store.h"
-#include "speech/api_key_store.h"
+#include "fakes/temporary_voice_settings.h"
 #include "speech/voice_catalog.h"
-#include "speech/voice_settings.h"
 #include "speech_test_support.h"
 
 #include <QCoreApplication>
@@ -33,9 +29,8 @@ protected:
     {
         ASSERT_TRUE(m_dir.isValid());
         qputenv("XDG_DATA_HOME", QFile::encodeName(m_dir.path()));
-        m_defaults = std::make_unique<UserDefaults>(m_dir.filePath("defaults.json"));
-        m_keys = std::make_unique<ApiKeyStore>(m_secrets, m_dir.filePath("keys.json"));
-        settings = std::make_unique<VoiceSettings>(*m_defaults, *m_keys, m_engine);
+        m_store = std::make_unique<TemporaryVoiceSettings>();
+        settings = &m_store->settings;
         catalog = std::make_unique<VoiceCatalog>(VoiceCatalog::Sources{
             [this](DubLanguage) -> Result<QList<RemoteVoice>> { return localVoices; },
             [this](VoiceProvider p, QString, DubLanguage, QString) -> QCoro::Task<Result<QList<RemoteVoice>>> {
@@ -45,22 +40,18 @@ protected:
                 co_return cloudVoices.value(p);
             }});
         loader = std::make_unique<VoiceListLoader>(*settings, *catalog);
-        ASSERT_TRUE(m_keys->waitIdle(10000));
+        ASSERT_TRUE(m_store->keys.waitIdle(10000));
         QCoreApplication::processEvents();
     }
     void TearDown() override
     {
         loader.reset();
-        settings.reset();
-        m_keys.reset();
+        m_store.reset();
     }
 
     QTemporaryDir m_dir;
-    std::unique_ptr<UserDefaults> m_defaults;
-    FakeSecretStore m_secrets;
-    FakeLocalEngineControl m_engine;
-    std::unique_ptr<ApiKeyStore> m_keys;
-    std::unique_ptr<VoiceSettings> settings;
+    std::unique_ptr<TemporaryVoiceSettings> m_store;  // made once XDG_DATA_HOME points into m_dir
+    VoiceSettings* settings = nullptr;
     std::unique_ptr<VoiceCatalog> catalog;
     std::unique_ptr<VoiceListLoader> loader;
     QList<RemoteVoice> localVoices;

@@ -1,10 +1,6 @@
 #include "ui/main/zone_editor_model.h"
 
-#include "core/user_defaults.h"
-#include "fakes/fake_local_engine_control.h"
-#include "fakes/fake_secret_store.h"
-#include "speech/api_key_store.h"
-#include "speech/voice_settings.h"
+#include "fakes/temporary_voice_settings.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -25,17 +21,8 @@ class ZoneEditorModelTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(m_dir.isValid());
-        m_defaults = std::make_unique<UserDefaults>(m_dir.filePath(u"defaults.json"_s));
-        m_keys = std::make_unique<ApiKeyStore>(m_secrets, m_dir.filePath(u"keys.json"_s));
-        m_settings = std::make_unique<VoiceSettings>(*m_defaults, *m_keys, m_engine);
-        m_editor.setSettings(m_settings.get());
-    }
-    void TearDown() override
-    {
-        m_settings.reset();
-        m_keys->waitIdle(10000);
-        m_keys.reset();
+        ASSERT_TRUE(m_store.dir.isValid());
+        m_editor.setSettings(m_settings);
     }
     void setZone(double top, double bottom, double width, double center)
     {
@@ -54,12 +41,8 @@ protected:
     }
     Zone zone() const { return ZoneEditorModel::current(*m_settings); }
 
-    QTemporaryDir m_dir;
-    std::unique_ptr<UserDefaults> m_defaults;
-    FakeSecretStore m_secrets;
-    FakeLocalEngineControl m_engine;
-    std::unique_ptr<ApiKeyStore> m_keys;
-    std::unique_ptr<VoiceSettings> m_settings;
+    TemporaryVoiceSettings m_store;
+    VoiceSettings* m_settings = &m_store.settings;
     ZoneEditorModel m_editor;
 };
 
@@ -103,7 +86,7 @@ TEST_F(ZoneEditorModelTest, DragsOfEachGripEndWhereTheClampAndTheSettingsRuleLea
 TEST_F(ZoneEditorModelTest, ABodyDragKeepsTheWidthSettingAndDrawsFromTheDragsStart)
 {
     setZone(0.7, 0.96, 0.15, 0.5);  // narrower than the editor's minimum of 0.2
-    QSignalSpy width(m_settings.get(), &VoiceSettings::subtitleWidthChanged);
+    QSignalSpy width(m_settings, &VoiceSettings::subtitleWidthChanged);
     m_editor.drag(u"body"_s, 0, 0, 1000, 500);
     m_editor.drag(u"body"_s, 100, 0, 1000, 500);
     m_editor.drag(u"body"_s, 200, 0, 1000, 500);  // the whole distance from the start, not a step
@@ -148,6 +131,30 @@ TEST_F(ZoneEditorModelTest, WithoutAPictureNothingMoves)
     m_editor.endDrag();
     m_editor.scroll({0, 0}, {0, 120}, false, 0, 500);
     expectZone(zone(), {0.7, 0.96, 0.15, 0.85}, "unchanged");
+}
+
+TEST(ZoneEditorHit, APressTakesTheGripUnderItBeforeTheBody)
+{
+    const QRectF zone(100, 300, 600, 100);  // middle x 400, middle y 350
+    struct Case {
+        QPointF at;
+        QString handle;  // "" for nothing
+    };
+    const Case cases[] = {
+        {{400, 300}, u"top"_s},        {{400, 310}, u"top"_s},      {{421, 289}, u"top"_s},
+        {{400, 312}, u"body"_s},       {{423, 300}, u"body"_s},     {{400, 395}, u"bottom"_s},
+        {{100, 350}, u"left"_s},       {{110, 371}, u"left"_s},     {{700, 340}, u"right"_s},
+        {{105, 305}, u"topLeft"_s},    {{690, 311}, u"topRight"_s}, {{95, 410}, u"bottomLeft"_s},
+        {{711, 411}, u"bottomRight"_s}, {{250, 380}, u"body"_s},    {{400, 288}, u""_s},
+        {{50, 350}, u""_s},
+    };
+    ZoneEditorModel model;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.at.x());
+        SCOPED_TRACE(c.at.y());
+        EXPECT_EQ(model.handleAt(c.at, zone, u""_s), c.handle);
+    }
+    EXPECT_EQ(model.handleAt({400, 300}, QRectF(), u"top"_s), u"top"_s) << "no zone: the handler's own handle";
 }
 
 TEST_F(ZoneEditorModelTest, TheLookFollowsTheGripAndTheHover)

@@ -47,6 +47,11 @@ constexpr float kTesseractCut = 55.0f;
 constexpr tesseract::PageSegMode kZoneSegmentation = tesseract::PSM_SPARSE_TEXT;
 constexpr tesseract::PageSegMode kScreenSegmentation = tesseract::PSM_SPARSE_TEXT;
 
+// A ground this close to the middle of the scale does not tell light text from dark; ink
+// differs from its ground by at least this much.
+constexpr int kMiddleGround = 40;
+constexpr int kInkContrast = 48;
+
 int luminance(QRgb pixel)
 {
     return (qRed(pixel) * 54 + qGreen(pixel) * 183 + qBlue(pixel) * 19) >> 8;
@@ -327,11 +332,29 @@ TesseractTextRecognizer::PreparedImage TesseractTextRecognizer::preparedImage(co
         return 255;
     };
     const std::array<qint64, 256> luminances = histogramOf(luminance);
-    const bool lightOnDark = percentile(luminances, 0.5) < 128;
+    // Light text on a dark ground, or the reverse. A clearly dark or light ground tells it by
+    // itself; a ground of middle brightness (a green, a grey) holds no answer, so there the
+    // text tells it: which of the far brighter and the far darker pixels are more.
+    const int ground = percentile(luminances, 0.5);
+    bool lightOnDark = ground < 128;
+    if (std::abs(ground - 128) < kMiddleGround) {
+        qint64 brighter = 0, darker = 0;
+        for (int v = 0; v < 256; ++v) {
+            if (v >= ground + kInkContrast) brighter += luminances[v];
+            if (v <= ground - kInkContrast) darker += luminances[v];
+        }
+        if (brighter != darker) lightOnDark = brighter > darker;
+    }
     // On a flat ground light text is read by its brightest channel (dark text by its darkest),
     // so a red or blue name is as strong as white. On a busy ground the saturated colours of the
     // scene would climb to the brightness of the text that way, so luminance is used there.
-    const bool flat = percentile(luminances, 0.85) - percentile(luminances, 0.15) < 40;
+    // A saturated ground has one dark channel (a green's red), so dark text on it is read by
+    // luminance, as is text on a busy ground.
+    bool flat = percentile(luminances, 0.85) - percentile(luminances, 0.15) < 40;
+    if (flat && !lightOnDark) {
+        const auto darkest = histogramOf([](QRgb p) { return std::min({qRed(p), qGreen(p), qBlue(p)}); });
+        flat = percentile(darkest, 0.5) >= 128;
+    }
     auto value = [lightOnDark, flat](QRgb p) {
         if (!flat) return luminance(p);
         return lightOnDark ? std::max({qRed(p), qGreen(p), qBlue(p)}) : std::min({qRed(p), qGreen(p), qBlue(p)});

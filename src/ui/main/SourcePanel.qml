@@ -117,6 +117,48 @@ ColumnLayout {
             title: "Зона субтитров"
             hint: "Распознаётся только текст внутри рамки, и субтитры выводятся там же. Подгони рамку под строку субтитров игры — меню, карта и подсказки озвучиваться не будут. Во время чтения рамка скрыта."
         }
+        SoftButton {
+            objectName: "findZone"
+            readonly property bool idle: panel.reader.zoneSearch === null || panel.reader.zoneSearch === undefined
+            visible: idle
+            Layout.fillWidth: true
+            Layout.preferredHeight: 30
+            symbol: "text.viewfinder"
+            text: L10n.tr("Найти субтитры автоматически")
+            fontSize: Theme.caption
+            ToolTip.visible: hovered
+            ToolTip.delay: 600
+            ToolTip.text: L10n.tr("Включите момент, где персонаж говорит, и нажмите — приложение само поставит рамку на субтитры")
+            onClicked: panel.reader.findSubtitleZone()
+        }
+        ColumnLayout {
+            visible: panel.reader.zoneSearch !== null && panel.reader.zoneSearch !== undefined
+            Layout.fillWidth: true
+            spacing: 5
+            RowLayout {
+                Layout.fillWidth: true
+                Text {
+                    text: L10n.tr("Ищу субтитры в кадре…")
+                    color: Theme.text
+                    font.family: Theme.fontFamily
+                    font.pixelSize: Theme.caption
+                }
+                Item { Layout.fillWidth: true }
+                SoftButton {
+                    objectName: "cancelZoneSearch"
+                    text: L10n.tr("Отмена")
+                    fontSize: Theme.caption - 1
+                    onClicked: panel.reader.cancelZoneSearch()
+                }
+            }
+            ProgressBar {
+                Layout.fillWidth: true
+                from: 0
+                to: 1
+                value: parent.visible ? panel.reader.zoneSearch : 0
+                palette.highlight: Theme.warning  // the source card's accent, #FFD24A
+            }
+        }
         Text {
             visible: panel.reader.zoneSearchResult !== null && panel.reader.zoneSearchResult !== undefined
                      && (panel.reader.zoneSearch === null || panel.reader.zoneSearch === undefined)

@@ -60,11 +60,12 @@ Item {
             cursorShape: zoneModel.active === "body" ? Qt.ClosedHandCursor : Qt.OpenHandCursor
             onHoveredChanged: zoneModel.hovering = hovered
         }
-        DragHandler {
-            target: null
-            dragThreshold: 1
-            onTranslationChanged: if (active) zoneModel.drag("body", translation.x, translation.y, editor.frame.width, editor.frame.height)
-            onActiveChanged: if (!active) zoneModel.endDrag()
+        ZoneDragHandler {
+            editorModel: zoneModel
+            canvas: editor
+            frame: editor.frame
+            zone: editor.zone
+            ownHandle: "body"
         }
         PinchHandler {
             target: null
@@ -111,11 +112,12 @@ Item {
                 scale: zoneModel.active === modelData.handle ? 1.25 : 1
             }
             HoverHandler { cursorShape: modelData.horizontal ? Qt.SizeVerCursor : Qt.SizeHorCursor }
-            DragHandler {
-                target: null
-                dragThreshold: 1
-                onTranslationChanged: if (active) zoneModel.drag(modelData.handle, translation.x, translation.y, editor.frame.width, editor.frame.height)
-                onActiveChanged: if (!active) zoneModel.endDrag()
+            ZoneDragHandler {
+                editorModel: zoneModel
+                canvas: editor
+                frame: editor.frame
+                zone: editor.zone
+                ownHandle: modelData.handle
             }
         }
     }
@@ -142,11 +144,12 @@ Item {
                 scale: zoneModel.active === modelData.handle ? 1.3 : 1
             }
             HoverHandler { cursorShape: modelData.cursor }
-            DragHandler {
-                target: null
-                dragThreshold: 1
-                onTranslationChanged: if (active) zoneModel.drag(modelData.handle, translation.x, translation.y, editor.frame.width, editor.frame.height)
-                onActiveChanged: if (!active) zoneModel.endDrag()
+            ZoneDragHandler {
+                editorModel: zoneModel
+                canvas: editor
+                frame: editor.frame
+                zone: editor.zone
+                ownHandle: modelData.handle
             }
         }
     }

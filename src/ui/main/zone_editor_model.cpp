@@ -126,6 +126,42 @@ std::optional<ZoneEditorModel::Handle> ZoneEditorModel::handleFromText(const QSt
     return std::nullopt;
 }
 
+QString ZoneEditorModel::textOf(Handle handle)
+{
+    for (const auto& [h, name] : kHandles)
+        if (h == handle) return QString::fromUtf16(name);
+    return {};
+}
+
+std::optional<ZoneEditorModel::Handle> ZoneEditorModel::hit(QPointF point, QRectF zone)
+{
+    if (!zone.isValid()) return std::nullopt;
+    auto around = [&](QPointF at, double width, double height) {
+        return QRectF(at.x() - width / 2, at.y() - height / 2, width, height).contains(point);
+    };
+    const double midX = zone.center().x(), midY = zone.center().y();
+    const std::array<std::pair<Handle, QPointF>, 4> corners{{
+        {Handle::TopLeft, zone.topLeft()},
+        {Handle::TopRight, zone.topRight()},
+        {Handle::BottomLeft, zone.bottomLeft()},
+        {Handle::BottomRight, zone.bottomRight()},
+    }};
+    for (const auto& [handle, at] : corners)
+        if (around(at, 24, 24)) return handle;
+    if (around({midX, zone.top()}, 44, 22)) return Handle::Top;
+    if (around({midX, zone.bottom()}, 44, 22)) return Handle::Bottom;
+    if (around({zone.left(), midY}, 22, 44)) return Handle::Left;
+    if (around({zone.right(), midY}, 22, 44)) return Handle::Right;
+    if (zone.contains(point)) return Handle::Body;
+    return std::nullopt;
+}
+
+QString ZoneEditorModel::handleAt(QPointF point, QRectF zone, const QString& fallback) const
+{
+    const std::optional<Handle> handle = hit(point, zone);
+    return handle ? textOf(*handle) : fallback;
+}
+
 ZoneEditorModel::Zone ZoneEditorModel::current(const VoiceSettings& settings)
 {
     const double width = settings.subtitleWidth();

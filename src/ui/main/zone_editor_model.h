@@ -61,6 +61,11 @@ public:
     [[nodiscard]] double glowRadius() const { return m_active ? 12.0 : 6.0; }
     [[nodiscard]] bool hintShown() const { return m_hovering || m_active.has_value(); }
 
+    // The handle a press at `point` (in the editor's points) takes: a grip where one is,
+    // else the body inside `zone`, else `fallback`. The grips lie over the body, and which
+    // of their items' handlers takes a real pointer's drag is not fixed, so every handler
+    // asks this at the start of its drag.
+    Q_INVOKABLE QString handleAt(QPointF point, QRectF zone, const QString& fallback) const;
     // One step of a drag of `handle`, `dx`, `dy` the whole distance since the drag began.
     Q_INVOKABLE void drag(const QString& handle, double dx, double dy, double frameWidth, double frameHeight);
     Q_INVOKABLE void endDrag();
@@ -76,6 +81,10 @@ public:
 
     // The rules, as plain functions.
     [[nodiscard]] static std::optional<Handle> handleFromText(const QString& text);
+    [[nodiscard]] static QString textOf(Handle handle);
+    // The grip or body under `point`: edge grips are 44 × 22 points about the middle of
+    // their edge, corner grips 24 × 24 about their corner, corners first.
+    [[nodiscard]] static std::optional<Handle> hit(QPointF point, QRectF zone);
     // The zone as the settings hold it; a width of 0.2 or less counts as 0.2.
     [[nodiscard]] static Zone current(const VoiceSettings& settings);
     // The proposal of a drag of `handle` by (dx, dy) fractions from `start`; a body stays
