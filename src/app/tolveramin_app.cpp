@@ -20,6 +20,7 @@
 #include "platform/linux/tesseract_text_recognizer.h"
 #include "platform/linux/xcb_frontmost_watch.h"
 #include "platform/linux/xcb_capture_backend.h"
+#include "platform/linux/xcb_global_hot_keys.h"
 #include "reader/game_audio_capture.h"
 #include "reader/game_audio_ducker.h"
 #include "reader/live_preview.h"
@@ -63,6 +64,7 @@ TolveraminApp::~TolveraminApp()
     m_engine.reset();
     WindowMotion::shared().setFrontmostWatch(nullptr);
     m_reader.reset();
+    m_hotKeys.reset();
     m_speech.reset();
     m_gameAudio.reset();
     m_ducker.reset();
@@ -158,10 +160,19 @@ bool TolveraminApp::start()
     };
     services.capture = m_capture.get();
     services.launcher = m_launcher.get();
+    m_hotKeys = std::make_unique<XcbGlobalHotKeys>();
+    services.hotKeys = m_hotKeys.get();
+    services.hotKeysWanted = [settings = m_settings.get()] { return settings->globalHotkeys(); };
+    services.nextDubLanguage = [settings = m_settings.get()] {
+        settings->setDubLanguage(nextDubLanguage(settings->dubLanguage()));
+    };
     m_reader = std::make_unique<SubtitleReader>(UserDefaults::standard(), Clock::system(), arguments(),
                                                 std::move(services));
     m_speech->connectTo(*m_reader);
     voicing->attach(*m_reader);
+    // The shortcuts follow their switch from wherever it is flipped.
+    m_reader->updateHotKeys();
+    connect(m_settings.get(), &VoiceSettings::globalHotkeysChanged, m_reader.get(), &SubtitleReader::updateHotKeys);
     // A client's sound is taken once its picture streams: the preview is live and moving.
     m_gameAudio->setStreamIsLive([reader = m_reader.get()] {
         LivePreview* live = reader->live();

@@ -20,6 +20,7 @@ class ParsedSpeakerLabels;
 class RecognitionRepair;
 class TextRecognizer;
 class ThermalState;
+class GlobalHotKeys;
 class VoiceReadingSettings;
 class CharacterLibrary;
 class GameProfilesLink;
@@ -72,6 +73,7 @@ private:
     std::unique_ptr<VoiceReadingSettings> m_readingSettings;
     std::unique_ptr<RecognitionRepair> m_repair;
     std::unique_ptr<ParsedSpeakerLabels> m_labels;
+    std::unique_ptr<GlobalHotKeys> m_hotKeys;
     std::unique_ptr<SubtitleReader> m_reader;
     std::unique_ptr<QQmlApplicationEngine> m_engine;
     InstanceChannel* m_channel = nullptr;

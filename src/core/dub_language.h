@@ -18,6 +18,18 @@ inline constexpr EnumText<DubLanguage, 4> kDubLanguageCode{{{
 {
     return kDubLanguageCode.rawValue(language);
 }
+// The language after `language` in the order Russian, Ukrainian, Spanish, Portuguese, then
+// Russian again: what the language shortcut steps through.
+[[nodiscard]] inline DubLanguage nextDubLanguage(DubLanguage language)
+{
+    switch (language) {
+    case DubLanguage::Russian: return DubLanguage::Ukrainian;
+    case DubLanguage::Ukrainian: return DubLanguage::Spanish;
+    case DubLanguage::Spanish: return DubLanguage::Portuguese;
+    case DubLanguage::Portuguese: break;
+    }
+    return DubLanguage::Russian;
+}
 [[nodiscard]] inline bool isLatin(DubLanguage language)
 {
     return language == DubLanguage::Spanish || language == DubLanguage::Portuguese;

@@ -27,6 +27,7 @@ namespace tolveramin {
 class AppLauncher;
 class CaptureBackend;
 class GameAudioDucker;
+class GlobalHotKeys;
 class GameProfiles;
 class LineAssembler;
 class LivePreview;
@@ -80,6 +81,11 @@ struct ReaderServices {
     std::function<void(double seconds)> zoneShotPause;
     // Lowers the game's sound while a line is spoken; its state is published as duckingActive.
     GameAudioDucker* ducker = nullptr;
+    // The system-wide shortcuts; none: they are not offered. `hotKeysWanted` reads the setting
+    // that switches them on, `nextDubLanguage` moves the dubbing language on by one.
+    GlobalHotKeys* hotKeys = nullptr;
+    std::function<bool()> hotKeysWanted;
+    std::function<void()> nextDubLanguage;
 };
 
 // The hub of the program: one object for the whole run, created on the main thread. Views
@@ -213,6 +219,11 @@ public:
     Q_INVOKABLE void replay(const QString& text, const QString& gender, const QVariant& speaker);
     Q_INVOKABLE void applyFix(const QVariant& row, const QString& text);
     Q_INVOKABLE void skipLine();
+    // Registers or unregisters the system-wide shortcuts after their setting.
+    Q_INVOKABLE void updateHotKeys();
+    // Carries out the shortcut `id` (1 replay the newest line, 2 skip, 3 stop or start, 4 the
+    // next dubbing language) and logs it.
+    void hotKey(quint32 id);
     Q_INVOKABLE void repairCapture();
     // The main window or the program changed visibility.
     Q_INVOKABLE void windowVisibilityChanged();

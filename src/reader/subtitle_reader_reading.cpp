@@ -5,6 +5,7 @@
 #include "core/diagnostics.h"
 #include "core/user_defaults.h"
 #include "platform/capture_backend.h"
+#include "platform/global_hot_keys.h"
 #include "platform/text_recognizer.h"
 #include "reader/capture_errors.h"
 #include "reader/capture_repair.h"
@@ -527,6 +528,41 @@ void SubtitleReader::applyFix(const QVariant& row, const QString& text)
 void SubtitleReader::skipLine()
 {
     if (m_services.reading.speech) m_services.reading.speech->skipCurrent();
+}
+
+void SubtitleReader::updateHotKeys()
+{
+    GlobalHotKeys* keys = m_services.hotKeys;
+    if (!keys) return;
+    if (m_services.hotKeysWanted && m_services.hotKeysWanted()) {
+        QPointer<SubtitleReader> self(this);
+        keys->action = [self](quint32 id) {
+            if (self) self->hotKey(id);
+        };
+        keys->enable();
+    } else {
+        keys->disable();
+    }
+}
+
+void SubtitleReader::hotKey(quint32 id)
+{
+    switch (id) {
+    case 1:
+        if (!m_history.isEmpty()) {
+            const SubtitleLine& newest = m_history.first();
+            if (m_services.reading.voicing)
+                m_services.reading.voicing->replay(newest.translated, newest.gender, newest.speaker);
+        }
+        break;
+    case 2: skipLine(); break;
+    case 3: toggle(); break;
+    case 4:
+        if (m_services.nextDubLanguage) m_services.nextDubLanguage();
+        break;
+    default: break;
+    }
+    Diagnostics::write(QStringLiteral("hotkey %1").arg(id));
 }
 
 void SubtitleReader::toggle()

@@ -279,11 +279,19 @@ TEST_F(MainWindowTest, ChoosesTheFixtureWindowMovesTheZoneByItsGripStartsWithSpa
         twice = seen >= 3;  // the fixture's own line in the picture, the stage's line, the transcript's row
         return twice;
     }, 30000);
-    if (!twice) {
+    auto programLog = [] {
         QFile log(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + u"/TOLVERAMIN/diagnostics.log"_s);
+        return log.open(QIODevice::ReadOnly) ? QString::fromUtf8(log.readAll()) : QString();
+    };
+    if (!twice)
         ADD_FAILURE() << "the fixture's line was not voiced within 30 s; the program's log ends:\n"
-                      << (log.open(QIODevice::ReadOnly) ? log.readAll().right(6000).toStdString() : std::string("(no log)"));
-    }
+                      << programLog().right(6000).toStdString();
+
+    // The pause shortcut works while the game window has the focus.
+    xdotool({u"windowactivate"_s, u"--sync"_s, windowsTitled(u"Fixture Game"_s).value(0)});
+    xdotool({u"key"_s, u"ctrl+alt+p"_s});
+    EXPECT_TRUE(testing::waitUntil([&] { return programLog().contains(u"hotkey 3\n"_s); }, 5000))
+        << "Ctrl+Alt+P did not reach the program";
 }
 
 TEST_F(MainWindowTest, WithoutATrayMinimisingShowsTheMiniView)

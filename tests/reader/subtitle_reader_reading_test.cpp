@@ -5,6 +5,7 @@
 #include "core/user_defaults.h"
 #include "fakes/fake_capture_backend.h"
 #include "fakes/fake_clock.h"
+#include "fakes/fake_global_hot_keys.h"
 #include "fakes/fake_reading_services.h"
 #include "fakes/fake_sleeper.h"
 #include "fakes/fake_zone_reader.h"
@@ -61,6 +62,9 @@ protected:
             services.reading = m_fakes.services();
             services.reading.sleeper = &m_sleeper;
             services.reading.zoneReader = &m_zones;
+            services.hotKeys = &m_hotKeys;
+            services.hotKeysWanted = [this] { return m_hotKeysWanted; };
+            services.nextDubLanguage = [this] { m_language = nextDubLanguage(m_language); };
             m_reader = std::make_unique<SubtitleReader>(m_defaults, m_clock, QStringList{QStringLiteral("tolveramin")},
                                                         services);
         }
@@ -98,6 +102,9 @@ protected:
     FakeCaptureBackend m_capture;
     FakeZoneReader m_zones;
     FakeReading m_fakes;
+    FakeGlobalHotKeys m_hotKeys;
+    bool m_hotKeysWanted = true;
+    DubLanguage m_language = DubLanguage::Russian;
     std::unique_ptr<SubtitleReader> m_reader;
 };
 
@@ -460,6 +467,64 @@ TEST_F(SubtitleReaderReadingTest, ReplayFixAndSkipReachVoicingAndTheSpeakingEngi
 
     reader().skipLine();
     EXPECT_TRUE(m_fakes.log.calls.contains(QStringLiteral("speech.skipCurrent")));
+}
+
+TEST_F(SubtitleReaderReadingTest, TheShortcutsFollowTheirSettingAndCarryOutTheirCommands)
+{
+    reader().updateHotKeys();
+    ASSERT_TRUE(m_hotKeys.enabled());
+    m_hotKeys.press(1);  // an empty transcript: nothing to replay
+    EXPECT_TRUE(m_fakes.voicing.replayed.isEmpty());
+
+    SubtitleLine line;
+    line.id = QUuid::createUuid();
+    line.translated = QStringLiteral("Бежим к машине.");
+    line.gender = Gender::Male;
+    line.speaker = QStringLiteral("Борис");
+    reader().addToHistory(line);
+    m_hotKeys.press(1);
+    EXPECT_EQ(m_fakes.voicing.replayed, QStringList{QStringLiteral("Бежим к машине.|male|Борис")});
+    m_hotKeys.press(2);
+    EXPECT_TRUE(m_fakes.log.calls.contains(QStringLiteral("speech.skipCurrent")));
+
+    const std::array<DubLanguage, 4> order{DubLanguage::Ukrainian, DubLanguage::Spanish, DubLanguage::Portuguese,
+                                           DubLanguage::Russian};
+    for (const DubLanguage expected : order) {
+        m_hotKeys.press(4);
+        EXPECT_EQ(m_language, expected);
+    }
+    m_hotKeys.press(9);  // no such shortcut
+
+    QFile log(QString::fromLocal8Bit(qgetenv("XDG_DATA_HOME")) + QStringLiteral("/TOLVERAMIN/diagnostics.log"));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QString written = QString::fromUtf8(log.readAll());
+    EXPECT_EQ(written.count(QStringLiteral("hotkey 4\n")), 4);
+    EXPECT_EQ(written.count(QStringLiteral("hotkey 1\n")), 2);
+    EXPECT_TRUE(written.contains(QStringLiteral("hotkey 9\n")));
+
+    // Off, then on again: registered anew.
+    m_hotKeysWanted = false;
+    reader().updateHotKeys();
+    EXPECT_FALSE(m_hotKeys.enabled());
+    m_hotKeysWanted = true;
+    reader().updateHotKeys();
+    EXPECT_TRUE(m_hotKeys.enabled());
+    EXPECT_EQ(m_hotKeys.enables, 2);
+}
+
+// The pause shortcut is the manual stop and start (whose hold of the automatic start is tested
+// above).
+TEST_F(SubtitleReaderReadingTest, ThePauseShortcutStopsReadingAndStartsItAgain)
+{
+    select(QStringLiteral("21"));
+    reader().updateHotKeys();
+    reader().start();
+    ASSERT_TRUE(reader().isRunning());
+    m_hotKeys.press(3);
+    EXPECT_FALSE(reader().isRunning());
+    m_hotKeys.press(3);
+    EXPECT_TRUE(reader().isRunning());
+    reader().stop();
 }
 
 }  // namespace

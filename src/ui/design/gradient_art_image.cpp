@@ -22,7 +22,12 @@ template <typename T> void GradientArtImage::set(T& field, T value)
     update();
 }
 
-void GradientArtImage::setStyle(const QString& v) { set(m_style, v); }
+void GradientArtImage::setStyle(const QString& v)
+{
+    if (m_style == v) return;
+    set(m_style, v);
+    emit styleChanged();
+}
 void GradientArtImage::setAmplitude(double v) { set(m_amplitude, v); }
 void GradientArtImage::setBlur(double v) { set(m_blur, v); }
 void GradientArtImage::setAngle(double v) { set(m_angle, v); }

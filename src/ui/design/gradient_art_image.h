@@ -12,7 +12,9 @@ namespace tolveramin {
 class GradientArtImage : public QQuickPaintedItem {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(QString style READ style WRITE setStyle NOTIFY changed)
+    // Its own signal: bindings on the style (a drift's seed) must not run again whenever the
+    // turn or the scale changes.
+    Q_PROPERTY(QString style READ style WRITE setStyle NOTIFY styleChanged)
     Q_PROPERTY(double amplitude READ amplitude WRITE setAmplitude NOTIFY changed)
     Q_PROPERTY(double blur READ blur WRITE setBlur NOTIFY changed)
     Q_PROPERTY(double angle READ angle WRITE setAngle NOTIFY changed)
@@ -40,6 +42,7 @@ public:
 
 signals:
     void changed();
+    void styleChanged();
 
 private:
     template <typename T> void set(T& field, T value);

@@ -1,6 +1,7 @@
 #include "ui/main/source_card_model.h"
 
 #include "features/l10n.h"
+#include "platform/global_hot_keys.h"
 #include "reader/streaming_app.h"
 
 #include <cmath>
@@ -71,12 +72,11 @@ QString SourceCardModel::percent(double fraction)
 
 QVariantList SourceCardModel::hotKeys()
 {
-    return {
-        QVariantMap{{u"keys"_s, u"Ctrl+Alt+R"_s}, {u"title"_s, L10n::tr(u"Повторить последнюю реплику"_s)}},
-        QVariantMap{{u"keys"_s, u"Ctrl+Alt+S"_s}, {u"title"_s, L10n::tr(u"Пропустить реплику"_s)}},
-        QVariantMap{{u"keys"_s, u"Ctrl+Alt+P"_s}, {u"title"_s, L10n::tr(u"Пауза / продолжить чтение"_s)}},
-        QVariantMap{{u"keys"_s, u"Ctrl+Alt+L"_s}, {u"title"_s, L10n::tr(u"Переключить RU / UA"_s)}},
-    };
+    QVariantList rows;
+    for (const GlobalHotKeys::Shortcut& s : GlobalHotKeys::kShortcuts)
+        rows.append(QVariantMap{{u"keys"_s, u"Ctrl+Alt+"_s + QLatin1Char(s.letter)},
+                                {u"title"_s, L10n::tr(QString::fromUtf8(s.title))}});
+    return rows;
 }
 
 }  // namespace tolveramin
