@@ -9,6 +9,7 @@
 
 #include <QCoroTask>
 #include <QHash>
+#include <QJsonObject>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -216,6 +217,12 @@ private:
     [[nodiscard]] QUrl url(const QString& path) const;
     [[nodiscard]] HttpRequest authorized(HttpRequest request) const;
     [[nodiscard]] HttpRequest jsonPost(const QString& path, const QByteArray& body, int timeoutMs) const;
+    // Posts `samples` as raw floats to `route` with `headers` and returns the answer's object,
+    // which must hold `field` (a text, or an array when `fieldIsArray`). Another status than
+    // 200 fails with `statusText`, its %1 the status when it has one.
+    QCoro::Task<Result<QJsonObject>> postSamples(QString route, std::vector<float> samples, HttpHeaders headers,
+                                                 int timeoutMs, QString statusText, QString field,
+                                                 bool fieldIsArray = false);
     void onInstallOutput();
     void onInstallFinished(int exitCode, bool crashed);
     [[nodiscard]] QString setting(const QString& key, const QString& fallback) const;

@@ -214,6 +214,26 @@ QCoro::Task<std::optional<LocalVoiceGender>> LocalVoiceEngine::voiceGender(std::
     co_return LocalVoiceGender{*heard->female, *heard->embedding};
 }
 
+QCoro::Task<Result<QJsonObject>> LocalVoiceEngine::postSamples(QString route, std::vector<float> samples,
+                                                                HttpHeaders headers, int timeoutMs, QString statusText,
+                                                                QString field, bool fieldIsArray)
+{
+    HttpRequest request = HttpRequest::post(url(route), rawSamples(samples), "application/octet-stream");
+    request.transferTimeout = std::chrono::milliseconds(timeoutMs);
+    for (const HttpHeaders::Field& f : headers.fields()) request.headers.set(f.first, f.second);
+    auto answer = co_await HttpClient::shared().send(authorized(std::move(request)));
+    if (!answer) co_return answer.failure();
+    if (answer->status != 200) {
+        const QString shown = statusText.contains(QStringLiteral("%1")) ? statusText.arg(answer->status) : statusText;
+        co_return ttsFailure(FailureKind::HttpStatus, shown,
+                             QStringLiteral("local engine: %1 status %2").arg(route).arg(answer->status));
+    }
+    const auto object = jsonObject(answer->body);
+    const QJsonValue value = object ? object->value(field) : QJsonValue();
+    if (fieldIsArray ? !value.isArray() : !value.isString()) co_return undecodable(route);
+    co_return *object;
+}
+
 QCoro::Task<Result<LocalTranscript>> LocalVoiceEngine::transcribe(std::vector<float> samples, QString language,
                                                                   QString quality)
 {
@@ -221,17 +241,12 @@ QCoro::Task<Result<LocalTranscript>> LocalVoiceEngine::transcribe(std::vector<fl
     auto waited = co_await waitForServer(quality, false);
     if (!waited) co_return waited.failure();
     if (!self) co_return Failure{FailureKind::Cancelled, {}, QStringLiteral("local engine: gone")};
-    HttpRequest request = HttpRequest::post(url(QStringLiteral("/transcribe")), rawSamples(samples),
-                                            "application/octet-stream");
-    request.transferTimeout = std::chrono::milliseconds(60000);
-    request.headers.set("X-Lang", language.toUtf8());
-    auto answer = co_await HttpClient::shared().send(authorized(std::move(request)));
-    if (!answer) co_return answer.failure();
-    if (answer->status != 200)
-        co_return ttsFailure(FailureKind::HttpStatus, QStringLiteral("Whisper: ошибка %1").arg(answer->status),
-                             QStringLiteral("local engine: /transcribe status %1").arg(answer->status));
-    const auto object = jsonObject(answer->body);
-    if (!object || !object->value(QStringLiteral("text")).isString()) co_return undecodable(QStringLiteral("/transcribe"));
+    // The headers are built first: GCC 12 cannot keep an initializer list across a co_await.
+    HttpHeaders headers;
+    headers.set("X-Lang", language.toUtf8());
+    auto object = co_await postSamples(QStringLiteral("/transcribe"), std::move(samples), std::move(headers), 60000,
+                                       QStringLiteral("Whisper: ошибка %1"), QStringLiteral("text"));
+    if (!object) co_return object.failure();
     LocalTranscript out{object->value(QStringLiteral("text")).toString(), language};
     if (object->value(QStringLiteral("language")).isString())
         out.language = object->value(QStringLiteral("language")).toString();
@@ -243,16 +258,11 @@ QCoro::Task<Result<std::vector<float>>> LocalVoiceEngine::vad(std::vector<float>
     if (!m_status.is(LocalEngineStatus::Kind::Ready))
         co_return ttsFailure(FailureKind::ServiceUnreachable, QStringLiteral("Локальный движок не готов."),
                              QStringLiteral("local engine: /vad while not ready"));
-    HttpRequest request = HttpRequest::post(url(QStringLiteral("/vad")), rawSamples(samples), "application/octet-stream");
-    request.transferTimeout = std::chrono::milliseconds(30000);
-    request.headers.set("X-Stream", stream.toUtf8());
-    auto answer = co_await HttpClient::shared().send(authorized(std::move(request)));
-    if (!answer) co_return answer.failure();
-    if (answer->status != 200)
-        co_return ttsFailure(FailureKind::HttpStatus, QStringLiteral("VAD: ошибка"),
-                             QStringLiteral("local engine: /vad status %1").arg(answer->status));
-    const auto object = jsonObject(answer->body);
-    if (!object || !object->value(QStringLiteral("probs")).isArray()) co_return undecodable(QStringLiteral("/vad"));
+    HttpHeaders headers;
+    headers.set("X-Stream", stream.toUtf8());
+    auto object = co_await postSamples(QStringLiteral("/vad"), std::move(samples), std::move(headers), 30000,
+                                       QStringLiteral("VAD: ошибка"), QStringLiteral("probs"), true);
+    if (!object) co_return object.failure();
     co_return floatArray(object->value(QStringLiteral("probs")).toArray());
 }
 
@@ -263,19 +273,14 @@ QCoro::Task<Result<LocalHearing>> LocalVoiceEngine::listen(std::vector<float> sa
     auto waited = co_await waitForServer(quality, true);
     if (!waited) co_return waited.failure();
     if (!self) co_return Failure{FailureKind::Cancelled, {}, QStringLiteral("local engine: gone")};
-    HttpRequest request = HttpRequest::post(url(QStringLiteral("/listen")), rawSamples(samples), "application/octet-stream");
-    request.transferTimeout = std::chrono::milliseconds(30000);
-    request.headers.set("X-Lang", language.toUtf8());
-    request.headers.set("X-Engine", engine.toUtf8());
-    request.headers.set("X-Clean", clean ? "1" : "0");
-    request.headers.set("X-Embed", embed ? "1" : "0");
-    auto answer = co_await HttpClient::shared().send(authorized(std::move(request)));
-    if (!answer) co_return answer.failure();
-    if (answer->status != 200)
-        co_return ttsFailure(FailureKind::HttpStatus, QStringLiteral("Распознавание: ошибка %1").arg(answer->status),
-                             QStringLiteral("local engine: /listen status %1").arg(answer->status));
-    const auto object = jsonObject(answer->body);
-    if (!object || !object->value(QStringLiteral("text")).isString()) co_return undecodable(QStringLiteral("/listen"));
+    HttpHeaders headers;
+    headers.set("X-Lang", language.toUtf8());
+    headers.set("X-Engine", engine.toUtf8());
+    headers.set("X-Clean", clean ? "1" : "0");
+    headers.set("X-Embed", embed ? "1" : "0");
+    auto object = co_await postSamples(QStringLiteral("/listen"), std::move(samples), std::move(headers), 30000,
+                                       QStringLiteral("Распознавание: ошибка %1"), QStringLiteral("text"));
+    if (!object) co_return object.failure();
     LocalHearing out{object->value(QStringLiteral("text")).toString(), language, std::nullopt, std::nullopt};
     if (object->value(QStringLiteral("language")).isString())
         out.language = object->value(QStringLiteral("language")).toString();
