@@ -53,7 +53,9 @@ void BM_FingerprintZone1920x300(benchmark::State& state)
 }
 BENCHMARK(BM_FingerprintZone1920x300)->Unit(benchmark::kMicrosecond);
 
-void BM_GrabZone1920x300(benchmark::State& state)
+// Grabs the zone again and again, handing each frame to `use`.
+template <typename Use>
+void grabLoop(benchmark::State& state, Use use)
 {
     auto x = connectOrSkip(state);
     if (!x) return;
@@ -64,25 +66,20 @@ void BM_GrabZone1920x300(benchmark::State& state)
             state.SkipWithError("grab failed");
             break;
         }
-        benchmark::DoNotOptimize(frame.value());
+        use(frame.value());
     }
     state.counters["shm"] = x->hasShm() ? 1 : 0;
+}
+
+void BM_GrabZone1920x300(benchmark::State& state)
+{
+    grabLoop(state, [](const QImage& frame) { benchmark::DoNotOptimize(frame); });
 }
 BENCHMARK(BM_GrabZone1920x300)->Unit(benchmark::kMicrosecond);
 
 void BM_GrabAndFingerprintZone1920x300(benchmark::State& state)
 {
-    auto x = connectOrSkip(state);
-    if (!x) return;
-    FrameStatus status;
-    for (auto _ : state) {
-        Result<QImage> frame = x->grab(std::nullopt, kZone, status);
-        if (!frame) {
-            state.SkipWithError("grab failed");
-            break;
-        }
-        benchmark::DoNotOptimize(SubtitleStream::signature(frame.value()));
-    }
+    grabLoop(state, [](const QImage& frame) { benchmark::DoNotOptimize(SubtitleStream::signature(frame)); });
 }
 BENCHMARK(BM_GrabAndFingerprintZone1920x300)->Unit(benchmark::kMicrosecond);
 

@@ -10,20 +10,6 @@
 
 namespace tolveramin {
 
-class LivePreview::Output final : public CaptureSink {
-public:
-    Output(LivePreview& owner, quint64 generation) : m_owner(owner), m_generation(generation) {}
-    void frameArrived(FrameStatus status, const QImage& image) override
-    {
-        m_owner.frameArrived(m_generation, status, image);
-    }
-    void streamStopped(const Failure& why) override { m_owner.streamStopped(m_generation, why); }
-
-private:
-    LivePreview& m_owner;
-    quint64 m_generation;
-};
-
 LivePreview::LivePreview(CaptureBackend& backend, Clock& clock, SceneSense& scene, QObject* parent)
     : QObject(parent), m_backend(backend), m_clock(clock), m_scene(scene), m_motion(clock)
 {

@@ -2,6 +2,7 @@
 
 #include "core/clock.h"
 #include "platform/capture_backend.h"
+#include "reader/generation_sink.h"
 #include "reader/capture_probe.h"
 #include "reader/motion_meter.h"
 
@@ -76,7 +77,8 @@ signals:
     void frameReady();
 
 private:
-    class Output;
+    using Output = GenerationSink<LivePreview>;
+    friend Output;
     void frameArrived(quint64 generation, FrameStatus status, const QImage& image);
     void streamStopped(quint64 generation, const Failure& why);
     void setLive(bool live);

@@ -8,21 +8,6 @@
 
 namespace tolveramin {
 
-// The sink of one started stream: it tells its stream's reports apart from an older one's.
-class SubtitleStream::Output final : public CaptureSink {
-public:
-    Output(SubtitleStream& owner, quint64 generation) : m_owner(owner), m_generation(generation) {}
-    void frameArrived(FrameStatus status, const QImage& image) override
-    {
-        m_owner.frameArrived(m_generation, status, image);
-    }
-    void streamStopped(const Failure& why) override { m_owner.streamStopped(m_generation, why); }
-
-private:
-    SubtitleStream& m_owner;
-    quint64 m_generation;
-};
-
 SubtitleStream::SubtitleStream(CaptureBackend& backend, Clock& clock) : m_backend(backend), m_clock(clock) {}
 
 SubtitleStream::~SubtitleStream() { stop(); }

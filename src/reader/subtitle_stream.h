@@ -3,6 +3,7 @@
 #include "core/clock.h"
 #include "core/result.h"
 #include "platform/capture_backend.h"
+#include "reader/generation_sink.h"
 
 #include <QImage>
 #include <QRectF>
@@ -70,7 +71,8 @@ public:
     [[nodiscard]] static StreamSettings config(const CaptureTarget& target, const QRectF& roi);
 
 private:
-    class Output;
+    using Output = GenerationSink<SubtitleStream>;
+    friend Output;
     void frameArrived(quint64 generation, FrameStatus status, const QImage& image);
     void streamStopped(quint64 generation, const Failure& why);
 

@@ -79,6 +79,22 @@ std::string stringField(const json& body, const char* key)
     return it != body.end() && it->is_string() ? it->get<std::string>() : std::string();
 }
 
+// The fields every made or imported voice carries: its id, gender, title and description.
+VoiceCatalogue::CustomVoice customVoiceOf(const json& body)
+{
+    VoiceCatalogue::CustomVoice voice;
+    voice.id = stringField(body, "id");
+    voice.gender = stringField(body, "gender") == "female" ? "female" : "male";
+    voice.title = stringField(body, "title");
+    voice.instruct = stringField(body, "instruct");
+    return voice;
+}
+
+bool describedTooLong(const VoiceCatalogue::CustomVoice& voice)
+{
+    return voice.title.size() > 400 || voice.instruct.size() > 8000;
+}
+
 std::optional<std::string> base64Decode(const std::string& text)
 {
     static const auto table = [] {
@@ -271,38 +287,33 @@ void VoiceServer::installRoutes()
             });
     });
 
-    http.Post("/design", [this](const httplib::Request& req, httplib::Response& res) {
-        auto body = objectBody(req, res, kJsonLimit);
-        if (!body) return;
-        VoiceCatalogue::CustomVoice voice;
-        voice.id = stringField(*body, "id");
-        if (!isCustomVoiceId(voice.id)) return refuse(res, 400, "bad voice id");
-        voice.gender = stringField(*body, "gender") == "female" ? "female" : "male";
-        voice.title = stringField(*body, "title");
-        voice.instruct = stringField(*body, "instruct");
-        if (voice.title.size() > 400 || voice.instruct.size() > 8000)
-            return refuse(res, 413, "title or description too long");
-        voice.params = VoiceDesign::fromDescription(voice.gender, voice.title + " " + voice.instruct);
+    // A designed or blended voice joins the catalogue and is answered with its settings.
+    const auto addDesigned = [this](httplib::Response& res, const VoiceCatalogue::CustomVoice& voice) {
         const auto outcome = m_catalogue.addCustom(voice);
         if (outcome != VoiceCatalogue::Outcome::Ok)
             return refuse(res, outcomeStatus(outcome), outcomeError(outcome));
         answer(res, 200, json{{"id", voice.id}, {"gender", voice.gender}, {"params", toJson(voice.params)}});
-    });
+    };
 
-    http.Post("/blend", [this](const httplib::Request& req, httplib::Response& res) {
+    http.Post("/design", [addDesigned](const httplib::Request& req, httplib::Response& res) {
         auto body = objectBody(req, res, kJsonLimit);
         if (!body) return;
-        VoiceCatalogue::CustomVoice voice;
-        voice.id = stringField(*body, "id");
+        VoiceCatalogue::CustomVoice voice = customVoiceOf(*body);
+        if (!isCustomVoiceId(voice.id)) return refuse(res, 400, "bad voice id");
+        if (describedTooLong(voice)) return refuse(res, 413, "title or description too long");
+        voice.params = VoiceDesign::fromDescription(voice.gender, voice.title + " " + voice.instruct);
+        addDesigned(res, voice);
+    });
+
+    http.Post("/blend", [this, addDesigned](const httplib::Request& req, httplib::Response& res) {
+        auto body = objectBody(req, res, kJsonLimit);
+        if (!body) return;
+        VoiceCatalogue::CustomVoice voice = customVoiceOf(*body);
         const std::string a = stringField(*body, "a");
         const std::string b = stringField(*body, "b");
         if (!isCustomVoiceId(voice.id)) return refuse(res, 400, "bad voice id");
         if (!isVoiceId(a) || !isVoiceId(b)) return refuse(res, 400, "bad source voice id");
-        voice.gender = stringField(*body, "gender") == "female" ? "female" : "male";
-        voice.title = stringField(*body, "title");
-        voice.instruct = stringField(*body, "instruct");
-        if (voice.title.size() > 400 || voice.instruct.size() > 8000)
-            return refuse(res, 413, "title or description too long");
+        if (describedTooLong(voice)) return refuse(res, 413, "title or description too long");
         double t = 0.5;
         if (auto it = body->find("t"); it != body->end() && it->is_number()) t = it->get<double>();
         const auto first = m_catalogue.find(a);
@@ -310,10 +321,7 @@ void VoiceServer::installRoutes()
         if (!first || !second) return refuse(res, 404, "source voice not found");
         voice.params = VoiceDesign::blend(*first, *second, t);
         voice.extra["blend"] = json{{"a", a}, {"b", b}, {"t", std::isfinite(t) ? std::clamp(t, 0.0, 1.0) : 0.5}};
-        const auto outcome = m_catalogue.addCustom(voice);
-        if (outcome != VoiceCatalogue::Outcome::Ok)
-            return refuse(res, outcomeStatus(outcome), outcomeError(outcome));
-        answer(res, 200, json{{"id", voice.id}, {"gender", voice.gender}, {"params", toJson(voice.params)}});
+        addDesigned(res, voice);
     });
 
     http.Post("/delete_voice", [this](const httplib::Request& req, httplib::Response& res) {
@@ -330,14 +338,10 @@ void VoiceServer::installRoutes()
     http.Post("/import_voice", [this](const httplib::Request& req, httplib::Response& res) {
         auto body = objectBody(req, res, kImportLimit);
         if (!body) return;
-        VoiceCatalogue::CustomVoice voice;
-        voice.id = stringField(*body, "id");
+        VoiceCatalogue::CustomVoice voice = customVoiceOf(*body);
         if (!isCustomVoiceId(voice.id)) return refuse(res, 400, "bad voice id");
-        voice.gender = stringField(*body, "gender") == "female" ? "female" : "male";
-        voice.title = stringField(*body, "title");
-        voice.instruct = stringField(*body, "instruct");
         const std::string refText = stringField(*body, "ref_text");
-        if (voice.title.size() > 400 || voice.instruct.size() > 8000 || refText.size() > 8000)
+        if (describedTooLong(voice) || refText.size() > 8000)
             return refuse(res, 413, "title or texts too long");
         const auto wav = base64Decode(stringField(*body, "wav"));
         const auto audio = wav ? WavFile::decode(*wav) : std::nullopt;

@@ -6,6 +6,7 @@
 // game's sound, the program `tolveramin` started for real, and a recording of the default
 // sink's monitor with the arrival time of every block. Needs scripts/test-env (X server,
 // window manager, sound server).
+#include "support/pcm_wav.h"
 #include "support/wait.h"
 
 #include <QByteArray>
@@ -231,24 +232,12 @@ public:
     }
 
 private:
+    // A quiet 440 Hz tone, mono at the sink's rate.
     static bool writeTone(const QString& file, double seconds)
     {
-        const quint32 frames = quint32(seconds * kRate);
-        QByteArray data(qsizetype(frames) * 2, Qt::Uninitialized);
-        auto* out = reinterpret_cast<qint16*>(data.data());
-        for (quint32 i = 0; i < frames; ++i)
-            out[i] = qToLittleEndian(qint16(0.25 * 32767 * std::sin(2.0 * std::numbers::pi * 440.0 * i / kRate)));
-        QByteArray header;
-        auto u32 = [&](quint32 v) { v = qToLittleEndian(v); header.append(reinterpret_cast<const char*>(&v), 4); };
-        auto u16 = [&](quint16 v) { v = qToLittleEndian(v); header.append(reinterpret_cast<const char*>(&v), 2); };
-        header.append("RIFF");
-        u32(36 + quint32(data.size()));
-        header.append("WAVEfmt ");
-        u32(16); u16(1); u16(1); u32(quint32(kRate)); u32(quint32(kRate) * 2); u16(2); u16(16);
-        header.append("data");
-        u32(quint32(data.size()));
-        QFile f(file);
-        return f.open(QIODevice::WriteOnly) && f.write(header) == header.size() && f.write(data) == data.size();
+        std::vector<double> samples(std::size_t(seconds * kRate));
+        for (std::size_t i = 0; i < samples.size(); ++i) samples[i] = 0.25 * std::sin(2.0 * std::numbers::pi * 440.0 * i / kRate);
+        return writePcm16Wav(file, samples, 1, int(kRate));
     }
 
     std::optional<Clock::time_point> waitForFixture(const QString& prefix, int msecs)

@@ -2,6 +2,8 @@
 // clock the test moves.
 #include "localtts/local_stream_player.h"
 
+#include "support/pcm_wav.h"
+
 #include "core/user_defaults.h"
 #include "fakes/fake_audio_output.h"
 #include "fakes/fake_http_server.h"
@@ -387,16 +389,7 @@ TEST_F(LocalStreamPlayerTest, WholeAudioFilesAreDecodedInMemory)
 {
     // A WAV file of a 16-bit 22050 Hz tone, as a cloud service returns it.
     const auto tone = sine(700, 22050, 0.4, 0.4);
-    QByteArray wav;
-    const auto put32 = [&](quint32 v) { wav.append(reinterpret_cast<const char*>(&v), 4); };
-    const auto put16 = [&](quint16 v) { wav.append(reinterpret_cast<const char*>(&v), 2); };
-    wav.append("RIFF");
-    put32(36 + quint32(tone.size() * 2));
-    wav.append("WAVEfmt ");
-    put32(16), put16(1), put16(1), put32(22050), put32(44100), put16(2), put16(16);
-    wav.append("data");
-    put32(quint32(tone.size() * 2));
-    for (float s : tone) put16(quint16(qint16(std::lround(s * 32767))));
+    const QByteArray wav = testing::pcm16Wav(std::vector<double>(tone.begin(), tone.end()), 1, 22050);
 
     const auto decoded = LocalStreamPlayer::decode(wav);
     ASSERT_TRUE(decoded.ok());

@@ -3,6 +3,7 @@
 // Real sound on the PulseAudio server of scripts/test-env: a "game" process that plays a
 // generated WAV file, and a meter on a sink's monitor (parec), for tests of ducking.
 
+#include "support/pcm_wav.h"
 #include "support/wait.h"
 
 #include <QByteArray>
@@ -38,27 +39,14 @@ inline bool haveSoundServer()
 inline bool writeStereoWav(const QString& path, double seconds,
                            const std::function<std::pair<double, double>(double)>& frame)
 {
-    const quint32 frames = quint32(seconds * kSoundRate);
-    QByteArray data;
-    data.resize(qsizetype(frames) * 4);
-    auto* out = reinterpret_cast<qint16*>(data.data());
-    for (quint32 i = 0; i < frames; ++i) {
+    std::vector<double> samples;
+    samples.reserve(std::size_t(seconds * kSoundRate) * 2);
+    for (quint32 i = 0; i < quint32(seconds * kSoundRate); ++i) {
         const auto [l, r] = frame(double(i) / kSoundRate);
-        out[2 * i] = qToLittleEndian(qint16(std::clamp(l, -1.0, 1.0) * 32767));
-        out[2 * i + 1] = qToLittleEndian(qint16(std::clamp(r, -1.0, 1.0) * 32767));
+        samples.push_back(l);
+        samples.push_back(r);
     }
-    QByteArray header;
-    auto u32 = [&](quint32 v) { v = qToLittleEndian(v); header.append(reinterpret_cast<const char*>(&v), 4); };
-    auto u16 = [&](quint16 v) { v = qToLittleEndian(v); header.append(reinterpret_cast<const char*>(&v), 2); };
-    header.append("RIFF");
-    u32(36 + quint32(data.size()));
-    header.append("WAVEfmt ");
-    u32(16); u16(1); u16(2); u32(quint32(kSoundRate)); u32(quint32(kSoundRate) * 4); u16(4); u16(16);
-    header.append("data");
-    u32(quint32(data.size()));
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) return false;
-    return file.write(header) == header.size() && file.write(data) == data.size();
+    return writePcm16Wav(path, samples, 2, int(kSoundRate));
 }
 
 inline double sineAt(double hz, double t) { return std::sin(2.0 * std::numbers::pi * hz * t); }

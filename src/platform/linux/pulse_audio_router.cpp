@@ -27,6 +27,12 @@ constexpr std::uint32_t kFragmentBytes = std::uint32_t(kRate / 100) * kFrameByte
 constexpr std::uint32_t kPlaybackBytes = 4 * kFragmentBytes;
 
 const QString kNoAudioText = QStringLiteral("У приложения ещё нет звука — подключись к PS5 и нажми «Начать» снова.");
+
+// The application plays nothing yet.
+Failure noStream()
+{
+    return Failure{FailureKind::NotFound, kNoAudioText, QStringLiteral("audio: the application has no stream")};
+}
 const QString kRouteText = QStringLiteral("Не удалось перехватить звук игры.");
 
 struct SinkInput {
@@ -172,6 +178,14 @@ struct PulseAudioRouter::Core {
         for (const SinkInput& input : all.value())
             if (streamBelongsTo(input.info, app, tree)) mine.push_back(input);
         return mine;
+    }
+
+    // Lock held. The application's streams; none is a failure.
+    Result<QList<SinkInput>> audibleInputs(PulseContext& c, const AudioApplication& app)
+    {
+        Result<QList<SinkInput>> inputs = applicationInputs(c, app);
+        if (inputs && inputs->isEmpty()) return noStream();
+        return inputs;
     }
 
     // Lock held.
@@ -321,10 +335,8 @@ public:
         PulseContext& pulse = *c.value();
         m_pulse = &pulse;
         PulseContext::Lock lock(pulse);
-        Result<QList<SinkInput>> inputs = m_core->applicationInputs(pulse, app);
+        Result<QList<SinkInput>> inputs = m_core->audibleInputs(pulse, app);
         if (!inputs) return inputs.failure();
-        if (inputs->isEmpty())
-            return Failure{FailureKind::NotFound, kNoAudioText, QStringLiteral("audio: the application has no stream")};
         const QString duck = m_core->options.duckSinkName;
         QHash<QString, quint32> owners;
         m_core->sinkNames(pulse, &owners);
@@ -491,10 +503,8 @@ public:
         PulseContext& pulse = *c.value();
         m_pulse = &pulse;
         PulseContext::Lock lock(pulse);
-        Result<QList<SinkInput>> inputs = m_core->applicationInputs(pulse, app);
+        Result<QList<SinkInput>> inputs = m_core->audibleInputs(pulse, app);
         if (!inputs) return inputs.failure();
-        if (inputs->isEmpty())
-            return Failure{FailureKind::NotFound, kNoAudioText, QStringLiteral("audio: the application has no stream")};
         // One stream is tapped: the server's per-stream monitor follows one sink input.
         const SinkInput& first = inputs->first();
         const pa_sample_spec spec = floatSpec();
@@ -562,8 +572,7 @@ Result<std::unique_ptr<AudioVolume>> PulseAudioRouter::controlVolume(const Audio
 {
     Result<QList<AudioStreamInfo>> streams = applicationStreams(app);
     if (!streams) return streams.failure();
-    if (streams->isEmpty())
-        return Failure{FailureKind::NotFound, kNoAudioText, QStringLiteral("audio: the application has no stream")};
+    if (streams->isEmpty()) return noStream();
     return std::unique_ptr<AudioVolume>(std::make_unique<PulseVolume>(m_core, app));
 }
 
