@@ -1,5 +1,7 @@
 #include "reader/motion_meter.h"
 
+#include "reader/bgra_image.h"
+
 #include "core/diagnostics.h"
 
 #include <algorithm>
@@ -12,11 +14,7 @@ MotionMeter::MotionMeter(Clock& clock) : m_clock(clock), m_lastMotion(clock.now(
 MotionMeter::Cells MotionMeter::cells(const QImage& frame)
 {
     Cells out{};
-    const QImage::Format format = frame.format();
-    const bool fourBytes = format == QImage::Format_RGB32 || format == QImage::Format_ARGB32
-                           || format == QImage::Format_ARGB32_Premultiplied;
-    const QImage converted = fourBytes ? QImage() : frame.convertToFormat(QImage::Format_RGB32);
-    const QImage& image = fourBytes ? frame : converted;
+    const QImage image = asBgra(frame);
     const uchar* base = image.constBits();
     const int w = image.width(), h = image.height();
     const qsizetype bytesPerRow = image.bytesPerLine();

@@ -1,5 +1,7 @@
 #include "reader/name_ink.h"
 
+#include "reader/bgra_image.h"
+
 #include "core/text.h"
 
 #include <algorithm>
@@ -13,12 +15,6 @@ struct BrightPixel {
     float score;
     InkColour rgb;
 };
-
-bool isBgra(QImage::Format format)
-{
-    return format == QImage::Format_RGB32 || format == QImage::Format_ARGB32
-        || format == QImage::Format_ARGB32_Premultiplied;
-}
 
 bool vivid(const InkColour& c)
 {

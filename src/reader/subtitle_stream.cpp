@@ -1,5 +1,7 @@
 #include "reader/subtitle_stream.h"
 
+#include "reader/bgra_image.h"
+
 #include "core/diagnostics.h"
 
 #include <algorithm>
@@ -161,12 +163,7 @@ Fingerprint SubtitleStream::signature(const QImage& frame)
 {
     Fingerprint counts{};
     if (frame.isNull() || frame.height() < 1 || frame.width() < 1) return counts;
-    const QImage::Format format = frame.format();
-    const bool fourBytes = format == QImage::Format_RGB32 || format == QImage::Format_ARGB32
-                           || format == QImage::Format_ARGB32_Premultiplied;
-    // Frames of the capture are already BGRA; anything else is converted once.
-    const QImage converted = fourBytes ? QImage() : frame.convertToFormat(QImage::Format_RGB32);
-    const QImage& image = fourBytes ? frame : converted;
+    const QImage image = asBgra(frame);
     const uchar* base = image.constBits();
     if (!base) return counts;
     const int width = image.width(), height = image.height();

@@ -1,5 +1,7 @@
 #include "speakers/sound_classifier.h"
 
+#include "core/fft.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -17,31 +19,6 @@ double smoothstep(double edge0, double edge1, double x)
 {
     const double t = std::clamp((x - edge0) / (edge1 - edge0), 0.0, 1.0);
     return t * t * (3 - 2 * t);
-}
-
-// In-place radix-2 FFT of kSub points.
-void fft(std::array<std::complex<double>, kSub>& a)
-{
-    for (std::size_t i = 1, j = 0; i < kSub; ++i) {
-        std::size_t bit = kSub >> 1;
-        for (; j & bit; bit >>= 1) j ^= bit;
-        j ^= bit;
-        if (i < j) std::swap(a[i], a[j]);
-    }
-    for (std::size_t len = 2; len <= kSub; len <<= 1) {
-        const double angle = -2 * std::numbers::pi / double(len);
-        const std::complex<double> step(std::cos(angle), std::sin(angle));
-        for (std::size_t i = 0; i < kSub; i += len) {
-            std::complex<double> w(1);
-            for (std::size_t k = 0; k < len / 2; ++k) {
-                const auto u = a[i + k];
-                const auto v = a[i + k + len / 2] * w;
-                a[i + k] = u + v;
-                a[i + k + len / 2] = u - v;
-                w *= step;
-            }
-        }
-    }
 }
 
 const std::array<double, kSub>& hann()
@@ -69,7 +46,7 @@ SubFrame measure(std::span<const float> x)
     out.rms = std::sqrt(sum / double(x.size()));
     std::array<std::complex<double>, kSub> bins{};
     for (std::size_t i = 0; i < kSub; ++i) bins[i] = double(x[i]) * hann()[i];
-    fft(bins);
+    fftInPlace(bins.data(), bins.size());
     const auto bin = [](double hz) { return static_cast<std::size_t>(hz * kSub / kRate); };
     double all = 0, voice = 0, logSum = 0, linSum = 0;
     std::size_t flatCount = 0;
