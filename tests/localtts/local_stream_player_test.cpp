@@ -2,13 +2,14 @@
 // clock the test moves.
 #include "localtts/local_stream_player.h"
 
-#include "support/pcm_wav.h"
-
 #include "core/user_defaults.h"
 #include "fakes/fake_audio_output.h"
 #include "fakes/fake_http_server.h"
 #include "localtts/prefetch_stream.h"
 #include "localtts/voice_loudness.h"
+#include "support/pcm_wav.h"
+#include "support/sine.h"
+#include "support/wait.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -24,13 +25,7 @@
 namespace tolveramin {
 namespace {
 
-std::vector<float> sine(double hz, double rate, double seconds, double amplitude)
-{
-    std::vector<float> out(std::size_t(rate * seconds));
-    for (std::size_t i = 0; i < out.size(); ++i)
-        out[i] = float(amplitude * std::sin(2 * std::numbers::pi * hz * double(i) / rate));
-    return out;
-}
+using testing::sine;
 
 QByteArray bytesOf(const std::vector<float>& samples)
 {
@@ -93,17 +88,7 @@ protected:
     }
     // Lets the player and the loopback server work until `done` holds, without moving the
     // device (a bounded wait for other threads, not a rule in seconds).
-    static bool waitFor(const std::function<bool()>& done, int ms = 10000)
-    {
-        QElapsedTimer timer;
-        timer.start();
-        while (!done()) {
-            if (timer.elapsed() > ms) return false;
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-            QThread::usleep(200);
-        }
-        return true;
-    }
+    static bool waitFor(const std::function<bool()>& done, int ms = 10000) { return testing::waitUntil(done, ms, 200); }
     // Moves the device in 10 ms periods until the line is over (at most `seconds` of device time).
     bool playOut(const std::shared_ptr<LineEvents>& e, double seconds = 20)
     {

@@ -1,5 +1,7 @@
 #include "localtts/voice_fx_chain.h"
 
+#include "support/sine.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -10,13 +12,7 @@
 namespace tolveramin {
 namespace {
 
-std::vector<float> sine(double hz, double rate, double seconds, double amplitude)
-{
-    std::vector<float> out(std::size_t(rate * seconds));
-    for (std::size_t i = 0; i < out.size(); ++i)
-        out[i] = float(amplitude * std::sin(2 * std::numbers::pi * hz * double(i) / rate));
-    return out;
-}
+using testing::sine;
 
 std::vector<float> channel(const std::vector<float>& stereo, int which, std::size_t skipFrames = 0)
 {

@@ -2,6 +2,7 @@
 // and a private Xvfb without a window manager.
 #include "platform/linux/xcb_capture_backend.h"
 
+#include "support/listed_window.h"
 #include "support/wait.h"
 #include "support/x11_test_display.h"
 
@@ -64,18 +65,9 @@ private:
     std::optional<Failure> m_stopped;
 };
 
-std::optional<CaptureWindow> listed(XcbCaptureBackend& backend, quint32 window)
-{
-    auto content = backend.content();
-    if (!content) return std::nullopt;
-    for (const CaptureWindow& w : content->windows)
-        if (w.windowID == window) return w;
-    return std::nullopt;
-}
-
 bool waitListed(XcbCaptureBackend& backend, quint32 window, bool present = true)
 {
-    return waitUntil([&] { return listed(backend, window).has_value() == present; }, 10000);
+    return waitUntil([&] { return testing::listedNow(backend, window).has_value() == present; }, 10000);
 }
 
 CaptureTarget targetOf(const CaptureWindow& w) { return CaptureTarget{w.windowID, 0, {}, w.frame.size(), 1.0}; }
@@ -122,7 +114,7 @@ TEST_P(XcbListingTest, DescribesEachViewableWindowAndMarksTheOnesNoPickerShows)
     ASSERT_TRUE(waitListed(backend, game.id()));
     ASSERT_TRUE(waitListed(backend, nameless.id()));
 
-    const CaptureWindow g = *listed(backend, game.id());
+    const CaptureWindow g = *testing::listedNow(backend, game.id());
     EXPECT_EQ(g.title, QStringLiteral("Ведьмак 3 — Дикая Охота"));
     EXPECT_EQ(g.appName, QStringLiteral("Witcher3"));
     EXPECT_EQ(g.bundleID, QStringLiteral("Witcher3"));
@@ -131,20 +123,20 @@ TEST_P(XcbListingTest, DescribesEachViewableWindowAndMarksTheOnesNoPickerShows)
     EXPECT_TRUE(g.normal);
     EXPECT_FALSE(g.own);
 
-    if (const auto d = listed(backend, dock.id())) {
+    if (const auto d = testing::listedNow(backend, dock.id())) {
         EXPECT_FALSE(d->normal);
     }
     if (!GetParam()) {
         // Under a window manager the override-redirect menu is no client at all.
-        EXPECT_FALSE(listed(backend, menu.id()));
+        EXPECT_FALSE(testing::listedNow(backend, menu.id()));
     } else {
-        ASSERT_TRUE(listed(backend, menu.id()));
-        EXPECT_FALSE(listed(backend, menu.id())->normal);
+        ASSERT_TRUE(testing::listedNow(backend, menu.id()));
+        EXPECT_FALSE(testing::listedNow(backend, menu.id())->normal);
     }
-    ASSERT_TRUE(listed(backend, ours.id()));
-    EXPECT_TRUE(listed(backend, ours.id())->own);
-    EXPECT_FALSE(listed(backend, hidden.id()));
-    const CaptureWindow n = *listed(backend, nameless.id());
+    ASSERT_TRUE(testing::listedNow(backend, ours.id()));
+    EXPECT_TRUE(testing::listedNow(backend, ours.id())->own);
+    EXPECT_FALSE(testing::listedNow(backend, hidden.id()));
+    const CaptureWindow n = *testing::listedNow(backend, nameless.id());
     EXPECT_TRUE(n.appName.isEmpty());
     EXPECT_FALSE(n.bundleID);
     EXPECT_EQ(n.pid, 0);
@@ -164,7 +156,7 @@ TEST_P(XcbListingTest, StreamDeliversExactlyTheRegionAtMostTenTimesASecond)
     TestWindow window(m_display, {.width = 640, .height = 400, .background = 0x202020});
     window.addBox(100, 300, 200, 50, 0xffffff);
     ASSERT_TRUE(waitListed(backend, window.id()));
-    const CaptureWindow w = *listed(backend, window.id());
+    const CaptureWindow w = *testing::listedNow(backend, window.id());
 
     RecordingSink sink;
     StreamSettings settings{QRect(90, 290, 220, 70), {}, 0.1, QStringLiteral("tolveramin.subtitle-stream")};
@@ -207,7 +199,7 @@ TEST_P(XcbListingTest, ACoveredWindowStillGivesItsOwnPixels)
     XcbCaptureBackend backend({m_display});
     TestWindow game(m_display, {.x = 100, .y = 100, .width = 400, .height = 300, .background = 0xc00000});
     ASSERT_TRUE(waitListed(backend, game.id()));
-    const CaptureWindow g = *listed(backend, game.id());
+    const CaptureWindow g = *testing::listedNow(backend, game.id());
 
     RecordingSink sink;
     auto stream = backend.startStream(targetOf(g), {QRect(), {}, 0.05, {}}, sink);
@@ -239,7 +231,7 @@ TEST_P(XcbListingTest, HiddenWindowGivesSignsOfLifeAndAClosedOneEndsTheStream)
     XcbCaptureBackend backend({m_display});
     TestWindow game(m_display, {});
     ASSERT_TRUE(waitListed(backend, game.id()));
-    const CaptureWindow g = *listed(backend, game.id());
+    const CaptureWindow g = *testing::listedNow(backend, game.id());
     RecordingSink sink;
     auto stream = backend.startStream(targetOf(g), {QRect(), {}, 0.05, {}}, sink);
     ASSERT_TRUE(stream);

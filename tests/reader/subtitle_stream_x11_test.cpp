@@ -4,6 +4,7 @@
 
 #include "platform/linux/xcb_capture_backend.h"
 #include "support/fixture_window_process.h"
+#include "support/listed_window.h"
 #include "support/qt_print.h"
 #include "support/wait.h"
 
@@ -32,14 +33,8 @@ TEST(SubtitleStreamX11, DeliversExactlyTheZoneAndHandsOutChangesOnly)
                                QStringLiteral("center"), QStringLiteral("--no-antialias"), QStringLiteral("--line"),
                                QStringLiteral("Где мои деньги, Джонни?")}));
     XcbCaptureBackend backend;
-    std::optional<CaptureWindow> window;
-    ASSERT_TRUE(waitUntil([&] {
-        auto content = backend.content();
-        if (content)
-            for (const CaptureWindow& w : content->windows)
-                if (w.windowID == fixture.windowID()) window = w;
-        return window.has_value();
-    }));
+    const std::optional<CaptureWindow> window = testing::listedWindow(backend, fixture.windowID());
+    ASSERT_TRUE(window);
     const CaptureTarget target{window->windowID, 0, {}, window->frame.size(), 1.0};
     SubtitleStream stream(backend, Clock::system());
     const QRectF zone(0, 0, 1, 0.25);  // the lowest quarter; the zone's origin is its lower-left corner

@@ -8,6 +8,7 @@
 #include "platform/linux/xcb_capture_backend.h"
 #include "reader/subtitle_stream.h"
 #include "support/fixture_window_process.h"
+#include "support/listed_window.h"
 #include "support/qt_print.h"
 #include "support/wait.h"
 
@@ -34,14 +35,8 @@ TEST(ZoneRecognitionX11, LinesOfACapturedWindowComeOutExactlyWithTheNameColour)
                                QStringLiteral("--font-size"), QStringLiteral("30"), QStringLiteral("--name-color"),
                                QStringLiteral("#fac828"), QStringLiteral("--line"), QStringLiteral("Загрузка")}));
     XcbCaptureBackend backend;
-    std::optional<CaptureWindow> window;
-    ASSERT_TRUE(waitUntil([&] {
-        auto content = backend.content();
-        if (content)
-            for (const CaptureWindow& w : content->windows)
-                if (w.windowID == fixture.windowID()) window = w;
-        return window.has_value();
-    }));
+    const std::optional<CaptureWindow> window = testing::listedWindow(backend, fixture.windowID());
+    ASSERT_TRUE(window);
     const CaptureTarget target{window->windowID, 0, {}, window->frame.size(), 1.0};
     SubtitleStream stream(backend, Clock::system());
     ASSERT_TRUE(stream.start(target, QRectF(0, 0, 1, 0.4)));  // origin at the lower-left corner

@@ -4,6 +4,7 @@
 
 #include "core/service_hosts.h"
 #include "fakes/fake_audio_output.h"
+#include "support/wait.h"
 #include "fakes/fake_clock.h"
 #include "fakes/fake_cloud_speech.h"
 #include "fakes/fake_local_voice_service.h"
@@ -81,17 +82,7 @@ protected:
     }
     void say(const QString& text, int priority = kOrdinaryPriority) { engine->enqueue(line(text, priority), settings); }
 
-    static bool waitFor(const std::function<bool()>& done, int ms = 10000)
-    {
-        QElapsedTimer timer;
-        timer.start();
-        while (!done()) {
-            if (timer.elapsed() > ms) return false;
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-            QThread::usleep(200);
-        }
-        return true;
-    }
+    static bool waitFor(const std::function<bool()>& done, int ms = 10000) { return testing::waitUntil(done, ms, 200); }
     // Device time and the engine's clock move together, 10 ms at a time, until `done`.
     bool play(const std::function<bool()>& done, double seconds = 30)
     {
