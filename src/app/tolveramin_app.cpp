@@ -1,5 +1,6 @@
 #include "app/tolveramin_app.h"
 
+#include "app/console_watch.h"
 #include "app/game_profiles_link.h"
 #include "app/instance_channel.h"
 #include "app/reading_links.h"
@@ -24,6 +25,7 @@
 #include "reader/game_audio_capture.h"
 #include "reader/game_audio_ducker.h"
 #include "reader/live_preview.h"
+#include "reader/ps5_link.h"
 #include "reader/streaming_app.h"
 #include "reader/subtitle_reader.h"
 #include "speakers/character_library.h"
@@ -64,6 +66,7 @@ TolveraminApp::~TolveraminApp()
     m_engine.reset();
     WindowMotion::shared().setFrontmostWatch(nullptr);
     m_reader.reset();
+    m_console.reset();
     m_hotKeys.reset();
     m_speech.reset();
     m_gameAudio.reset();
@@ -159,6 +162,8 @@ bool TolveraminApp::start()
         settings->setSubtitleCenter(center);
     };
     services.capture = m_capture.get();
+    m_console = std::make_unique<ConsoleWatch>(*m_capture);
+    services.reading.console = &m_console->link();
     services.launcher = m_launcher.get();
     m_hotKeys = std::make_unique<XcbGlobalHotKeys>();
     services.hotKeys = m_hotKeys.get();
@@ -205,11 +210,15 @@ bool TolveraminApp::start()
                          {QStringLiteral("app"), QVariant::fromValue<QObject*>(this)}});
     if (!m_main) return false;
     showMain();
+    // The console link is watched from the moment the window is first shown.
+    m_console->link().start();
     // TOLVERAMIN_SELFTEST (any value): five fixed lines through the speaking engine.
     if (SpeechEngine::selfTestRequested())
         m_speech->engine().selfTest(SpeechSettings::from(*m_settings, UserDefaults::standard()));
     return true;
 }
+
+QObject* TolveraminApp::consoleLink() const { return m_console ? &m_console->link() : nullptr; }
 
 QQuickWindow* TolveraminApp::loadWindow(const QString& file, const QVariantMap& properties)
 {

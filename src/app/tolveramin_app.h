@@ -23,6 +23,7 @@ class ThermalState;
 class GlobalHotKeys;
 class VoiceReadingSettings;
 class CharacterLibrary;
+class ConsoleWatch;
 class GameProfilesLink;
 class FrontmostWatch;
 class InstanceChannel;
@@ -37,6 +38,8 @@ class VoiceSettings;
 // until the user quits).
 class TolveraminApp : public QApplication {
     Q_OBJECT
+    // The console link watch, shown by the stage's badge.
+    Q_PROPERTY(QObject* consoleLink READ consoleLink CONSTANT)
 public:
     TolveraminApp(int& argc, char** argv);
     ~TolveraminApp() override;
@@ -45,6 +48,7 @@ public:
     bool start();
 
     [[nodiscard]] SubtitleReader* reader() const { return m_reader.get(); }
+    [[nodiscard]] QObject* consoleLink() const;
 
     Q_INVOKABLE void showMain();
     Q_INVOKABLE void openAbout();
@@ -74,6 +78,7 @@ private:
     std::unique_ptr<RecognitionRepair> m_repair;
     std::unique_ptr<ParsedSpeakerLabels> m_labels;
     std::unique_ptr<GlobalHotKeys> m_hotKeys;
+    std::unique_ptr<ConsoleWatch> m_console;
     std::unique_ptr<SubtitleReader> m_reader;
     std::unique_ptr<QQmlApplicationEngine> m_engine;
     InstanceChannel* m_channel = nullptr;

@@ -83,6 +83,7 @@ Item {
                         settings: root.settings
                         layout: windowModel
                         live: root.live
+                        consoleLink: root.app ? root.app.consoleLink : null
                     }
                     TranscriptPanel {
                         width: parent.width

@@ -77,27 +77,12 @@ Item {
             }
             Row {
                 spacing: 6
-                Rectangle {
+                WaveBars {
                     width: 22
                     height: 11
-                    radius: 2
-                    color: "transparent"
-                    readonly property color tint: MiniViewModel.tint(mini.reader.speakerTint, 0x5AF0B0)
-                    Row {
-                        anchors.centerIn: parent
-                        spacing: 2
-                        Repeater {
-                            model: 5
-                            delegate: Rectangle {
-                                required property int index
-                                width: 2.4
-                                height: mini.reader.isSpeaking ? 3 + ((index * 5) % 8) : 3
-                                radius: 1.2
-                                anchors.verticalCenter: parent.verticalCenter
-                                color: parent.parent.tint
-                            }
-                        }
-                    }
+                    anchors.verticalCenter: parent.verticalCenter
+                    active: mini.reader.isSpeaking
+                    color: MiniViewModel.tint(mini.reader.speakerTint, 0x5AF0B0)
                 }
                 Text {
                     text: MiniViewModel.stateText(mini.reader.isRunning, mini.reader.pipeline)

@@ -15,6 +15,8 @@ Item {
     required property QtObject layout
     // The reader's live preview; none without capture.
     property QtObject live: null
+    // The console link watch; none in a build without one.
+    property QtObject consoleLink: null
 
     readonly property bool windowChosen: reader.selectedSource.windowID !== null && reader.selectedSource.windowID !== undefined
     readonly property bool hasPreview: still.imageSize.width > 0 && still.imageSize.height > 0
@@ -101,12 +103,18 @@ Item {
         }
     }
 
-    // The top bar: the source menu.
+    // The top bar: the pipeline indicator, the source menu and the console link badge.
     Row {
         x: 14
         y: 14
         spacing: 8
+        PipelineIndicator {
+            anchors.verticalCenter: parent.verticalCenter
+            reader: stage.reader
+            settings: stage.settings
+        }
         GlassSurface {
+            anchors.verticalCenter: parent.verticalCenter
             radius: 14
             implicitWidth: sourceButton.implicitWidth + 4
             implicitHeight: sourceButton.implicitHeight
@@ -157,6 +165,10 @@ Item {
                     onTriggered: { stage.reader.refreshSources(); stage.reader.capturePreview() }
                 }
             }
+        }
+        PS5LinkBadge {
+            anchors.verticalCenter: parent.verticalCenter
+            link: stage.consoleLink
         }
     }
 
