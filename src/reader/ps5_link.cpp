@@ -71,7 +71,7 @@ void PS5Link::setName(const std::optional<QString>& name)
 }
 
 template <typename T, typename Work>
-QCoro::Task<T> PS5Link::offMain(Work work)
+QFuture<T> PS5Link::offMain(Work work)
 {
     auto promise = std::make_shared<QPromise<T>>();
     QFuture<T> future = promise->future();
@@ -80,8 +80,7 @@ QCoro::Task<T> PS5Link::offMain(Work work)
         promise->addResult(work());
         promise->finish();
     });
-    co_await future;
-    co_return future.result();
+    return future;
 }
 
 void PS5Link::logReturn(double ms)
@@ -123,10 +122,12 @@ QCoro::Task<void> PS5Link::cycle()
 
     if (m_address && secondsBetween(m_lastSearch, clock.now()) < kRediscoverSeconds) {
         const QString address = *m_address;
-        const std::optional<double> m = co_await offMain<std::optional<double>>([probe, address, s] {
+        QFuture<std::optional<double>> echo = offMain<std::optional<double>>([probe, address, s] {
             return probe->ping(address, s);
         });
+        co_await echo;
         if (!*alive) co_return;
+        const std::optional<double> m = echo.result();
         if (m) {
             logReturn(*m);
             m_lastReply = clock.now();
@@ -140,10 +141,12 @@ QCoro::Task<void> PS5Link::cycle()
 
     m_lastSearch = clock.now();
     const std::optional<QString> target = m_address;
-    const std::optional<PS5Probe::Reply> reply = co_await offMain<std::optional<PS5Probe::Reply>>([probe, target] {
+    QFuture<std::optional<PS5Probe::Reply>> discovery = offMain<std::optional<PS5Probe::Reply>>([probe, target] {
         return probe->probe(target);
     });
+    co_await discovery;
     if (!*alive) co_return;
+    const std::optional<PS5Probe::Reply> reply = discovery.result();
 
     if (reply) {
         m_awake = reply->awake;
@@ -157,11 +160,12 @@ QCoro::Task<void> PS5Link::cycle()
         m_lastReply = clock.now();
         m_lastReplyWall = clock.wallNow();
         const QString address = reply->ip;
-        const std::optional<double> echo = co_await offMain<std::optional<double>>([probe, address, s] {
+        QFuture<std::optional<double>> echoed = offMain<std::optional<double>>([probe, address, s] {
             return probe->ping(address, s);
         });
+        co_await echoed;
         if (!*alive) co_return;
-        const double m = echo.value_or(reply->ms);
+        const double m = echoed.result().value_or(reply->ms);
         setState(State{Kind::Ok, int(std::lround(m)), m_awake, {}});
         co_await sleeper.sleep(kCycleSeconds);
         co_return;

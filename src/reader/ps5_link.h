@@ -5,6 +5,7 @@
 
 #include <QCoroTask>
 #include <QDateTime>
+#include <QFuture>
 #include <QObject>
 #include <QString>
 #include <QThreadPool>
@@ -89,8 +90,10 @@ signals:
 
 private:
     QCoro::Task<void> loop(quint64 generation);
+    // Starts `work` on the worker; the caller awaits the future and then takes its result
+    // (plain futures: values handed through coroutine returns lost their copies here).
     template <typename T, typename Work>
-    QCoro::Task<T> offMain(Work work);
+    QFuture<T> offMain(Work work);
     void setState(const State& state);
     void setName(const std::optional<QString>& name);
     void logReturn(double ms);

@@ -399,7 +399,13 @@ void SubtitleReader::Reading::autoStartTick()
     if (secondsBetween(*m_hub.m_clientSeenSince, now) < kAutoStartSeenSeconds) return;
     const std::optional<StreamingApp> app = matchStreamingApp(source.bundleID, source.appName);
     const bool console = app == StreamingApp::RemotePlay || app == StreamingApp::PxPlay;
-    if (console && m_services.console && m_services.console->consoleLost()) return;
+    if (console && m_services.console && m_services.console->consoleLost()) {
+        if (!m_autoStartConsoleHeld)
+            Diagnostics::write(QStringLiteral("auto start: waiting, the console is off the network"));
+        m_autoStartConsoleHeld = true;
+        return;
+    }
+    m_autoStartConsoleHeld = false;
     if (m_live && m_live->isLive()
         && m_live->motion().stillSeconds() > kAutoStartStillSeconds)
         return;

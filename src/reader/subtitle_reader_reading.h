@@ -130,6 +130,7 @@ private:
     bool m_probingCapture = false;
     bool m_snapshotHandler = false;
     QString m_autoStartClientKey;  // the last streaming client the automatic start saw selected
+    bool m_autoStartConsoleHeld = false;  // the automatic start waits for a lost console (logged once)
     SteadyTime m_videoStartedAt;
     SteadyTime m_statsSince;
     QList<NameInk> m_nameInks;
