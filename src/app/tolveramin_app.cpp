@@ -114,7 +114,7 @@ bool TolveraminApp::start()
     });
     connect(this, &QCoreApplication::aboutToQuit, m_ducker.get(), [ducker = m_ducker.get()] { ducker->stop(); });
     m_gameAudio = std::make_unique<GameAudioCapture>(*m_ducker, Clock::system());
-    m_gameAudio->setVideoMode([] { return false; });
+    m_gameAudio->setVideoMode([] { return VideoSettings::shared().mode() == AppMode::Video; });
 
     m_speech = std::make_unique<SpeechStack>(*m_settings);
 
@@ -182,6 +182,8 @@ bool TolveraminApp::start()
     m_reader = std::make_unique<SubtitleReader>(UserDefaults::standard(), Clock::system(), arguments(),
                                                 std::move(services));
     m_speech->connectTo(*m_reader);
+    // A switch between game and video mode stops or re-selects reading.
+    connect(&video, &VideoSettings::modeChanged, m_reader.get(), &SubtitleReader::appModeChanged);
     voicing->attach(*m_reader);
     // The shortcuts follow their switch from wherever it is flipped.
     m_reader->updateHotKeys();

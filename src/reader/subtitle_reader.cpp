@@ -139,6 +139,7 @@ void SubtitleReader::setStatus(const QString& status)
 {
     if (m_status == status) return;
     m_status = status;
+    Diagnostics::write(QStringLiteral("status: ") + Diagnostics::escaped(status));
     emit statusChanged();
 }
 
