@@ -94,7 +94,8 @@ void expectVoiced(const GameModeSession& session, const QStringList& lines, std:
         const QStringList p = parts(lines.at(i++));
         ASSERT_EQ(p.size(), 3) << lines.at(i - 1).toStdString();
         EXPECT_EQ(p.at(0), QString::fromUtf8(e.speaker));
-        EXPECT_TRUE(p.at(2).contains(QString::fromUtf8(e.contains), Qt::CaseInsensitive)) << p.at(2).toStdString();
+        EXPECT_TRUE(p.at(2).contains(QString::fromUtf8(e.contains), Qt::CaseInsensitive))
+            << p.at(2).toStdString() << "\n" << session.logWith(QStringLiteral("game en>")).join(u'\n').toStdString();
     }
 }
 
@@ -145,8 +146,8 @@ TEST(GameTranslationEndToEnd, EnglishSubtitlesInRussianThroughTheWebServiceAndAC
     if (const QString why = GameModeSession::missing(); !why.isEmpty()) GTEST_SKIP() << why.toStdString();
     FakeMyMemory web;
     web.setReply([](const QString& q) {
-        if (q.startsWith(QStringLiteral("Where"))) return FakeMyMemory::translation(QStringLiteral("Куда ты идёшь?"));
-        if (q.startsWith(QStringLiteral("I am"))) return FakeMyMemory::translation(QStringLiteral("Я иду домой."));
+        if (q.contains(QStringLiteral("home"))) return FakeMyMemory::translation(QStringLiteral("Я иду домой."));
+        if (q.contains(QStringLiteral("going"))) return FakeMyMemory::translation(QStringLiteral("Куда ты идёшь?"));
         return FakeMyMemory::translation(QStringLiteral("Проверка связи, начинаем."));
     });
     {
@@ -162,6 +163,7 @@ TEST(GameTranslationEndToEnd, EnglishSubtitlesInRussianThroughTheWebServiceAndAC
             pairs << r.query.queryItemValue(QStringLiteral("langpair"), QUrl::FullyDecoded);
         EXPECT_TRUE(pairs.contains(QStringLiteral("en|ru"))) << pairs.join(u' ').toStdString();
 
+        const qsizetype voicedBefore = voiced(session).size();
         // The service goes down: the next line is not spoken, the status says why and stays.
         web.setReply([](const QString&) { return FakeHttpAnswer::json("{}", 503); });
         const QStringList none = playDialogue(session, {{"Margo", "We have to leave right now."}}, 20000);
@@ -171,13 +173,13 @@ TEST(GameTranslationEndToEnd, EnglishSubtitlesInRussianThroughTheWebServiceAndAC
         EXPECT_EQ(statuses.last(), QStringLiteral("status: Строка с английского не озвучена. Перевод EN → RU не удался: "
                                                   "MyMemory: ошибка 503."))
             << statuses.join(u'\n').toStdString();
-        EXPECT_EQ(voiced(session).size(), lines.size() + 0) << "a line was spoken twice";
+        EXPECT_EQ(voiced(session).size(), voicedBefore) << "a line was spoken after all";
     }
     {
         SCOPED_TRACE("chat model");
         FakeChatService openAI(FakeChatService::Kind::OpenAI, QStringLiteral("e2e-test-key"));
         openAI.setReply([](const FakeChatService::Asked& asked) {
-            return asked.prompt.contains(QStringLiteral("Where")) ? QStringLiteral("«Куда ты идёшь?»")
+            return asked.prompt.contains(QStringLiteral("going")) ? QStringLiteral("«Куда ты идёшь?»")
                                                                   : QStringLiteral("Проверка связи.");
         });
         // The key lies in this session's keyring for the run only.
