@@ -46,10 +46,15 @@ void VideoSettings::load(const QString& key)
     if (key == kModeKey) {
         if (assign(m_mode, text == QStringLiteral("video") ? AppMode::Video : AppMode::Game)) emit modeChanged();
     } else if (key == kMethodKey) {
-        if (assign(m_method, text == QStringLiteral("subtitles") ? VideoMethod::Subtitles : VideoMethod::Speech))
+        if (assign(m_method, text == QStringLiteral("subtitles") ? VideoMethod::Subtitles : VideoMethod::Speech)) {
             emit methodChanged();
+            emit recognizerChanged();
+        }
     } else if (key == kSourceKey) {
-        if (assign(m_source, text.value_or(QStringLiteral("en")))) emit sourceChanged();
+        if (assign(m_source, text.value_or(QStringLiteral("en")))) {
+            emit sourceChanged();
+            emit recognizerChanged();
+        }
     } else if (key == kRecognizerKey) {
         if (assign(m_recognizer, text == QStringLiteral("whisper") ? VideoRecognizer::Whisper : VideoRecognizer::System))
             emit recognizerChanged();
@@ -88,13 +93,19 @@ void VideoSettings::setMode(AppMode mode)
 void VideoSettings::setMethod(VideoMethod method)
 {
     TOLVERAMIN_STORE(setString(kMethodKey, kMethodText.rawValue(method)));
-    if (assign(m_method, method)) emit methodChanged();
+    if (assign(m_method, method)) {
+        emit methodChanged();
+        emit recognizerChanged();  // the effective recogniser follows the method
+    }
 }
 
 void VideoSettings::setSource(const QString& code)
 {
     TOLVERAMIN_STORE(setString(kSourceKey, code));
-    if (assign(m_source, code)) emit sourceChanged();
+    if (assign(m_source, code)) {
+        emit sourceChanged();
+        emit recognizerChanged();
+    }
 }
 
 void VideoSettings::setRecognizer(VideoRecognizer recognizer)
