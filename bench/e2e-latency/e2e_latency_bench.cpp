@@ -1,11 +1,14 @@
 // Latency of the whole game mode: for each scripted line, the time from the line's picture
 // reaching the X server in the fixture window to the first sample of its voice arriving on the
-// sound server's sink (its monitor), with the program `tolveramin` running for real. Prints
-// the median and the 95th percentile. Run under scripts/test-env.
+// sound server's sink (its monitor), with the program `tolveramin` running for real: Russian
+// lines dubbed in Russian, and English lines dubbed in Spanish on this machine alone (Apertium
+// and the local voice server). Prints the median and the 95th percentile. Run under
+// scripts/test-env.
 #include "core/text_similarity.h"
 #include "game_mode_session.h"
 
 #include <QCoreApplication>
+#include <QJsonObject>
 
 #include <benchmark/benchmark.h>
 
@@ -29,6 +32,25 @@ const char* const kScript[] = {
     "Марго: Вот и приехали.",          "Борис: Отличная работа.",
 };
 
+const char* const kEnglishScript[] = {
+    "Margo: We have to go now.",       "Boris: I am almost ready.",
+    "Margo: The car is outside.",      "Boris: Do you have the keys?",
+    "Margo: Yes, take them.",          "Boris: Let us go faster!",
+    "Margo: Turn right here.",         "Boris: That is a dead end.",
+    "Margo: Trust me.",                "Boris: Fine, as you say.",
+    "Margo: Here we are.",             "Boris: Great work.",
+};
+
+// One way of dubbing: the settings that differ from the session's first run, the line that
+// warms recognition, the translator and the voice server up, and the script.
+struct Dubbing {
+    QJsonObject settings;
+    const char* warmUp;
+    const char* const* script;
+    std::size_t lines;
+    const char* what;
+};
+
 double quantile(std::vector<double> values, double q)
 {
     std::sort(values.begin(), values.end());
@@ -40,7 +62,7 @@ double quantile(std::vector<double> values, double q)
 
 qsizetype voiced(const GameModeSession& s) { return s.logWith(QStringLiteral("game voice: ")).size(); }
 
-void BM_LineToFirstVoiceSample(benchmark::State& state)
+void BM_LineToFirstVoiceSample(benchmark::State& state, const Dubbing& dubbing)
 {
     if (const QString why = GameModeSession::missing(); !why.isEmpty()) {
         state.SkipWithError(why.toUtf8().constData());
@@ -49,7 +71,7 @@ void BM_LineToFirstVoiceSample(benchmark::State& state)
     std::vector<double> latencies;
     for (auto _ : state) {
         GameModeSession session;
-        if (!session.prepare() || !session.startMonitor()
+        if (!session.prepare(dubbing.settings) || !session.startMonitor()
             || !session.startFixture({QStringLiteral("--name-color"), QStringLiteral("#ffcc33"), QStringLiteral("--font-size"),
                                       QStringLiteral("30"), QStringLiteral("--text-rect"), QStringLiteral("0,0.55,1,0.35")})
             || !session.startProgram()) {
@@ -63,7 +85,7 @@ void BM_LineToFirstVoiceSample(benchmark::State& state)
             autoStarted = !session.logWith(QStringLiteral("auto start: ")).isEmpty();
         }
         if (!autoStarted) session.pressStart();
-        (void)session.show(QStringLiteral("Диктор: Проверка связи, начинаем."));
+        (void)session.show(QString::fromUtf8(dubbing.warmUp));
         if (!::tolveramin::testing::waitUntil([&] { return voiced(session) > 0; }, 90000)) {
             state.SkipWithError("reading never voiced a line");
             return;
@@ -75,7 +97,8 @@ void BM_LineToFirstVoiceSample(benchmark::State& state)
         GameModeSession::pause(1000);
         const double threshold = std::max(session.voicePower(quietFrom, 1.0) * 20, 1e-6);
 
-        for (const char* line : kScript) {
+        for (std::size_t i = 0; i < dubbing.lines; ++i) {
+            const char* line = dubbing.script[i];
             // The sink is quiet again before the next line appears.
             ::tolveramin::testing::waitUntil([&] {
                 return session.voicePower(GameModeSession::Clock::now() - std::chrono::milliseconds(400), 0.4) < threshold;
@@ -101,12 +124,20 @@ void BM_LineToFirstVoiceSample(benchmark::State& state)
     state.counters["lines"] = double(latencies.size());
     state.counters["median_s"] = median;
     state.counters["p95_s"] = p95;
-    std::printf("line on screen → first voice sample on the sink: %zu of %zu lines heard, median %.3f s, p95 %.3f s"
+    std::printf("%s: line on screen → first voice sample on the sink: %zu of %zu lines heard, median %.3f s, p95 %.3f s"
                 " (goal: median < 0.8 s, p95 < 1.2 s)\n",
-                latencies.size(), std::size(kScript), median, p95);
+                dubbing.what, latencies.size(), dubbing.lines, median, p95);
 }
 
-BENCHMARK(BM_LineToFirstVoiceSample)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+const Dubbing kRussian{{}, "Диктор: Проверка связи, начинаем.", kScript, std::size(kScript), "Russian"};
+const Dubbing kEnglishToSpanish{{{"dubLanguage", "spanish"}, {"gameSubtitles", "en"}, {"gameTranslator", "offline"},
+                                 {"webTranslation", false}},
+                                "Narrator: Testing the link, here we go.", kEnglishScript, std::size(kEnglishScript),
+                                "English → Spanish offline"};
+
+BENCHMARK_CAPTURE(BM_LineToFirstVoiceSample, russian, kRussian)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK_CAPTURE(BM_LineToFirstVoiceSample, english_to_spanish_offline, kEnglishToSpanish)
+    ->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 
 }  // namespace
 }  // namespace tolveramin

@@ -4,6 +4,9 @@
 #include "speech/voice_provider.h"
 #include "speech/voice_settings.h"
 #include "textfix/ocr_fix.h"
+#include "translation/game_english.h"
+#include "video/video_language.h"
+#include "video/video_settings.h"
 
 namespace tolveramin {
 
@@ -18,6 +21,21 @@ bool VoiceReadingSettings::centeredOnly() const { return m_settings.centeredOnly
 bool VoiceReadingSettings::uniqueVoices() const { return m_settings.uniqueVoices(); }
 bool VoiceReadingSettings::namedOnly() const { return m_settings.namedOnly(); }
 DubLanguage VoiceReadingSettings::dubLanguage() const { return m_settings.dubLanguage(); }
+bool VoiceReadingSettings::videoMode() const { return m_video.mode() == AppMode::Video; }
+bool VoiceReadingSettings::videoSpeechMethod() const { return m_video.method() == VideoMethod::Speech; }
+QString VoiceReadingSettings::gameSubtitles() const { return m_video.gameSubtitles(); }
+
+std::optional<QString> VoiceReadingSettings::videoRecognitionLanguage() const
+{
+    const QString source = m_video.effectiveSource();
+    if (source == QLatin1String("auto")) return std::nullopt;
+    return VideoLanguage::find(source).ocr;
+}
+
+void RecognitionRepair::prefetchEnglish(const QString& line, DubLanguage target, const QSet<QString>& names)
+{
+    if (m_english) m_english->prefetch(line, target, names);
+}
 
 QString RecognitionRepair::fixRecognition(const QString& text, bool ukrainian) const
 {

@@ -6,16 +6,20 @@
 
 namespace tolveramin {
 
+class GameEnglish;
+class VideoSettings;
 class VoiceSettings;
 
-// Reading's view of the settings. The video settings come with the video issue; until then
-// the program reads captions in game mode only and the video values are their defaults.
+// Reading's view of the settings: the voice settings and the video settings.
 class VoiceReadingSettings final : public ReadingSettings {
 public:
-    explicit VoiceReadingSettings(const VoiceSettings& settings) : m_settings(settings) {}
+    VoiceReadingSettings(const VoiceSettings& settings, const VideoSettings& video)
+        : m_settings(settings), m_video(video)
+    {
+    }
 
-    [[nodiscard]] bool videoMode() const override { return false; }
-    [[nodiscard]] bool videoSpeechMethod() const override { return false; }
+    [[nodiscard]] bool videoMode() const override;
+    [[nodiscard]] bool videoSpeechMethod() const override;
     [[nodiscard]] bool autoStart() const override;
     [[nodiscard]] bool autoPause() const override;
     [[nodiscard]] bool roomEffect() const override;
@@ -27,19 +31,24 @@ public:
     [[nodiscard]] bool uniqueVoices() const override;
     [[nodiscard]] bool namedOnly() const override;
     [[nodiscard]] DubLanguage dubLanguage() const override;
-    [[nodiscard]] QString gameSubtitles() const override { return QStringLiteral("auto"); }
-    [[nodiscard]] std::optional<QString> videoRecognitionLanguage() const override { return std::nullopt; }
+    [[nodiscard]] QString gameSubtitles() const override;
+    [[nodiscard]] std::optional<QString> videoRecognitionLanguage() const override;
 
 private:
     const VoiceSettings& m_settings;
+    const VideoSettings& m_video;
 };
 
-// Line assembly's repair of recognised text. The English prefetch joins when the video
-// translator exists (it is the line translator English game lines go through).
+// Line assembly's repair of recognised text, and the English prefetch: a settled English line
+// starts its translation while it is still on screen (none: no prefetch).
 class RecognitionRepair final : public TextRepair {
 public:
+    explicit RecognitionRepair(GameEnglish* english = nullptr) : m_english(english) {}
     [[nodiscard]] QString fixRecognition(const QString& text, bool ukrainian) const override;
-    void prefetchEnglish(const QString&, DubLanguage, const QSet<QString>&) override {}
+    void prefetchEnglish(const QString& line, DubLanguage target, const QSet<QString>& names) override;
+
+private:
+    GameEnglish* m_english;
 };
 
 // Line assembly's speaker labels from the speaker parser.

@@ -5,6 +5,7 @@
 #include "app/instance_channel.h"
 #include "app/reading_links.h"
 #include "app/speech_stack.h"
+#include "app/translation_stack.h"
 #include "app/local_engine_link.h"
 #include "core/data_folder.h"
 #include "core/clock.h"
@@ -37,6 +38,8 @@
 #include "ui/design/character_palette.h"
 #include "ui/design/window_motion.h"
 #include "ui/main/streaming_clients_model.h"
+#include "video/video_settings.h"
+#include "video/video_translator.h"
 #include "voicing/program_voicing.h"
 
 #include <QGuiApplication>
@@ -67,6 +70,8 @@ TolveraminApp::~TolveraminApp()
     WindowMotion::shared().setFrontmostWatch(nullptr);
     m_reader.reset();
     m_console.reset();
+    m_repair.reset();
+    m_translation.reset();
     m_hotKeys.reset();
     m_speech.reset();
     m_gameAudio.reset();
@@ -112,14 +117,16 @@ bool TolveraminApp::start()
     });
     connect(this, &QCoreApplication::aboutToQuit, m_ducker.get(), [ducker = m_ducker.get()] { ducker->stop(); });
     m_gameAudio = std::make_unique<GameAudioCapture>(*m_ducker, Clock::system());
-    m_gameAudio->setVideoMode([] { return false; });
+    m_gameAudio->setVideoMode([] { return VideoSettings::shared().mode() == AppMode::Video; });
 
     m_speech = std::make_unique<SpeechStack>(*m_settings);
 
     m_recognizer = std::make_unique<TesseractTextRecognizer>();
     m_thermal = std::make_unique<SysThermalState>();
-    m_readingSettings = std::make_unique<VoiceReadingSettings>(*m_settings);
-    m_repair = std::make_unique<RecognitionRepair>();
+    VideoSettings& video = VideoSettings::shared();
+    m_readingSettings = std::make_unique<VoiceReadingSettings>(*m_settings, video);
+    m_translation = std::make_unique<TranslationStack>(*m_settings, video, LocalVoiceEngine::shared());
+    m_repair = std::make_unique<RecognitionRepair>(&m_translation->english());
     m_labels = std::make_unique<ParsedSpeakerLabels>();
 
     // Line voicing is handed to reading now and attached to the reader once that exists.
@@ -132,6 +139,12 @@ bool TolveraminApp::start()
     voicingParts.spelling = std::make_shared<HunspellSpellChecker>();
     voicingParts.localEngine = &LocalVoiceEngine::shared();
     voicingParts.reading = m_readingSettings.get();
+    voicingParts.english = &m_translation->english();
+    voicingParts.translator = &m_translation->translator();
+    voicingParts.ukrainian = &m_translation->ukrainian();
+    voicingParts.gameTranslator = [&video] { return video.gameTranslator(); };
+    voicingParts.webAllowed = [&video] { return video.webTranslation(); };
+    voicingParts.localReady = [translation = m_translation.get()] { return translation->localReady(); };
     voicingParts.tint = [](const QString& name, Gender gender) -> std::optional<quint32> {
         const auto tint = CharacterPalette::tint(name, gender);
         return tint ? std::optional<quint32>(*tint) : std::nullopt;
@@ -174,6 +187,8 @@ bool TolveraminApp::start()
     m_reader = std::make_unique<SubtitleReader>(UserDefaults::standard(), Clock::system(), arguments(),
                                                 std::move(services));
     m_speech->connectTo(*m_reader);
+    // A switch between game and video mode stops or re-selects reading.
+    connect(&video, &VideoSettings::modeChanged, m_reader.get(), &SubtitleReader::appModeChanged);
     voicing->attach(*m_reader);
     // The shortcuts follow their switch from wherever it is flipped.
     m_reader->updateHotKeys();

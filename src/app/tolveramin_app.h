@@ -30,6 +30,7 @@ class InstanceChannel;
 class LocalEngineLink;
 class SecretStore;
 class SpeechStack;
+class TranslationStack;
 class SubtitleReader;
 class VoiceSettings;
 
@@ -75,6 +76,7 @@ private:
     std::unique_ptr<TextRecognizer> m_recognizer;
     std::unique_ptr<ThermalState> m_thermal;
     std::unique_ptr<VoiceReadingSettings> m_readingSettings;
+    std::unique_ptr<TranslationStack> m_translation;
     std::unique_ptr<RecognitionRepair> m_repair;
     std::unique_ptr<ParsedSpeakerLabels> m_labels;
     std::unique_ptr<GlobalHotKeys> m_hotKeys;

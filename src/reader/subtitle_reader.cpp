@@ -1,5 +1,7 @@
 #include "reader/subtitle_reader.h"
 
+#include "reader/reading_settings.h"
+
 #include "core/diagnostics.h"
 #include "core/user_defaults.h"
 #include "reader/game_audio_ducker.h"
@@ -77,7 +79,7 @@ SubtitleReader::SubtitleReader(UserDefaults& defaults, Clock& clock, QStringList
     : QObject(parent), m_defaults(defaults), m_clock(clock), m_services(std::move(services))
 {
     // The mode is read once, here: the first status speaks to the mode the program starts in.
-    const bool videoMode = m_defaults.stringValue(QStringLiteral("appMode")) == QStringLiteral("video");
+    const bool videoMode = m_services.reading.settings && m_services.reading.settings->videoMode();
     m_status = videoMode ? kVideoStatus : kGameStatus;
     if (qEnvironmentVariableIsSet("TOLVERAMIN_HISTORY_PREVIEW")) m_history = previewHistory();
 
@@ -137,6 +139,7 @@ void SubtitleReader::setStatus(const QString& status)
 {
     if (m_status == status) return;
     m_status = status;
+    Diagnostics::write(QStringLiteral("status: ") + Diagnostics::escaped(status));
     emit statusChanged();
 }
 

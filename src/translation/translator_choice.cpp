@@ -49,7 +49,8 @@ QString detailText(TranslatorChoice choice)
         return QStringLiteral("Лучший ИИ, для которого сохранён ключ; без ключей — как «Без ИИ».");
     case TranslatorChoice::Offline:
         return QStringLiteral("Без облачного ИИ. Строки переводит Apertium на этом компьютере; если он не "
-                              "справился, строка уходит в бесплатный веб-сервис MyMemory.");
+                              "справился или такого перевода нет, строка уходит в бесплатный веб-сервис MyMemory (его можно "
+                              "выключить, тогда строки не покидают компьютер).");
     case TranslatorChoice::Gemini:
         return QStringLiteral("Строки отправляются в Gemini с вашим ключом.");
     case TranslatorChoice::OpenAI:

@@ -159,6 +159,7 @@ QCoro::Task<Result<UkrainianTranslator::Answer>> UkrainianTranslator::translate(
         }
     }
 
+    if (!settings.webAllowed) co_return webSwitchedOff(QStringLiteral("RU → UK"));
     Result<QString> web = co_await myMemory(line);
     if (!web.ok()) co_return web.failure();
     store(key, *web);
@@ -186,12 +187,21 @@ QStringList UkrainianTranslator::webPieces(const QString& line)
     return pieces;
 }
 
-HttpRequest UkrainianTranslator::myMemoryRequest(const QString& piece)
+Failure UkrainianTranslator::webSwitchedOff(const QString& pair)
+{
+    return Failure{FailureKind::Unsupported,
+                   QStringLiteral("Нет переводчика %1 на этом компьютере, а веб-перевод MyMemory выключен. Включите "
+                                  "веб-перевод или сохраните ключ Gemini или OpenAI.")
+                       .arg(pair),
+                   QStringLiteral("translation %1: no offline result and the web service is switched off").arg(pair)};
+}
+
+HttpRequest UkrainianTranslator::myMemoryRequest(const QString& piece, const QString& langpair)
 {
     QUrl url = ServiceHosts::url(QStringLiteral("mymemory"), QStringLiteral("/get"));
     QUrlQuery query;
     query.addQueryItem(QStringLiteral("q"), QString::fromLatin1(QUrl::toPercentEncoding(piece)));
-    query.addQueryItem(QStringLiteral("langpair"), QString::fromLatin1(QUrl::toPercentEncoding(QStringLiteral("ru|uk"))));
+    query.addQueryItem(QStringLiteral("langpair"), QString::fromLatin1(QUrl::toPercentEncoding(langpair)));
     url.setQuery(query.query(QUrl::FullyEncoded), QUrl::StrictMode);
     HttpRequest request = HttpRequest::get(url);
     request.transferTimeout = kWebTimeout;
@@ -201,9 +211,14 @@ HttpRequest UkrainianTranslator::myMemoryRequest(const QString& piece)
 
 QCoro::Task<Result<QString>> UkrainianTranslator::myMemory(QString line)
 {
+    co_return co_await myMemory(std::move(line), QStringLiteral("ru|uk"));
+}
+
+QCoro::Task<Result<QString>> UkrainianTranslator::myMemory(QString line, QString langpair)
+{
     QStringList translated;
     for (const QString& piece : webPieces(line)) {
-        Result<HttpResponse> response = co_await HttpClient::shared().send(myMemoryRequest(piece));
+        Result<HttpResponse> response = co_await HttpClient::shared().send(myMemoryRequest(piece, langpair));
         if (!response.ok()) co_return response.failure();
         Result<QString> text = readWebReply(*response);
         if (!text.ok()) co_return text.failure();

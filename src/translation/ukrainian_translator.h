@@ -44,6 +44,7 @@ public:
         VoiceProvider provider = VoiceProvider::Local;
         QString localQuality;
         bool localReady = false;  // the local voice server is ready
+        bool webAllowed = true;   // the free web service may be asked
     };
 
     // The memory is emptied when it holds more than this many lines and another is stored.
@@ -67,9 +68,15 @@ public:
     // The web service alone. The HTTP status and the reply's own status are checked; a quota
     // or warning text is a failure, never a translation.
     QCoro::Task<Result<QString>> myMemory(QString line);
+    // The same for another pair of the service's language codes ("en|ru").
+    QCoro::Task<Result<QString>> myMemory(QString line, QString langpair);
     // Pieces of at most kWebLimit characters, cut after sentence ends (else at a blank).
     [[nodiscard]] static QStringList webPieces(const QString& line);
-    [[nodiscard]] static HttpRequest myMemoryRequest(const QString& piece);
+    [[nodiscard]] static HttpRequest myMemoryRequest(const QString& piece,
+                                                     const QString& langpair = QStringLiteral("ru|uk"));
+    // What a line gets when the local server could not translate it and the web service is
+    // switched off.
+    [[nodiscard]] static Failure webSwitchedOff(const QString& pair);
 
     // The cloud request's texts.
     [[nodiscard]] static QString systemText();

@@ -1,9 +1,9 @@
 #include "voiceserver/apertium_translator.h"
 
 #include "voiceserver/child_pipeline.h"
-#include "voiceserver/wav_file.h"
-
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 
 namespace tolveramin::voiced {
 
@@ -19,7 +19,46 @@ constexpr Pair kPairs[] = {
     {"ru", "uk", "rus-ukr"}, {"uk", "ru", "ukr-rus"}, {"en", "es", "eng-spa"},
     {"es", "en", "spa-eng"}, {"es", "pt", "es-pt_BR"}, {"pt", "es", "pt-es"},
 };
+std::optional<std::string> readFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The sentence ends a line can close with, as UTF-8.
+bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+// The run of sentence-end characters at the end of a text (ASCII . ! ? and "…").
+std::string finalPunctuation(const std::string& text)
+{
+    std::size_t end = text.size();
+    while (end > 0 && isBlank(text[end - 1])) --end;
+    std::size_t begin = end;
+    for (;;) {
+        if (begin > 0 && (text[begin - 1] == '.' || text[begin - 1] == '!' || text[begin - 1] == '?')) {
+            --begin;
+        } else if (begin >= 3 && text.compare(begin - 3, 3, "…") == 0) {
+            begin -= 3;
+        } else {
+            break;
+        }
+    }
+    return text.substr(begin, end - begin);
+}
 }  // namespace
+
+std::string ApertiumTranslator::keepFinalPunctuation(const std::string& source, const std::string& translated)
+{
+    const std::string ending = finalPunctuation(source);
+    if (ending.empty()) return translated;
+    std::size_t end = translated.size();
+    while (end > 0 && isBlank(translated[end - 1])) --end;
+    if (end == 0 || !finalPunctuation(translated.substr(0, end)).empty()) return translated;
+    return translated.substr(0, end) + ending + translated.substr(end);
+}
 
 ApertiumTranslator::ApertiumTranslator(std::string modesFolder) : m_modes(std::move(modesFolder)) {}
 
@@ -104,7 +143,7 @@ ApertiumTranslator::Outcome ApertiumTranslator::translate(const std::string& tex
 {
     const std::string mode = modeFor(from, to);
     if (mode.empty()) return {std::nullopt, "no offline translator for " + from + ">" + to};
-    const auto modeText = WavFile::readAll(m_modes + "/" + mode + ".mode");
+    const auto modeText = readFile(m_modes + "/" + mode + ".mode");
     if (!modeText) return {std::nullopt, "translator " + mode + " is not installed"};
     auto stages = parseMode(*modeText);
     if (stages.empty()) return {std::nullopt, "translator " + mode + " has an unreadable mode"};
@@ -125,10 +164,10 @@ ApertiumTranslator::Outcome ApertiumTranslator::translate(const std::string& tex
 
     PipelineResult first = runPipeline(before, text, kTimeout);
     if (!first.ok) return {std::nullopt, "translator " + mode + ": " + first.error};
-    if (!split) return {first.output, {}};
+    if (!split) return {keepFinalPunctuation(text, first.output), {}};
     PipelineResult second = runPipeline(after, dropSurfaceForms(first.output), kTimeout);
     if (!second.ok) return {std::nullopt, "translator " + mode + ": " + second.error};
-    return {second.output, {}};
+    return {keepFinalPunctuation(text, second.output), {}};
 }
 
 }  // namespace tolveramin::voiced

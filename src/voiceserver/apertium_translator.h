@@ -12,7 +12,8 @@ namespace tolveramin::voiced {
 //
 // Debian 12's apertium-tagger crashes on many Russian lines of the rus-ukr data; where a
 // constraint-grammar stage comes right before the tagger we let that stage pick the first
-// remaining reading instead, which translates the same lines sensibly.
+// remaining reading instead, which translates the same lines sensibly. The program's own
+// on-device translator runs the same pipelines through this class.
 class ApertiumTranslator {
 public:
     explicit ApertiumTranslator(std::string modesFolder = "/usr/share/apertium/modes");
@@ -32,6 +33,10 @@ public:
 
     // Exposed for tests: one mode file's pipeline as argument lists.
     [[nodiscard]] static std::vector<std::vector<std::string>> parseMode(const std::string& mode);
+    // Some pairs (rus-ukr) drop the line's closing ".", "!", "?" or "…": the source's closing
+    // run goes back onto a translation that ends without one, before its trailing line breaks.
+    [[nodiscard]] static std::string keepFinalPunctuation(const std::string& source,
+                                                          const std::string& translated);
     // "^surface/analysis$" -> "^analysis$", which is what the tagger's output looks like.
     [[nodiscard]] static std::string dropSurfaceForms(const std::string& stream);
 

@@ -264,6 +264,9 @@ void VoiceServer::installRoutes()
         const std::string espeakLanguage = EspeakSynth::languageFor(lang);
         if (espeakLanguage.empty()) return refuse(res, 400, "unsupported language");
         if (!voice.empty() && !isVoiceId(voice)) return refuse(res, 400, "bad voice id");
+        // What was asked for, without the text itself.
+        std::fprintf(stderr, "voiced: speak lang=%s voice=%s chars=%zu\n", lang.c_str(),
+                     voice.empty() ? "default" : voice.c_str(), text.size());
         if (m_options.listenOnly) return refuse(res, 503, "this server was started for listening only");
         std::optional<VoiceParams> params;
         if (!voice.empty()) params = m_catalogue.find(voice);

@@ -101,8 +101,9 @@ QCoro::Task<std::optional<LineDelivery::Spoken>> LineDelivery::fromEnglish(const
     if (m_services.texts) english = co_await m_services.texts->fromEnglish(line, language, request.gender, heroNames());
     if (!english) {
         m_services.write(QStringLiteral("game en>") + code + QStringLiteral(" FAIL: ") + esc(english.failure().userText));
-        hub.setStatus(
-            L10n::tr(QStringLiteral("Английские субтитры: скачайте перевод с английского (вкладка «Игра» → «Субтитры»).")));
+        // What failed and how to get a translator: no English pair is there to download.
+        hub.setStatus(L10n::tr(QStringLiteral("Строка с английского не озвучена.")) + u' '
+                      + L10n::tr(english.failure().userText));
         co_return std::nullopt;
     }
     m_services.write(QStringLiteral("game en>%1 %2s%3: %4 → %5")
@@ -218,7 +219,8 @@ QCoro::Task<std::optional<LineDelivery::Spoken>> LineDelivery::textFor(const Del
         if (!translated) {
             m_services.write(QStringLiteral("game ru>") + code + QStringLiteral(" FAIL: ")
                              + esc(translated.failure().userText));
-            hub.setStatus(L10n::tr(QStringLiteral("Скачайте перевод с русского: вкладка «Игра» → «Язык озвучки» → «Скачать».")));
+            hub.setStatus(L10n::tr(QStringLiteral("Строка с русского не переведена и не озвучена.")) + u' '
+                          + L10n::tr(translated.failure().userText));
             co_return std::nullopt;
         }
         m_services.write(QStringLiteral("game ru>%1 %2s: %3 → %4")
@@ -243,10 +245,13 @@ QCoro::Task<std::optional<LineDelivery::Spoken>> LineDelivery::textFor(const Del
         if (!hub.isRunning()) co_return std::nullopt;
         co_return Spoken{answer->text, answer->engine};
     }
-    hub.setStatus(QStringLiteral("Не удалось перевести на украинский: ") + answer.failure().userText
-                  + QStringLiteral(". Озвучиваю по-русски."));
+    QString reason = answer.failure().userText.trimmed();
+    while (reason.endsWith(u'.')) reason.chop(1);
+    const QString failed = QStringLiteral("Не удалось перевести на украинский: ") + reason
+        + QStringLiteral(". Озвучиваю по-русски.");
+    hub.setStatus(L10n::tr(failed));
     if (!hub.isRunning()) co_return std::nullopt;
-    co_return Spoken{line, std::nullopt};
+    co_return Spoken{line, std::nullopt, true};
 }
 
 int LineDelivery::priority(const DeliveryRequest& request) const
@@ -346,6 +351,7 @@ void LineDelivery::voice(const DeliveryRequest& request, const Spoken& spoken, D
         who = text::lower(word) + QStringLiteral(" голос");
     }
     const std::optional<RemoteVoice> named = settings.voice(chosen.id ? chosen.id : settings.voiceID(gender));
+    if (spoken.keepStatus) return;
     QString status = QStringLiteral("Работает · ") + statusCode(language) + QStringLiteral(" · ") + title(settings.provider());
     if (named) status += QStringLiteral(" · ") + named->name;
     status += QStringLiteral(" · ") + who;

@@ -67,8 +67,9 @@ QCoro::Task<Result<UkrainianTranslator::Answer>> ProgramLineTexts::toUkrainian(Q
                                                                               QHash<VoiceProvider, QString> keys)
 {
     if (!m_parts.ukrainian || !m_parts.settings) co_return missing("Ukrainian translator");
-    const UkrainianTranslator::Snapshot snapshot =
+    UkrainianTranslator::Snapshot snapshot =
         UkrainianTranslator::snapshot(*m_parts.settings, m_parts.localReady && m_parts.localReady());
+    snapshot.webAllowed = !m_parts.webAllowed || m_parts.webAllowed();
     co_return co_await m_parts.ukrainian->translate(std::move(line), std::move(speaker), gender, std::move(context),
                                                     engine, std::move(keys), snapshot);
 }

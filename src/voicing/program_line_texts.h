@@ -24,6 +24,7 @@ public:
         UkrainianTranslator* ukrainian = nullptr;
         const VoiceSettings* settings = nullptr;
         std::function<bool()> localReady;  // the local voice server is ready
+        std::function<bool()> webAllowed;  // the free web service may be asked (none: yes)
     };
     explicit ProgramLineTexts(Parts parts) : m_parts(std::move(parts)) {}
 

@@ -28,6 +28,11 @@ void ProgramVoicing::attach(SubtitleReader& reader)
     ProgramLineTexts::Parts texts;
     texts.spelling = m_parts.spelling.get();
     texts.settings = m_parts.settings;
+    texts.english = m_parts.english;
+    texts.translator = m_parts.translator;
+    texts.ukrainian = m_parts.ukrainian;
+    texts.localReady = m_parts.localReady;
+    texts.webAllowed = m_parts.webAllowed;
     m_texts = std::make_unique<ProgramLineTexts>(texts);
     if (m_parts.pronunciation) {
         m_dictionary = std::make_unique<GameDictionary>(DataFolder::file(QStringLiteral("dictionary")),
@@ -61,6 +66,7 @@ void ProgramVoicing::attach(SubtitleReader& reader)
         services.videoMode = [reading] { return reading->videoMode(); };
         services.gameSubtitles = [reading] { return reading->gameSubtitles(); };
     }
+    services.gameTranslator = m_parts.gameTranslator;
     services.tint = m_parts.tint;
     m_voicer = std::make_unique<LineVoicer>(std::move(services));
 }

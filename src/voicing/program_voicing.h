@@ -2,6 +2,7 @@
 
 #include "core/gender.h"
 #include "reader/line_voicing.h"
+#include "translation/translator_choice.h"
 
 #include <QObject>
 
@@ -13,6 +14,9 @@ namespace tolveramin {
 
 class CharacterLibrary;
 class GameDictionary;
+class GameEnglish;
+class LineTranslator;
+class UkrainianTranslator;
 class LineVoicer;
 class LocalHeroVoiceEngine;
 class LocalVoiceEngine;
@@ -46,6 +50,13 @@ public:
         LocalVoiceEngine* localEngine = nullptr; // none: no local hero voices
         const VoicePitchMonitor* pitch = nullptr;
         const ReadingSettings* reading = nullptr;  // the mode and the game subtitle language
+        // The translators (none: lines that need one are not voiced, and the status says so).
+        GameEnglish* english = nullptr;
+        LineTranslator* translator = nullptr;
+        UkrainianTranslator* ukrainian = nullptr;
+        std::function<TranslatorChoice()> gameTranslator;
+        std::function<bool()> webAllowed;  // the free web service may be asked
+        std::function<bool()> localReady;  // the local voice server is ready
         std::function<std::optional<quint32>(const QString&, Gender)> tint;
     };
 

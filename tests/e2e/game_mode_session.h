@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QHash>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
@@ -55,18 +56,20 @@ public:
 
     // Settings of the first run: local voices in Russian, one voice per character, the game's
     // sound lowered while lines play, no automatic pause, the automatic start of a client.
-    bool prepare()
+    // `changes` replace or add settings (another dubbing language, subtitle language…).
+    bool prepare(const QJsonObject& changes = {})
     {
         if (!m_dir.isValid()) return false;
         QDir().mkpath(path("config/TOLVERAMIN"));
         QDir().mkpath(path("data/TOLVERAMIN"));
-        const QJsonObject defaults{
+        QJsonObject defaults{
             {"onboardingDone", true},   {"appMode", "game"},        {"provider", "local"},
             {"dubLanguage", "russian"}, {"uniqueVoices", true},     {"autoStart", true},
             {"autoPause", false},       {"duckOriginal", true},     {"duckSpeechOnly", false},
             {"duckLevel", 0.2},         {"useAudioDetection", false}, {"dubFit", false},
             {"autoDesignVoices", false}, {"heroVoiceCreate", false}, {"gameSubtitles", "ru"},
         };
+        for (auto it = changes.begin(); it != changes.end(); ++it) defaults.insert(it.key(), it.value());
         QFile file(path("config/TOLVERAMIN/defaults.json"));
         if (!file.open(QIODevice::WriteOnly)) return false;
         file.write(QJsonDocument(defaults).toJson());
@@ -115,6 +118,10 @@ public:
         env.insert(QStringLiteral("XDG_DATA_HOME"), path("data"));
         env.insert(QStringLiteral("XDG_CACHE_HOME"), path("cache"));
         env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+        // Text recognition's worker threads spin while they wait: on a machine busy with other
+        // tests one thread reads many times faster than several.
+        env.insert(QStringLiteral("OMP_THREAD_LIMIT"), QStringLiteral("1"));
+        for (auto it = m_environment.begin(); it != m_environment.end(); ++it) env.insert(it.key(), it.value());
         QDir().mkpath(path("home"));
         m_program.setProcessEnvironment(env);
         m_program.setProcessChannelMode(QProcess::MergedChannels);
@@ -123,6 +130,8 @@ public:
         return m_program.waitForStarted(10000);
     }
     [[nodiscard]] bool programRunning() const { return m_program.state() == QProcess::Running; }
+    // A variable for the program's environment (a service pointed at a loopback fake).
+    void setEnvironment(const QString& name, const QString& value) { m_environment.insert(name, value); }
 
     // What a user does to start reading: the space bar in the program's main window.
     bool pressStart()
@@ -284,6 +293,7 @@ private:
     std::vector<float> m_samples;
     std::vector<Clock::time_point> m_times;
     int m_shown = 0;
+    QHash<QString, QString> m_environment;
 };
 
 }  // namespace tolveramin::testing

@@ -53,27 +53,64 @@ TEST_F(ApertiumTranslatorTest, AFailureSaysWhatIsWrong)
     EXPECT_EQ(unsupported.failure().kind, FailureKind::Unsupported);
     EXPECT_TRUE(unsupported.failure().userText.contains(QStringLiteral("не поддерживается")));
 
-    ApertiumTranslator noModes(QStringLiteral("apertium"), m_dir.path());
+    ApertiumTranslator noModes(m_dir.path());
     EXPECT_EQ(noModes.readiness(QStringLiteral("ru"), QStringLiteral("uk")), Readiness::NotInstalled);
     const auto missing = runTask(noModes.translate(QStringLiteral("Привет"), QStringLiteral("ru"), QStringLiteral("uk")));
     ASSERT_FALSE(missing.ok());
     EXPECT_TRUE(missing.failure().userText.contains(QStringLiteral("apertium-rus-ukr")));
 
-    ApertiumTranslator noProgram(m_dir.path() + QStringLiteral("/no-such-apertium"));
-    const auto notStarted = runTask(noProgram.translate(QStringLiteral("Привет"), QStringLiteral("ru"), QStringLiteral("uk")));
-    ASSERT_FALSE(notStarted.ok());
-    EXPECT_EQ(notStarted.failure().kind, FailureKind::NotFound);
+    // A pair whose mode names programs that cannot run, fail, or say nothing.
+    const struct {
+        const char* mode;
+        FailureKind kind;
+        const char* userText;
+    } broken[] = {
+        {"no-such-apertium-stage", FailureKind::NotFound, "Не удалось запустить Apertium."},
+        {"/bin/false", FailureKind::Unknown, "Apertium не смог перевести строку."},
+        {"sed -n ''", FailureKind::Unknown, "Apertium вернул пустой перевод."},
+    };
+    for (const auto& c : broken) {
+        SCOPED_TRACE(c.mode);
+        QTemporaryDir modes;
+        QFile file(modes.filePath(QStringLiteral("rus-ukr.mode")));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(c.mode);
+        file.close();
+        ApertiumTranslator translator(modes.path());
+        const auto result = runTask(translator.translate(QStringLiteral("Привет"), QStringLiteral("ru"), QStringLiteral("uk")));
+        ASSERT_FALSE(result.ok());
+        EXPECT_EQ(result.failure().kind, c.kind);
+        EXPECT_EQ(result.failure().userText, QString::fromUtf8(c.userText));
+    }
+}
 
-    ApertiumTranslator failing(QStringLiteral("/bin/false"));
-    const auto failed = runTask(failing.translate(QStringLiteral("Привет"), QStringLiteral("ru"), QStringLiteral("uk")));
-    ASSERT_FALSE(failed.ok());
-    EXPECT_EQ(failed.failure().userText, QStringLiteral("Apertium не смог перевести строку."));
-
-    // A run that ends well but says nothing is no translation.
-    ApertiumTranslator silent(QStringLiteral("/bin/true"));
-    const auto empty = runTask(silent.translate(QStringLiteral("Привет"), QStringLiteral("ru"), QStringLiteral("uk")));
-    ASSERT_FALSE(empty.ok());
-    EXPECT_EQ(empty.failure().userText, QStringLiteral("Apertium вернул пустой перевод."));
+// Debian 12's tagger gives nothing for many Russian lines; our pipeline still translates them
+// and keeps the closing punctuation the pair drops.
+TEST_F(ApertiumTranslatorTest, LinesTheStockPipelineLosesAreTranslatedWithTheirEnding)
+{
+    if (apertium.readiness(QStringLiteral("ru"), QStringLiteral("uk")) != Readiness::Ready
+        || apertium.readiness(QStringLiteral("en"), QStringLiteral("es")) != Readiness::Ready)
+        GTEST_SKIP() << "apertium-rus-ukr or apertium-en-es is not installed";
+    const struct {
+        const char* text;
+        const char* from;
+        const char* to;
+        const char* ending;
+    } cases[] = {
+        {"Привет друг.", "ru", "uk", "."},
+        {"Привет, друг!", "ru", "uk", "!"},
+        {"Где ты был?", "ru", "uk", "?"},
+        {"Where are you going?", "en", "es", "?"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const auto text = runTask(apertium.translate(QString::fromUtf8(c.text), QString::fromLatin1(c.from),
+                                                     QString::fromLatin1(c.to)));
+        ASSERT_TRUE(text.ok()) << text.failure().logText.toStdString();
+        EXPECT_FALSE(text->trimmed().isEmpty());
+        EXPECT_TRUE(text->endsWith(QString::fromUtf8(c.ending))) << text->toStdString();
+        EXPECT_NE(*text, QString::fromUtf8(c.text));
+    }
 }
 
 TEST_F(ApertiumTranslatorTest, TheTextNeverReachesAShell)

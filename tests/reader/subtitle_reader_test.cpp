@@ -1,4 +1,5 @@
 #include "reader/subtitle_reader.h"
+#include "reader/reading_settings.h"
 
 #include "core/user_defaults.h"
 #include "fakes/fake_clock.h"
@@ -37,8 +38,12 @@ protected:
 TEST_F(SubtitleReaderTest, FirstStatusSpeaksToTheModeTheProgramStartsIn)
 {
     EXPECT_EQ(makeReader()->status(), QStringLiteral("Выбери окно игры и нажми «Начать»."));
-    m_defaults.setString(QStringLiteral("appMode"), QStringLiteral("video"));
-    EXPECT_EQ(makeReader()->status(), QStringLiteral("Выберите окно с видео и нажмите «Начать»."));
+    PlainReadingSettings video;
+    video.video = true;
+    ReaderServices services;
+    services.reading.settings = &video;
+    EXPECT_EQ(makeReader({QStringLiteral("tolveramin")}, std::move(services))->status(),
+              QStringLiteral("Выберите окно с видео и нажмите «Начать»."));
 }
 
 TEST_F(SubtitleReaderTest, StartsWithDefaults)

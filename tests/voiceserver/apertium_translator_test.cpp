@@ -23,6 +23,28 @@ TEST(ApertiumTranslator, DropsSurfaceFormsLikeTheTaggerDoes)
     EXPECT_EQ(ApertiumTranslator::dropSurfaceForms("[<b>]^x/y$"), "[<b>]^y$");
 }
 
+TEST(ApertiumTranslator, PutsBackTheClosingPunctuationAPairDrops)
+{
+    const struct {
+        const char* source;
+        const char* translated;
+        const char* kept;
+    } cases[] = {
+        {"Привет друг.", "Привіт друг\n", "Привіт друг.\n"},
+        {"Где ты?!", "Де ти", "Де ти?!"},
+        {"Ну…", "Ну", "Ну…"},
+        {"Стой...", "Стій", "Стій..."},
+        {"Где ты?", "Де ти?", "Де ти?"},        // the pair kept it
+        {"Бежим", "Біжимо", "Біжимо"},          // nothing to keep
+        {"Привет.", "", ""},                    // nothing translated stays nothing
+        {"Привет.  \n", "Привіт \n", "Привіт. \n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.source);
+        EXPECT_EQ(ApertiumTranslator::keepFinalPunctuation(c.source, c.translated), c.kept);
+    }
+}
+
 TEST(ApertiumTranslator, KnowsWhichPairsDebianHas)
 {
     EXPECT_EQ(ApertiumTranslator::modeFor("ru", "uk"), "rus-ukr");

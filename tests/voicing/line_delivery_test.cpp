@@ -110,7 +110,7 @@ TEST_P(LineDeliveryStages, TakesItsStage)
     if (c.translationFails) {
         m_texts.english = [](const QString&) -> Result<LineTexts::English> { return failure("нет пакета"); };
         m_texts.latin = [](const QString&) -> Result<QString> { return failure("нет пакета"); };
-        m_texts.ukrainian = [](const QString&) -> Result<UkrainianTranslator::Answer> { return failure("сеть недоступна"); };
+        m_texts.ukrainian = [](const QString&) -> Result<UkrainianTranslator::Answer> { return failure("сеть недоступна."); };
     } else if (c.fromMemory) {
         m_texts.english = [](const QString& l) -> Result<LineTexts::English> { return LineTexts::English{QStringLiteral("[ru] ") + l, true}; };
     }
@@ -140,7 +140,9 @@ TEST_P(LineDeliveryStages, TakesItsStage)
         EXPECT_EQ(m_hub.lines.at(0).engine,
                   c.engine ? std::optional<QString>(QString::fromUtf8(c.engine)) : std::nullopt);
         EXPECT_EQ(m_journal.lines.size(), 1);
-        EXPECT_TRUE(m_hub.currentStatus.startsWith(QStringLiteral("Работает · ")));
+        // A line spoken untranslated keeps the status that says why; others show the working status.
+        if (c.translationFails) EXPECT_EQ(m_hub.currentStatus, QString::fromUtf8(c.status));
+        else EXPECT_TRUE(m_hub.currentStatus.startsWith(QStringLiteral("Работает · ")));
     } else {
         EXPECT_TRUE(m_speech.lines.isEmpty());
         EXPECT_TRUE(m_hub.lines.isEmpty());
@@ -189,7 +191,7 @@ INSTANTIATE_TEST_SUITE_P(
         StageCase{.name = "EnglishFailureDropsTheLine", .language = DubLanguage::Ukrainian, .subtitles = "auto",
                   .line = "Where are you going?", .translationFails = true,
                   .log = {"game en>uk FAIL: нет пакета"}, .calls = {"en uk Where are you going?"},
-                  .status = "Английские субтитры: скачайте перевод с английского (вкладка «Игра» → «Субтитры»)."},
+                  .status = "Строка с английского не озвучена. нет пакета"},
         StageCase{.name = "EnglishLookingLineWithRussianSubtitlesIsRussian", .subtitles = "ru", .line = "OK, Rick",
                   .spoken = "OK, Rick", .calls = {"offline ru OK, Rick"}},
         StageCase{.name = "UkrainianSubtitleIsOnlySpellChecked", .language = DubLanguage::Ukrainian, .subtitles = "uk",
@@ -208,7 +210,7 @@ INSTANTIATE_TEST_SUITE_P(
                   .log = {"game ru>pt 0.00s: Пошли отсюда → [pt] Пошли отсюда"}, .calls = {"ru> pt Пошли отсюда"}},
         StageCase{.name = "SpanishFailureDropsTheLine", .language = DubLanguage::Spanish, .line = "Пошли отсюда",
                   .translationFails = true, .log = {"game ru>es FAIL: нет пакета"}, .calls = {"ru> es Пошли отсюда"},
-                  .status = "Скачайте перевод с русского: вкладка «Игра» → «Язык озвучки» → «Скачать»."}),
+                  .status = "Строка с русского не переведена и не озвучена. нет пакета"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(LineDeliveryTest, TheQuickTrimShortensALineOverItsBudget)

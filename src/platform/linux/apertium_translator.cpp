@@ -2,12 +2,13 @@
 
 #include "core/diagnostics.h"
 
-#include <QCoroProcess>
+#include "voiceserver/apertium_translator.h"
+
+#include <QCoroFuture>
 #include <QFile>
-#include <QProcess>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <array>
-#include <memory>
 
 namespace tolveramin {
 namespace {
@@ -44,10 +45,7 @@ Failure failure(FailureKind kind, const QString& userText, const QString& logTex
 
 }  // namespace
 
-ApertiumTranslator::ApertiumTranslator(QString program, QString modesFolder, std::chrono::milliseconds timeLimit)
-    : m_program(std::move(program)), m_modesFolder(std::move(modesFolder)), m_timeLimit(timeLimit)
-{
-}
+ApertiumTranslator::ApertiumTranslator(QString modesFolder) : m_modesFolder(std::move(modesFolder)) {}
 
 QString ApertiumTranslator::mode(const QString& from, const QString& to)
 {
@@ -87,33 +85,28 @@ QCoro::Task<Result<QString>> ApertiumTranslator::translate(QString text, QString
     }
     if (text.trimmed().isEmpty()) co_return text;
 
-    auto process = std::make_unique<QProcess>();
-    process->setProgram(m_program);
-    process->setArguments({QStringLiteral("-u"), mode(from, to)});
-    process->setProcessChannelMode(QProcess::SeparateChannels);
-    // A program that cannot be run is known when start() returns; no need to wait for it.
-    process->start();
-    if (process->state() == QProcess::NotRunning || !process->waitForStarted(int(m_timeLimit.count())))
-        co_return failure(FailureKind::NotFound,
-                          QStringLiteral("Не удалось запустить Apertium: %1").arg(process->errorString()),
-                          QStringLiteral("cannot start %1: %2").arg(m_program, process->errorString()));
-    process->write(text.toUtf8());
-    process->closeWriteChannel();
-    const bool finished = co_await qCoro(process.get()).waitForFinished(m_timeLimit);
-    if (!finished) {
-        process->kill();
-        process->waitForFinished(1000);
-        co_return failure(FailureKind::TimedOut, QStringLiteral("Apertium не ответил вовремя."),
-                          QStringLiteral("%1 timed out").arg(mode(from, to)));
-    }
-    if (process->exitStatus() != QProcess::NormalExit || process->exitCode() != 0) {
-        const QString errors = QString::fromUtf8(process->readAllStandardError()).left(300);
+    // The runner's codes: "pt" for Brazilian Portuguese.
+    auto runnerCode = [](const QString& code) { return normalised(code) == QLatin1String("pt-BR") ? std::string("pt") : code.toStdString(); };
+    const std::string folder = m_modesFolder.toStdString();
+    const std::string source = text.toStdString();
+    const std::string a = runnerCode(from), b = runnerCode(to);
+    QFuture<voiced::ApertiumTranslator::Outcome> run = QtConcurrent::run([folder, source, a, b] {
+        return voiced::ApertiumTranslator(folder).translate(source, a, b);
+    });
+    const voiced::ApertiumTranslator::Outcome outcome = co_await run;
+    if (!outcome.text) {
+        const QString error = QString::fromStdString(outcome.error);
+        if (error.contains(QLatin1String("cannot start")))
+            co_return failure(FailureKind::NotFound, QStringLiteral("Не удалось запустить Apertium."),
+                              Diagnostics::escaped(error));
+        if (error.contains(QLatin1String("timed out")))
+            co_return failure(FailureKind::TimedOut, QStringLiteral("Apertium не ответил вовремя."),
+                              Diagnostics::escaped(error));
         co_return failure(FailureKind::Unknown, QStringLiteral("Apertium не смог перевести строку."),
-                          QStringLiteral("%1 exit %2: %3").arg(mode(from, to)).arg(process->exitCode()).arg(Diagnostics::escaped(errors)));
+                          Diagnostics::escaped(error));
     }
-    QString out = QString::fromUtf8(process->readAllStandardOutput());
+    QString out = QString::fromStdString(*outcome.text);
     while (out.endsWith(u'\n')) out.chop(1);
-    // Some stages of the Debian pairs end early on certain lines and still exit with 0.
     if (out.trimmed().isEmpty())
         co_return failure(FailureKind::Unknown, QStringLiteral("Apertium вернул пустой перевод."),
                           QStringLiteral("%1 gave nothing").arg(mode(from, to)));

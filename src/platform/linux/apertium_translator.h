@@ -4,20 +4,19 @@
 
 #include <QString>
 
-#include <chrono>
 
 namespace tolveramin {
 
 // OnDeviceTranslator on Apertium, as Debian packages it: each pair is a mode file in the
-// modes folder, run as `apertium -u <mode>` with the text on standard input (the program
-// and its arguments, never a shell). Installed pairs: rus-ukr, ukr-rus (apertium-rus-ukr),
-// eng-spa, spa-eng (apertium-en-es), es-pt, es-pt_BR, pt-es (apertium-es-pt). Every other
-// pair is unsupported.
+// modes folder whose programs run as a pipeline without a shell, with the text on standard
+// input, through the same runner as our voice server's (it works around Debian 12's tagger,
+// which gives nothing for many Russian lines, and keeps the line's closing punctuation).
+// Installed pairs: rus-ukr, ukr-rus (apertium-rus-ukr), eng-spa, spa-eng (apertium-en-es),
+// es-pt_BR, pt-es (apertium-es-pt). Every other pair is unsupported. A run is done on a pool
+// thread and bounded by 15 s.
 class ApertiumTranslator final : public OnDeviceTranslator {
 public:
-    explicit ApertiumTranslator(QString program = QStringLiteral("apertium"),
-                                QString modesFolder = QStringLiteral("/usr/share/apertium/modes"),
-                                std::chrono::milliseconds timeLimit = std::chrono::seconds(15));
+    explicit ApertiumTranslator(QString modesFolder = QStringLiteral("/usr/share/apertium/modes"));
 
     Readiness readiness(const QString& from, const QString& to) const override;
     QString installHint(const QString& from, const QString& to) const override;
@@ -27,9 +26,7 @@ public:
     [[nodiscard]] static QString mode(const QString& from, const QString& to);
 
 private:
-    QString m_program;
     QString m_modesFolder;
-    std::chrono::milliseconds m_timeLimit;
 };
 
 }  // namespace tolveramin

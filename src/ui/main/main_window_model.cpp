@@ -2,6 +2,7 @@
 
 #include "core/user_defaults.h"
 #include "features/l10n.h"
+#include "video/video_settings.h"
 
 #include <QHash>
 
@@ -17,8 +18,6 @@ namespace {
 const QString kTabKey = u"sideTab"_s;
 const QString kExpertKey = u"expertUI"_s;
 const QString kOnboardingKey = u"onboardingDone"_s;
-const QString kModeKey = u"appMode"_s;
-const QString kMethodKey = u"videoMethod"_s;
 
 // Every case of the tab type; "voices" and "session" are read back but no mode lists them.
 const QStringList kAllTabs{u"game"_s, u"video"_s, u"file"_s, u"voices"_s, u"characters"_s, u"sound"_s, u"session"_s};
@@ -34,10 +33,21 @@ QString tabIcon(const QString& tab)
 
 }  // namespace
 
-MainWindowModel::MainWindowModel(QObject* parent) : MainWindowModel(UserDefaults::standard(), parent) {}
+MainWindowModel::MainWindowModel(QObject* parent)
+    : MainWindowModel(UserDefaults::standard(), &VideoSettings::shared(), parent)
+{
+}
 
-MainWindowModel::MainWindowModel(UserDefaults& defaults, QObject* parent)
-    : QObject(parent), m_defaults(defaults), m_sceneOnly(qEnvironmentVariableIsSet("TOLVERAMIN_SCENE_ONLY"))
+MainWindowModel::MainWindowModel(UserDefaults& defaults, QObject* parent) : MainWindowModel(defaults, nullptr, parent) {}
+
+MainWindowModel::~MainWindowModel() = default;
+
+MainWindowModel::MainWindowModel(UserDefaults& defaults, VideoSettings* video, QObject* parent)
+    : QObject(parent),
+      m_defaults(defaults),
+      m_ownVideo(video ? nullptr : std::make_unique<VideoSettings>(defaults)),
+      m_video(video ? video : m_ownVideo.get()),
+      m_sceneOnly(qEnvironmentVariableIsSet("TOLVERAMIN_SCENE_ONLY"))
 {
     m_tab = tab();
     m_mode = mode();
@@ -47,6 +57,8 @@ MainWindowModel::MainWindowModel(UserDefaults& defaults, QObject* parent)
     m_onboardingDone = onboardingDone();
     m_panels = sidePanels(m_shownTab, m_mode, m_method, m_expert);
     connect(&m_defaults, &UserDefaults::changed, this, &MainWindowModel::onStored);
+    connect(m_video, &VideoSettings::modeChanged, this, &MainWindowModel::publish);
+    connect(m_video, &VideoSettings::methodChanged, this, &MainWindowModel::publish);
 }
 
 QString MainWindowModel::tab() const
@@ -78,23 +90,17 @@ void MainWindowModel::setOnboardingDone(bool done)
     publish();
 }
 
-QString MainWindowModel::mode() const
-{
-    return m_defaults.stringValue(kModeKey) == u"video"_s ? u"video"_s : u"game"_s;
-}
+QString MainWindowModel::mode() const { return m_video->modeText(); }
 
 void MainWindowModel::setMode(const QString& mode)
 {
     if (mode != u"game"_s && mode != u"video"_s) return;
-    m_defaults.setString(kModeKey, mode);
+    m_video->setModeText(mode);
     publish();
 }
 
-QString MainWindowModel::method() const
-{
-    // Nothing stored, or a text that names no method, is the speech method.
-    return m_defaults.stringValue(kMethodKey) == u"subtitles"_s ? u"subtitles"_s : u"speech"_s;
-}
+// Nothing stored, or a text that names no method, is the speech method.
+QString MainWindowModel::method() const { return m_video->methodText(); }
 
 QVariantList MainWindowModel::tabs() const
 {
@@ -121,7 +127,7 @@ QVariantMap MainWindowModel::columnsFor(double width, double height) const
 
 void MainWindowModel::onStored(const QString& key)
 {
-    if (key == kTabKey || key == kExpertKey || key == kOnboardingKey || key == kModeKey || key == kMethodKey) publish();
+    if (key == kTabKey || key == kExpertKey || key == kOnboardingKey) publish();
 }
 
 void MainWindowModel::publish()

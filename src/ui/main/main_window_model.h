@@ -7,15 +7,19 @@
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
+#include <memory>
+
 namespace tolveramin {
 
 class UserDefaults;
+class VideoSettings;
 
 // The main window's own choices and the rules of its layout: the stored tab ("sideTab"), the
 // simple or expert view ("expertUI"), the finished first-run wizard ("onboardingDone"), and the
-// program's mode ("appMode": "game" or "video") with the video method ("videoMethod":
-// "subtitles" or "speech"), which pick the tabs and the side column's panels. Every write is
-// stored at once; a change of one of these keys from elsewhere shows at once. Main thread.
+// program's mode ("game" or "video") with the video method ("subtitles" or "speech"), read and
+// written through the video settings, which pick the tabs and the side column's panels. Every
+// write is stored at once; a change of one of these keys from elsewhere shows at once. Main
+// thread.
 class MainWindowModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -45,9 +49,11 @@ public:
         bool operator==(const Panel&) const = default;
     };
 
-    // On the program's store.
+    // On the program's store and video settings.
     explicit MainWindowModel(QObject* parent = nullptr);
+    // On another store, with video settings of its own on that store.
     MainWindowModel(UserDefaults& defaults, QObject* parent = nullptr);
+    ~MainWindowModel() override;
 
     [[nodiscard]] QString tab() const;
     void setTab(const QString& tab);
@@ -95,7 +101,11 @@ private:
     void onStored(const QString& key);
     void publish();
 
+    MainWindowModel(UserDefaults& defaults, VideoSettings* video, QObject* parent);
+
     UserDefaults& m_defaults;
+    std::unique_ptr<VideoSettings> m_ownVideo;
+    VideoSettings* m_video;
     bool m_sceneOnly = false;
     // What was shown last, so that signals fire only on a real change.
     QString m_tab, m_shownTab, m_mode, m_method;

@@ -1,0 +1,239 @@
+#include "video/video_translator.h"
+
+#include "core/diagnostics.h"
+#include "core/text.h"
+#include "platform/language_detector.h"
+#include "speech/voice_settings.h"
+#include "translation/ai_chat.h"
+#include "translation/quote_trim.h"
+#include "translation/ukrainian_translator.h"
+
+namespace tolveramin {
+
+namespace {
+
+QString logName(TranslatorChoice engine)
+{
+    switch (engine) {
+    case TranslatorChoice::Auto: return QStringLiteral("Авто");
+    case TranslatorChoice::Offline: return QStringLiteral("Офлайн");
+    case TranslatorChoice::Gemini: return QStringLiteral("Gemini");
+    case TranslatorChoice::OpenAI: return QStringLiteral("OpenAI");
+    }
+    return QString();
+}
+
+// "en", "pt-BR" → "EN", "PT" for texts shown to the user.
+QString shown(const QString& code) { return code.left(2).toUpper(); }
+
+// The web service's code of a language.
+QString webCode(const QString& code) { return code == QLatin1String("pt") ? QStringLiteral("pt-BR") : code; }
+
+}  // namespace
+
+VideoTranslator::VideoTranslator(Parts parts) : m_parts(std::move(parts)) {}
+
+QString VideoTranslator::languageName(DubLanguage language)
+{
+    switch (language) {
+    case DubLanguage::Russian: return QStringLiteral("Russian");
+    case DubLanguage::Ukrainian: return QStringLiteral("Ukrainian");
+    case DubLanguage::Spanish: return QStringLiteral("Spanish");
+    case DubLanguage::Portuguese: return QStringLiteral("Brazilian Portuguese");
+    }
+    return QString();
+}
+
+QString VideoTranslator::systemCode(DubLanguage language)
+{
+    return language == DubLanguage::Portuguese ? QStringLiteral("pt-BR") : languageCode(language);
+}
+
+QString VideoTranslator::systemPrompt(DubLanguage to, Gender gender)
+{
+    // The runs of nine blanks are part of the text the models were tuned with.
+    return QStringLiteral("You are a professional dubbing translator working live on video subtitles.\n"
+                          "Subtitles arrive in pieces: often auto-generated, without punctuation, with recognition "
+                          "errors         (wrong letters, merged or broken words, stray symbols). Translate ONLY the "
+                          "new piece into natural spoken ")
+        + languageName(to)
+        + QStringLiteral(",         so that together with the previous dubbed lines it sounds like coherent speech of "
+                         "a professional dub.\n"
+                         "- If the new piece continues the previous sentence, translate it as that continuation (it "
+                         "is spoken right after the previous dub line); do not repeat what was already said.\n"
+                         "- Fix obvious recognition errors by meaning (e.g. \"Inis\" → \"This\", \"T-Parse\" → "
+                         "\"T-Virus\").\n"
+                         "- Drop sound tags like [music], speaker marks like \">>\", and garbage that is not speech.\n"
+                         "- Keep it about as long as the original piece, keep tone, slang and emotion. Keep names.\n"
+                         "- Speaker gender: ")
+        + kGenderText.rawValue(gender)
+        + QStringLiteral(" — use matching grammatical gender.\n"
+                         "Reply with the translation only, no quotes or comments. If the piece contains no speech, "
+                         "reply with an empty line.");
+}
+
+QString VideoTranslator::userPrompt(const QString& text, const QString& from,
+                                    const QList<QPair<QString, QString>>& context)
+{
+    QString out;
+    if (!context.isEmpty()) {
+        QStringList lines;
+        for (const auto& [source, dub] : context) lines << QStringLiteral("- ") + source + QStringLiteral(" → ") + dub;
+        out = QStringLiteral("Previous lines (original → dub):\n") + lines.join(u'\n') + QStringLiteral("\n\n");
+    }
+    out += QStringLiteral("New piece (") + (from == QLatin1String("auto") ? QStringLiteral("auto-detect language") : from)
+        + QStringLiteral("):\n") + text::graphemePrefix(text, kPieceLimit);
+    return out;
+}
+
+QCoro::Task<Result<QString>> VideoTranslator::translate(QString text, QString from, DubLanguage target,
+                                                        TranslatorChoice choice)
+{
+    co_return co_await translate(std::move(text), std::move(from), target, Gender::Unknown, {}, choice);
+}
+
+QCoro::Task<Result<QString>> VideoTranslator::translate(QString text, QString from, DubLanguage to, Gender gender,
+                                                        QList<QPair<QString, QString>> context,
+                                                        std::optional<TranslatorChoice> choice)
+{
+    const TranslatorChoice requested =
+        choice ? *choice : (m_parts.defaultChoice ? m_parts.defaultChoice() : TranslatorChoice::Auto);
+    const TranslatorChoice engine = resolved(requested, *m_parts.settings);
+    if (engine == TranslatorChoice::Gemini || engine == TranslatorChoice::OpenAI) {
+        if (const std::optional<QString> key = m_parts.settings->apiKey(chatProvider(engine))) {
+            const SteadyTime began = clock().now();
+            const Result<QString> answer =
+                co_await AIChat::ask(engine, systemPrompt(to, gender), userPrompt(text, from, context), *key,
+                                     kCloudTimeoutSeconds);
+            if (answer.ok()) {
+                Diagnostics::write(QStringLiteral("%1 translate %2s")
+                                       .arg(logName(engine))
+                                       .arg(secondsBetween(began, clock().now()), 0, 'f', 2));
+                co_return trimAnswer(*answer);
+            }
+            Diagnostics::write(logName(engine) + QStringLiteral(" translate FAIL, fallback to offline: ")
+                               + answer.failure().logText);
+        }
+    }
+    co_return co_await offline(std::move(text), std::move(from), to, gender);
+}
+
+QCoro::Task<Result<QString>> VideoTranslator::offline(QString text, QString from, DubLanguage to, Gender gender)
+{
+    if (from == QLatin1String("auto") && m_parts.detector)
+        if (const std::optional<QString> detected = m_parts.detector->detect(text)) from = *detected;
+    if (from == languageCode(to)) co_return text;
+    if (from == QLatin1String("auto"))
+        co_return Failure{FailureKind::Unsupported, QStringLiteral("Не удалось определить язык строки."),
+                          QStringLiteral("video translator: language of the piece unknown")};
+
+    if (to == DubLanguage::Ukrainian) {
+        if (from == QLatin1String("ru")) co_return co_await russianToUkrainian(std::move(text), gender);
+        if (readiness(from, QStringLiteral("uk")) == OnDeviceTranslator::Readiness::Ready)
+            co_return co_await onDevice(std::move(text), from, QStringLiteral("uk"));
+        if (readiness(from, QStringLiteral("ru")) == OnDeviceTranslator::Readiness::Ready) {
+            const Result<QString> russian = co_await onDevice(text, from, QStringLiteral("ru"));
+            if (!russian.ok()) co_return russian.failure();
+            co_return co_await russianToUkrainian(*russian, gender);
+        }
+        // Neither pair on this machine: the web service translates straight into Ukrainian.
+        co_return co_await onDevice(std::move(text), from, QStringLiteral("uk"));
+    }
+    co_return co_await onDevice(std::move(text), from, systemCode(to));
+}
+
+QCoro::Task<Result<QString>> VideoTranslator::russianToUkrainian(QString text, Gender gender)
+{
+    if (!m_parts.ukrainian)
+        co_return Failure{FailureKind::Unsupported, QStringLiteral("Переводчик с русского на украинский недоступен."),
+                          QStringLiteral("video translator: no Russian-to-Ukrainian translator")};
+    UkrainianTranslator::Snapshot snapshot =
+        UkrainianTranslator::snapshot(*m_parts.settings, m_parts.localReady && m_parts.localReady());
+    snapshot.webAllowed = webAllowed();
+    const Result<UkrainianTranslator::Answer> answer = co_await m_parts.ukrainian->translate(
+        std::move(text), std::nullopt, gender, {}, TranslatorChoice::Offline, {}, snapshot);
+    if (!answer.ok()) co_return answer.failure();
+    co_return answer->text;
+}
+
+QList<QPair<QString, QString>> VideoTranslator::route(const QString& from, const QString& to) const
+{
+    using Readiness = OnDeviceTranslator::Readiness;
+    if (!m_parts.onDevice) return {};
+    if (m_parts.onDevice->readiness(from, to) == Readiness::Ready) return {{from, to}};
+    // Apertium has no English → Portuguese pair, but English → Spanish → Portuguese reads well.
+    const QString via = QStringLiteral("es");
+    if (from != via && to != via && m_parts.onDevice->readiness(from, via) == Readiness::Ready
+        && m_parts.onDevice->readiness(via, to) == Readiness::Ready)
+        return {{from, via}, {via, to}};
+    return {};
+}
+
+OnDeviceTranslator::Readiness VideoTranslator::readiness(const QString& from, const QString& to) const
+{
+    if (!route(from, to).isEmpty()) return OnDeviceTranslator::Readiness::Ready;
+    return m_parts.onDevice ? m_parts.onDevice->readiness(from, to) : OnDeviceTranslator::Readiness::Unsupported;
+}
+
+QCoro::Task<Result<QString>> VideoTranslator::onDevice(QString text, QString from, QString to)
+{
+    if (from == to) co_return text;
+    const QString pair = from + u'>' + to;
+    if (pair != m_pair || m_session.isEmpty()) {
+        const QList<QPair<QString, QString>> hops = route(from, to);
+        if (hops.isEmpty()) {
+            const QString hint = m_parts.onDevice ? m_parts.onDevice->installHint(from, to) : QString();
+            const QString what = QStringLiteral("%1 → %2").arg(shown(from), shown(to));
+            Failure none{FailureKind::Unsupported,
+                         hint.isEmpty() ? QStringLiteral("Перевода %1 на этом компьютере нет.").arg(what)
+                                        : QStringLiteral("Перевод %1 не установлен. %2").arg(what, hint),
+                         QStringLiteral("video translator: no on-device pair %1").arg(pair)};
+            co_return co_await webOrFailure(std::move(text), from, to, std::move(none), hint.isEmpty());
+        }
+        m_session = hops;
+        m_pair = pair;
+        ++m_sessionsMade;
+    }
+    // A second translation may replace the kept route while this one runs: use our copy.
+    const QList<QPair<QString, QString>> hops = m_session;
+    QString current = text;
+    for (const auto& [a, b] : hops) {
+        Result<QString> step = co_await m_parts.onDevice->translate(current, a, b);
+        if (!step.ok()) co_return co_await webOrFailure(std::move(text), from, to, step.failure(), false);
+        current = *step;
+    }
+    co_return current;
+}
+
+QCoro::Task<Result<QString>> VideoTranslator::webOrFailure(QString text, QString from, QString to, Failure why,
+                                                           bool noPair)
+{
+    const QString what = QStringLiteral("%1 → %2").arg(shown(from), shown(to));
+    if (!webAllowed() || !m_parts.ukrainian) {
+        // A pair that no package gives: the only ways left are the web service and a cloud key.
+        if (noPair) co_return UkrainianTranslator::webSwitchedOff(what);
+        co_return why;
+    }
+    Diagnostics::write(QStringLiteral("video translator: %1 offline unavailable (%2), asking MyMemory")
+                           .arg(from + u'>' + to, why.logText));
+    const Result<QString> web =
+        co_await m_parts.ukrainian->myMemory(std::move(text), webCode(from) + u'|' + webCode(to));
+    if (!web.ok())
+        co_return Failure{web.failure().kind,
+                          QStringLiteral("Перевод %1 не удался: %2").arg(what, web.failure().userText),
+                          web.failure().logText};
+    co_return *web;
+}
+
+QCoro::Task<QString> VideoTranslator::toEnglish(QString text)
+{
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty() || !m_parts.detector) co_return trimmed;
+    const std::optional<QString> language = m_parts.detector->detect(trimmed);
+    if (!language || *language == QLatin1String("en")) co_return trimmed;
+    if (readiness(*language, QStringLiteral("en")) != OnDeviceTranslator::Readiness::Ready) co_return trimmed;
+    const Result<QString> english = co_await onDevice(trimmed, *language, QStringLiteral("en"));
+    co_return english.ok() ? *english : trimmed;
+}
+
+}  // namespace tolveramin

@@ -1,0 +1,98 @@
+#pragma once
+
+#include "core/clock.h"
+#include "core/dub_language.h"
+#include "core/gender.h"
+#include "core/result.h"
+#include "platform/on_device_translator.h"
+#include "translation/line_translator.h"
+#include "translation/translator_choice.h"
+
+#include <QCoroTask>
+#include <QList>
+#include <QPair>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+namespace tolveramin {
+
+class LanguageDetector;
+class UkrainianTranslator;
+class VoiceSettings;
+
+// Turns a piece of foreign text into the dubbing language, for video phrases, the browser's
+// translation requests and English game lines. The choice (given, else the video translator
+// setting) is resolved against the saved keys:
+//  - a cloud model (Gemini or OpenAI) gets one request of at most 600 characters, bounded by
+//    8 s, even when the text is already in the dubbing language; any failure is logged and
+//    the offline path answers;
+//  - offline: text already in the dubbing language comes back as it is; Russian into
+//    Ukrainian goes through the Ukrainian translator's memory, the local voice server, then
+//    the free web service; other pairs go through the on-device translator (Apertium;
+//    English → Portuguese through Spanish), Ukrainian from another language through Russian
+//    when there is no direct pair. A pair this machine cannot translate goes to the free web
+//    service when the user allows it (webAllowed); else it fails and says how to get one.
+// One on-device route ("session") is kept for the pair last used and made again only for
+// another pair. Main thread; the steps suspend while a translator works.
+class VideoTranslator final : public LineTranslator {
+public:
+    struct Parts {
+        const VoiceSettings* settings = nullptr;      // keys and the local quality; required
+        OnDeviceTranslator* onDevice = nullptr;       // none: no on-device pairs
+        UkrainianTranslator* ukrainian = nullptr;     // none: no Russian → Ukrainian step
+        const LanguageDetector* detector = nullptr;   // none: "auto" stays unknown offline
+        std::function<TranslatorChoice()> defaultChoice;  // none: auto
+        std::function<bool()> webAllowed;             // none: allowed
+        std::function<bool()> localReady;             // the local voice server is ready
+        const Clock* clock = nullptr;                 // none: the machine's clock
+    };
+
+    static constexpr double kCloudTimeoutSeconds = 8;
+    static constexpr qsizetype kPieceLimit = 600;
+
+    explicit VideoTranslator(Parts parts);
+
+    // `from`: the source language code, "auto" when unknown; `context`: earlier (source, dub)
+    // pairs, oldest first. Fails with the offline path's failure.
+    QCoro::Task<Result<QString>> translate(QString text, QString from, DubLanguage to, Gender gender,
+                                           QList<QPair<QString, QString>> context,
+                                           std::optional<TranslatorChoice> choice);
+    QCoro::Task<Result<QString>> translate(QString text, QString from, DubLanguage target,
+                                           TranslatorChoice choice) override;
+    // Any text into English, for voice design; the trimmed text when it cannot be translated.
+    QCoro::Task<QString> toEnglish(QString text);
+
+    // The cloud request's texts.
+    [[nodiscard]] static QString systemPrompt(DubLanguage to, Gender gender);
+    [[nodiscard]] static QString userPrompt(const QString& text, const QString& from,
+                                            const QList<QPair<QString, QString>>& context);
+    // "Russian", "Ukrainian", "Spanish", "Brazilian Portuguese".
+    [[nodiscard]] static QString languageName(DubLanguage language);
+    // The on-device code of a dubbing language: "ru", "uk", "es", "pt-BR".
+    [[nodiscard]] static QString systemCode(DubLanguage language);
+
+    // Whether the on-device translator (directly or through Spanish) has the pair.
+    [[nodiscard]] OnDeviceTranslator::Readiness readiness(const QString& from, const QString& to) const;
+
+    // The pair of the kept route ("en>es") and how many routes were made so far.
+    [[nodiscard]] const QString& pair() const { return m_pair; }
+    [[nodiscard]] int sessionsMade() const { return m_sessionsMade; }
+
+private:
+    QCoro::Task<Result<QString>> offline(QString text, QString from, DubLanguage to, Gender gender);
+    QCoro::Task<Result<QString>> russianToUkrainian(QString text, Gender gender);
+    QCoro::Task<Result<QString>> onDevice(QString text, QString from, QString to);
+    QCoro::Task<Result<QString>> webOrFailure(QString text, QString from, QString to, Failure why, bool noPair);
+    [[nodiscard]] QList<QPair<QString, QString>> route(const QString& from, const QString& to) const;
+    [[nodiscard]] bool webAllowed() const { return !m_parts.webAllowed || m_parts.webAllowed(); }
+    [[nodiscard]] const Clock& clock() const { return m_parts.clock ? *m_parts.clock : Clock::system(); }
+
+    Parts m_parts;
+    QList<QPair<QString, QString>> m_session;  // the hops of the kept route
+    QString m_pair;
+    int m_sessionsMade = 0;
+};
+
+}  // namespace tolveramin
