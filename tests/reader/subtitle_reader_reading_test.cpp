@@ -140,13 +140,20 @@ TEST_F(SubtitleReaderReadingTest, OnlyTheLocalProviderStartsTheLocalEngine)
 
 TEST_F(SubtitleReaderReadingTest, AStreamingClientStartsTheLoopAndWaitsWithItsSound)
 {
+    m_fakes.settings.autoPauseOn = false;  // the picture stands still while the clock moves
     m_capture.listed.windows = {kGame, kSteamLink};
     select(QStringLiteral("app:steamLink"));
     reader().start();
     EXPECT_TRUE(reader().scanLoop().looping());
     EXPECT_FALSE(m_fakes.log.calls.join('\n').contains(QStringLiteral("audio.start 77")));
 
-    // Each step asks for the sound until it is attached, then no more.
+    // The client's window settles for 8 s before its sound is asked for.
+    step();
+    m_clock.advance(7.5);
+    step();
+    EXPECT_FALSE(m_fakes.log.has(QStringLiteral("audio.startWhenStreaming 77")));
+    m_clock.advance(0.6);
+    // Then each step asks for the sound until it is attached, then no more.
     step();
     EXPECT_TRUE(m_fakes.log.has(QStringLiteral("audio.startWhenStreaming 77")));
     m_fakes.audio.attachWhenStreaming = true;
@@ -154,6 +161,20 @@ TEST_F(SubtitleReaderReadingTest, AStreamingClientStartsTheLoopAndWaitsWithItsSo
     const qsizetype asked = m_fakes.log.calls.count(QStringLiteral("audio.startWhenStreaming 77"));
     step();
     EXPECT_EQ(m_fakes.log.calls.count(QStringLiteral("audio.startWhenStreaming 77")), asked);
+}
+
+TEST_F(SubtitleReaderReadingTest, ALateFailureToTakeAClientsSoundIsShownInTheStatus)
+{
+    m_fakes.settings.autoPauseOn = false;
+    m_capture.listed.windows = {kGame, kSteamLink};
+    select(QStringLiteral("app:steamLink"));
+    reader().start();
+    m_fakes.audio.attachWhenStreaming = true;
+    m_fakes.audio.attachFailure = Failure{FailureKind::Unknown, QStringLiteral("Субтитры читаются, но звук игры не приглушается: нет."),
+                                          QStringLiteral("ducking FAIL")};
+    m_clock.advance(8.1);
+    step();
+    EXPECT_EQ(reader().status(), QStringLiteral("Субтитры читаются, но звук игры не приглушается: нет."));
 }
 
 struct StartFailure {
