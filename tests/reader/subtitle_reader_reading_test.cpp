@@ -438,6 +438,30 @@ TEST_F(SubtitleReaderReadingTest, AClientWindowThatGoesAwayPausesReadingUntilItI
     EXPECT_EQ(subtitleStreams().last().target.windowID, 31u);
 }
 
+TEST_F(SubtitleReaderReadingTest, AMinimisedClientWindowPausesReadingUntilItIsShownAgain)
+{
+    m_capture.listed.windows = {kChiaki};
+    select(QStringLiteral("app:remotePlay"));
+    reader().start();
+    step();
+    ASSERT_EQ(runningSubtitleStreams(), 1);
+
+    m_capture.listed.windows[0].onScreen = false;
+    m_clock.advance(6);
+    EXPECT_EQ(step(), ScanLoop::StepEnd::Paused);
+    const QString reason = QStringLiteral("окно PS Remote Play свёрнуто или скрыто");
+    EXPECT_EQ(reader().autoPaused(), reason);
+    EXPECT_EQ(reader().status(), QStringLiteral("Пауза: ") + reason);
+    EXPECT_EQ(runningSubtitleStreams(), 0);
+
+    // Shown again, the window is no reason to pause any more (on this fake clock the picture
+    // has stood still meanwhile, which is a pause of its own).
+    m_capture.listed.windows[0].onScreen = true;
+    m_clock.advance(1.6);
+    step();
+    EXPECT_NE(reader().autoPaused(), reason);
+}
+
 TEST_F(SubtitleReaderReadingTest, RelaunchQuitsOnlyOnceTheNewInstanceStarted)
 {
     m_fakes.instanceStarts = false;
