@@ -30,22 +30,31 @@ TEST(GameVoiceEndToEnd, AnUnnamedSpeakerTakesTheGendersOfTheGamesVoiceAndAGrownL
     // Unnamed lines without a role take the gender heard; voice detection is on.
     ASSERT_TRUE(session.prepare({{"useAudioDetection", true}, {"uniqueVoices", false}}));
     ASSERT_TRUE(session.useWomansVoice()) << "espeak-ng made no sound";
-    ASSERT_TRUE(session.startFixture({QStringLiteral("--font-size"), QStringLiteral("30"), QStringLiteral("--text-rect"),
-                                      QStringLiteral("0,0.55,1,0.35")}));
+    ASSERT_TRUE(session.startMonitor()) << "no monitor of the default sink";
+    ASSERT_TRUE(session.startFixture({QStringLiteral("--name-color"), QStringLiteral("#ffcc33"), QStringLiteral("--font-size"),
+                                      QStringLiteral("30"), QStringLiteral("--text-rect"), QStringLiteral("0,0.55,1,0.35")}));
     ASSERT_TRUE(session.startProgram());
 
-    // Reading starts by itself on the client's window; the picture moves until the program
-    // has taken the client's sound (it waits for a settled, moving stream).
-    bool autoStarted = false, listening = false;
-    for (int i = 0; i < 80 && !listening; ++i) {
+    // Reading starts by itself on the client's window once it has been seen for a while with
+    // a moving picture; else the user's space bar starts it.
+    bool autoStarted = false;
+    for (int i = 0; i < 40 && !autoStarted; ++i) {
         ASSERT_TRUE(session.show(i % 2 ? QStringLiteral("•") : QStringLiteral("·")).has_value());
         GameModeSession::pause(500);
-        autoStarted = autoStarted || !session.logWith(QStringLiteral("auto start: ")).isEmpty();
-        if (i == 40 && !autoStarted) ASSERT_TRUE(session.pressStart()) << "xdotool could not reach the main window";
-        listening = !session.logWith(QStringLiteral("ducking ok ")).isEmpty();
+        autoStarted = !session.logWith(QStringLiteral("auto start: ")).isEmpty();
         ASSERT_TRUE(session.programRunning()) << session.file("program.out").toStdString();
     }
-    ASSERT_TRUE(listening) << "the game's sound was never taken:\n" << session.log().join(QLatin1Char(10)).toStdString();
+    if (!autoStarted) ASSERT_TRUE(session.pressStart()) << "xdotool could not reach the main window";
+    // The picture moves until the program has taken the client's sound (it waits for a
+    // settled, moving stream).
+    bool listening = false;
+    for (int i = 0; i < 40 && !listening; ++i) {
+        ASSERT_TRUE(session.show(i % 2 ? QStringLiteral("•") : QStringLiteral("·")).has_value());
+        GameModeSession::pause(500);
+        listening = !session.logWith(QStringLiteral("ducking ok ")).isEmpty();
+    }
+    ASSERT_TRUE(listening) << "the game's sound was never taken:\n" << session.log().join(QLatin1Char(10)).toStdString()
+                           << "\n" << session.file("program.out").toStdString();
     ASSERT_TRUE(session.show(QString()).has_value());
     GameModeSession::pause(3000);  // the woman's voice is heard meanwhile
 
