@@ -26,7 +26,7 @@ class VoiceSettings;
 class SpeechStack final : public SpeechOutput {
 public:
     // `thermal`: a hot machine prepares only one line ahead; none: never hot.
-    SpeechStack(VoiceSettings& settings, ThermalState* thermal);
+    SpeechStack(VoiceSettings& settings, ThermalState* thermal = nullptr);
     ~SpeechStack() override;
 
     // The engine reports errors, speaking and latency to the reader from now on.
