@@ -1,5 +1,6 @@
 #include "app/game_profiles_link.h"
 
+#include "core/diagnostics.h"
 #include "speakers/character_library.h"
 
 #include <algorithm>
@@ -16,5 +17,11 @@ bool GameProfilesLink::hasProfile(const QString& profileID) const
 }
 
 void GameProfilesLink::switchTo(const QString& profileID) { m_library.switchProfile(profileID); }
+
+QString profileChangeLogLine(const QString& profileName, bool settingsRestored)
+{
+    return QStringLiteral("game profile → ") + Diagnostics::escaped(profileName) + QStringLiteral(" (settings ")
+           + (settingsRestored ? QStringLiteral("restored") : QStringLiteral("kept")) + QLatin1Char(')');
+}
 
 }  // namespace tolveramin

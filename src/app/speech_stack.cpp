@@ -7,6 +7,7 @@
 #include "localtts/local_voice_engine.h"
 #include "localtts/voice_loudness.h"
 #include "platform/linux/pulse_audio_output.h"
+#include "platform/thermal_state.h"
 #include "reader/scene_sense.h"
 #include "reader/subtitle_reader.h"
 #include "speech/local_voice_service.h"
@@ -38,7 +39,7 @@ ScenePlace placeOf(SceneSense::Place place)
 
 }  // namespace
 
-SpeechStack::SpeechStack(VoiceSettings& settings)
+SpeechStack::SpeechStack(VoiceSettings& settings, ThermalState* thermal)
 {
     m_pronunciation = std::make_unique<Pronunciation>(UserDefaults::standard(), Clock::system());
     m_output = std::make_unique<PulseAudioOutput>();
@@ -72,6 +73,7 @@ SpeechStack::SpeechStack(VoiceSettings& settings)
     };
     engine.styleVoices = [] { return UserDefaults::standard().boolValue(QStringLiteral("styleVoices")); };
     engine.ruEngine = [&settings] { return settings.ruEngine(); };
+    if (thermal) engine.runsHot = [thermal] { return thermal->runsHot(); };
     m_engine = std::make_unique<SpeechEngine>(engine);
 
     VoiceCatalog::Sources sources;

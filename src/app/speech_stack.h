@@ -13,6 +13,7 @@ class Pronunciation;
 class RemoteTTS;
 class SpeechEngine;
 class SubtitleReader;
+class ThermalState;
 class UsageMeter;
 class VoiceCatalog;
 class VoiceListLoader;
@@ -24,7 +25,8 @@ class VoiceSettings;
 // lists. Main thread.
 class SpeechStack final : public SpeechOutput {
 public:
-    explicit SpeechStack(VoiceSettings& settings);
+    // `thermal`: a hot machine prepares only one line ahead; none: never hot.
+    SpeechStack(VoiceSettings& settings, ThermalState* thermal = nullptr);
     ~SpeechStack() override;
 
     // The engine reports errors, speaking and latency to the reader from now on.

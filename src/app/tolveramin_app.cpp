@@ -2,6 +2,7 @@
 
 #include "app/console_watch.h"
 #include "app/game_profiles_link.h"
+#include "app/game_voice_link.h"
 #include "app/instance_channel.h"
 #include "app/reading_links.h"
 #include "app/speech_stack.h"
@@ -76,6 +77,7 @@ TolveraminApp::~TolveraminApp()
     m_speech.reset();
     m_gameAudio.reset();
     m_ducker.reset();
+    m_gameVoices.reset();
     m_profiles.reset();
     m_library.reset();
     m_settings.reset();
@@ -118,11 +120,15 @@ bool TolveraminApp::start()
     connect(this, &QCoreApplication::aboutToQuit, m_ducker.get(), [ducker = m_ducker.get()] { ducker->stop(); });
     m_gameAudio = std::make_unique<GameAudioCapture>(*m_ducker, Clock::system());
     m_gameAudio->setVideoMode([] { return VideoSettings::shared().mode() == AppMode::Video; });
+    // The game's own voices: pitch, loudness and speech heard in its sound, and voice prints.
+    m_gameVoices = std::make_unique<GameVoiceLink>(*m_audioRouter, *m_library, Clock::system(), DataFolder::path());
+    m_gameAudio->setPitch(m_gameVoices.get(), m_gameVoices->listener(),
+                          [settings = m_settings.get()] { return settings->useAudioDetection(); });
 
-    m_speech = std::make_unique<SpeechStack>(*m_settings);
+    m_thermal = std::make_unique<SysThermalState>();
+    m_speech = std::make_unique<SpeechStack>(*m_settings, m_thermal.get());
 
     m_recognizer = std::make_unique<TesseractTextRecognizer>();
-    m_thermal = std::make_unique<SysThermalState>();
     VideoSettings& video = VideoSettings::shared();
     m_readingSettings = std::make_unique<VoiceReadingSettings>(*m_settings, video);
     m_translation = std::make_unique<TranslationStack>(*m_settings, video, LocalVoiceEngine::shared());
@@ -145,6 +151,7 @@ bool TolveraminApp::start()
     voicingParts.gameTranslator = [&video] { return video.gameTranslator(); };
     voicingParts.webAllowed = [&video] { return video.webTranslation(); };
     voicingParts.localReady = [translation = m_translation.get()] { return translation->localReady(); };
+    voicingParts.pitch = &m_gameVoices->monitor();
     voicingParts.tint = [](const QString& name, Gender gender) -> std::optional<quint32> {
         const auto tint = CharacterPalette::tint(name, gender);
         return tint ? std::optional<quint32>(*tint) : std::nullopt;
@@ -161,6 +168,8 @@ bool TolveraminApp::start()
     services.reading.repair = m_repair.get();
     services.reading.labels = m_labels.get();
     services.reading.gameAudio = m_gameAudio.get();
+    services.reading.pitch = m_gameVoices.get();
+    services.reading.voicePrints = m_gameVoices.get();
     services.reading.localEngine = m_localEngine.get();
     services.reading.speech = m_speech.get();
     services.reading.startNewInstance = [] {
@@ -258,9 +267,7 @@ void TolveraminApp::onProfileChange(const QString& previous, const QString& next
         if (source.windowID && !matchStreamingApp(source.bundleID, source.appName))
             UserDefaults::standard().setString(QStringLiteral("gameWindow.") + source.key(), next);
     }
-    Diagnostics::write(QStringLiteral("game profile → ") + m_library->profileName()
-                       + QStringLiteral(" (settings ") + (restored ? QStringLiteral("restored") : QStringLiteral("kept"))
-                       + QLatin1Char(')'));
+    Diagnostics::write(profileChangeLogLine(m_library->profileName(), restored));
 }
 
 void TolveraminApp::showMain()

@@ -16,6 +16,7 @@ class AudioRouter;
 class CaptureBackend;
 class GameAudioCapture;
 class GameAudioDucker;
+class GameVoiceLink;
 class ParsedSpeakerLabels;
 class RecognitionRepair;
 class TextRecognizer;
@@ -70,6 +71,7 @@ private:
     std::unique_ptr<CharacterLibrary> m_library;
     std::unique_ptr<GameProfilesLink> m_profiles;
     std::unique_ptr<AudioRouter> m_audioRouter;
+    std::unique_ptr<GameVoiceLink> m_gameVoices;  // outlives the ducker that feeds it
     std::unique_ptr<GameAudioDucker> m_ducker;
     std::unique_ptr<SpeechStack> m_speech;
     std::unique_ptr<GameAudioCapture> m_gameAudio;

@@ -23,6 +23,7 @@ struct CaptureWindow {
     QRect frame;                      // pixels, in the coordinates of the whole desktop
     bool normal = true;               // an ordinary application window (no dock, menu, tooltip…)
     bool own = false;                 // a window of this program
+    bool onScreen = true;             // mapped and not minimised or hidden
 
     bool operator==(const CaptureWindow&) const = default;
 };
@@ -35,7 +36,8 @@ struct CaptureDisplay {
     bool operator==(const CaptureDisplay&) const = default;
 };
 
-// What can be captured right now: on-screen windows, topmost last, and the displays.
+// What can be captured right now: the windows, topmost last (those a window manager keeps
+// minimised or hidden are listed as off screen), and the displays.
 struct CaptureContent {
     QList<CaptureWindow> windows;
     QList<CaptureDisplay> displays;

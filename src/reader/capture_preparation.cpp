@@ -48,16 +48,17 @@ std::optional<CaptureWindow> CapturePreparation::findWindow(const CaptureContent
             if (w.windowID == *source.windowID) return w;
         return std::nullopt;
     }
-    // Every listed window is on screen (the backend lists no other), so the on-screen rule
-    // of the choice is already met.
+    // The largest of the client's windows; when one of them is on screen, only those count.
     std::optional<CaptureWindow> best;
     for (const CaptureWindow& w : content.windows) {
         if (!w.normal || w.own) continue;
         if (w.frame.width() < CaptureSources::kMinimumWidth || w.frame.height() < CaptureSources::kMinimumHeight)
             continue;
         if (matchStreamingApp(w.bundleID, w.appName) != client) continue;
+        if (best && best->onScreen && !w.onScreen) continue;
         const qint64 area = qint64(w.frame.width()) * w.frame.height();
-        if (!best || area > qint64(best->frame.width()) * best->frame.height()) best = w;
+        if (!best || (w.onScreen && !best->onScreen) || area > qint64(best->frame.width()) * best->frame.height())
+            best = w;
     }
     return best;
 }
@@ -120,16 +121,17 @@ Result<PreparedCapture> CapturePreparation::prepare(const CaptureSource& source)
     prepared.picture = CaptureTarget{window->windowID, shows->displayID, {}, window->frame.size(), 1.0};
     prepared.sound = SoundTarget{window->pid, window->windowID};
     prepared.previewSize = previewSize(window->frame.size(), 1.0);
-    m_streamWindowVisible = true;  // only windows on screen are listed
+    m_streamWindowVisible = window->onScreen;
 
     if (m_capturedWindowID != window->windowID) {
         prepared.windowChanged = true;
         prepared.hadWindow = m_capturedWindowID.has_value();
         m_windowSince = m_clock.now();
-        Diagnostics::write(QStringLiteral("capture window %1 %2x%3 onScreen=true '%4'")
+        Diagnostics::write(QStringLiteral("capture window %1 %2x%3 onScreen=%4 '%5'")
                                .arg(window->windowID)
                                .arg(window->frame.width())
                                .arg(window->frame.height())
+                               .arg(window->onScreen ? QStringLiteral("true") : QStringLiteral("false"))
                                .arg(Diagnostics::escaped(window->title)));
         m_capturedWindowID = window->windowID;
     }

@@ -38,7 +38,14 @@ QList<CaptureSource> build(const CaptureContent& content)
 {
     QList<CaptureSource> sources{CaptureSource::wholeScreen()};
     QSet<StreamingApp> clientsSeen;
-    for (const CaptureWindow& window : content.windows) {
+    // On-screen windows first; a streaming client stays a source while its window is
+    // minimised, so that reading it pauses instead of losing its source.
+    QList<CaptureWindow> windows;
+    for (const CaptureWindow& window : content.windows)
+        if (window.onScreen) windows.push_back(window);
+    for (const CaptureWindow& window : content.windows)
+        if (!window.onScreen && matchStreamingApp(window.bundleID, window.appName)) windows.push_back(window);
+    for (const CaptureWindow& window : windows) {
         if (!window.normal || window.own) continue;
         if (window.frame.width() < kMinimumWidth || window.frame.height() < kMinimumHeight) continue;
         const QString appName = window.appName.isEmpty() ? kNamelessApp : window.appName;

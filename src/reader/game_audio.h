@@ -5,6 +5,8 @@
 
 #include <QCoroTask>
 
+#include <optional>
+
 namespace tolveramin {
 
 // What reading asks of the game-audio capture and ducking. Main thread; the tasks run on it.
@@ -16,8 +18,9 @@ public:
     // the game's sound.
     virtual QCoro::Task<Result<void>> start(SoundTarget target) = 0;
     // A streaming client's sound waits until its picture streams steadily. Called by every
-    // scan step while the sound is pending; true once it has been attached.
-    virtual QCoro::Task<bool> startWhenStreaming(SoundTarget target) = 0;
+    // scan step while the sound is pending: none while it waits, else the outcome of the
+    // attachment (a failure carries the status text, as `start` does).
+    virtual QCoro::Task<std::optional<Result<void>>> startWhenStreaming(SoundTarget target) = 0;
     // Restores the game's volume and ends the tap (the route's tap flag is cleared).
     virtual void stop() = 0;
 };

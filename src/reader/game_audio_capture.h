@@ -2,12 +2,14 @@
 
 #include "core/clock.h"
 #include "reader/game_audio.h"
+#include "reader/game_audio_fanout.h"
 
 #include <functional>
 
 namespace tolveramin {
 
 class GameAudioDucker;
+class PitchMonitor;
 
 // The status when the game's sound cannot be read for the pitch monitor.
 inline constexpr const char16_t* kGameAudioUnavailableStatus =
@@ -29,8 +31,13 @@ public:
     // Whether the program is in video mode, for the wording of a failure. Default: game mode.
     void setVideoMode(std::function<bool()> videoMode) { m_videoMode = std::move(videoMode); }
 
+    // While `wanted` says so (voice pitch detection is on), every start hands the game's sound
+    // to `samples` through the ducker and lets the pitch monitor listen with a copy of its
+    // own, for when the ducker gets none. Default: no listener.
+    void setPitch(PitchMonitor* pitch, GameAudioFanOut::Listener samples, std::function<bool()> wanted);
+
     QCoro::Task<Result<void>> start(SoundTarget target) override;
-    QCoro::Task<bool> startWhenStreaming(SoundTarget target) override;
+    QCoro::Task<std::optional<Result<void>>> startWhenStreaming(SoundTarget target) override;
     void stop() override;
 
 private:
@@ -40,6 +47,9 @@ private:
     Clock& m_clock;
     std::function<bool()> m_streamIsLive;
     std::function<bool()> m_videoMode;
+    PitchMonitor* m_pitch = nullptr;
+    GameAudioFanOut::Listener m_samples;
+    std::function<bool()> m_pitchWanted;
     SteadyTime m_lastTry = kDistantPast;
 };
 

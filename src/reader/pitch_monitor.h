@@ -1,6 +1,8 @@
 #pragma once
 
+#include "core/clock.h"
 #include "core/result.h"
+#include "reader/line_assembly_context.h"
 #include "reader/sound_target.h"
 
 #include <QCoroTask>
@@ -22,6 +24,9 @@ public:
     // Listens to `target` again, after the capture was repaired.
     virtual Result<void> restart(SoundTarget target) = 0;
     virtual QCoro::Task<void> stop() = 0;
+    // The share of the span in which speech was heard, and whether music ruled it. None when
+    // the span was not listened to.
+    [[nodiscard]] virtual SpeechShare speechShare(SteadyTime /*from*/, SteadyTime /*to*/) const { return {}; }
 };
 
 }  // namespace tolveramin

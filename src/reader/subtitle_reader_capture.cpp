@@ -19,6 +19,7 @@ namespace {
 const QString kReadingPrefix = QStringLiteral("Читаю субтитры: ");
 const QString kStalledStatus = QStringLiteral("Захват экрана не отдаёт кадры. Нажмите «Починить захват».");
 constexpr double kVisibilitySettleSeconds = 0.3;
+constexpr double kClientSoundSettleSeconds = 8.0;
 
 // A failure that capture preparation itself describes (a vanished window, no display).
 bool ownCaptureError(const Failure& failure)
@@ -66,10 +67,18 @@ void SubtitleReader::Reading::refreshStillPreview()
 
 QCoro::Task<void> SubtitleReader::Reading::startAudioWhenStreaming()
 {
-    if (!m_hub.m_audioPending || !m_services.gameAudio) co_return;
+    if (!m_hub.m_audioPending || !m_services.gameAudio || !m_hub.m_isRunning) co_return;
+    // A client's window that has just appeared or changed first settles: its stream often
+    // starts, stops and starts again while the console connects.
+    if (secondsBetween(m_preparation->windowSince(), m_hub.m_clock.now()) <= kClientSoundSettleSeconds) co_return;
     const std::shared_ptr<bool> alive = m_alive;
-    const bool attached = co_await m_services.gameAudio->startWhenStreaming(m_sound);
-    if (*alive && attached) m_hub.m_audioPending = false;
+    const std::optional<Result<void>> attached = co_await m_services.gameAudio->startWhenStreaming(m_sound);
+    if (!*alive || !attached) co_return;
+    m_hub.m_audioPending = false;
+    if (!*attached && m_hub.m_isRunning) {
+        m_hub.setStatus(attached->failure().userText);
+        Diagnostics::write(attached->failure().logText);
+    }
 }
 
 void SubtitleReader::Reading::checkCaptureHealth()

@@ -176,6 +176,11 @@ void SubtitleReader::Reading::setStreamStalled(bool stalled)
     emit m_hub.streamStalledChanged();
 }
 
+SpeechShare SubtitleReader::Reading::speechShare(SteadyTime from, SteadyTime to) const
+{
+    return m_services.pitch ? m_services.pitch->speechShare(from, to) : SpeechShare{};
+}
+
 void SubtitleReader::Reading::setDetectedPitch(std::optional<float> pitch)
 {
     if (m_hub.m_detectedPitch == pitch) return;

@@ -76,7 +76,7 @@ public:
     [[nodiscard]] bool useAudioDetection() const override { return m_settings->useAudioDetection(); }
     [[nodiscard]] QStringList characterNames() const override { return {}; }
     [[nodiscard]] SteadyTime videoStartedAt() const override { return m_videoStartedAt; }
-    [[nodiscard]] SpeechShare speechShare(SteadyTime, SteadyTime) const override { return {}; }
+    [[nodiscard]] SpeechShare speechShare(SteadyTime from, SteadyTime to) const override;
 
     // LineSink.
     void speakLine(const QString& line, SteadyTime deadline, SteadyTime shownAt, bool stacked) override;

@@ -153,8 +153,10 @@ void SubtitleReader::waitForWindow(StreamingApp app, quint64 launch, int attempt
         const QString id = found->id;
         setLaunchingApp(std::nullopt);
         if (m_isRunning && m_selectedSourceID != id) {
-            // TODO(reader start and stop): stop reading here and start it again on the new source.
+            // Reading moves to the client's window: taken down on the old source, started anew.
+            stop();
             setSelectedSourceID(id);
+            start();
             setStatus(QStringLiteral("Источник переключён на ") + info.title + QStringLiteral("."));
             return;
         }

@@ -44,9 +44,12 @@ std::optional<QString> RepeatGuard::admit(const QString& spokenText, bool stacke
     const qsizetype length = text::graphemeCount(spoken);
     bool grown = false;
     // A grown line read again is no new growth: its whole text was recorded when its new part
-    // was spoken, and the repeat rules below drop it instead of speaking that part twice.
+    // was spoken, and the repeat rules below drop it instead of speaking that part twice. Only
+    // an entry about as long as the line counts: one shorter by more than 3 characters is
+    // where the line grew from, however similar a long line and its short tail look as wholes.
     const bool handledWhole = std::any_of(lastTen.cbegin(), lastTen.cend(), [&](const Entry& entry) {
-        return TextSimilarity::ratio(entry.text, spoken) >= TextSimilarity::kSameLine;
+        return text::graphemeCount(entry.text) + 3 >= length
+               && TextSimilarity::ratio(entry.text, spoken) >= TextSimilarity::kSameLine;
     });
     for (auto it = lastTen.crbegin(); !handledWhole && it != lastTen.crend(); ++it) {
         const qsizetype n = text::graphemeCount(it->text);

@@ -74,6 +74,9 @@ SpeakerVerdict SpeakerResolver::resolve(const QString& input)
     VoicePitchMonitor::Estimate pitch;
     if (m_services.pitch) pitch = m_services.pitch->estimate(kPitchWindowSeconds);
     const Gender detected = sure ? grammar : settings.useAudioDetection() ? pitch.gender : Gender::Unknown;
+    if (!sure && settings.useAudioDetection() && pitch.gender != Gender::Unknown && pitch.hz)
+        m_services.write(QString::asprintf("speaker pitch %.0f Hz: ", double(*pitch.hz))
+                         + (pitch.gender == Gender::Female ? QStringLiteral("female") : QStringLiteral("male")));
 
     SpeakerVerdict verdict;
     verdict.line = spoken;

@@ -45,7 +45,7 @@ public:
     {
         if (qEnvironmentVariableIsEmpty("DISPLAY") || qEnvironmentVariableIsEmpty("PULSE_SERVER"))
             return QStringLiteral("needs the X server and the sound server of scripts/test-env");
-        for (const char* tool : {"paplay", "parec"})
+        for (const char* tool : {"paplay", "parec", "espeak-ng"})
             if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
                 return QStringLiteral("%1 is not installed").arg(QLatin1String(tool));
         for (const QString& program : {binary("tolveramin"), binary("tolveramin-voiced"), binary("tolveramin-fixture-window")})
@@ -74,14 +74,39 @@ public:
         if (!file.open(QIODevice::WriteOnly)) return false;
         file.write(QJsonDocument(defaults).toJson());
         file.close();
-        return writeTone(path("tone.wav"), 240);
+        m_sound = path("tone.wav");
+        return writeTone(m_sound, 240);
+    }
+
+    // The game's sound becomes a woman's voice (espeak-ng) speaking English over and over, in
+    // place of the tone. Call after prepare().
+    bool useWomansVoice()
+    {
+        QProcess espeak;
+        espeak.start(QStringLiteral("espeak-ng"), {QStringLiteral("-v"), QStringLiteral("en+f2"), QStringLiteral("-p"),
+                                                   QStringLiteral("75"), QStringLiteral("--stdout"),
+                                                   QStringLiteral("Where were you last night? I waited for you at the docks "
+                                                                  "until the sun came up. Next time, call me first.")});
+        if (!espeak.waitForFinished(20000) || espeak.exitCode() != 0) return false;
+        const QByteArray wav = espeak.readAllStandardOutput();
+        if (wav.size() < 44 + 2000 || !wav.startsWith("RIFF")) return false;
+        const int rate = int(qFromLittleEndian<quint32>(wav.constData() + 24));
+        std::vector<double> once;
+        for (qsizetype i = 44; i + 1 < wav.size(); i += 2) once.push_back(qFromLittleEndian<qint16>(wav.constData() + i) / 32768.0);
+        std::vector<double> samples;
+        while (samples.size() < std::size_t(240 * rate)) {
+            samples.insert(samples.end(), once.begin(), once.end());
+            samples.insert(samples.end(), std::size_t(rate * 0.2), 0.0);
+        }
+        m_sound = path("voice.wav");
+        return writePcm16Wav(m_sound, samples, 1, rate);
     }
 
     // The fixture window as a Steam Link window, its shell first starting the tone as its child.
     bool startFixture(const QStringList& look)
     {
         QStringList arguments{QStringLiteral("-c"), QStringLiteral("tone=$1; shift; paplay --client-name=TestGame \"$tone\" & exec \"$@\""),
-                              QStringLiteral("sh"), path("tone.wav"), binary("tolveramin-fixture-window"),
+                              QStringLiteral("sh"), m_sound, binary("tolveramin-fixture-window"),
                               QStringLiteral("--wm-class"), QStringLiteral("SteamLink"), QStringLiteral("--wm-instance"),
                               QStringLiteral("steamlink"), QStringLiteral("--title"), QStringLiteral("Steam Link"),
                               QStringLiteral("--geometry"), QStringLiteral("1280x720+0+0")};
@@ -286,6 +311,7 @@ private:
     }
 
     QTemporaryDir m_dir;
+    QString m_sound;  // the game's sound
     QProcess m_fixture;
     QProcess m_program;
     QProcess m_monitor;

@@ -50,15 +50,18 @@ public:
         if (startFailure) co_return *startFailure;
         co_return Result<void>{};
     }
-    QCoro::Task<bool> startWhenStreaming(SoundTarget target) override
+    QCoro::Task<std::optional<Result<void>>> startWhenStreaming(SoundTarget target) override
     {
         m_log.calls << QStringLiteral("audio.startWhenStreaming %1").arg(target.pid);
-        co_return attachWhenStreaming;
+        if (!attachWhenStreaming) co_return std::nullopt;
+        if (attachFailure) co_return Result<void>(*attachFailure);
+        co_return Result<void>{};
     }
     void stop() override { m_log.calls << QStringLiteral("audio.stop"); }
 
     std::optional<Failure> startFailure;
     bool attachWhenStreaming = false;
+    std::optional<Failure> attachFailure;  // the outcome of the attachment
     bool yieldOnStart = false;  // the start ends on the event loop's next turn
 
 private:

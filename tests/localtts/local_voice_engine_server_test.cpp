@@ -86,7 +86,9 @@ LocalVoiceEngine* LocalVoiceEngineServerTest::s_engine = nullptr;
 TEST_F(LocalVoiceEngineServerTest, StartsThroughStartingToReady)
 {
     QList<Kind> seen;
-    QObject::connect(&engine(), &LocalVoiceEngine::statusChanged, [&] { seen << engine().status().kind; });
+    // The engine is shared by every case: the connection must end with this one.
+    QObject receiver;
+    QObject::connect(&engine(), &LocalVoiceEngine::statusChanged, &receiver, [&] { seen << engine().status().kind; });
     EXPECT_EQ(engine().status().kind, Kind::Stopped);
     engine().start("8bit");
     ASSERT_TRUE(QTest::qWaitFor([] { return engine().status().kind != Kind::Starting; }, 20000));

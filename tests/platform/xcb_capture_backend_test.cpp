@@ -10,6 +10,9 @@
 
 #include "support/qt_print.h"
 
+#include <QProcess>
+#include <QStandardPaths>
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -224,6 +227,29 @@ TEST_P(XcbListingTest, ACoveredWindowStillGivesItsOwnPixels)
     const QImage frame = sink.lastComplete()->image;
     ASSERT_EQ(frame.size(), QSize(400, 300));
     EXPECT_TRUE(allPixels(frame, QRect(0, 0, 400, 300), 0xc00000));
+}
+
+TEST_P(XcbListingTest, AMinimisedWindowIsListedOffScreenUntilItComesBack)
+{
+    if (GetParam()) GTEST_SKIP() << "only a window manager minimises windows";
+    if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty()) GTEST_SKIP() << "xdotool is not installed";
+    XcbCaptureBackend backend({m_display});
+    TestWindow game(m_display, {.title = QStringLiteral("game"), .width = 640, .height = 400});
+    ASSERT_TRUE(waitListed(backend, game.id()));
+    EXPECT_TRUE(testing::listedNow(backend, game.id())->onScreen);
+
+    const QString id = QString::number(game.id());
+    ASSERT_EQ(QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("windowminimize"), QStringLiteral("--sync"), id}), 0);
+    EXPECT_TRUE(waitUntil([&] {
+        const auto listed = testing::listedNow(backend, game.id());
+        return listed && !listed->onScreen;
+    }, 10000)) << "a minimised window must stay listed, off screen";
+
+    ASSERT_EQ(QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("windowmap"), QStringLiteral("--sync"), id}), 0);
+    EXPECT_TRUE(waitUntil([&] {
+        const auto listed = testing::listedNow(backend, game.id());
+        return listed && listed->onScreen;
+    }, 10000));
 }
 
 TEST_P(XcbListingTest, HiddenWindowGivesSignsOfLifeAndAClosedOneEndsTheStream)

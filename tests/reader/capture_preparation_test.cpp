@@ -29,6 +29,12 @@ CaptureWindow window(quint32 id, QString app, std::optional<QString> bundle, QRe
     return w;
 }
 
+CaptureWindow offScreen(CaptureWindow w)
+{
+    w.onScreen = false;
+    return w;
+}
+
 const CaptureSource kSteamLink{QStringLiteral("app:steamLink"), 5, QStringLiteral("Steam Link"), {},
                                QStringLiteral("com.valvesoftware.SteamLink")};
 
@@ -58,6 +64,9 @@ TEST_F(CapturePreparationTest, AClientsWindowIsFoundAnewTheLargestFirstListedOnA
         {"largest", {window(7, "Steam Link", steam, {0, 0, 640, 400}), window(8, "Steam Link", steam, {0, 0, 1280, 720})}, 8},
         {"first on a tie", {window(9, "Steam Link", steam, {0, 0, 800, 600}), window(8, "Steam Link", steam, {0, 0, 600, 800})}, 9},
         {"small windows are no stream", {window(7, "Steam Link", steam, {0, 0, 300, 900}), window(8, "Steam Link", steam, {0, 0, 400, 300})}, 8},
+        {"an on-screen window before a larger minimised one",
+         {offScreen(window(7, "Steam Link", steam, {0, 0, 1920, 1080})), window(8, "Steam Link", steam, {0, 0, 640, 400})}, 8},
+        {"a minimised window when it is the only one", {offScreen(window(7, "Steam Link", steam, {0, 0, 1280, 720}))}, 7},
         {"another client's window does not count",
          {window(7, "chiaki", QStringLiteral("re.chiaki.Chiaki"), {0, 0, 1920, 1080}), window(8, "Steam Link", steam, {0, 0, 400, 300})}, 8},
     };
@@ -67,6 +76,10 @@ TEST_F(CapturePreparationTest, AClientsWindowIsFoundAnewTheLargestFirstListedOnA
         const Result<PreparedCapture> prepared = m_prep.prepare(kSteamLink);
         ASSERT_TRUE(prepared);
         EXPECT_EQ(prepared->picture.windowID, c.expected);
+        // Reading pauses while the captured window is off screen.
+        const bool onScreen = std::any_of(c.windows.begin(), c.windows.end(),
+                                          [&](const CaptureWindow& w) { return w.windowID == c.expected && w.onScreen; });
+        EXPECT_EQ(m_prep.streamWindowVisible(), onScreen);
     }
 }
 

@@ -108,6 +108,25 @@ TEST(CaptureSources, LeavesOutSmallOddAndOwnWindowsAndKeepsOneEntryPerClient)
     EXPECT_EQ(sources.at(3).label(), QStringLiteral("Окно — no application"));
 }
 
+TEST(CaptureSources, AMinimisedGameWindowIsNoSourceButAMinimisedClientStaysOne)
+{
+    CaptureContent content;
+    content.windows = {
+        window(1, QStringLiteral("Witcher3"), QStringLiteral("The Witcher 3")),
+        window(2, QStringLiteral("Steam Link"), QStringLiteral("Steam Link"), QStringLiteral("com.valvesoftware.SteamLink")),
+        window(3, QStringLiteral("Steam Link"), QStringLiteral("Steam Link"), QStringLiteral("com.valvesoftware.SteamLink")),
+    };
+    content.windows[0].onScreen = false;
+    content.windows[1].onScreen = false;
+    QList<CaptureSource> sources = CaptureSources::build(content);
+    EXPECT_EQ(ids(sources), (QStringList{QStringLiteral("screen"), QStringLiteral("app:steamLink")}));
+    EXPECT_EQ(sources.at(1).windowID, 3u) << "the client's window on screen comes first";
+    content.windows[2].onScreen = false;
+    sources = CaptureSources::build(content);
+    ASSERT_EQ(ids(sources), (QStringList{QStringLiteral("screen"), QStringLiteral("app:steamLink")}));
+    EXPECT_EQ(sources.at(1).windowID, 2u);
+}
+
 TEST(CaptureSources, SortsScreenThenClientsThenWindowsByLabelIgnoringCase)
 {
     CaptureContent content;

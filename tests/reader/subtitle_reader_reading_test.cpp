@@ -140,13 +140,20 @@ TEST_F(SubtitleReaderReadingTest, OnlyTheLocalProviderStartsTheLocalEngine)
 
 TEST_F(SubtitleReaderReadingTest, AStreamingClientStartsTheLoopAndWaitsWithItsSound)
 {
+    m_fakes.settings.autoPauseOn = false;  // the picture stands still while the clock moves
     m_capture.listed.windows = {kGame, kSteamLink};
     select(QStringLiteral("app:steamLink"));
     reader().start();
     EXPECT_TRUE(reader().scanLoop().looping());
     EXPECT_FALSE(m_fakes.log.calls.join('\n').contains(QStringLiteral("audio.start 77")));
 
-    // Each step asks for the sound until it is attached, then no more.
+    // The client's window settles for 8 s before its sound is asked for.
+    step();
+    m_clock.advance(7.5);
+    step();
+    EXPECT_FALSE(m_fakes.log.has(QStringLiteral("audio.startWhenStreaming 77")));
+    m_clock.advance(0.6);
+    // Then each step asks for the sound until it is attached, then no more.
     step();
     EXPECT_TRUE(m_fakes.log.has(QStringLiteral("audio.startWhenStreaming 77")));
     m_fakes.audio.attachWhenStreaming = true;
@@ -154,6 +161,20 @@ TEST_F(SubtitleReaderReadingTest, AStreamingClientStartsTheLoopAndWaitsWithItsSo
     const qsizetype asked = m_fakes.log.calls.count(QStringLiteral("audio.startWhenStreaming 77"));
     step();
     EXPECT_EQ(m_fakes.log.calls.count(QStringLiteral("audio.startWhenStreaming 77")), asked);
+}
+
+TEST_F(SubtitleReaderReadingTest, ALateFailureToTakeAClientsSoundIsShownInTheStatus)
+{
+    m_fakes.settings.autoPauseOn = false;
+    m_capture.listed.windows = {kGame, kSteamLink};
+    select(QStringLiteral("app:steamLink"));
+    reader().start();
+    m_fakes.audio.attachWhenStreaming = true;
+    m_fakes.audio.attachFailure = Failure{FailureKind::Unknown, QStringLiteral("Субтитры читаются, но звук игры не приглушается: нет."),
+                                          QStringLiteral("ducking FAIL")};
+    m_clock.advance(8.1);
+    step();
+    EXPECT_EQ(reader().status(), QStringLiteral("Субтитры читаются, но звук игры не приглушается: нет."));
 }
 
 struct StartFailure {
@@ -415,6 +436,30 @@ TEST_F(SubtitleReaderReadingTest, AClientWindowThatGoesAwayPausesReadingUntilItI
     EXPECT_EQ(reader().status(), QStringLiteral("Читаю субтитры: PS Remote Play"));
     EXPECT_EQ(runningSubtitleStreams(), 1);
     EXPECT_EQ(subtitleStreams().last().target.windowID, 31u);
+}
+
+TEST_F(SubtitleReaderReadingTest, AMinimisedClientWindowPausesReadingUntilItIsShownAgain)
+{
+    m_capture.listed.windows = {kChiaki};
+    select(QStringLiteral("app:remotePlay"));
+    reader().start();
+    step();
+    ASSERT_EQ(runningSubtitleStreams(), 1);
+
+    m_capture.listed.windows[0].onScreen = false;
+    m_clock.advance(6);
+    EXPECT_EQ(step(), ScanLoop::StepEnd::Paused);
+    const QString reason = QStringLiteral("окно PS Remote Play свёрнуто или скрыто");
+    EXPECT_EQ(reader().autoPaused(), reason);
+    EXPECT_EQ(reader().status(), QStringLiteral("Пауза: ") + reason);
+    EXPECT_EQ(runningSubtitleStreams(), 0);
+
+    // Shown again, the window is no reason to pause any more (on this fake clock the picture
+    // has stood still meanwhile, which is a pause of its own).
+    m_capture.listed.windows[0].onScreen = true;
+    m_clock.advance(1.6);
+    step();
+    EXPECT_NE(reader().autoPaused(), reason);
 }
 
 TEST_F(SubtitleReaderReadingTest, RelaunchQuitsOnlyOnceTheNewInstanceStarted)

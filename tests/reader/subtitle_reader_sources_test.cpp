@@ -175,6 +175,35 @@ TEST_F(SubtitleReaderSourcesTest, LaunchedClientIsSelectedOnceItsWindowAppears)
     EXPECT_EQ(launching.count(), 2);
 }
 
+TEST_F(SubtitleReaderSourcesTest, AClientLaunchedWhileReadingTakesTheReadingOver)
+{
+    m_launcher.installed.insert(QStringLiteral("re.chiaki.Chiaki"), QStringLiteral("/apps/re.chiaki.Chiaki.desktop"));
+    m_capture.listed.windows = {kGame};
+    m_capture.listed.displays = {CaptureDisplay{1, QRect(0, 0, 1920, 1080)}};
+    const auto reader = makeReader();
+    reader->refreshSources();
+    reader->setSelectedSourceID(QStringLiteral("21"));
+    reader->start();
+    ASSERT_TRUE(reader->isRunning()) << reader->status().toStdString();
+    ASSERT_TRUE(waitUntil([&] { return reader->status().startsWith(QStringLiteral("Читаю субтитры: Witcher3")); }));
+    QList<bool> running;
+    QObject::connect(reader.get(), &SubtitleReader::isRunningChanged, reader.get(), [&] { running << reader->isRunning(); });
+    m_capture.beforeListing = [&](int) { m_capture.listed.windows = {kGame, kChiaki}; };
+
+    reader->launch(StreamingApp::RemotePlay);
+    ASSERT_TRUE(waitUntil([&] { return !reader->launchingApp(); }));
+    EXPECT_EQ(reader->selectedSourceID(), QStringLiteral("app:remotePlay"));
+    EXPECT_EQ(running, (QList<bool>{false, true})) << "reading was not taken down and started again";
+    EXPECT_TRUE(reader->isRunning());
+    EXPECT_EQ(reader->status(), QStringLiteral("Источник переключён на PS Remote Play."));
+    // The new run streams the client's window.
+    EXPECT_TRUE(waitUntil([&] {
+        const auto started = m_capture.started();
+        return std::any_of(started.begin(), started.end(),
+                           [](const FakeCaptureBackend::Started& s) { return s.running && s.target.windowID == 23u; });
+    }));
+}
+
 TEST_F(SubtitleReaderSourcesTest, AClientWindowThatNeverAppearsEndsTheWaitAfterThirtyLooks)
 {
     m_launcher.installed.insert(QStringLiteral("steamlink"), QStringLiteral("/usr/share/applications/steamlink.desktop"));

@@ -86,6 +86,12 @@ INSTANTIATE_TEST_SUITE_P(
                {{0, "Стой", false, false, "Стой"},
                 {2, "Стой, кто идёт?", false, false, "кто идёт?", "speak only the new part: кто идёт?"},
                 {1, "Стой, кто идёт?", false, false, nullptr, "skip repeat: Стой, кто идёт?"}}},
+        // A long line grown by a short tail is close to its start as a whole: still a growth.
+        Script{"LongLineGrownByAShortTailSpeaksTheTail",
+               {{0, "Я знаю, где он прячется, но не скажу", false, false, "Я знаю, где он прячется, но не скажу"},
+                {2, "Я знаю, где он прячется, но не скажу тебе.", false, false, "тебе.", "speak only the new part: тебе."},
+                {1, "Я знаю, где он прячется, но не скажу тебе.", false, false, nullptr,
+                 "skip repeat: Я знаю, где он прячется, но не скажу теб"}}},
         Script{"GrownLineLaterThan10sIsSpokenWhole",
                {{0, "Стой", false, false, "Стой"}, {10, "Стой, кто идёт?", false, false, "Стой, кто идёт?"}}},
         Script{"GrownByPunctuationOnlyIsDroppedSilently",

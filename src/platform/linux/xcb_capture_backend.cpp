@@ -57,7 +57,7 @@ void receive(XcbCaptureConnection& x, unsigned sequence, PropertyReply& into)
 }
 
 struct Atoms {
-    quint32 clientList, supportingCheck, wmName, utf8, wmPid, windowType, typeNormal;
+    quint32 clientList, supportingCheck, wmName, utf8, wmPid, windowType, typeNormal, wmState, stateHidden;
     explicit Atoms(XcbCaptureConnection& x)
         : clientList(x.atom("_NET_CLIENT_LIST")),
           supportingCheck(x.atom("_NET_SUPPORTING_WM_CHECK")),
@@ -65,7 +65,9 @@ struct Atoms {
           utf8(x.atom("UTF8_STRING")),
           wmPid(x.atom("_NET_WM_PID")),
           windowType(x.atom("_NET_WM_WINDOW_TYPE")),
-          typeNormal(x.atom("_NET_WM_WINDOW_TYPE_NORMAL"))
+          typeNormal(x.atom("_NET_WM_WINDOW_TYPE_NORMAL")),
+          wmState(x.atom("_NET_WM_STATE")),
+          stateHidden(x.atom("_NET_WM_STATE_HIDDEN"))
     {
     }
 };
@@ -367,7 +369,7 @@ Result<CaptureContent> XcbCaptureBackend::content()
     // All questions about all windows go out at once; the answers are read in order.
     struct Asked {
         quint32 window;
-        unsigned attributes, geometry, position, netName, name, wmClass, pid, type;
+        unsigned attributes, geometry, position, netName, name, wmClass, pid, type, state;
     };
     QList<Asked> asked;
     asked.reserve(candidates.size());
@@ -376,7 +378,7 @@ Result<CaptureContent> XcbCaptureBackend::content()
                          xcb_translate_coordinates(c, w, x.root(), 0, 0).sequence,
                          askProperty(c, w, atoms.wmName, atoms.utf8), askProperty(c, w, XCB_ATOM_WM_NAME, XCB_ATOM_ANY),
                          askProperty(c, w, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING), askProperty(c, w, atoms.wmPid, XCB_ATOM_CARDINAL),
-                         askProperty(c, w, atoms.windowType, XCB_ATOM_ATOM)});
+                         askProperty(c, w, atoms.windowType, XCB_ATOM_ATOM), askProperty(c, w, atoms.wmState, XCB_ATOM_ATOM)});
     }
 
     CaptureContent content;
@@ -390,17 +392,21 @@ Result<CaptureContent> XcbCaptureBackend::content()
         auto* position = static_cast<xcb_translate_coordinates_reply_t*>(
             x.waitReply(a.position, &error, kReplyTimeoutMs));
         std::free(error);
-        PropertyReply netName, name, wmClass, pid, type;
+        PropertyReply netName, name, wmClass, pid, type, state;
         receive(x, a.netName, netName);
         receive(x, a.name, name);
         receive(x, a.wmClass, wmClass);
         receive(x, a.pid, pid);
         receive(x, a.type, type);
+        receive(x, a.state, state);
 
         const bool viewable = attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
-        if (viewable && geometry && position) {
+        // A window manager keeps a minimised window in its list, unmapped or marked hidden:
+        // it is listed as off screen, so that reading can wait for it to come back.
+        if ((viewable || (managed && attributes)) && geometry && position) {
             CaptureWindow window;
             window.windowID = a.window;
+            window.onScreen = viewable && !state.words().contains(atoms.stateHidden);
             window.frame = QRect(position->dst_x, position->dst_y, geometry->width, geometry->height);
             const QByteArray title = netName.bytes();
             window.title = title.isEmpty() ? QString::fromLocal8Bit(name.bytes()) : QString::fromUtf8(title);
