@@ -1,6 +1,7 @@
 #include "voiceserver/voice_server.h"
 
 #include "voiceserver/espeak_synth.h"
+#include "voiceserver/guarded_http_server.h"
 #include "voiceserver/pitch_tracker.h"
 #include "voiceserver/voice_activity.h"
 #include "voiceserver/voice_design.h"
@@ -69,6 +70,14 @@ std::optional<json> objectBody(const httplib::Request& req, httplib::Response& r
     if (!body.is_object()) {
         refuse(res, 400, "body is not a JSON object");
         return std::nullopt;
+    }
+    // A text field of another type is a caller's mistake, not an empty text to be silent on.
+    for (const char* key : {"text", "lang", "voice", "id", "gender", "title", "instruct", "ref_text", "wav", "a",
+                            "b", "from", "to", "context"}) {
+        if (auto it = body.find(key); it != body.end() && !it->is_string()) {
+            refuse(res, 400, std::string("field \"") + key + "\" is not a string");
+            return std::nullopt;
+        }
     }
     return body;
 }
@@ -165,7 +174,7 @@ VoiceServer::VoiceServer(ServerOptions options, std::string token)
       m_guard(std::move(token), m_options.port),
       m_catalogue(m_options.base),
       m_recognizer(SpeechRecognizer::defaultModelFolder()),
-      m_http(std::make_unique<httplib::Server>())
+      m_http(std::make_unique<GuardedHttpServer>(GuardedHttpServer::Limits{}, m_refusals))
 {
     installRoutes();
 }
@@ -222,15 +231,17 @@ void VoiceServer::installRoutes()
 {
     httplib::Server& http = *m_http;
     http.set_payload_max_length(kAudioLimit);
-    http.set_read_timeout(30, 0);
+    http.set_read_timeout(10, 0);
     // Audio goes out in small blocks as it is made; Nagle's algorithm would hold each one back
     // until the client acknowledges the last (some 40 ms on loopback).
     http.set_tcp_nodelay(true);
     http.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
-        if (auto refusal = m_guard.check(header(req, "Host"), header(req, "Origin"),
-                                         header(req, kTokenHeader))) {
-            std::fprintf(stderr, "voiced: refused %s %s: %s\n", req.method.c_str(),
-                         req.path.c_str(), refusal->error.c_str());
+        // httplib drops a header without a value; an empty Origin still comes from a page.
+        static const std::string kEmpty;
+        const std::string* origin = header(req, "Origin");
+        if (!origin && GuardedHttpServer::currentHeadHadOrigin()) origin = &kEmpty;
+        if (auto refusal = m_guard.check(header(req, "Host"), origin, header(req, kTokenHeader))) {
+            m_refusals.note(refusal->error, req.method + " " + req.path);
             refuse(res, refusal->status, refusal->error);
             return httplib::Server::HandlerResponse::Handled;
         }
@@ -243,7 +254,10 @@ void VoiceServer::installRoutes()
         return httplib::Server::HandlerResponse::Unhandled;
     });
     http.set_logger([](const httplib::Request& req, const httplib::Response& res) {
-        std::fprintf(stderr, "voiced: %s %s %d\n", req.method.c_str(), req.path.c_str(), res.status);
+        // Refused callers are logged once per kind and second by the guard, not here.
+        if (res.status == 401 || res.status == 403) return;
+        std::fprintf(stderr, "voiced: %s %s %d\n", RefusalLog::escaped(req.method, 16).c_str(),
+                     RefusalLog::escaped(req.path).c_str(), res.status);
     });
 
     http.Get("/health", [this](const httplib::Request&, httplib::Response& res) {
@@ -347,6 +361,9 @@ void VoiceServer::installRoutes()
         const auto audio = wav ? WavFile::decode(*wav) : std::nullopt;
         if (!audio || audio->samples.size() < static_cast<std::size_t>(audio->rate / 2))
             return refuse(res, 400, "the recording is not a usable WAV");
+        if (audio->nonFinite > 0) return refuse(res, 400, "the recording holds samples that are not numbers");
+        if (audio->rate < kImportRateMin || audio->rate > kImportRateMax)
+            return refuse(res, 400, "the recording's sample rate is outside 8000 to 48000 Hz");
         // The recording's own pitch sets the espeak-ng pitch around the gender's usual one
         // (about 120 Hz for men, 210 Hz for women at the middle setting).
         voice.params = VoiceDesign::fromDescription(voice.gender, voice.instruct);

@@ -95,7 +95,10 @@ std::optional<Audio> decode(const std::string& b)
                         const std::uint32_t raw = get32(b, q);
                         float v;
                         std::memcpy(&v, &raw, 4);
-                        mix += std::isfinite(v) ? v : 0.0f;
+                        if (std::isfinite(v))
+                            mix += v;
+                        else
+                            ++audio.nonFinite;
                     }
                 }
                 audio.samples.push_back(mix / channels);

@@ -1,5 +1,8 @@
 #include "platform/linux/audio_routing_state.h"
 
+#include "core/atomic_file.h"
+#include "core/diagnostics.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -7,7 +10,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 
 #include <algorithm>
 
@@ -45,10 +47,11 @@ AudioRoutingState AudioRoutingState::load(const QString& path, QString* problem)
                                                              : QJsonDocument();
     file.close();
     if (!doc.isObject()) {
-        const QString aside = path + QStringLiteral(".corrupt-")
-                              + QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss"));
-        QFile::rename(path, aside);
-        if (problem) *problem = QStringLiteral("unreadable routing state moved to %1").arg(QFileInfo(aside).fileName());
+        const std::optional<QString> aside = AtomicFile::moveAside(path, QDateTime::currentDateTimeUtc());
+        if (problem)
+            *problem = aside ? QStringLiteral("unreadable routing state moved to %1").arg(QFileInfo(*aside).fileName())
+                             : QStringLiteral("unreadable routing state %1 could not be moved aside").arg(path);
+        state.damagedInPlace = !aside;
         return state;
     }
     const QJsonObject root = doc.object();
@@ -89,11 +92,9 @@ bool AudioRoutingState::save(const QString& path) const
     const QJsonObject root{{QStringLiteral("volumes"), volumesJson},
                            {QStringLiteral("moves"), movesJson},
                            {QStringLiteral("sinks"), sinksJson}};
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) return false;
-    file.write(QJsonDocument(root).toJson(QJsonDocument::Indented));
-    return file.commit();
+    const Result<void> written = AtomicFile::write(path, QJsonDocument(root).toJson(QJsonDocument::Indented));
+    if (!written) Diagnostics::write(QStringLiteral("audio routing: ") + written.failure().logText);
+    return written.ok();
 }
 
 }  // namespace tolveramin

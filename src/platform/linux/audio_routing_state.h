@@ -34,9 +34,15 @@ struct AudioRoutingState {
     QList<Volume> volumes;
     QList<Move> moves;
     QList<QString> sinks;  // our own outputs (null sinks) by name
+    // Set by load when the file could not be read and not be moved aside either: it must
+    // not be written over.
+    bool damagedInPlace = false;
 
     [[nodiscard]] bool isEmpty() const { return volumes.isEmpty() && moves.isEmpty() && sinks.isEmpty(); }
-    bool operator==(const AudioRoutingState&) const = default;
+    bool operator==(const AudioRoutingState& o) const
+    {
+        return volumes == o.volumes && moves == o.moves && sinks == o.sinks;
+    }
 
     // Reads the file; an absent file is an empty state. A file that cannot be read is moved
     // aside ("<name>.corrupt-<time>") and reads as empty, with `problem` telling why.

@@ -75,8 +75,12 @@ struct PulseAudioRouter::Core {
         return options.stateFile.isEmpty() ? DataFolder::file(QStringLiteral("audio-routing.json")) : options.stateFile;
     }
 
+    // Set when a damaged state file could not be moved aside: it is kept as it is.
+    bool stateFileDamaged = false;
+
     void saveState()
     {
+        if (stateFileDamaged) return;
         if (!state.save(statePath()))
             Diagnostics::write(QStringLiteral("audio: cannot write the routing state to %1").arg(statePath()));
     }
@@ -597,6 +601,7 @@ void PulseAudioRouter::undoLeftoverRouting()
     QString problem;
     const AudioRoutingState left = AudioRoutingState::load(m_core->statePath(), &problem);
     if (!problem.isEmpty()) Diagnostics::write(QStringLiteral("audio: ") + problem);
+    m_core->stateFileDamaged = left.damagedInPlace;
     Result<PulseContext*> c = m_core->context();
     if (!c) {
         // Without a server nothing is left to undo now; the file waits for a start that has one.
