@@ -52,7 +52,7 @@ void UserDefaults::loadLocked() const
         m_writeRefused = true;
         Diagnostics::write(QStringLiteral("defaults: cannot read %1: %2; not writing it")
                                .arg(m_filePath, file.errorString()));
-        notice(QStringLiteral("Не удалось прочитать файл настроек; изменения настроек не сохраняются до выхода из программы."));
+        notice(QStringLiteral("Не удалось прочитать файл настроек; изменения настроек действуют до выхода из программы."));
         return;
     }
     const QByteArray bytes = file.readAll();

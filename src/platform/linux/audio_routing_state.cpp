@@ -67,6 +67,19 @@ AudioRoutingState AudioRoutingState::load(const QString& path, QString* problem)
         const std::optional<StreamKey> key = keyFrom(v.toObject());
         if (key) state.moves.push_back(Move{*key, v.toObject().value(QStringLiteral("sink")).toString()});
     }
+    for (const QJsonValue& v : root.value(QStringLiteral("remembered")).toArray()) {
+        const QJsonObject o = v.toObject();
+        Remembered r;
+        r.name = o.value(QStringLiteral("name")).toString();
+        if (r.name.isEmpty()) continue;
+        r.existed = o.value(QStringLiteral("existed")).toBool();
+        r.channelMap = o.value(QStringLiteral("channelMap")).toString();
+        for (const QJsonValue& c : o.value(QStringLiteral("channels")).toArray())
+            r.channels.push_back(quint32(std::clamp<qint64>(c.toInteger(), 0, 0xFFFFFFFF)));
+        r.device = o.value(QStringLiteral("device")).toString();
+        r.mute = o.value(QStringLiteral("mute")).toBool();
+        state.remembered.push_back(r);
+    }
     for (const QJsonValue& v : root.value(QStringLiteral("sinks")).toArray())
         if (!v.toString().isEmpty()) state.sinks.push_back(v.toString());
     return state;
@@ -89,9 +102,21 @@ bool AudioRoutingState::save(const QString& path) const
         movesJson.push_back(o);
     }
     for (const QString& s : sinks) sinksJson.push_back(s);
+    QJsonArray rememberedJson;
+    for (const Remembered& r : remembered) {
+        QJsonArray channelsJson;
+        for (quint32 c : r.channels) channelsJson.push_back(qint64(c));
+        rememberedJson.push_back(QJsonObject{{QStringLiteral("name"), r.name},
+                                             {QStringLiteral("existed"), r.existed},
+                                             {QStringLiteral("channelMap"), r.channelMap},
+                                             {QStringLiteral("channels"), channelsJson},
+                                             {QStringLiteral("device"), r.device},
+                                             {QStringLiteral("mute"), r.mute}});
+    }
     const QJsonObject root{{QStringLiteral("volumes"), volumesJson},
                            {QStringLiteral("moves"), movesJson},
-                           {QStringLiteral("sinks"), sinksJson}};
+                           {QStringLiteral("sinks"), sinksJson},
+                           {QStringLiteral("remembered"), rememberedJson}};
     const Result<void> written = AtomicFile::write(path, QJsonDocument(root).toJson(QJsonDocument::Indented));
     if (!written) Diagnostics::write(QStringLiteral("audio routing: ") + written.failure().logText);
     return written.ok();
