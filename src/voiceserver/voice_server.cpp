@@ -3,6 +3,7 @@
 #include "voiceserver/espeak_synth.h"
 #include "voiceserver/guarded_http_server.h"
 #include "voiceserver/pitch_tracker.h"
+#include "voiceserver/request_body.h"
 #include "voiceserver/voice_activity.h"
 #include "voiceserver/voice_design.h"
 #include "voiceserver/voice_print.h"
@@ -49,43 +50,12 @@ std::string headerOr(const httplib::Request& req, const char* name, const std::s
     return value ? *value : fallback;
 }
 
-// Raw float32 samples; a trailing 1 to 3 bytes are dropped, non-numbers become silence.
-std::vector<float> samplesOf(const std::string& body)
-{
-    std::vector<float> samples(body.size() / 4);
-    if (!samples.empty()) std::memcpy(samples.data(), body.data(), samples.size() * 4);
-    for (float& s : samples)
-        if (!std::isfinite(s)) s = 0.0f;
-    return samples;
-}
-
 // The JSON body as an object, or an answer already set.
 std::optional<json> objectBody(const httplib::Request& req, httplib::Response& res, std::size_t limit)
 {
-    if (req.body.size() > limit) {
-        refuse(res, 413, "body too large");
-        return std::nullopt;
-    }
-    json body = json::parse(req.body, nullptr, false);
-    if (!body.is_object()) {
-        refuse(res, 400, "body is not a JSON object");
-        return std::nullopt;
-    }
-    // A text field of another type is a caller's mistake, not an empty text to be silent on.
-    for (const char* key : {"text", "lang", "voice", "id", "gender", "title", "instruct", "ref_text", "wav", "a",
-                            "b", "from", "to", "context"}) {
-        if (auto it = body.find(key); it != body.end() && !it->is_string()) {
-            refuse(res, 400, std::string("field \"") + key + "\" is not a string");
-            return std::nullopt;
-        }
-    }
-    return body;
-}
-
-std::string stringField(const json& body, const char* key)
-{
-    auto it = body.find(key);
-    return it != body.end() && it->is_string() ? it->get<std::string>() : std::string();
+    RequestBody parsed = parseObjectBody(req.body, limit);
+    if (!parsed.body) refuse(res, parsed.status, parsed.error);
+    return std::move(parsed.body);
 }
 
 // The fields every made or imported voice carries: its id, gender, title and description.
@@ -102,33 +72,6 @@ VoiceCatalogue::CustomVoice customVoiceOf(const json& body)
 bool describedTooLong(const VoiceCatalogue::CustomVoice& voice)
 {
     return voice.title.size() > 400 || voice.instruct.size() > 8000;
-}
-
-std::optional<std::string> base64Decode(const std::string& text)
-{
-    static const auto table = [] {
-        std::array<int, 256> t{};
-        t.fill(-1);
-        const char* alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-        for (int i = 0; i < 64; ++i) t[static_cast<unsigned char>(alphabet[i])] = i;
-        return t;
-    }();
-    std::string out;
-    out.reserve(text.size() / 4 * 3);
-    int buffer = 0, bits = 0;
-    for (unsigned char c : text) {
-        if (c == '=') break;
-        if (c == '\n' || c == '\r') continue;
-        const int v = table[c];
-        if (v < 0) return std::nullopt;
-        buffer = (buffer << 6) | v;
-        bits += 6;
-        if (bits >= 8) {
-            bits -= 8;
-            out.push_back(static_cast<char>((buffer >> bits) & 0xff));
-        }
-    }
-    return out;
 }
 
 bool isEnglish(const std::string& language)
