@@ -278,6 +278,11 @@ GuardedHttpServer::GuardedHttpServer(Limits limits, RefusalLog& log) : m_limits(
 
 GuardedHttpServer::~GuardedHttpServer() = default;
 
+void GuardedHttpServer::widenBacklog(int connections)
+{
+    ::listen(svr_sock_, connections);
+}
+
 bool GuardedHttpServer::currentHeadHadOrigin()
 {
     return t_headHadOrigin;

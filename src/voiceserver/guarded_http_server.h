@@ -58,6 +58,10 @@ public:
 
     [[nodiscard]] static bool currentHeadHadOrigin();
 
+    // After bind_to_port: lets the kernel queue this many connections before they are
+    // accepted (httplib asks for 5, so a burst of callers would wait for TCP retries).
+    void widenBacklog(int connections);
+
 private:
     class Pool;
     class HeadStream;

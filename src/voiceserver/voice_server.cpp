@@ -395,6 +395,7 @@ int VoiceServer::run()
         std::fprintf(stderr, "voiced: port %d is taken\n", m_options.port);
         return kExitPortBusy;
     }
+    m_http->widenBacklog(256);
     std::fprintf(stderr, "voiced: serving 127.0.0.1:%d quality=%s%s\n", m_options.port,
                  m_options.quality.c_str(), m_options.listenOnly ? " listen-only" : "");
     std::thread([this] { loadEngines(); }).detach();

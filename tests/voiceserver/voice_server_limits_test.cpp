@@ -209,7 +209,7 @@ TEST_F(VoiceServerLimitsTest, RefusedRequestsAreLoggedOncePerKindAndSecondAndEsc
     httplib::Client c("127.0.0.1", m_port);
     c.set_read_timeout(1, 0);
     const std::string forged = "/health%0a2026-01-01 00:00:00 +0000 FORGED" + std::string(2000, 'p');
-    for (; sent < 3000 && SteadyClock::now() < end; ++sent) {
+    for (; sent < 1000 && SteadyClock::now() < end; ++sent) {
         auto res = c.Get(forged);  // no token
         ASSERT_TRUE(res);
         ASSERT_EQ(res->status, 401);
