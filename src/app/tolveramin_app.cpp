@@ -8,10 +8,13 @@
 #include "app/speech_stack.h"
 #include "app/translation_stack.h"
 #include "app/local_engine_link.h"
+#include "core/file_notices.h"
+#include "core/quit_signals.h"
 #include "core/data_folder.h"
 #include "core/clock.h"
 #include "core/diagnostics.h"
 #include "core/user_defaults.h"
+#include "textfix/pronunciation.h"
 #include "features/l10n.h"
 #include "features/ui_locale.h"
 #include "localtts/local_voice_engine.h"
@@ -108,6 +111,11 @@ bool TolveraminApp::start()
         onProfileChange(previous, next);
     };
     m_profiles = std::make_unique<GameProfilesLink>(*m_library);
+    // Problems with the user's files reach the window once each (the settings post theirs).
+    FileNotices& notices = FileNotices::shared();
+    notices.post(m_library->fileProblem());
+    connect(m_library.get(), &CharacterLibrary::fileProblemChanged, &notices,
+            [library = m_library.get(), &notices] { notices.post(library->fileProblem()); });
 
     // A crashed run may have left the game quiet or rerouted: give that back first.
     m_audioRouter = std::make_unique<PulseAudioRouter>();
@@ -127,6 +135,7 @@ bool TolveraminApp::start()
 
     m_thermal = std::make_unique<SysThermalState>();
     m_speech = std::make_unique<SpeechStack>(*m_settings, m_thermal.get());
+    notices.post(m_speech->pronunciation().problemText());
 
     m_recognizer = std::make_unique<TesseractTextRecognizer>();
     VideoSettings& video = VideoSettings::shared();
@@ -208,6 +217,14 @@ bool TolveraminApp::start()
         return live && live->isLive() && live->motion().stillSeconds() < 2.0;
     });
 
+    // A logout, `kill` or Ctrl+C quits as the menu does: reading stops and the game's
+    // sound is given back before the program ends.
+    auto* quitSignals = new QuitSignals(this);
+    connect(quitSignals, &QuitSignals::received, this, [this](int number) {
+        Diagnostics::write(QStringLiteral("app: signal %1 received").arg(number));
+        quitProgram();
+    });
+
     m_channel = new InstanceChannel(this);
     QString channelError;
     if (!m_channel->listen(&channelError))
@@ -231,6 +248,7 @@ bool TolveraminApp::start()
                          {QStringLiteral("clients"), QVariant::fromValue<QObject*>(clients)},
                          {QStringLiteral("live"), QVariant::fromValue<QObject*>(m_reader->live())},
                          {QStringLiteral("settings"), QVariant::fromValue<QObject*>(m_settings.get())},
+                         {QStringLiteral("notices"), QVariant::fromValue<QObject*>(&FileNotices::shared())},
                          {QStringLiteral("app"), QVariant::fromValue<QObject*>(this)}});
     if (!m_main) return false;
     showMain();

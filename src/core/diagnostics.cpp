@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <ctime>
@@ -25,7 +26,7 @@ std::mutex& logLock()
     return lock;
 }
 
-std::atomic<std::int64_t> g_rotateBytes{kRotateBytes};
+std::atomic<std::int64_t> g_limitBytes{kLimitBytes};
 
 const QByteArray& programPath()
 {
@@ -70,9 +71,9 @@ QString logPath()
     return DataFolder::file(QStringLiteral("diagnostics.log"));
 }
 
-void setRotateBytesForTesting(std::int64_t bytes)
+void setLimitBytesForTesting(std::int64_t bytes)
 {
-    g_rotateBytes.store(bytes > 0 ? bytes : kRotateBytes);
+    g_limitBytes.store(bytes > 0 ? bytes : kLimitBytes);
 }
 
 void write(const QString& message)
@@ -88,10 +89,20 @@ void write(const QString& message)
     std::lock_guard guard(logLock());
     QDir().mkpath(DataFolder::path());
 
+    // Each of the three files stays within its share of the limit; a single line longer
+    // than a share is cut (keeping its line feed).
+    const std::int64_t share = g_limitBytes.load() / (kOldGenerations + 1);
+    if (line.size() > share) {
+        line.truncate(qsizetype(std::max<std::int64_t>(share - 1, 0)));
+        line += '\n';
+    }
     struct stat info{};
-    if (::stat(path.constData(), &info) == 0 && info.st_size >= g_rotateBytes.load()) {
-        const QByteArray previous = path + ".1";
-        ::rename(path.constData(), previous.constData());
+    if (::stat(path.constData(), &info) == 0 && info.st_size + line.size() > share) {
+        for (int g = kOldGenerations; g >= 1; --g) {
+            const QByteArray older = path + '.' + QByteArray::number(g);
+            const QByteArray newer = g == 1 ? path : path + '.' + QByteArray::number(g - 1);
+            ::rename(newer.constData(), older.constData());
+        }
     }
     // O_APPEND creates a missing log and otherwise only ever adds to it: an existing log is
     // never replaced, even when something else fails on the way.

@@ -17,12 +17,14 @@ namespace Diagnostics {
 
 void write(const QString& message);
 
-// When the log has grown past this size it becomes "diagnostics.log.1" (replacing an older
-// one) and a new log starts, so the log cannot fill the disk.
-inline constexpr std::int64_t kRotateBytes = 10 * 1024 * 1024;
+// The log and its two older generations ("diagnostics.log.1", "diagnostics.log.2") never
+// hold more than this in all: a line that would take the log past a third of it first moves
+// ".1" to ".2" (dropping the oldest) and the log to ".1", so the log cannot fill the disk.
+inline constexpr std::int64_t kLimitBytes = 20 * 1024 * 1024;
+inline constexpr int kOldGenerations = 2;
 
-// Only for tests: rotate at another size (0 restores the default).
-void setRotateBytesForTesting(std::int64_t bytes);
+// Only for tests: another limit for all three files (0 restores the default).
+void setLimitBytesForTesting(std::int64_t bytes);
 
 [[nodiscard]] QString logPath();
 

@@ -1,14 +1,15 @@
 #include "core/user_defaults.h"
 
+#include "core/atomic_file.h"
 #include "core/data_folder.h"
 #include "core/diagnostics.h"
+#include "core/file_notices.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
-#include <QSaveFile>
 
 #include <cmath>
 
@@ -32,8 +33,11 @@ UserDefaults::UserDefaults(QString filePath, QObject* parent)
 
 UserDefaults& UserDefaults::standard()
 {
-    static UserDefaults* store =
-        new UserDefaults(DataFolder::configPath() + QStringLiteral("/defaults.json"));
+    static UserDefaults* store = [] {
+        auto* s = new UserDefaults(DataFolder::configPath() + QStringLiteral("/defaults.json"));
+        s->m_reportsToUser = true;
+        return s;
+    }();
     return *store;
 }
 
@@ -44,8 +48,11 @@ void UserDefaults::loadLocked() const
     QFile file(m_filePath);
     if (!file.exists()) return;
     if (!file.open(QIODevice::ReadOnly)) {
-        Diagnostics::write(QStringLiteral("defaults: cannot read %1: %2")
+        // The settings are still in there: a write would replace them with the few changed now.
+        m_writeRefused = true;
+        Diagnostics::write(QStringLiteral("defaults: cannot read %1: %2; not writing it")
                                .arg(m_filePath, file.errorString()));
+        notice(QStringLiteral("Не удалось прочитать файл настроек; изменения настроек действуют до выхода из программы."));
         return;
     }
     const QByteArray bytes = file.readAll();
@@ -57,20 +64,34 @@ void UserDefaults::loadLocked() const
         return;
     }
     // Keep the damaged file for the user instead of overwriting it with the next change.
-    const QString aside = m_filePath + QStringLiteral(".corrupt-")
-        + QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss"));
-    QFile::rename(m_filePath, aside);
+    const std::optional<QString> aside = AtomicFile::moveAside(m_filePath, QDateTime::currentDateTimeUtc());
+    if (!aside) {
+        m_writeRefused = true;
+        Diagnostics::write(QStringLiteral("defaults: unreadable settings %1 (%2) could not be moved aside; not writing it")
+                               .arg(m_filePath, error.errorString()));
+        notice(QStringLiteral("Файл настроек повреждён и не может быть отложен; изменения настроек не сохраняются."));
+        return;
+    }
     Diagnostics::write(QStringLiteral("defaults: unreadable settings moved to %1 (%2)")
-                           .arg(aside, error.errorString()));
+                           .arg(*aside, error.errorString()));
+    notice(QStringLiteral("Файл настроек повреждён: он сохранён как «%1», настройки сброшены.")
+               .arg(QFileInfo(*aside).fileName()));
+}
+
+void UserDefaults::notice(const QString& text) const
+{
+    if (m_reportsToUser) FileNotices::shared().post(text);
 }
 
 bool UserDefaults::writeLocked() const
 {
-    QDir().mkpath(QFileInfo(m_filePath).absolutePath());
-    QSaveFile file(m_filePath);
-    if (!file.open(QIODevice::WriteOnly)) return false;
-    file.write(QJsonDocument(m_values).toJson(QJsonDocument::Indented));
-    return file.commit();
+    if (m_writeRefused) return false;
+    const Result<void> written = AtomicFile::write(m_filePath, QJsonDocument(m_values).toJson(QJsonDocument::Indented));
+    if (!written) {
+        Diagnostics::write(QStringLiteral("defaults: ") + written.failure().logText);
+        notice(QStringLiteral("Не удалось сохранить настройки: изменения действуют до выхода из программы."));
+    }
+    return written.ok();
 }
 
 bool UserDefaults::storeLocked(const QString& key, const QJsonValue& value, bool& changedOut)
@@ -86,10 +107,7 @@ bool UserDefaults::storeLocked(const QString& key, const QJsonValue& value, bool
         if (!changedOut) return true;
         m_values.insert(key, value);
     }
-    const bool written = writeLocked();
-    if (!written)
-        Diagnostics::write(QStringLiteral("defaults: cannot write %1").arg(m_filePath));
-    return written;
+    return writeLocked();
 }
 
 bool UserDefaults::setValue(const QString& key, const QJsonValue& value)

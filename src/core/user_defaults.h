@@ -19,7 +19,9 @@ namespace tolveramin {
 //
 // A value read as another type than it was stored reads as absent. Byte data is stored as
 // {"$data": base64}. A file that cannot be parsed is moved aside as
-// "defaults.json.corrupt-<time>" and reported in the log; the store then starts empty.
+// "defaults.json.corrupt-<time>" and reported in the log; the store then starts empty. A
+// file that can neither be read nor moved aside is never written over (changes then last
+// for this run only). The program's store also tells the user (FileNotices).
 //
 // Callable from any thread; `changed` is emitted on the thread that made the change,
 // after the lock is released.
@@ -68,11 +70,15 @@ private:
     void loadLocked() const;
     bool storeLocked(const QString& key, const QJsonValue& value, bool& changedOut);
     bool writeLocked() const;
+    void notice(const QString& text) const;
 
     QString m_filePath;
     mutable std::mutex m_lock;
     mutable bool m_loaded = false;
     mutable QJsonObject m_values;
+    // Set when the file exists but could neither be read nor moved aside: it is never replaced.
+    mutable bool m_writeRefused = false;
+    bool m_reportsToUser = false;  // the program's store tells the user through FileNotices
 };
 
 }  // namespace tolveramin

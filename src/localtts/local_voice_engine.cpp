@@ -151,8 +151,12 @@ void LocalVoiceEngine::launch(const QString& quality, bool listenOnly, bool isRe
     // The server writes its catalogues into the folder, so it must exist before the log does.
     QDir().mkpath(m_paths.base);
     const QString logPath = m_paths.file(QStringLiteral("server.log"));
+    // The last run's log is kept as "server.log.1"; the log is the user's alone (0600), and
+    // the server itself keeps it to a few megabytes.
+    QFile::remove(logPath + QStringLiteral(".1"));
+    QFile::rename(logPath, logPath + QStringLiteral(".1"));
     QFile log(logPath);
-    if (log.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+    if (log.open(QIODevice::WriteOnly | QIODevice::Truncate, QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
         log.close();
         process->setProcessChannelMode(QProcess::MergedChannels);
         process->setStandardOutputFile(logPath, QIODevice::Truncate);

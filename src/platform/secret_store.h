@@ -31,6 +31,10 @@ public:
 
     // Deletes the item; a missing item is no failure.
     virtual Result<void> remove(const QString& service, const QString& account) = 0;
+
+    // For quitting: from now on every call, those waiting now included, gives up at once
+    // (FailureKind::TimedOut) instead of waiting for a store that may never answer.
+    virtual void stopWaiting() {}
 };
 
 }  // namespace tolveramin

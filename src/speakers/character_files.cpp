@@ -1,5 +1,6 @@
 #include "speakers/character_files.h"
 
+#include "core/atomic_file.h"
 #include "core/clock.h"
 #include "core/data_folder.h"
 #include "core/diagnostics.h"
@@ -8,7 +9,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace tolveramin {
 
@@ -59,13 +59,11 @@ Result<QList<GameCharacter>> CharacterFiles::read(const QString& profileID)
         return characters;
     }
 
-    const QString stamp = QDateTime::fromSecsSinceEpoch(
-                              std::chrono::duration_cast<std::chrono::seconds>(m_clock.wallNow().time_since_epoch()).count(),
-                              Qt::UTC)
-                              .toString(QStringLiteral("yyyyMMdd-HHmmss"));
-    QString aside = file + QStringLiteral(".corrupt-") + stamp;
-    for (int n = 2; QFileInfo::exists(aside); ++n) aside = file + QStringLiteral(".corrupt-%1-%2").arg(stamp).arg(n);
-    if (!QFile::rename(file, aside)) {
+    const QDateTime now = QDateTime::fromSecsSinceEpoch(
+        std::chrono::duration_cast<std::chrono::seconds>(m_clock.wallNow().time_since_epoch()).count(), Qt::UTC);
+    const std::optional<QString> movedTo = AtomicFile::moveAside(file, now);
+    const QString aside = movedTo.value_or(QString());
+    if (!movedTo) {
         m_refused.insert(profileID);
         return failure(FailureKind::Io,
                        QStringLiteral("Файл героев повреждён и не может быть отложен; изменения этой игры не сохраняются."),
@@ -87,11 +85,10 @@ Result<void> CharacterFiles::write(const QString& profileID, const QList<GameCha
     if (m_refused.contains(profileID))
         return failure(FailureKind::Io, QStringLiteral("Файл героев повреждён; изменения этой игры не сохраняются."),
                        QStringLiteral("heroes: not overwriting the damaged %1").arg(file));
-    QDir().mkpath(QFileInfo(file).absolutePath());
-    QSaveFile out(file);
-    if (!out.open(QIODevice::WriteOnly) || out.write(encodeCharacterFile(characters)) < 0 || !out.commit())
-        return failure(FailureKind::Io, QStringLiteral("Не удалось сохранить героев игры."),
-                       QStringLiteral("heroes: cannot write %1: %2").arg(file, out.errorString()));
+    const Result<void> written = AtomicFile::write(file, encodeCharacterFile(characters));
+    if (!written)
+        return failure(FailureKind::Io, QStringLiteral("Не удалось сохранить героев игры: изменения действуют до выхода из программы."),
+                       QStringLiteral("heroes: ") + written.failure().logText);
     return {};
 }
 

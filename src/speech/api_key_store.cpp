@@ -60,6 +60,12 @@ ApiKeyStore::~ApiKeyStore()
         m_stopping = true;
     }
     m_wake.notify_all();
+    // A key saved just before quitting gets a moment to reach the store; a store that does
+    // not answer is then given up on, so quitting never waits for it.
+    if (!waitIdle(kQuitWaitMs)) {
+        Diagnostics::write(QStringLiteral("keys: the secret store did not answer in time at quit; not waiting for it"));
+        m_store.stopWaiting();
+    }
     m_worker.join();
 }
 
@@ -253,6 +259,11 @@ ApiKeyStore::Storage ApiKeyStore::storage() const
     return m_published;
 }
 
+QString ApiKeyStore::keysLoadingText()
+{
+    return QStringLiteral("Ключи API загружаются из хранилища паролей…");
+}
+
 QString ApiKeyStore::statusText() const
 {
     bool sessionOnly = false;
@@ -268,7 +279,7 @@ QString ApiKeyStore::statusText() const
         "Хранилище паролей недоступно: ключи API действуют до выхода из программы и не будут "
         "запомнены.");
     switch (storage) {
-    case Storage::Checking:
+    case Storage::Checking: return keysLoadingText();
     case Storage::Remembered: return QString();
     case Storage::SessionOnly: return notRemembered;
     case Storage::PlainFile: return sessionOnly ? plainFile + QLatin1Char(' ') + notRemembered

@@ -51,9 +51,10 @@ public:
 
     // `keyFilePath` is the old key file ("keys.json" in the data folder for the program).
     ApiKeyStore(SecretStore& store, QString keyFilePath, QObject* parent = nullptr);
-    // Runs the steps still queued (each bounded by the secret store's own time limit),
-    // so a key saved just before quitting reaches the store.
+    // Gives the steps still queued kQuitWaitMs, so a key saved just before quitting reaches
+    // the store; then tells the store to stop waiting, so the rest end at once.
     ~ApiKeyStore() override;
+    static constexpr int kQuitWaitMs = 1000;
 
     // Looks up, on the worker, the accounts not known yet (after the key-file step), then
     // calls `done` on this object's thread. Returns at once.
@@ -75,8 +76,10 @@ public:
     bool waitIdle(int timeoutMs);
 
     [[nodiscard]] Storage storage() const;
-    // Russian, empty while the keys are remembered; views pass it through L10n::tr.
+    // Russian, empty while the keys are remembered; views pass it through L10n::tr. While
+    // the first lookup runs it says that the keys are loading.
     [[nodiscard]] QString statusText() const;
+    [[nodiscard]] static QString keysLoadingText();
 
 signals:
     void storageChanged();

@@ -1,5 +1,6 @@
 #include "speech/voice_list_loader.h"
 
+#include "speech/api_key_store.h"
 #include "speech/voice_catalog.h"
 #include "speech/voice_settings.h"
 
@@ -30,6 +31,14 @@ QCoro::Task<void> VoiceListLoader::loadVoices()
     m_settings.setLoadingVoices(true);
     m_settings.setVoicesError(QString());
     const std::optional<QString> key = m_settings.apiKey(provider);
+    if (provider != VoiceProvider::Local && !key && m_settings.keysLoading()) {
+        // Not "add a key": the key may be in the store still being read. The list is
+        // asked for again once the keys are in.
+        m_settings.setVoices({});
+        m_settings.setVoicesError(ApiKeyStore::keysLoadingText());
+        if (--m_running == 0) m_settings.setLoadingVoices(false);
+        co_return;
+    }
     const QString region = m_settings.azureRegion();
     const Result<QList<RemoteVoice>> result = co_await m_catalog.voices(provider, key, language, region);
     if (!self) co_return;

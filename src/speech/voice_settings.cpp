@@ -441,10 +441,14 @@ void VoiceSettings::takeKeysFromStore()
     }
     if (before != m_savedKeys) emit savedKeysChanged();
     // The first list may have been asked for before the key was known.
-    if (hadCurrent != m_savedKeys.contains(m_provider)) scheduleVoiceReload();
+    // A list held back while the keys were loading is asked for again in any case.
+    if (hadCurrent != m_savedKeys.contains(m_provider) || voicesError() == ApiKeyStore::keysLoadingText())
+        scheduleVoiceReload();
 }
 
 QString VoiceSettings::keyStatusText() const { return m_keys.statusText(); }
+
+bool VoiceSettings::keysLoading() const { return m_keys.storage() == ApiKeyStore::Storage::Checking; }
 
 // --- per-game settings -----------------------------------------------------------------------
 

@@ -213,6 +213,8 @@ public:
     void saveKey(const std::optional<QString>& key, VoiceProvider provider);
     // Russian, empty while the keys are remembered by the secret store.
     [[nodiscard]] QString keyStatusText() const;
+    // The secret store's first lookup has not finished: a missing key may still come.
+    [[nodiscard]] bool keysLoading() const;
 
     // Stores the zone, dubbing-language and ducking settings as one dictionary under
     // "gameSettings." + the profile id.

@@ -1,5 +1,6 @@
 #include "textfix/game_dictionary.h"
 
+#include "core/atomic_file.h"
 #include "core/data_folder.h"
 #include "core/diagnostics.h"
 #include "core/text.h"
@@ -8,9 +9,10 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 
 #include <nlohmann/json.hpp>
+
+#include <cmath>
 
 namespace tolveramin {
 namespace {
@@ -25,10 +27,20 @@ double storedDate(WallTime t)
     return std::chrono::duration<double>(t.time_since_epoch()).count() - kReferenceDateOffset;
 }
 
-WallTime wallTime(double stored)
+// A stored date as a wall time; nothing for a date the clock cannot hold (the wall clock
+// counts nanoseconds in 64 bits, so it ends in 2262), which no real fix can have.
+std::optional<WallTime> wallTime(double stored)
 {
-    return WallTime(std::chrono::duration_cast<WallTime::duration>(
-        std::chrono::duration<double>(stored + kReferenceDateOffset)));
+    const double unixSeconds = stored + kReferenceDateOffset;
+    constexpr double kLimit = 9.0e9;  // about the year 2255, inside the clock's range
+    if (!std::isfinite(unixSeconds) || std::fabs(unixSeconds) > kLimit) return std::nullopt;
+    return WallTime(std::chrono::duration_cast<WallTime::duration>(std::chrono::duration<double>(unixSeconds)));
+}
+
+QDateTime wallDateTime(WallTime t)
+{
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(t.time_since_epoch()).count();
+    return QDateTime::fromSecsSinceEpoch(seconds, Qt::UTC);
 }
 
 std::string utf8(const QString& s) { return s.toStdString(); }
@@ -51,8 +63,9 @@ std::optional<GameDictionary::Fix> fixFromJson(const json& j)
     if (!j.contains("date") || !j["date"].is_number()) return std::nullopt;
     const QUuid id = QUuid::fromString(qstr(j["id"]));
     if (id.isNull()) return std::nullopt;
-    return GameDictionary::Fix{id, qstr(j["language"]), qstr(j["source"]), qstr(j["text"]),
-                               wallTime(j["date"].get<double>())};
+    const std::optional<WallTime> date = wallTime(j["date"].get<double>());
+    if (!date) return std::nullopt;
+    return GameDictionary::Fix{id, qstr(j["language"]), qstr(j["source"]), qstr(j["text"]), *date};
 }
 
 std::optional<QList<GameDictionary::Fix>> fixesFromJson(const json& j)
@@ -90,12 +103,6 @@ std::optional<QList<Pronunciation::Entry>> pronunciationFromJson(const json& j)
         entries.append({id, qstr(item["from"]), qstr(item["to"])});
     }
     return entries;
-}
-
-QString timeStamp(WallTime t)
-{
-    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(t.time_since_epoch()).count();
-    return QDateTime::fromSecsSinceEpoch(seconds, Qt::UTC).toString(QStringLiteral("yyyyMMdd-HHmmss"));
 }
 
 bool isKeyCharacter(char32_t c)
@@ -205,13 +212,14 @@ void GameDictionary::save()
     for (const Fix& f : m_fixes) array.push_back(fixToJson(f));
     const std::string bytes = array.dump(-1, ' ', false, json::error_handler_t::replace);
 
-    QDir().mkpath(m_folder);
-    QSaveFile file(filePath(m_profile));
-    const bool written = file.open(QIODevice::WriteOnly)
-        && file.write(bytes.data(), qint64(bytes.size())) == qint64(bytes.size()) && file.commit();
+    if (m_refusedProfile == m_profile) {
+        Diagnostics::write(QStringLiteral("dictionary: not overwriting the damaged %1; fixes kept in memory")
+                               .arg(filePath(m_profile)));
+        return;
+    }
+    const Result<void> written = AtomicFile::write(filePath(m_profile), QByteArray(bytes.data(), qsizetype(bytes.size())));
     if (!written) {
-        Diagnostics::write(QStringLiteral("dictionary: cannot write %1: %2; fixes kept in memory")
-                               .arg(filePath(m_profile), file.errorString()));
+        Diagnostics::write(QStringLiteral("dictionary: %1; fixes kept in memory").arg(written.failure().logText));
         setProblem(QStringLiteral("Не удалось сохранить словарь игры: исправления действуют до выхода из программы."));
         return;
     }
@@ -237,12 +245,16 @@ void GameDictionary::load(const QString& profile)
             if (read) {
                 m_fixes = std::move(*read);
             } else {
-                const QString aside = path + QStringLiteral(".corrupt-") + timeStamp(m_clock.wallNow());
-                const bool moved = QFile::rename(path, aside);
+                const std::optional<QString> aside = AtomicFile::moveAside(path, wallDateTime(m_clock.wallNow()));
                 Diagnostics::write(QStringLiteral("dictionary: unreadable %1 %2").arg(
-                    path, moved ? QStringLiteral("moved to ") + aside
-                                : QStringLiteral("could not be moved aside: ") + file.errorString()));
-                setProblem(QStringLiteral("Словарь игры не прочитан: файл сохранён отдельно, словарь начат заново."));
+                    path, aside ? QStringLiteral("moved to ") + *aside
+                                : QStringLiteral("could not be moved aside; not writing it")));
+                if (aside) {
+                    setProblem(QStringLiteral("Словарь игры не прочитан: файл сохранён отдельно, словарь начат заново."));
+                } else {
+                    m_refusedProfile = profile;
+                    setProblem(QStringLiteral("Словарь игры повреждён и не может быть отложен; исправления этой игры не сохраняются."));
+                }
             }
         }
     }

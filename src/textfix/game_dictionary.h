@@ -95,6 +95,7 @@ private:
     QHash<QString, QString> m_index;  // language + "|" + key → text
     QString m_profile = QStringLiteral("default");
     QString m_problemText;
+    QString m_refusedProfile;  // its damaged file could not be moved aside: never written
 };
 
 }  // namespace tolveramin

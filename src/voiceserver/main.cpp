@@ -2,6 +2,7 @@
 // voice_server.h for its routes and server_options.h for its command line.
 #include "voiceserver/espeak_synth.h"
 #include "voiceserver/parent_watch.h"
+#include "voiceserver/server_log.h"
 #include "voiceserver/server_options.h"
 #include "voiceserver/voice_catalogue.h"
 #include "voiceserver/voice_server.h"
@@ -73,6 +74,7 @@ int main(int argc, char** argv)
     // Our own children (the translator's programs) have no business with the token.
     ::unsetenv(kTokenEnvironment);
 
+    watchLogSize(kServerLogLimit);
     std::signal(SIGTERM, onTerminate);
     std::signal(SIGINT, onTerminate);
     VoiceServer server(options, secret);

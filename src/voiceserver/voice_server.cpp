@@ -1,7 +1,9 @@
 #include "voiceserver/voice_server.h"
 
 #include "voiceserver/espeak_synth.h"
+#include "voiceserver/guarded_http_server.h"
 #include "voiceserver/pitch_tracker.h"
+#include "voiceserver/request_body.h"
 #include "voiceserver/voice_activity.h"
 #include "voiceserver/voice_design.h"
 #include "voiceserver/voice_print.h"
@@ -48,35 +50,12 @@ std::string headerOr(const httplib::Request& req, const char* name, const std::s
     return value ? *value : fallback;
 }
 
-// Raw float32 samples; a trailing 1 to 3 bytes are dropped, non-numbers become silence.
-std::vector<float> samplesOf(const std::string& body)
-{
-    std::vector<float> samples(body.size() / 4);
-    if (!samples.empty()) std::memcpy(samples.data(), body.data(), samples.size() * 4);
-    for (float& s : samples)
-        if (!std::isfinite(s)) s = 0.0f;
-    return samples;
-}
-
 // The JSON body as an object, or an answer already set.
 std::optional<json> objectBody(const httplib::Request& req, httplib::Response& res, std::size_t limit)
 {
-    if (req.body.size() > limit) {
-        refuse(res, 413, "body too large");
-        return std::nullopt;
-    }
-    json body = json::parse(req.body, nullptr, false);
-    if (!body.is_object()) {
-        refuse(res, 400, "body is not a JSON object");
-        return std::nullopt;
-    }
-    return body;
-}
-
-std::string stringField(const json& body, const char* key)
-{
-    auto it = body.find(key);
-    return it != body.end() && it->is_string() ? it->get<std::string>() : std::string();
+    RequestBody parsed = parseObjectBody(req.body, limit);
+    if (!parsed.body) refuse(res, parsed.status, parsed.error);
+    return std::move(parsed.body);
 }
 
 // The fields every made or imported voice carries: its id, gender, title and description.
@@ -93,33 +72,6 @@ VoiceCatalogue::CustomVoice customVoiceOf(const json& body)
 bool describedTooLong(const VoiceCatalogue::CustomVoice& voice)
 {
     return voice.title.size() > 400 || voice.instruct.size() > 8000;
-}
-
-std::optional<std::string> base64Decode(const std::string& text)
-{
-    static const auto table = [] {
-        std::array<int, 256> t{};
-        t.fill(-1);
-        const char* alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-        for (int i = 0; i < 64; ++i) t[static_cast<unsigned char>(alphabet[i])] = i;
-        return t;
-    }();
-    std::string out;
-    out.reserve(text.size() / 4 * 3);
-    int buffer = 0, bits = 0;
-    for (unsigned char c : text) {
-        if (c == '=') break;
-        if (c == '\n' || c == '\r') continue;
-        const int v = table[c];
-        if (v < 0) return std::nullopt;
-        buffer = (buffer << 6) | v;
-        bits += 6;
-        if (bits >= 8) {
-            bits -= 8;
-            out.push_back(static_cast<char>((buffer >> bits) & 0xff));
-        }
-    }
-    return out;
 }
 
 bool isEnglish(const std::string& language)
@@ -165,7 +117,7 @@ VoiceServer::VoiceServer(ServerOptions options, std::string token)
       m_guard(std::move(token), m_options.port),
       m_catalogue(m_options.base),
       m_recognizer(SpeechRecognizer::defaultModelFolder()),
-      m_http(std::make_unique<httplib::Server>())
+      m_http(std::make_unique<GuardedHttpServer>(GuardedHttpServer::Limits{}, m_refusals))
 {
     installRoutes();
 }
@@ -222,15 +174,17 @@ void VoiceServer::installRoutes()
 {
     httplib::Server& http = *m_http;
     http.set_payload_max_length(kAudioLimit);
-    http.set_read_timeout(30, 0);
+    http.set_read_timeout(10, 0);
     // Audio goes out in small blocks as it is made; Nagle's algorithm would hold each one back
     // until the client acknowledges the last (some 40 ms on loopback).
     http.set_tcp_nodelay(true);
     http.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
-        if (auto refusal = m_guard.check(header(req, "Host"), header(req, "Origin"),
-                                         header(req, kTokenHeader))) {
-            std::fprintf(stderr, "voiced: refused %s %s: %s\n", req.method.c_str(),
-                         req.path.c_str(), refusal->error.c_str());
+        // httplib drops a header without a value; an empty Origin still comes from a page.
+        static const std::string kEmpty;
+        const std::string* origin = header(req, "Origin");
+        if (!origin && GuardedHttpServer::currentHeadHadOrigin()) origin = &kEmpty;
+        if (auto refusal = m_guard.check(header(req, "Host"), origin, header(req, kTokenHeader))) {
+            m_refusals.note(refusal->error, req.method + " " + req.path);
             refuse(res, refusal->status, refusal->error);
             return httplib::Server::HandlerResponse::Handled;
         }
@@ -243,7 +197,10 @@ void VoiceServer::installRoutes()
         return httplib::Server::HandlerResponse::Unhandled;
     });
     http.set_logger([](const httplib::Request& req, const httplib::Response& res) {
-        std::fprintf(stderr, "voiced: %s %s %d\n", req.method.c_str(), req.path.c_str(), res.status);
+        // Refused callers are logged once per kind and second by the guard, not here.
+        if (res.status == 401 || res.status == 403) return;
+        std::fprintf(stderr, "voiced: %s %s %d\n", RefusalLog::escaped(req.method, 16).c_str(),
+                     RefusalLog::escaped(req.path).c_str(), res.status);
     });
 
     http.Get("/health", [this](const httplib::Request&, httplib::Response& res) {
@@ -350,6 +307,9 @@ void VoiceServer::installRoutes()
         const auto audio = wav ? WavFile::decode(*wav) : std::nullopt;
         if (!audio || audio->samples.size() < static_cast<std::size_t>(audio->rate / 2))
             return refuse(res, 400, "the recording is not a usable WAV");
+        if (audio->nonFinite > 0) return refuse(res, 400, "the recording holds samples that are not numbers");
+        if (audio->rate < kImportRateMin || audio->rate > kImportRateMax)
+            return refuse(res, 400, "the recording's sample rate is outside 8000 to 48000 Hz");
         // The recording's own pitch sets the espeak-ng pitch around the gender's usual one
         // (about 120 Hz for men, 210 Hz for women at the middle setting).
         voice.params = VoiceDesign::fromDescription(voice.gender, voice.instruct);
@@ -438,6 +398,7 @@ int VoiceServer::run()
         std::fprintf(stderr, "voiced: port %d is taken\n", m_options.port);
         return kExitPortBusy;
     }
+    m_http->widenBacklog(256);
     std::fprintf(stderr, "voiced: serving 127.0.0.1:%d quality=%s%s\n", m_options.port,
                  m_options.quality.c_str(), m_options.listenOnly ? " listen-only" : "");
     std::thread([this] { loadEngines(); }).detach();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "voiceserver/apertium_translator.h"
+#include "voiceserver/guarded_http_server.h"
 #include "voiceserver/request_guard.h"
 #include "voiceserver/server_options.h"
 #include "voiceserver/speech_recognizer.h"
@@ -10,8 +11,6 @@
 #include <memory>
 #include <mutex>
 #include <string>
-
-namespace httplib { class Server; }
 
 namespace tolveramin::voiced {
 
@@ -38,6 +37,9 @@ public:
     static constexpr std::size_t kImportLimit = 48u << 20;          // a Base64 recording
     static constexpr std::size_t kAudioLimit = 64u << 20;           // ~17 min at 16 kHz
     static constexpr std::size_t kTextLimit = 20000;                // one line to speak or translate
+    // Sample rates an imported recording may have.
+    static constexpr int kImportRateMin = 8000;
+    static constexpr int kImportRateMax = 48000;
 
 private:
     void loadEngines();
@@ -50,7 +52,8 @@ private:
     VoiceCatalogue m_catalogue;
     ApertiumTranslator m_translator;
     SpeechRecognizer m_recognizer;
-    std::unique_ptr<httplib::Server> m_http;
+    RefusalLog m_refusals;
+    std::unique_ptr<GuardedHttpServer> m_http;
 
     std::atomic<bool> m_ru{false}, m_uk{false}, m_mt{false}, m_done{false};
     mutable std::mutex m_errorLock;

@@ -95,7 +95,12 @@ std::optional<Audio> decode(const std::string& b)
                         const std::uint32_t raw = get32(b, q);
                         float v;
                         std::memcpy(&v, &raw, 4);
-                        mix += std::isfinite(v) ? v : 0.0f;
+                        // Full scale is ±1; louder values are clipped, as playback would, so
+                        // that no sum of channels can overflow into a non-number.
+                        if (std::isfinite(v))
+                            mix += std::clamp(v, -1.0f, 1.0f);
+                        else
+                            ++audio.nonFinite;
                     }
                 }
                 audio.samples.push_back(mix / channels);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
@@ -9,6 +10,7 @@ namespace tolveramin::voiced {
 struct Audio {
     std::vector<float> samples;   // mono, -1..1
     int rate = 0;
+    std::size_t nonFinite = 0;    // float samples that were NaN or infinite (read as silence)
 };
 
 namespace WavFile {

@@ -1,6 +1,7 @@
 #include "voicing/program_voicing.h"
 
 #include "core/data_folder.h"
+#include "core/file_notices.h"
 #include "localtts/local_voice_engine.h"
 #include "platform/spell_checker.h"
 #include "reader/reading_settings.h"
@@ -38,6 +39,9 @@ void ProgramVoicing::attach(SubtitleReader& reader)
         m_dictionary = std::make_unique<GameDictionary>(DataFolder::file(QStringLiteral("dictionary")),
                                                         *m_parts.pronunciation, Clock::system());
         m_dictionary->load(m_parts.library->profileID());
+        FileNotices::shared().post(m_dictionary->problemText());
+        connect(m_dictionary.get(), &GameDictionary::problemTextChanged, this,
+                [dictionary = m_dictionary.get()] { FileNotices::shared().post(dictionary->problemText()); });
         connect(m_parts.library, &CharacterLibrary::profileIDChanged, m_dictionary.get(),
                 [dictionary = m_dictionary.get(), library = m_parts.library] { dictionary->load(library->profileID()); });
     }

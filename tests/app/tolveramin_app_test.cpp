@@ -3,12 +3,18 @@
 #include "support/wait.h"
 
 #include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSize>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <csignal>
 
 namespace tolveramin {
 namespace {
@@ -39,6 +45,40 @@ QSize windowSize(const QString& id)
     const auto w = QRegularExpression(QStringLiteral("Width: (\\d+)")).match(info);
     const auto h = QRegularExpression(QStringLiteral("Height: (\\d+)")).match(info);
     return {w.captured(1).toInt(), h.captured(1).toInt()};
+}
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+QByteArray readFile(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Pixels of the notices' warning colour (#FFD24A) in the band under the window's top where
+// the notices sit. The window's picture is kept as `shot` (PNG); ImageMagick writes a BMP
+// first, which takes it a tenth of the time.
+int noticePixels(const QString& windowId, const QString& shot)
+{
+    const QString bmp = shot + QStringLiteral(".bmp");
+    run(QStringLiteral("import"), {QStringLiteral("-window"), windowId, bmp});
+    const QImage image(bmp);
+    QFile::remove(bmp);
+    if (image.isNull()) return -1;
+    image.save(shot);
+    int count = 0;
+    for (int y = 60; y < std::min(image.height(), 260); ++y)
+        for (int x = image.width() / 2 - 280; x < image.width() / 2 + 280; ++x) {
+            const QColor c = image.pixelColor(x, y);
+            count += std::abs(c.red() - 0xFF) < 40 && std::abs(c.green() - 0xD2) < 40 && std::abs(c.blue() - 0x4A) < 60;
+        }
+    return count;
 }
 
 class TolveraminAppTest : public ::testing::Test {
@@ -123,6 +163,139 @@ TEST_F(TolveraminAppTest, ShowsMainOpensAboutSurvivesClosingTheWindowAndQuitsOnC
     // With nothing running, the quit command says so and fails.
     run(kProgram, {QStringLiteral("--quit")}, &code);
     EXPECT_EQ(code, 1);
+}
+
+// The program on its own data: a fresh, private data and settings folder.
+class TolveraminAppOwnDataTest : public TolveraminAppTest {
+protected:
+    void SetUp() override
+    {
+        TolveraminAppTest::SetUp();
+        if (IsSkipped()) return;
+        ASSERT_TRUE(m_home.isValid());
+        m_env = m_program.processEnvironment();
+        m_env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_home.filePath(QStringLiteral("config")));
+        m_env.insert(QStringLiteral("XDG_DATA_HOME"), m_home.filePath(QStringLiteral("data")));
+        m_program.setProcessEnvironment(m_env);
+    }
+    QString dataFile(const QString& name) const { return m_home.filePath(QStringLiteral("data/TOLVERAMIN/") + name); }
+    QString settingsFile() const { return m_home.filePath(QStringLiteral("config/TOLVERAMIN/defaults.json")); }
+    QString log() const { return QString::fromUtf8(readFile(dataFile(QStringLiteral("diagnostics.log")))); }
+    QString startAndWaitForTheWindow()
+    {
+        m_program.start(kProgram, {});
+        if (!m_program.waitForStarted(5000)) return {};
+        QStringList main;
+        testing::waitUntil([&] { return !(main = windowsTitled(QStringLiteral("TOLVERAMIN"))).isEmpty(); }, 20000);
+        return main.isEmpty() ? QString() : main.first();
+    }
+    // Quits through the running copy; how long it took to end, or -1 when it did not end.
+    qint64 quitAndTime(int boundMs)
+    {
+        QProcess quit;
+        quit.setProcessEnvironment(m_env);
+        QElapsedTimer timer;
+        timer.start();
+        quit.start(kProgram, {QStringLiteral("--quit")});
+        quit.waitForFinished(10000);
+        return m_program.waitForFinished(boundMs) ? timer.elapsed() : -1;
+    }
+
+    QTemporaryDir m_home;
+    QProcessEnvironment m_env;
+};
+
+TEST_F(TolveraminAppOwnDataTest, DamagedSettingsAndCharactersAreToldOnceInTheWindow)
+{
+    writeFile(settingsFile(), "{ \"dubLanguage\": ");
+    writeFile(dataFile(QStringLiteral("characters.json")), "[ {\"name\": ");
+    const QString main = startAndWaitForTheWindow();
+    ASSERT_FALSE(main.isEmpty()) << "the main window did not appear";
+    // The window's content settles, then the notices stand over it.
+    testing::waitUntil([] { return false; }, 2500);
+    QDir().mkpath(QStringLiteral(TOLVERAMIN_BINARY_DIR "/artifacts"));
+    const QString shot = QStringLiteral(TOLVERAMIN_BINARY_DIR "/artifacts/file-notices.png");
+    const int shown = noticePixels(main, shot);
+    EXPECT_GT(shown, 200) << "no notice in the window; see " << shot.toStdString();
+    // Both damaged files were kept aside, and the log says where.
+    EXPECT_EQ(QDir(QFileInfo(settingsFile()).absolutePath()).entryList({QStringLiteral("defaults.json.corrupt-*")}).size(), 1);
+    EXPECT_EQ(QDir(QFileInfo(dataFile(QStringLiteral("characters.json"))).absolutePath())
+                  .entryList({QStringLiteral("characters.json.corrupt-*")}).size(), 1);
+    EXPECT_TRUE(log().contains(QStringLiteral("defaults: unreadable settings moved to")));
+
+    // Each notice closes with its button at the bar's right, level with the notice's first line.
+    run(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QStringLiteral("--sync"), main});
+    for (int i = 0; i < 2; ++i) {
+        const QImage image(shot);
+        int top = -1;
+        for (int y = 60; y < std::min(image.height(), 260) && top < 0; ++y)
+            for (int x = image.width() / 2 - 280; x < image.width() / 2 + 280 && top < 0; ++x) {
+                const QColor c = image.pixelColor(x, y);
+                if (std::abs(c.red() - 0xFF) < 40 && std::abs(c.green() - 0xD2) < 40 && std::abs(c.blue() - 0x4A) < 60) top = y;
+            }
+        if (top < 0) break;
+        run(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("--window"), main,
+                                        QString::number(image.width() / 2 + 280 - 45), QString::number(top + 12),
+                                        QStringLiteral("click"), QStringLiteral("1")});
+        testing::waitUntil([] { return false; }, 600);
+        noticePixels(main, shot);
+    }
+    const QString closedShot = QStringLiteral(TOLVERAMIN_BINARY_DIR "/artifacts/file-notices-closed.png");
+    EXPECT_LT(noticePixels(main, closedShot), shown / 10) << "the notices stayed after they were closed";
+    ASSERT_GE(quitAndTime(10000), 0);
+
+    // The next start has nothing new to tell.
+    const QString again = startAndWaitForTheWindow();
+    ASSERT_FALSE(again.isEmpty());
+    testing::waitUntil([] { return false; }, 2500);
+    EXPECT_LT(noticePixels(again, QStringLiteral(TOLVERAMIN_BINARY_DIR "/artifacts/file-notices-next-start.png")), shown / 10);
+    ASSERT_GE(quitAndTime(10000), 0);
+}
+
+TEST_F(TolveraminAppOwnDataTest, SigtermQuitsAsTheMenuDoes)
+{
+    ASSERT_FALSE(startAndWaitForTheWindow().isEmpty());
+    ::kill(pid_t(m_program.processId()), SIGTERM);
+    ASSERT_TRUE(m_program.waitForFinished(10000)) << "SIGTERM did not end the program";
+    EXPECT_EQ(m_program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(m_program.exitCode(), 0);
+    EXPECT_TRUE(log().contains(QStringLiteral("app: signal 15 received")));
+    EXPECT_TRUE(log().contains(QStringLiteral("app: quit")));
+}
+
+// A session bus whose Secret Service is announced but never answers (its activation starts
+// a program that never takes the name), as on a desktop whose keyring hangs.
+TEST_F(TolveraminAppOwnDataTest, QuitsAtOnceWhenTheSecretServiceNeverAnswers)
+{
+    const QString services = m_home.filePath(QStringLiteral("bus/services"));
+    writeFile(services + QStringLiteral("/org.freedesktop.secrets.service"),
+              "[D-BUS Service]\nName=org.freedesktop.secrets\nExec=/bin/sleep 600\n");
+    writeFile(m_home.filePath(QStringLiteral("bus/session.conf")),
+              QStringLiteral("<busconfig><type>session</type><listen>unix:tmpdir=%1</listen>"
+                             "<servicedir>%2</servicedir><policy context=\"default\">"
+                             "<allow send_destination=\"*\" eavesdrop=\"true\"/><allow eavesdrop=\"true\"/>"
+                             "<allow own=\"*\"/></policy></busconfig>")
+                  .arg(m_home.filePath(QStringLiteral("bus")), services).toUtf8());
+    QProcess bus;
+    bus.start(QStringLiteral("dbus-daemon"), {QStringLiteral("--config-file=") + m_home.filePath(QStringLiteral("bus/session.conf")),
+                                              QStringLiteral("--print-address=1"), QStringLiteral("--nofork")});
+    ASSERT_TRUE(bus.waitForStarted(5000));
+    ASSERT_TRUE(testing::waitUntil([&] { return bus.canReadLine(); }, 5000));
+    const QString address = QString::fromUtf8(bus.readLine()).trimmed();
+    m_env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), address);
+    m_program.setProcessEnvironment(m_env);
+
+    ASSERT_FALSE(startAndWaitForTheWindow().isEmpty());
+    // The keys are still being looked up (each lookup would wait some 25 s) when the user quits.
+    const qint64 took = quitAndTime(20000);
+    // A bound well above the program's own (about a second), far below a hang on the keyring.
+    EXPECT_GE(took, 0) << "the program did not end within 20 s";
+    EXPECT_TRUE(log().contains(QStringLiteral("keys: the secret store did not answer in time at quit")));
+    // The bus and the never-answering program it started, by their pids.
+    for (const QByteArray& child : readFile(QStringLiteral("/proc/%1/task/%1/children").arg(bus.processId())).split(' '))
+        if (child.trimmed().toLongLong() > 0) ::kill(pid_t(child.trimmed().toLongLong()), SIGKILL);
+    bus.kill();
+    bus.waitForFinished(5000);
 }
 
 }  // namespace

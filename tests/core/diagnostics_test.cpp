@@ -24,7 +24,7 @@ protected:
         ASSERT_TRUE(m_home.isValid());
         qputenv("XDG_DATA_HOME", QFile::encodeName(m_home.path() + QStringLiteral("/data")));
     }
-    void TearDown() override { Diagnostics::setRotateBytesForTesting(0); }
+    void TearDown() override { Diagnostics::setLimitBytesForTesting(0); }
 
     static QStringList logLines()
     {
@@ -84,16 +84,34 @@ TEST_F(DiagnosticsTest, ConcurrentWritersLeaveWholeLines)
     for (const QString& line : lines) ASSERT_TRUE(whole.match(line).hasMatch()) << line.toStdString();
 }
 
-TEST_F(DiagnosticsTest, RotatesPastTheSizeLimitKeepingOnePreviousFile)
+TEST_F(DiagnosticsTest, KeepsTwoOlderGenerationsWithinTheLimitInAll)
 {
-    Diagnostics::setRotateBytesForTesting(1000);
-    for (int i = 0; i < 40; ++i) Diagnostics::write(QStringLiteral("line %1 ").arg(i) + QString(50, QLatin1Char('y')));
-    const QString previous = Diagnostics::logPath() + QStringLiteral(".1");
-    ASSERT_TRUE(QFile::exists(previous));
-    EXPECT_LE(QFileInfo(Diagnostics::logPath()).size(), 1000 + 200);
-    EXPECT_LE(QFileInfo(previous).size(), 1000 + 200);
-    EXPECT_FALSE(QFile::exists(Diagnostics::logPath() + QStringLiteral(".2")));
-    EXPECT_TRUE(logLines().last().contains(QStringLiteral("line 39 ")));
+    Diagnostics::setLimitBytesForTesting(3000);
+    const QString log = Diagnostics::logPath();
+    for (int i = 0; i < 200; ++i) {
+        Diagnostics::write(QStringLiteral("line %1 ").arg(i) + QString(50, QLatin1Char('y')));
+        const qint64 all = QFileInfo(log).size() + QFileInfo(log + QStringLiteral(".1")).size()
+            + QFileInfo(log + QStringLiteral(".2")).size();
+        ASSERT_LE(all, 3000) << "after line " << i;
+    }
+    EXPECT_TRUE(QFile::exists(log + QStringLiteral(".1")));
+    EXPECT_TRUE(QFile::exists(log + QStringLiteral(".2")));
+    EXPECT_FALSE(QFile::exists(log + QStringLiteral(".3")));
+    EXPECT_TRUE(logLines().last().contains(QStringLiteral("line 199 ")));
+    // The generations follow each other: the last line of ".1" comes right before the log's first.
+    QFile older(log + QStringLiteral(".1"));
+    ASSERT_TRUE(older.open(QIODevice::ReadOnly));
+    const QList<QByteArray> olderLines = older.readAll().trimmed().split('\n');
+    const int lastOlder = olderLines.last().split(' ').at(5).toInt();
+    EXPECT_TRUE(logLines().first().contains(QStringLiteral("line %1 ").arg(lastOlder + 1)));
+}
+
+TEST_F(DiagnosticsTest, ALineLongerThanItsShareIsCutNotLetPastTheLimit)
+{
+    Diagnostics::setLimitBytesForTesting(3000);
+    Diagnostics::write(QString(5000, QLatin1Char('z')));
+    EXPECT_LE(QFileInfo(Diagnostics::logPath()).size(), 1000);
+    EXPECT_EQ(logLines().size(), 1);
 }
 
 TEST_F(DiagnosticsTest, AnUnwritableFolderLosesTheLineWithoutHarm)

@@ -23,6 +23,7 @@ public:
         std::unique_lock lock(m_lock);
         waitWhileHeld(lock);
         m_calls << QStringLiteral("lookup %1").arg(account);
+        if (m_stopped) return gaveUp();
         if (m_unavailable) return unavailable();
         const auto it = m_items.constFind(itemKey(service, account));
         if (it == m_items.constEnd()) return std::optional<QByteArray>();
@@ -35,6 +36,7 @@ public:
         std::unique_lock lock(m_lock);
         waitWhileHeld(lock);
         m_calls << QStringLiteral("store %1").arg(account);
+        if (m_stopped) return gaveUp();
         if (m_unavailable) return unavailable();
         if (m_failingWrites.contains(account))
             return Failure{FailureKind::Io, QStringLiteral("Не удалось сохранить ключ."),
@@ -48,6 +50,7 @@ public:
         std::unique_lock lock(m_lock);
         waitWhileHeld(lock);
         m_calls << QStringLiteral("remove %1").arg(account);
+        if (m_stopped) return gaveUp();
         if (m_unavailable) return unavailable();
         if (m_failingWrites.contains(account))
             return Failure{FailureKind::Io, QStringLiteral("Не удалось удалить ключ."),
@@ -56,7 +59,21 @@ public:
         return {};
     }
 
+    void stopWaiting() override
+    {
+        {
+            std::lock_guard lock(m_lock);
+            m_stopped = true;
+        }
+        m_released.notify_all();
+    }
+
     // --- for the test -----------------------------------------------------------------
+    [[nodiscard]] bool stoppedWaiting() const
+    {
+        std::lock_guard lock(m_lock);
+        return m_stopped;
+    }
     void put(const QString& service, const QString& account, const QByteArray& secret)
     {
         std::lock_guard lock(m_lock);
@@ -112,6 +129,11 @@ private:
     {
         return service + QLatin1Char('\n') + account;
     }
+    static Failure gaveUp()
+    {
+        return Failure{FailureKind::TimedOut, QStringLiteral("Хранилище паролей не ответило вовремя."),
+                       QStringLiteral("fake: stopped waiting")};
+    }
     static Failure unavailable()
     {
         return Failure{FailureKind::NoSecretStore,
@@ -120,7 +142,7 @@ private:
     }
     void waitWhileHeld(std::unique_lock<std::mutex>& lock)
     {
-        m_released.wait_for(lock, std::chrono::seconds(10), [this] { return !m_held; });
+        m_released.wait_for(lock, std::chrono::seconds(10), [this] { return !m_held || m_stopped; });
     }
 
     mutable std::mutex m_lock;
@@ -130,6 +152,7 @@ private:
     QStringList m_calls;
     bool m_unavailable = false;
     bool m_held = false;
+    bool m_stopped = false;
 };
 
 }  // namespace tolveramin

@@ -10,6 +10,7 @@
 
 #include <QFile>
 #include <QSignalSpy>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -97,6 +98,12 @@ TEST_F(LocalVoiceEngineServerTest, StartsThroughStartingToReady)
     // translator may come a poll later on a busy machine).
     EXPECT_TRUE(QTest::qWaitFor(
         [] { return engine().health().ru && engine().health().uk && engine().health().mt; }, 20000));
+    // The server's log is the user's alone.
+    const QFileInfo log(s_dir->filePath("LocalTTS/server.log"));
+    ASSERT_TRUE(log.exists());
+    EXPECT_EQ(log.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteGroup
+                                   | QFileDevice::WriteOther),
+              QFileDevice::Permissions());
 }
 
 TEST_F(LocalVoiceEngineServerTest, EveryVoiceSpeaksEveryLanguageAudibly)

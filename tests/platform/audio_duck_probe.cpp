@@ -3,6 +3,8 @@
 //   audio_duck_probe STATE_FILE DUCK_SINK volume PID   the game's streams at 15 %
 //   audio_duck_probe STATE_FILE DUCK_SINK route PID    through our own output at 15 %
 //   audio_duck_probe STATE_FILE DUCK_SINK undo         what a start does first, then exits
+// SIGTERM ends it cleanly, as it ends the program.
+#include "core/quit_signals.h"
 #include "platform/linux/pulse_audio_router.h"
 
 #include <QCoreApplication>
@@ -57,6 +59,10 @@ int main(int argc, char** argv)
         }
         route = std::move(made.value());
     }
+    // SIGTERM, SIGINT and SIGHUP end it as they end the program: the event loop stops and
+    // the volume or route is given back on the way out.
+    tolveramin::QuitSignals quitSignals;
+    QObject::connect(&quitSignals, &tolveramin::QuitSignals::received, &app, &QCoreApplication::quit);
     std::printf("ready\n");
     std::fflush(stdout);
     return app.exec();

@@ -233,3 +233,61 @@ TEST_F(PulseAudioRouterTest, AKilledRunIsUndoneAtTheNextStart)
 
 }  // namespace
 }  // namespace tolveramin
+
+namespace tolveramin {
+namespace {
+
+bool streamRestoreLoaded()
+{
+    QProcess pactl;
+    pactl.start(QStringLiteral("pactl"), {QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("modules")});
+    pactl.waitForFinished(5000);
+    return pactl.readAllStandardOutput().contains("module-stream-restore");
+}
+
+// With module-stream-restore loaded, as on a desktop, the server remembers a program's volume
+// for its next stream. A run that ducks the game and then ends, cleanly on SIGTERM or killed,
+// must leave nothing of the ducking there: the game's next stream starts at full volume.
+TEST_F(PulseAudioRouterTest, TheGamesNextStreamStartsAtFullVolumeHoweverADuckingRunEnds)
+{
+    if (!streamRestoreLoaded()) GTEST_SKIP() << "the sound server has no module-stream-restore (scripts/test-env loads it)";
+    for (const int signal : {SIGTERM, SIGKILL}) {
+        SCOPED_TRACE(signal == SIGTERM ? "SIGTERM" : "SIGKILL");
+        double fullDb = 0;
+        {
+            MonitorMeter meter(m_sink->name());
+            startGame(meter);
+            fullDb = m_baseDb;
+            QProcess probe;
+            probe.start(QStringLiteral(AUDIO_DUCK_PROBE),
+                        {m_options.stateFile, m_options.duckSinkName, QStringLiteral("volume"), QString::number(m_game->pid())});
+            ASSERT_TRUE(waitUntil([&] { return probe.canReadLine() || probe.state() == QProcess::NotRunning; }));
+            ASSERT_EQ(probe.readLine().trimmed(), QByteArray("ready")) << probe.readAllStandardError().constData();
+            ASSERT_TRUE(meter.waitForLevel([&](double db) { return db < m_baseDb + kDuckDb + 1.0; }));
+            ::kill(pid_t(probe.processId()), signal);
+            ASSERT_TRUE(probe.waitForFinished(5000));
+            if (signal == SIGTERM) {
+                // A clean end gives the running stream its volume back at once.
+                EXPECT_EQ(probe.exitStatus(), QProcess::NormalExit);
+                EXPECT_EQ(probe.exitCode(), 0);
+                EXPECT_TRUE(meter.waitForLevel([&](double db) { return std::abs(db - m_baseDb) < 0.5; }))
+                    << "base " << m_baseDb << " now " << meter.levelDb();
+                EXPECT_FALSE(QFile::exists(m_options.stateFile));
+            }
+            m_game.reset();  // the game closes its stream (or quits) while nothing has run since
+        }
+        // The game's next stream, before any new start of ours could repair anything.
+        MonitorMeter meter(m_sink->name());
+        m_game = std::make_unique<GameProcess>(m_tone, m_sink->name());
+        EXPECT_TRUE(meter.waitForLevel([&](double db) { return std::abs(db - fullDb) < 1.0; }))
+            << "full " << fullDb << " dB, the next stream " << meter.levelDb() << " dB";
+        m_game.reset();
+        // What a killed run left behind is undone by the next start, as before.
+        QProcess next;
+        next.start(QStringLiteral(AUDIO_DUCK_PROBE), {m_options.stateFile, m_options.duckSinkName, QStringLiteral("undo")});
+        ASSERT_TRUE(next.waitForFinished(10000));
+    }
+}
+
+}  // namespace
+}  // namespace tolveramin

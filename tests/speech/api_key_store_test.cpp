@@ -166,6 +166,21 @@ TEST_F(ApiKeyStoreTest, AKeySavedJustBeforeQuittingStillReachesTheStore)
     EXPECT_EQ(m_secrets.item(kService, QStringLiteral("openAI")), QByteArray("sk-last"));
 }
 
+TEST_F(ApiKeyStoreTest, QuittingDoesNotWaitForAStoreThatNeverAnswers)
+{
+    // The store answers nothing: a load of every account and a save are queued behind it.
+    m_secrets.hold();
+    ApiKeyStore& keys = make();
+    EXPECT_EQ(keys.statusText(), ApiKeyStore::keysLoadingText());
+    keys.load(kAccounts);
+    keys.save(QStringLiteral("openAI"), QStringLiteral("sk-late"));
+    m_keys.reset();
+    // The quit did not wait for the held calls to end by themselves: it told the store to
+    // give up, and every queued step then ended at once.
+    EXPECT_TRUE(m_secrets.stoppedWaiting());
+    m_secrets.release();
+}
+
 TEST_F(ApiKeyStoreTest, WithoutASecretStoreKeysLiveForTheSessionAndNothingIsWritten)
 {
     m_secrets.setUnavailable(true);

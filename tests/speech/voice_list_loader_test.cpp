@@ -1,5 +1,7 @@
 #include "speech/voice_list_loader.h"
 
+#include "fakes/fake_local_engine_control.h"
+#include "fakes/fake_secret_store.h"
 #include "fakes/temporary_voice_settings.h"
 #include "speech/voice_catalog.h"
 #include "speech_test_support.h"
@@ -145,6 +147,39 @@ TEST_F(VoiceListLoaderTest, OverlappingLoadsKeepLoadingUntilTheLastEndsAndDropSt
     ASSERT_TRUE(QTest::qWaitFor([&] { return loader->running() == 0; }, 5000));
     EXPECT_FALSE(settings->isLoadingVoices());
     EXPECT_EQ(settings->voices().value(0).id, u("ca")) << "the Azure result came for a provider no longer chosen";
+}
+
+// While the secret store still reads the keys, a cloud provider's list says that the keys
+// are loading, not that a key must be added; then the key is there.
+TEST(VoiceListLoaderKeys, WhileTheKeysLoadTheListSaysSoAndNotAddAKey)
+{
+    QTemporaryDir dir;
+    qputenv("XDG_DATA_HOME", QFile::encodeName(dir.path()));
+    UserDefaults defaults(dir.filePath(QStringLiteral("defaults.json")));
+    defaults.setString(QStringLiteral("provider"), QStringLiteral("elevenLabs"));
+    FakeSecretStore secrets;
+    secrets.put(ApiKeyStore::kService, QStringLiteral("elevenLabs"), "xi-key");
+    secrets.hold();
+    FakeLocalEngineControl engine;
+    ApiKeyStore keys(secrets, dir.filePath(QStringLiteral("keys.json")));
+    VoiceSettings settings(defaults, keys, engine);
+    VoiceCatalog catalog(VoiceCatalog::Sources{
+        [](DubLanguage) -> Result<QList<RemoteVoice>> { return QList<RemoteVoice>{}; },
+        [](VoiceProvider, QString, DubLanguage, QString) -> QCoro::Task<Result<QList<RemoteVoice>>> {
+            co_return QList<RemoteVoice>{};
+        }});
+    VoiceListLoader loader(settings, catalog);
+    ASSERT_EQ(settings.provider(), VoiceProvider::ElevenLabs);
+
+    run(loader.loadVoices());
+    EXPECT_EQ(settings.voicesError(), ApiKeyStore::keysLoadingText());
+    EXPECT_EQ(settings.keyStatusText(), ApiKeyStore::keysLoadingText());
+
+    secrets.release();
+    ASSERT_TRUE(keys.waitIdle(10000));
+    for (int i = 0; i < 3; ++i) QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(settings.apiKey(VoiceProvider::ElevenLabs), QStringLiteral("xi-key"));
+    EXPECT_TRUE(settings.keyStatusText().isEmpty());
 }
 
 }  // namespace

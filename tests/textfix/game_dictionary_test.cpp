@@ -227,6 +227,13 @@ TEST_F(GameDictionaryTest, APackThatIsNotOursIsRefusedAndChangesNothing)
                                        {QStringLiteral("language"), QStringLiteral("ru")},
                                        {QStringLiteral("source"), QStringLiteral("a")},
                                        {QStringLiteral("date"), 1}}}}})},
+        // A date after 2262 (or before 1677) is beyond the clock: no real fix has one.
+        {"a date the clock cannot hold", pack({{QStringLiteral("fixes"), QJsonArray{QJsonObject{
+                                       {QStringLiteral("id"), QStringLiteral("8F9619FF-8B86-D011-B42D-00C04FC964FF")},
+                                       {QStringLiteral("language"), QStringLiteral("ru")},
+                                       {QStringLiteral("source"), QStringLiteral("a")},
+                                       {QStringLiteral("text"), QStringLiteral("b")},
+                                       {QStringLiteral("date"), 1e13}}}}})},
     };
     for (const auto& c : refused) {
         SCOPED_TRACE(c.name);

@@ -38,6 +38,14 @@ TEST(VoiceDesign, StaysInsideEspeakLimitsWhateverTheWords)
     EXPECT_GE(slow.rate, 80);
 }
 
+TEST(VoiceParams, NumbersOutOfRangeAreClampedBeforeTheyBecomeInts)
+{
+    const auto read = [](const char* text) { return voiceParamsFrom(nlohmann::ordered_json::parse(text)); };
+    EXPECT_EQ(read(R"({"rate": 1e300, "pitch": -1e300, "range": 1e19})"), (VoiceParams{"m3", 0, 100, 450}));
+    EXPECT_EQ(read(R"({"rate": 18446744073709551615, "pitch": -9223372036854775808})"), (VoiceParams{"m3", 0, 50, 450}));
+    EXPECT_EQ(read(R"({"rate": 120.7, "pitch": 33})"), (VoiceParams{"m3", 33, 50, 120}));
+}
+
 TEST(VoiceDesign, BlendMovesLinearlyAndTakesTheNearerVariant)
 {
     const VoiceParams a{"m3", 20, 40, 150};

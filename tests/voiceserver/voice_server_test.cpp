@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <csignal>
 #include <cstring>
 #include <fstream>
@@ -232,6 +233,61 @@ TEST_F(VoiceServerTest, RefusesBodiesOverTheLimit)
     }
     auto text = postJson("/speak", {{"text", std::string(30000, 'a')}, {"lang", "ru"}});
     EXPECT_EQ(text->status, 413);
+}
+
+// A float32 WAV of `count` copies of `value` at `rate`, written by hand.
+std::string floatWav(float value, std::size_t count, std::uint32_t rate)
+{
+    std::string wav = "RIFF";
+    auto put = [&wav](std::uint32_t v, int bytes) { for (int i = 0; i < bytes; ++i) wav.push_back(char((v >> (8 * i)) & 0xff)); };
+    put(std::uint32_t(36 + count * 4), 4);
+    wav += "WAVEfmt ";
+    put(16, 4); put(3, 2); put(1, 2); put(rate, 4); put(rate * 4, 4); put(4, 2); put(32, 2);
+    wav += "data";
+    put(std::uint32_t(count * 4), 4);
+    std::uint32_t raw;
+    std::memcpy(&raw, &value, 4);
+    for (std::size_t i = 0; i < count; ++i) put(raw, 4);
+    return wav;
+}
+
+TEST_F(VoiceServerTest, RefusesRecordingsThatAreNotSoundAndFieldsOfTheWrongType)
+{
+    struct Case { const char* what; const char* path; json body; };
+    auto import = [](const std::string& wav) {
+        return json{{"id", "custom_ffff6666"}, {"gender", "male"}, {"title", "x"}, {"ref_text", ""}, {"instruct", ""},
+                    {"wav", QByteArray::fromStdString(wav).toBase64().toStdString()}};
+    };
+    const Case cases[] = {
+        {"all NaN", "/import_voice", import(floatWav(std::nanf(""), 22050, 22050))},
+        {"all infinite", "/import_voice", import(floatWav(INFINITY, 22050, 22050))},
+        {"384 kHz", "/import_voice", import(floatWav(0.1f, 384000, 384000))},
+        {"4 kHz", "/import_voice", import(floatWav(0.1f, 4000, 4000))},
+        {"speak: text is a number", "/speak", json{{"text", 42}, {"lang", "ru"}}},
+        {"speak: text is an array", "/speak", json{{"text", json::array({"Да"})}, {"lang", "ru"}}},
+        {"speak: voice is an object", "/speak", json{{"text", "Да"}, {"lang", "ru"}, {"voice", json::object()}}},
+        {"translate: text is true", "/translate", json{{"text", true}}},
+        {"design: title is a number", "/design", json{{"id", "custom_ffff7777"}, {"gender", "male"}, {"title", 1}}},
+    };
+    for (const Case& c : cases) {
+        auto res = postJson(c.path, c.body);
+        ASSERT_TRUE(res) << c.what;
+        EXPECT_EQ(res->status, 400) << c.what << ": " << res->body;
+    }
+    const json ru = readJson(base() + "/voices/ru/voices.json");
+    EXPECT_FALSE(ru.contains("custom_ffff6666"));
+    EXPECT_FALSE(ru.contains("custom_ffff7777"));
+}
+
+TEST_F(VoiceServerTest, AnEmptyOriginIsAWebPageToo)
+{
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress::LocalHost, s_port);
+    ASSERT_TRUE(socket.waitForConnected(2000));
+    socket.write(QStringLiteral("GET /health HTTP/1.1\r\nHost: 127.0.0.1:%1\r\nOrigin:\r\n%2: %3\r\n\r\n")
+                     .arg(s_port).arg(kTokenHeader).arg(QString::fromStdString(kToken)).toUtf8());
+    ASSERT_TRUE(socket.waitForReadyRead(5000));
+    EXPECT_TRUE(socket.readLine().startsWith("HTTP/1.1 403"));
 }
 
 TEST_F(VoiceServerTest, SpeakStreamsFloatSamplesWithTheirRate)

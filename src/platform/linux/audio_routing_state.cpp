@@ -1,5 +1,8 @@
 #include "platform/linux/audio_routing_state.h"
 
+#include "core/atomic_file.h"
+#include "core/diagnostics.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -7,7 +10,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 
 #include <algorithm>
 
@@ -45,10 +47,11 @@ AudioRoutingState AudioRoutingState::load(const QString& path, QString* problem)
                                                              : QJsonDocument();
     file.close();
     if (!doc.isObject()) {
-        const QString aside = path + QStringLiteral(".corrupt-")
-                              + QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss"));
-        QFile::rename(path, aside);
-        if (problem) *problem = QStringLiteral("unreadable routing state moved to %1").arg(QFileInfo(aside).fileName());
+        const std::optional<QString> aside = AtomicFile::moveAside(path, QDateTime::currentDateTimeUtc());
+        if (problem)
+            *problem = aside ? QStringLiteral("unreadable routing state moved to %1").arg(QFileInfo(*aside).fileName())
+                             : QStringLiteral("unreadable routing state %1 could not be moved aside").arg(path);
+        state.damagedInPlace = !aside;
         return state;
     }
     const QJsonObject root = doc.object();
@@ -63,6 +66,19 @@ AudioRoutingState AudioRoutingState::load(const QString& path, QString* problem)
     for (const QJsonValue& v : root.value(QStringLiteral("moves")).toArray()) {
         const std::optional<StreamKey> key = keyFrom(v.toObject());
         if (key) state.moves.push_back(Move{*key, v.toObject().value(QStringLiteral("sink")).toString()});
+    }
+    for (const QJsonValue& v : root.value(QStringLiteral("remembered")).toArray()) {
+        const QJsonObject o = v.toObject();
+        Remembered r;
+        r.name = o.value(QStringLiteral("name")).toString();
+        if (r.name.isEmpty()) continue;
+        r.existed = o.value(QStringLiteral("existed")).toBool();
+        r.channelMap = o.value(QStringLiteral("channelMap")).toString();
+        for (const QJsonValue& c : o.value(QStringLiteral("channels")).toArray())
+            r.channels.push_back(quint32(std::clamp<qint64>(c.toInteger(), 0, 0xFFFFFFFF)));
+        r.device = o.value(QStringLiteral("device")).toString();
+        r.mute = o.value(QStringLiteral("mute")).toBool();
+        state.remembered.push_back(r);
     }
     for (const QJsonValue& v : root.value(QStringLiteral("sinks")).toArray())
         if (!v.toString().isEmpty()) state.sinks.push_back(v.toString());
@@ -86,14 +102,24 @@ bool AudioRoutingState::save(const QString& path) const
         movesJson.push_back(o);
     }
     for (const QString& s : sinks) sinksJson.push_back(s);
+    QJsonArray rememberedJson;
+    for (const Remembered& r : remembered) {
+        QJsonArray channelsJson;
+        for (quint32 c : r.channels) channelsJson.push_back(qint64(c));
+        rememberedJson.push_back(QJsonObject{{QStringLiteral("name"), r.name},
+                                             {QStringLiteral("existed"), r.existed},
+                                             {QStringLiteral("channelMap"), r.channelMap},
+                                             {QStringLiteral("channels"), channelsJson},
+                                             {QStringLiteral("device"), r.device},
+                                             {QStringLiteral("mute"), r.mute}});
+    }
     const QJsonObject root{{QStringLiteral("volumes"), volumesJson},
                            {QStringLiteral("moves"), movesJson},
-                           {QStringLiteral("sinks"), sinksJson}};
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) return false;
-    file.write(QJsonDocument(root).toJson(QJsonDocument::Indented));
-    return file.commit();
+                           {QStringLiteral("sinks"), sinksJson},
+                           {QStringLiteral("remembered"), rememberedJson}};
+    const Result<void> written = AtomicFile::write(path, QJsonDocument(root).toJson(QJsonDocument::Indented));
+    if (!written) Diagnostics::write(QStringLiteral("audio routing: ") + written.failure().logText);
+    return written.ok();
 }
 
 }  // namespace tolveramin

@@ -59,8 +59,8 @@ struct Outcome {
 };
 
 template <typename R>
-Outcome runBounded(std::chrono::milliseconds timeout, std::function<R(GCancellable*, GError**)> body,
-                   R& value)
+Outcome runBounded(std::chrono::milliseconds timeout, const std::atomic<bool>& stopped,
+                   std::function<R(GCancellable*, GError**)> body, R& value)
 {
     auto call = std::make_shared<Call<R>>();
     std::thread([call, body = std::move(body)] {
@@ -74,7 +74,12 @@ Outcome runBounded(std::chrono::milliseconds timeout, std::function<R(GCancellab
     }).detach();
 
     std::unique_lock lock(call->lock);
-    if (!call->finished.wait_for(lock, timeout, [&] { return call->done; })) {
+    // Waits in short steps so that stopWaiting() is seen soon.
+    const auto end = std::chrono::steady_clock::now() + timeout;
+    while (!call->done && !stopped.load() && std::chrono::steady_clock::now() < end)
+        call->finished.wait_for(lock, std::min<std::chrono::steady_clock::duration>(
+                                          std::chrono::milliseconds(50), end - std::chrono::steady_clock::now()));
+    if (!call->done) {
         g_cancellable_cancel(call->cancellable);
         return Outcome{true, nullptr};
     }
@@ -114,13 +119,18 @@ LibsecretSecretStore::LibsecretSecretStore(std::chrono::milliseconds timeout) : 
 {
 }
 
+void LibsecretSecretStore::stopWaiting()
+{
+    m_stopped->store(true);
+}
+
 Result<std::optional<QByteArray>> LibsecretSecretStore::lookup(const QString& service,
                                                                const QString& account)
 {
     const QByteArray s = service.toUtf8(), a = account.toUtf8();
     std::optional<QByteArray> found;
     const Outcome outcome = runBounded<std::optional<QByteArray>>(
-        m_timeout,
+        m_timeout, *m_stopped,
         [s, a](GCancellable* cancellable, GError** error) -> std::optional<QByteArray> {
             SecretValue* value = secret_password_lookup_binary_sync(
                 schema(), cancellable, error, "service", s.constData(), "account",
@@ -143,7 +153,7 @@ Result<void> LibsecretSecretStore::store(const QString& service, const QString& 
     const QByteArray s = service.toUtf8(), a = account.toUtf8(), l = label.toUtf8();
     bool stored = false;
     const Outcome outcome = runBounded<bool>(
-        m_timeout,
+        m_timeout, *m_stopped,
         [s, a, l, secret](GCancellable* cancellable, GError** error) -> bool {
             SecretValue* value = secret_value_new(secret.constData(), secret.size(), "text/plain");
             // The service replaces an item with the same attributes in the same call, so the
@@ -166,7 +176,7 @@ Result<void> LibsecretSecretStore::remove(const QString& service, const QString&
     bool removed = false;
     // FALSE without an error: there was no such item, which is no failure.
     const Outcome outcome = runBounded<bool>(
-        m_timeout,
+        m_timeout, *m_stopped,
         [s, a](GCancellable* cancellable, GError** error) -> bool {
             return secret_password_clear_sync(schema(), cancellable, error, "service",
                                               s.constData(), "account", a.constData(), nullptr);

@@ -2,7 +2,9 @@
 
 #include "platform/secret_store.h"
 
+#include <atomic>
 #include <chrono>
+#include <memory>
 
 namespace tolveramin {
 
@@ -23,9 +25,11 @@ public:
     Result<void> store(const QString& service, const QString& account, const QString& label,
                        const QByteArray& secret) override;
     Result<void> remove(const QString& service, const QString& account) override;
+    void stopWaiting() override;
 
 private:
     std::chrono::milliseconds m_timeout;
+    std::shared_ptr<std::atomic<bool>> m_stopped = std::make_shared<std::atomic<bool>>(false);
 };
 
 }  // namespace tolveramin

@@ -6,6 +6,7 @@
 #include "platform/linux/proc_process_tree.h"
 #include "platform/linux/pulse_context.h"
 
+#include <pulse/ext-stream-restore.h>
 #include <pulse/pulseaudio.h>
 
 #include <QHash>
@@ -37,6 +38,7 @@ const QString kRouteText = QStringLiteral("Не удалось перехват�
 
 struct SinkInput {
     AudioStreamInfo info;
+    QString restoreName;  // its entry in the stream-restore database
     quint32 sinkIndex = PA_INVALID_INDEX;
     quint32 client = PA_INVALID_INDEX;
     pa_cvolume volume{};
@@ -46,6 +48,20 @@ QString prop(const pa_proplist* p, const char* key)
 {
     const char* v = pa_proplist_gets(p, key);
     return v ? QString::fromUtf8(v) : QString();
+}
+
+// The name under which module-stream-restore remembers a stream, found as the module finds it.
+QString restoreNameOf(const pa_proplist* p)
+{
+    if (const QString id = prop(p, "module-stream-restore.id"); !id.isEmpty()) return id;
+    for (const auto& [key, kind] : {std::pair{PA_PROP_MEDIA_ROLE, "media-role"},
+                                    std::pair{PA_PROP_APPLICATION_ID, "application-id"},
+                                    std::pair{PA_PROP_APPLICATION_NAME, "application-name"},
+                                    std::pair{PA_PROP_MEDIA_NAME, "media-name"}}) {
+        const QString value = prop(p, key);
+        if (!value.isEmpty()) return QStringLiteral("sink-input-by-%1:%2").arg(QLatin1String(kind), value);
+    }
+    return QString();
 }
 
 AudioRoutingState::StreamKey keyOf(const SinkInput& input)
@@ -75,8 +91,12 @@ struct PulseAudioRouter::Core {
         return options.stateFile.isEmpty() ? DataFolder::file(QStringLiteral("audio-routing.json")) : options.stateFile;
     }
 
+    // Set when a damaged state file could not be moved aside: it is kept as it is.
+    bool stateFileDamaged = false;
+
     void saveState()
     {
+        if (stateFileDamaged) return;
         if (!state.save(statePath()))
             Diagnostics::write(QStringLiteral("audio: cannot write the routing state to %1").arg(statePath()));
     }
@@ -110,6 +130,7 @@ struct PulseAudioRouter::Core {
                 input.sinkIndex = i->sink;
                 input.client = i->client;
                 input.volume = i->volume;
+                input.restoreName = restoreNameOf(i->proplist);
                 // PipeWire's server tells the pid it saw on the socket; the one the client
                 // reports may be a sandbox's own.
                 const QString securePid = prop(i->proplist, "pipewire.sec.pid");
@@ -212,6 +233,89 @@ struct PulseAudioRouter::Core {
         return c.await(pa_context_unload_module(c.context(), module, nullptr, nullptr));
     }
 
+    // ---- the stream-restore database (lock held) ----
+
+    // The entry as it is now; nothing when the server has no stream-restore module.
+    std::optional<AudioRoutingState::Remembered> readRestoreEntry(PulseContext& c, const QString& name)
+    {
+        struct Box {
+            QByteArray name;
+            bool failed = false;
+            AudioRoutingState::Remembered entry;
+        } box;
+        box.name = name.toUtf8();
+        box.entry.name = name;
+        pa_operation* op = pa_ext_stream_restore_read(
+            c.context(),
+            [](pa_context*, const pa_ext_stream_restore_info* info, int eol, void* userdata) {
+                auto* b = static_cast<Box*>(userdata);
+                if (eol < 0) b->failed = true;
+                if (eol || !info || !info->name || b->name != info->name) return;
+                b->entry.existed = true;
+                char map[PA_CHANNEL_MAP_SNPRINT_MAX];
+                b->entry.channelMap = QString::fromUtf8(pa_channel_map_snprint(map, sizeof map, &info->channel_map));
+                if (pa_cvolume_valid(&info->volume))
+                    for (int ch = 0; ch < info->volume.channels; ++ch) b->entry.channels.push_back(info->volume.values[ch]);
+                b->entry.device = info->device ? QString::fromUtf8(info->device) : QString();
+                b->entry.mute = info->mute != 0;
+            },
+            &box);
+        if (!c.await(op) || box.failed) return std::nullopt;
+        return box.entry;
+    }
+
+    // Puts the entry back as it was before we touched the stream (or deletes it again).
+    void writeRestoreEntry(PulseContext& c, const AudioRoutingState::Remembered& entry)
+    {
+        const QByteArray name = entry.name.toUtf8();
+        if (!entry.existed) {
+            const char* names[] = {name.constData(), nullptr};
+            c.await(pa_ext_stream_restore_delete(c.context(), names, nullptr, nullptr));
+            return;
+        }
+        const QByteArray device = entry.device.toUtf8();
+        pa_ext_stream_restore_info info{};
+        info.name = name.constData();
+        pa_channel_map_init(&info.channel_map);
+        if (!entry.channelMap.isEmpty()) pa_channel_map_parse(&info.channel_map, entry.channelMap.toUtf8().constData());
+        pa_cvolume_init(&info.volume);
+        if (!entry.channels.isEmpty() && entry.channels.size() <= PA_CHANNELS_MAX) {
+            info.volume.channels = std::uint8_t(entry.channels.size());
+            for (qsizetype ch = 0; ch < entry.channels.size(); ++ch) info.volume.values[ch] = entry.channels[ch];
+        }
+        info.device = entry.device.isEmpty() ? nullptr : device.constData();
+        info.mute = entry.mute;
+        c.await(pa_ext_stream_restore_write(c.context(), PA_UPDATE_REPLACE, &info, 1, 0, nullptr, nullptr));
+    }
+
+    // Before the first change to these streams: what the database holds for them, kept in
+    // the state (saved by the caller before the change).
+    void rememberEntries(PulseContext& c, const QList<SinkInput>& inputs)
+    {
+        for (const SinkInput& input : inputs) {
+            if (input.restoreName.isEmpty()) continue;
+            if (std::any_of(state.remembered.begin(), state.remembered.end(),
+                            [&](const AudioRoutingState::Remembered& r) { return r.name == input.restoreName; }))
+                continue;
+            if (std::optional<AudioRoutingState::Remembered> entry = readRestoreEntry(c, input.restoreName))
+                state.remembered.push_back(*entry);
+        }
+    }
+
+    // After each change: the database forgets it again.
+    void giveEntriesBack(PulseContext& c)
+    {
+        for (const AudioRoutingState::Remembered& entry : state.remembered) writeRestoreEntry(c, entry);
+    }
+
+    // When nothing of ours is left on the streams.
+    void dropEntriesIfIdle(PulseContext& c)
+    {
+        if (state.remembered.isEmpty() || !state.volumes.isEmpty() || !state.moves.isEmpty()) return;
+        giveEntriesBack(c);
+        state.remembered.clear();
+    }
+
     void forgetVolume(quint32 index)
     {
         state.volumes.erase(std::remove_if(state.volumes.begin(), state.volumes.end(),
@@ -243,8 +347,12 @@ public:
                                      });
                 if (present) m_core->setVolume(*c.value(), index, original.volume);
             }
+            for (quint32 index : m_originals.keys()) m_core->forgetVolume(index);
+            m_core->giveEntriesBack(*c.value());
+            m_core->dropEntriesIfIdle(*c.value());
+        } else {
+            for (quint32 index : m_originals.keys()) m_core->forgetVolume(index);
         }
-        for (quint32 index : m_originals.keys()) m_core->forgetVolume(index);
         m_core->saveState();
     }
 
@@ -257,6 +365,7 @@ public:
         Result<QList<SinkInput>> inputs = m_core->applicationInputs(pulse, m_app);
         if (!inputs) return inputs.failure();
         bool added = false;
+        m_core->rememberEntries(pulse, inputs.value());
         for (const SinkInput& input : inputs.value()) {
             if (m_originals.contains(input.info.index)) continue;
             // Written down before the first change, so a crash cannot keep it.
@@ -277,6 +386,8 @@ public:
         }
         bool ok = true;
         for (pa_operation* op : pending) ok = pulse.await(op) && ok;
+        // The database has just remembered the lowered volume for the program's next stream.
+        m_core->giveEntriesBack(pulse);
         if (!ok) return pulse.failure(QStringLiteral("set sink input volume"), FailureKind::Io);
         return {};
     }
@@ -353,6 +464,7 @@ public:
             m_moves.push_back(AudioRoutingState::Move{keyOf(input), back});
             m_core->state.moves.push_back(m_moves.back());
         }
+        m_core->rememberEntries(pulse, inputs.value());
         m_core->saveState();
 
         if (!owners.contains(duck)) {
@@ -394,9 +506,12 @@ public:
         if (!pulse.waitFor([&] { return m_flowing.load(std::memory_order_acquire); }))
             return pulse.failure(QStringLiteral("monitor delivers nothing"), FailureKind::TimedOut);
 
+        bool moved = true;
         for (const AudioRoutingState::Move& move : m_moves)
-            if (!m_core->moveInput(pulse, move.stream.index, duck))
-                return pulse.failure(QStringLiteral("move sink input"), FailureKind::Io);
+            moved = moved && m_core->moveInput(pulse, move.stream.index, duck);
+        // The database has just remembered our output for the program's next stream.
+        m_core->giveEntriesBack(pulse);
+        if (!moved) return pulse.failure(QStringLiteral("move sink input"), FailureKind::Io);
         return {};
     }
 
@@ -442,6 +557,7 @@ private:
     void tearDown()
     {
         if (!m_pulse) return;
+        bool entriesGivenBack = false;
         Result<PulseContext*> c = m_core->context();
         if (c && c.value() == m_pulse) {
             PulseContext& pulse = *m_pulse;
@@ -457,6 +573,8 @@ private:
                     m_core->moveInput(pulse, move.stream.index, m_core->defaultSinkName(pulse));
             }
             if (m_module != PA_INVALID_INDEX) m_core->unloadModule(pulse, m_module);
+            m_core->giveEntriesBack(pulse);
+            entriesGivenBack = true;
         }
         // The old connection is gone with the server: nothing left there to undo.
         auto& moves = m_core->state.moves;
@@ -464,6 +582,8 @@ private:
                                    [&](const AudioRoutingState::Move& m) { return m_moves.contains(m); }),
                     moves.end());
         m_core->state.sinks.removeAll(m_core->options.duckSinkName);
+        if (entriesGivenBack && m_core->state.volumes.isEmpty() && m_core->state.moves.isEmpty())
+            m_core->state.remembered.clear();
         m_core->saveState();
         m_pulse = nullptr;
     }
@@ -597,6 +717,7 @@ void PulseAudioRouter::undoLeftoverRouting()
     QString problem;
     const AudioRoutingState left = AudioRoutingState::load(m_core->statePath(), &problem);
     if (!problem.isEmpty()) Diagnostics::write(QStringLiteral("audio: ") + problem);
+    m_core->stateFileDamaged = left.damagedInPlace;
     Result<PulseContext*> c = m_core->context();
     if (!c) {
         // Without a server nothing is left to undo now; the file waits for a start that has one.
@@ -639,6 +760,11 @@ void PulseAudioRouter::undoLeftoverRouting()
         if (!back.isEmpty() && m_core->moveInput(pulse, input.info.index, back))
             Diagnostics::write(QStringLiteral("audio: moved stream %1 (%2) back to %3")
                                    .arg(input.info.index).arg(Diagnostics::escaped(input.info.binary), Diagnostics::escaped(back)));
+    }
+    // The database forgets what a killed run left in it, for the program's next stream.
+    for (const AudioRoutingState::Remembered& entry : left.remembered) {
+        m_core->writeRestoreEntry(pulse, entry);
+        Diagnostics::write(QStringLiteral("audio: gave the remembered entry %1 back").arg(Diagnostics::escaped(entry.name)));
     }
     for (const QString& sink : ours) {
         if (!owners.contains(sink) || owners.value(sink) == PA_INVALID_INDEX) continue;

@@ -14,6 +14,8 @@ ApplicationWindow {
     // The streaming clients' tiles and the reader's live preview, when the program has them.
     property QtObject clients: null
     property QtObject live: null
+    // Problems with the user's files, shown once over the content.
+    property QtObject notices: null
 
     objectName: "main"
     title: "TOLVERAMIN"
@@ -66,5 +68,13 @@ ApplicationWindow {
         live: window.live
         app: window.app
         window: window
+    }
+
+    FileNoticeBar {
+        anchors.horizontalCenter: parent.horizontalCenter
+        anchors.top: parent.top
+        anchors.topMargin: 64
+        z: 100
+        notices: window.notices
     }
 }
