@@ -211,7 +211,7 @@ public:
             }
             const bool more = m_endless || left > 0;
             QJsonObject answer{{"data", page}, {"has_more", more}};
-            if (more && !page.isEmpty()) answer.insert("next_page", page.last().toObject().value("id"));
+            if (more) answer.insert("next_page", page.isEmpty() ? after + "-" : page.last().toObject().value("id").toString());
             return FakeHttpAnswer::json(QJsonDocument(answer).toJson());
         });
     }
