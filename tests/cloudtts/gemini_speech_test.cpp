@@ -153,6 +153,16 @@ TEST(GeminiSpeechStyle, TheTwoFormsCarryStyleAndVoiceApart)
               GeminiSpeech::stylePhrase(j) + u(", voice and manner: хриплый бас"));
 }
 
+TEST_F(GeminiSpeechTest, AModelNameStaysOnePieceOfTheAddress)
+{
+    const Result<HttpRequest> request = GeminiSpeech::request(job(), u("gm-key"), u("Kore"), {u("x/../../upload?a=1#b"), false});
+    ASSERT_TRUE(request.ok());
+    EXPECT_EQ(request->url.path(QUrl::FullyEncoded), u("/v1beta/models/x%2F..%2F..%2Fupload%3Fa%3D1%23b:generateContent"));
+    EXPECT_FALSE(request->url.hasQuery());
+    EXPECT_TRUE(ServiceHosts::belongsTo(request->url, u("gemini")));
+    EXPECT_EQ(request->headers.value("x-goog-api-key"), "gm-key");
+}
+
 TEST_F(GeminiSpeechTest, ModelsTheKeyMayNotUseAreDroppedOnTheWay)
 {
     fake.setModels({k25});
