@@ -63,7 +63,7 @@ QCoro::Task<Result<QByteArray>> CloudSynth::synthesize(SpeechJob job, QString ke
 {
     switch (job.provider) {
     case VoiceProvider::Azure: co_return co_await azure(std::move(job), std::move(key), std::move(voice));
-    case VoiceProvider::Gemini: co_return co_await m_gemini.synthesize(std::move(job), std::move(key), std::move(voice));
+    case VoiceProvider::Gemini: co_return co_await gemini(std::move(job), std::move(key), std::move(voice));
     case VoiceProvider::Cartesia: co_return co_await cartesia(std::move(job), std::move(key), std::move(voice));
     case VoiceProvider::MiniMax: co_return co_await miniMax(std::move(job), std::move(key), std::move(voice));
     case VoiceProvider::Local:
@@ -72,6 +72,11 @@ QCoro::Task<Result<QByteArray>> CloudSynth::synthesize(SpeechJob job, QString ke
     }
     co_return speechError(title(job.provider) + QStringLiteral(": синтез этого сервиса недоступен."),
                           FailureKind::Unsupported);
+}
+
+QCoro::Task<Result<QByteArray>> CloudSynth::gemini(SpeechJob job, QString key, QString voice) const
+{
+    co_return co_await m_gemini.synthesize(std::move(job), std::move(key), std::move(voice));
 }
 
 double CloudSynth::speedFactor(float rate)

@@ -38,6 +38,8 @@ public:
     QCoro::Task<Result<QByteArray>> synthesize(SpeechJob job, QString key, QString voice) const;
 
     static QCoro::Task<Result<QByteArray>> azure(SpeechJob job, QString key, QString voice);
+    // Through the model list of the GeminiSpeech given at construction.
+    QCoro::Task<Result<QByteArray>> gemini(SpeechJob job, QString key, QString voice) const;
     static QCoro::Task<Result<QByteArray>> cartesia(SpeechJob job, QString key, QString voice);
     static QCoro::Task<Result<QByteArray>> miniMax(SpeechJob job, QString key, QString voice);
 

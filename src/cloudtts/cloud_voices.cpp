@@ -209,7 +209,7 @@ QCoro::Task<Result<QList<RemoteVoice>>> CloudVoices::gemini(QString key) const
     const Result<QStringList> models = decodeGeminiModels(*body);
     if (!models) co_return models.failure();
     if (models->isEmpty()) co_return speechError(QStringLiteral("Gemini: для этого ключа нет моделей озвучки (TTS)."));
-    m_gemini.chooseModels(*models);
+    m_gemini.chooseGeminiModel(*models);
     co_return geminiVoices();
 }
 

@@ -133,7 +133,7 @@ double GeminiSpeech::version(const QString& name)
     return ok ? v : 0;
 }
 
-void GeminiSpeech::chooseModels(const QStringList& names)
+void GeminiSpeech::chooseGeminiModel(const QStringList& names)
 {
     QStringList sorted = names;
     std::stable_sort(sorted.begin(), sorted.end(), [](const QString& x, const QString& y) {

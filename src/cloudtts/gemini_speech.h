@@ -28,7 +28,7 @@ namespace tolveramin {
 // goes first. Each line walks through (model, form) attempts in that order: a 404 drops the
 // model from the list, a 400 on a modern attempt turns the modern form off, and the next
 // attempt follows; a body that names an invalid key ends the walk at once. Loading the Gemini
-// voice list hands the key's own speech models to chooseModels().
+// voice list hands the key's own speech models to chooseGeminiModel().
 //
 // The token counts of every answer go to `recordUsage`, which must return at once.
 // Callable from any thread: one lock guards the model list and the flag, and a line takes its
@@ -57,7 +57,7 @@ public:
     // then the higher version, then the released before the preview, the sort stable; the
     // built-in names the key did not list follow in their own order. Turns the modern form on
     // and logs the first chosen name.
-    void chooseModels(const QStringList& names);
+    void chooseGeminiModel(const QStringList& names);
     // The number in the second dash-separated piece ("gemini-2.5-flash-preview-tts": 2.5), else 0.
     [[nodiscard]] static double version(const QString& name);
 

@@ -84,20 +84,20 @@ TEST(GeminiSpeechModels, BeforeAnyListEachModelIsTriedModernThenPlain)
 
 TEST_F(GeminiSpeechTest, ChosenModelsAreOrderedAndTheMissingDefaultsFollow)
 {
-    gemini.chooseModels({k25, k31});
+    gemini.chooseGeminiModel({k25, k31});
     EXPECT_EQ(gemini.models(), (QStringList{k31, k25, k38}));
     EXPECT_TRUE(log().contains(u("gemini tts model: gemini-3.1-flash-tts-preview")));
 
     // Minor models go last whatever their version; a released model before its preview; a
     // name without a number in its second piece has version 0.
-    gemini.chooseModels({u("gemini-9.0-pro-tts"), u("gemini-2.5-flash-lite-tts"), u("gemini-2.5-flash-preview-tts"),
+    gemini.chooseGeminiModel({u("gemini-9.0-pro-tts"), u("gemini-2.5-flash-lite-tts"), u("gemini-2.5-flash-preview-tts"),
                          u("gemini-2.5-flash-tts"), u("gemini-next-tts"), u("gemini-3.0-pro-preview-tts")});
     EXPECT_EQ(gemini.models(), (QStringList{u("gemini-2.5-flash-tts"), k25, u("gemini-next-tts"), u("gemini-9.0-pro-tts"),
                                             u("gemini-3.0-pro-preview-tts"), u("gemini-2.5-flash-lite-tts"), k38, k31}));
     EXPECT_EQ(GeminiSpeech::version(u("gemini-next-tts")), 0);
     EXPECT_EQ(GeminiSpeech::version(k25), 2.5);
 
-    gemini.chooseModels({});
+    gemini.chooseGeminiModel({});
     EXPECT_EQ(gemini.models(), GeminiSpeech::defaults());
     EXPECT_TRUE(log().contains(u("gemini tts model: -")));
 }
