@@ -3,7 +3,8 @@
 // libpulse output) with a key saved for each service in turn, each service a loopback fake
 // that answers as its API does with real speech made by espeak-ng. For each: the voice list
 // loads into the settings, a voice is chosen from it, and a line spoken with that provider is
-// heard on the test environment's sink. Run under scripts/test-env.
+// heard on the test environment's sink; and the program itself lists the chosen service's voices
+// with its saved key. Run under scripts/test-env.
 #include "app/speech_stack.h"
 
 #include "core/pcm16_wav.h"
@@ -21,10 +22,14 @@
 #include "support/qt_print.h"
 #include "support/sink_monitor.h"
 
+#include <QDir>
+#include <QFile>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QProcess>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -137,6 +142,57 @@ TEST(SpeechStackCloud, EachCloudServiceListsItsVoicesAndSpeaksALineHeardOnTheSin
                         || r.headers.value("Ocp-Apim-Subscription-Key") == s.key.toUtf8())
                 << title(s.provider).toStdString() << ' ' << r.path.toStdString();
     ServiceHosts::clearOverrides();
+}
+
+
+// The program itself: with a Gemini key saved (the old key file, which the program moves into
+// the secret store) and Gemini chosen, it asks the service for the key's models as it starts,
+// takes the key's speech model and shows Gemini's voices.
+TEST(SpeechStackCloud, TheProgramListsTheVoicesOfTheChosenServiceWithItsSavedKey)
+{
+    const QString program = QStringLiteral(TOLVERAMIN_BINARY_DIR "/bin/tolveramin");
+    if (qEnvironmentVariableIsEmpty("DISPLAY")) GTEST_SKIP() << "needs the test environment's X server";
+    if (!QFileInfo::exists(program)) GTEST_SKIP() << "the program is not built";
+    QTemporaryDir dir;
+    for (const char* folder : {"config/TOLVERAMIN", "data/TOLVERAMIN", "home"}) ASSERT_TRUE(QDir().mkpath(dir.filePath(folder)));
+    const auto write = [&](const char* path, const QJsonObject& object) {
+        QFile file(dir.filePath(QLatin1String(path)));
+        return file.open(QIODevice::WriteOnly) && file.write(QJsonDocument(object).toJson()) > 0;
+    };
+    ASSERT_TRUE(write("config/TOLVERAMIN/defaults.json",
+                      QJsonObject{{"onboardingDone", true}, {"provider", "gemini"}, {"dubLanguage", "russian"}}));
+    ASSERT_TRUE(write("data/TOLVERAMIN/keys.json", QJsonObject{{"gemini", "gm-program"}}));
+
+    FakeGeminiSpeech gemini("gm-program");
+    gemini.setModels({u("gemini-2.5-flash-preview-tts")});
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HOME"), dir.filePath("home"));
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.filePath("config"));
+    env.insert(QStringLiteral("XDG_DATA_HOME"), dir.filePath("data"));
+    env.insert(QStringLiteral("TOLVERAMIN_HOST_GEMINI"), gemini.server.baseUrl().toString());
+    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    QProcess tolveramin;
+    tolveramin.setProcessEnvironment(env);
+    tolveramin.setProcessChannelMode(QProcess::ForwardedChannels);
+    tolveramin.start(program, {});
+    ASSERT_TRUE(tolveramin.waitForStarted(10000));
+    const auto listed = [&] {
+        for (const FakeHttpRequest& r : gemini.server.requests())
+            if (r.path == u("/v1beta/models") && r.headers.value("x-goog-api-key") == "gm-program") return true;
+        return false;
+    };
+    const bool asked = QTest::qWaitFor(listed, 60000);
+    const auto log = [&] {
+        QFile file(dir.filePath("data/TOLVERAMIN/diagnostics.log"));
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    };
+    QTest::qWaitFor([&] { return log().contains(u("gemini tts model: ")); }, 10000);
+    tolveramin.terminate();
+    if (!tolveramin.waitForFinished(10000)) tolveramin.kill();
+    ASSERT_TRUE(asked) << log().toStdString();
+    EXPECT_TRUE(log().contains(u("gemini tts model: gemini-2.5-flash-preview-tts"))) << log().toStdString();
+    // The key went nowhere but to the service's own address.
+    for (const FakeHttpRequest& r : gemini.server.requests()) EXPECT_EQ(r.headers.value("x-goog-api-key"), "gm-program");
 }
 
 }  // namespace
