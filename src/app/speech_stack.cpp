@@ -1,5 +1,8 @@
 #include "app/speech_stack.h"
 
+#include "cloudtts/cloud_synth.h"
+#include "cloudtts/cloud_voices.h"
+#include "cloudtts/gemini_speech.h"
 #include "core/clock.h"
 #include "core/game_loudness.h"
 #include "core/user_defaults.h"
@@ -56,7 +59,14 @@ SpeechStack::SpeechStack(VoiceSettings& settings, ThermalState* thermal)
     m_player = std::make_unique<LocalStreamPlayer>(player);
 
     m_local = std::make_unique<LocalVoiceEngineService>(LocalVoiceEngine::shared());
-    m_remote = std::make_unique<RemoteTTS>();
+    // Gemini's token counts are priced by the journal's credits meter; until it exists they
+    // are dropped here.
+    m_gemini = std::make_unique<GeminiSpeech>([](qint64, qint64) {});
+    m_cloudSynth = std::make_unique<CloudSynth>(*m_gemini);
+    m_cloudVoices = std::make_unique<CloudVoices>(*m_gemini);
+    m_remote = std::make_unique<RemoteTTS>([synth = m_cloudSynth.get()](SpeechJob job, QString key, QString voice) {
+        return synth->synthesize(std::move(job), std::move(key), std::move(voice));
+    });
     m_usage = std::make_unique<UsageMeter>(UserDefaults::standard());
 
     SpeechEngine::Options engine;
@@ -81,6 +91,10 @@ SpeechStack::SpeechStack(VoiceSettings& settings, ThermalState* thermal)
         Result<QList<LocalVoice>> voices = LocalVoiceEngine::shared().voices(language);
         if (!voices) return voices.failure();
         return VoiceCatalog::fromLocal(*voices);
+    };
+    sources.cloud = [voices = m_cloudVoices.get()](VoiceProvider provider, QString key, DubLanguage language,
+                                                   QString region) {
+        return voices->voices(provider, std::move(key), language, std::move(region));
     };
     m_catalog = std::make_unique<VoiceCatalog>(sources);
     m_voiceLists = std::make_unique<VoiceListLoader>(settings, *m_catalog);

@@ -7,6 +7,9 @@
 namespace tolveramin {
 
 class AudioOutput;
+class CloudSynth;
+class CloudVoices;
+class GeminiSpeech;
 class LocalStreamPlayer;
 class LocalVoiceEngineService;
 class Pronunciation;
@@ -46,6 +49,9 @@ private:
     std::unique_ptr<VoiceLoudness> m_loudness;
     std::unique_ptr<LocalStreamPlayer> m_player;
     std::unique_ptr<LocalVoiceEngineService> m_local;
+    std::unique_ptr<GeminiSpeech> m_gemini;
+    std::unique_ptr<CloudSynth> m_cloudSynth;
+    std::unique_ptr<CloudVoices> m_cloudVoices;
     std::unique_ptr<RemoteTTS> m_remote;
     std::unique_ptr<UsageMeter> m_usage;
     std::unique_ptr<SpeechEngine> m_engine;

@@ -118,11 +118,16 @@ Result<QList<RemoteVoice>> VoiceCatalog::decodeElevenLabs(const QByteArray& body
         }
         out << v;
     }
+    sortByName(out);
+    return out;
+}
+
+void VoiceCatalog::sortByName(QList<RemoteVoice>& voices)
+{
     QCollator collator;
     collator.setCaseSensitivity(Qt::CaseInsensitive);
-    std::stable_sort(out.begin(), out.end(),
+    std::stable_sort(voices.begin(), voices.end(),
                      [&](const RemoteVoice& a, const RemoteVoice& b) { return collator.compare(a.name, b.name) < 0; });
-    return out;
 }
 
 QCoro::Task<Result<QList<RemoteVoice>>> VoiceCatalog::elevenLabs(QString key)

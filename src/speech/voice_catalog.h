@@ -44,6 +44,8 @@ public:
     // stable). A missing required member or a member of another type fails the whole list.
     [[nodiscard]] static Result<QList<RemoteVoice>> decodeElevenLabs(const QByteArray& body);
     static QCoro::Task<Result<QList<RemoteVoice>>> elevenLabs(QString key);
+    // By name in the user's locale, letter case ignored; voices with equal names keep their order.
+    static void sortByName(QList<RemoteVoice>& voices);
     // The local engine's voices as pickers show them.
     [[nodiscard]] static QList<RemoteVoice> fromLocal(const QList<LocalVoice>& voices);
 

@@ -8,8 +8,7 @@
 #include "platform/linux/pulse_audio_output.h"
 #include "speech/local_voice_service.h"
 #include "speech/remote_tts.h"
-
-#include <pulse/simple.h>
+#include "support/sink_monitor.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
@@ -17,67 +16,10 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cmath>
-#include <mutex>
-#include <thread>
-
 namespace tolveramin {
 namespace {
 
-// Records the default sink's monitor (mono float, 48 kHz) on a thread of its own.
-class MonitorRecording {
-public:
-    bool start()
-    {
-        const pa_sample_spec spec{PA_SAMPLE_FLOAT32LE, 48000, 1};
-        int error = 0;
-        m_pa = pa_simple_new(nullptr, "TOLVERAMIN test", PA_STREAM_RECORD, "@DEFAULT_MONITOR@", "monitor", &spec,
-                             nullptr, nullptr, &error);
-        if (!m_pa) return false;
-        m_thread = std::thread([this] {
-            float block[480];
-            while (!m_stop.load()) {
-                if (pa_simple_read(m_pa, block, sizeof block, nullptr) < 0) break;
-                std::lock_guard lock(m_lock);
-                m_samples.insert(m_samples.end(), block, block + 480);
-            }
-        });
-        return true;
-    }
-    ~MonitorRecording()
-    {
-        m_stop = true;
-        if (m_thread.joinable()) m_thread.join();
-        if (m_pa) pa_simple_free(m_pa);
-    }
-    // The loudest 50 ms window and the quietest one among the first `leadIn` windows, in dBFS.
-    std::pair<double, double> levels(int leadIn)
-    {
-        std::lock_guard lock(m_lock);
-        double loudest = -200, firstQuietest = 0;
-        for (std::size_t at = 0, window = 0; at + 2400 <= m_samples.size(); at += 2400, ++window) {
-            double sum = 0;
-            for (std::size_t i = at; i < at + 2400; ++i) sum += double(m_samples[i]) * m_samples[i];
-            const double db = 10 * std::log10(std::max(sum / 2400, 1e-20));
-            loudest = std::max(loudest, db);
-            if (int(window) < leadIn) firstQuietest = std::min(firstQuietest, db);
-        }
-        return {loudest, firstQuietest};
-    }
-    std::size_t size()
-    {
-        std::lock_guard lock(m_lock);
-        return m_samples.size();
-    }
-
-private:
-    pa_simple* m_pa = nullptr;
-    std::thread m_thread;
-    std::atomic<bool> m_stop{false};
-    std::mutex m_lock;
-    std::vector<float> m_samples;
-};
+using testing::SinkMonitor;
 
 TEST(SpeechEngineSound, RussianLineOfTheLocalServerIsHeardOnTheSink)
 {
@@ -105,7 +47,7 @@ TEST(SpeechEngineSound, RussianLineOfTheLocalServerIsHeardOnTheSink)
     SpeechEngine engine(options);
     engine.onError = [&](const QString& e) { errors << e; };
 
-    MonitorRecording monitor;
+    SinkMonitor monitor;
     ASSERT_TRUE(monitor.start()) << "no monitor of the default sink";
     ASSERT_TRUE(QTest::qWaitFor([&] { return monitor.size() >= 48000 / 2; }, 10000));  // half a second of quiet
 
