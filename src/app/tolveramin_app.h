@@ -23,6 +23,8 @@ class ThermalState;
 class GlobalHotKeys;
 class VoiceReadingSettings;
 class CharacterLibrary;
+class DesktopServices;
+class VoicePresets;
 class GameProfilesLink;
 class FrontmostWatch;
 class InstanceChannel;
@@ -45,6 +47,8 @@ public:
     bool start();
 
     [[nodiscard]] SubtitleReader* reader() const { return m_reader.get(); }
+    // The one way the program shows, opens and trashes files on the desktop.
+    [[nodiscard]] DesktopServices* desktop() const { return m_desktop.get(); }
 
     Q_INVOKABLE void showMain();
     Q_INVOKABLE void openAbout();
@@ -58,6 +62,7 @@ private:
     std::unique_ptr<SecretStore> m_secrets;
     std::unique_ptr<CaptureBackend> m_capture;
     std::unique_ptr<AppLauncher> m_launcher;
+    std::unique_ptr<DesktopServices> m_desktop;
     std::unique_ptr<FrontmostWatch> m_frontmost;
     std::unique_ptr<ApiKeyStore> m_keys;
     std::unique_ptr<LocalEngineLink> m_localEngine;
@@ -67,6 +72,7 @@ private:
     std::unique_ptr<AudioRouter> m_audioRouter;
     std::unique_ptr<GameAudioDucker> m_ducker;
     std::unique_ptr<SpeechStack> m_speech;
+    std::unique_ptr<VoicePresets> m_presets;
     std::unique_ptr<GameAudioCapture> m_gameAudio;
     std::unique_ptr<TextRecognizer> m_recognizer;
     std::unique_ptr<ThermalState> m_thermal;

@@ -31,6 +31,16 @@ const QString kMiniMaxChinaSite = QStringLiteral("minimaxi.com");
 
 }  // namespace
 
+QString KeyGuide::keyPrefix(VoiceProvider provider)
+{
+    switch (provider) {
+    case VoiceProvider::OpenAI: return kOpenAIKeyPrefix;
+    case VoiceProvider::Gemini: return kGeminiKeyPrefixes.first();
+    case VoiceProvider::Cartesia: return kCartesiaKeyPrefix;
+    default: return {};
+    }
+}
+
 QString KeyGuide::closingStep()
 {
     return QStringLiteral("Вернись сюда и нажми «Вставить ключ» ниже — вставь ключ (Ctrl+V) и нажми «Сохранить». "

@@ -32,6 +32,9 @@ struct KeyGuide {
     [[nodiscard]] static std::optional<KeyGuide> of(VoiceProvider provider);
     [[nodiscard]] static std::optional<Page> topUp(VoiceProvider provider);
 
+    // The text the service's keys begin with ("sk-"); empty when the guides name none.
+    [[nodiscard]] static QString keyPrefix(VoiceProvider provider);
+
     // The last step of every guide, after the service's own ones.
     [[nodiscard]] static QString closingStep();
 };

@@ -62,6 +62,7 @@ void ProgramVoicing::attach(SubtitleReader& reader)
         services.gameSubtitles = [reading] { return reading->gameSubtitles(); };
     }
     services.tint = m_parts.tint;
+    services.presetHeroVoice = m_parts.presetHeroVoice;
     m_voicer = std::make_unique<LineVoicer>(std::move(services));
 }
 

@@ -47,6 +47,8 @@ public:
         const VoicePitchMonitor* pitch = nullptr;
         const ReadingSettings* reading = nullptr;  // the mode and the game subtitle language
         std::function<std::optional<quint32>(const QString&, Gender)> tint;
+        // The ElevenLabs voice of a hero named in the applied voice preset.
+        std::function<std::optional<QString>(const QString&)> presetHeroVoice;
     };
 
     explicit ProgramVoicing(Parts parts, QObject* parent = nullptr);

@@ -14,6 +14,8 @@ ApplicationWindow {
     // The streaming clients' tiles and the reader's live preview, when the program has them.
     property QtObject clients: null
     property QtObject live: null
+    // The voice service card and its sheets.
+    property QtObject voices: null
 
     objectName: "main"
     title: "TOLVERAMIN"
@@ -64,6 +66,7 @@ ApplicationWindow {
         settings: window.settings
         clients: window.clients
         live: window.live
+        voices: window.voices
         app: window.app
         window: window
     }
