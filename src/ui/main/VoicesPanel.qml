@@ -17,50 +17,46 @@ Card {
 
     PanelTitle { title: "Озвучка"; icon: "waveform" }
 
+    ComboBox {
+        objectName: "voiceProvider"
+        Layout.fillWidth: true
+        model: card.panel.providers
+        currentIndex: card.panel.providerIndex
+        onActivated: index => card.panel.providerIndex = index
+    }
     RowLayout {
         Layout.fillWidth: true
         spacing: 8
-        ComboBox {
-            objectName: "voiceProvider"
+        Text {
             Layout.fillWidth: true
-            model: card.panel.providers
-            currentIndex: card.panel.providerIndex
-            onActivated: index => card.panel.providerIndex = index
+            text: card.panel.keyState
+            wrapMode: Text.Wrap
+            color: Theme.secondaryText
+            font.family: Theme.fontFamily
+            font.pixelSize: Theme.caption
         }
         SoftButton {
             objectName: "editKey"
             visible: card.panel.cloud
             symbol: "key.fill"
             text: L10n.tr("API-ключ…")
+            fontSize: Theme.caption
             onClicked: card.panel.editKey()
         }
     }
-    Text {
-        Layout.fillWidth: true
-        text: card.panel.keyState
-        wrapMode: Text.Wrap
-        color: Theme.secondaryText
-        font.family: Theme.fontFamily
-        font.pixelSize: Theme.caption
+    SoftButton {
+        objectName: "openKeyGuide"
+        symbol: "key.horizontal.fill"
+        text: L10n.tr("Как подключить API-ключ")
+        fontSize: Theme.caption
+        onClicked: keyGuide.open()
     }
-    RowLayout {
-        Layout.fillWidth: true
-        spacing: 8
-        SoftButton {
-            objectName: "openKeyGuide"
-            symbol: "key.horizontal.fill"
-            text: L10n.tr("Как подключить API-ключ")
-            fontSize: Theme.caption
-            onClicked: keyGuide.open()
-        }
-        Item { Layout.fillWidth: true }
-        SoftButton {
-            visible: card.panel.topUpUrl.toString() !== ""
-            symbol: "creditcard"
-            text: L10n.tr("Пополнить баланс")
-            fontSize: Theme.caption
-            onClicked: Qt.openUrlExternally(card.panel.topUpUrl)
-        }
+    SoftButton {
+        visible: card.panel.topUpUrl.toString() !== ""
+        symbol: "creditcard"
+        text: L10n.tr("Пополнить баланс")
+        fontSize: Theme.caption
+        onClicked: Qt.openUrlExternally(card.panel.topUpUrl)
     }
     SoftButton {
         objectName: "exportPreset"
@@ -99,23 +95,40 @@ Card {
         parent: Overlay.overlay
         panel: card.panel
     }
-    Dialog {
+    // The export's outcome; its title is the same in both interface languages.
+    Popup {
         objectName: "exportMessage"
         parent: Overlay.overlay
         anchors.centerIn: parent
         width: 420
         modal: true
-        title: "Набор голосов"
+        padding: 22
         visible: card.panel.exportMessage !== ""
-        standardButtons: Dialog.Ok
         onClosed: card.panel.clearExportMessage()
-        Text {
+        background: Rectangle { radius: 14; color: "#1d1b26"; border.color: Qt.rgba(1, 1, 1, 0.14) }
+        ColumnLayout {
             width: parent.width
-            text: card.panel.exportMessage
-            wrapMode: Text.Wrap
-            color: Theme.text
-            font.family: Theme.fontFamily
-            font.pixelSize: Theme.body
+            spacing: 12
+            Text {
+                text: "Набор голосов"
+                color: Theme.text
+                font.family: Theme.fontFamily
+                font.pixelSize: Theme.title
+                font.weight: Font.DemiBold
+            }
+            Text {
+                Layout.fillWidth: true
+                text: card.panel.exportMessage
+                wrapMode: Text.Wrap
+                color: Theme.text
+                font.family: Theme.fontFamily
+                font.pixelSize: Theme.body
+            }
+            Button {
+                Layout.alignment: Qt.AlignRight
+                text: "OK"
+                onClicked: card.panel.clearExportMessage()
+            }
         }
     }
 }
