@@ -6,7 +6,8 @@ import Tolveramin.Design
 import Tolveramin.Main
 
 // The key sheet of one cloud provider: where its key is made, the key (never shown back)
-// and, for Azure, the region of the resource. Opens while the panel model names a provider.
+// and, for Azure, the region of the resource. Open exactly while the panel model names a
+// provider: every way of closing goes through the model, so the binding stays in charge.
 Popup {
     id: sheet
     required property VoicesPanelModel panel
@@ -89,7 +90,7 @@ Popup {
             Item { Layout.fillWidth: true }
             Button {
                 text: L10n.tr("Отмена")
-                onClicked: sheet.close()
+                onClicked: sheet.panel.closeKeySheet()
             }
             Button {
                 objectName: "apiKeySave"
@@ -103,6 +104,6 @@ Popup {
     Shortcut {
         enabled: sheet.visible
         sequence: "Escape"
-        onActivated: sheet.close()
+        onActivated: sheet.panel.closeKeySheet()
     }
 }
