@@ -10,6 +10,7 @@
 #include "app/local_engine_link.h"
 #include "core/file_notices.h"
 #include "core/quit_signals.h"
+#include "cloudtts/voice_presets.h"
 #include "core/data_folder.h"
 #include "core/clock.h"
 #include "core/diagnostics.h"
@@ -19,6 +20,7 @@
 #include "features/ui_locale.h"
 #include "localtts/local_voice_engine.h"
 #include "platform/linux/desktop_entry_launcher.h"
+#include "platform/linux/freedesktop_desktop_services.h"
 #include "platform/linux/hunspell_spell_checker.h"
 #include "platform/linux/libsecret_secret_store.h"
 #include "platform/linux/pulse_audio_router.h"
@@ -31,6 +33,7 @@
 #include "reader/game_audio_ducker.h"
 #include "reader/live_preview.h"
 #include "reader/ps5_link.h"
+#include "reader/sleeper.h"
 #include "reader/streaming_app.h"
 #include "reader/subtitle_reader.h"
 #include "speakers/character_library.h"
@@ -38,12 +41,14 @@
 #include "speech/api_key_store.h"
 #include "speech/speech_engine.h"
 #include "speech/speech_settings.h"
+#include "speech/voice_list_loader.h"
 #include "speech/voice_settings.h"
 #include "ui/design/character_palette.h"
 #include "ui/design/window_motion.h"
 #include "ui/main/streaming_clients_model.h"
 #include "video/video_settings.h"
 #include "video/video_translator.h"
+#include "ui/main/voices_panel_model.h"
 #include "voicing/program_voicing.h"
 
 #include <QGuiApplication>
@@ -78,6 +83,7 @@ TolveraminApp::~TolveraminApp()
     m_translation.reset();
     m_hotKeys.reset();
     m_speech.reset();
+    m_presets.reset();
     m_gameAudio.reset();
     m_ducker.reset();
     m_gameVoices.reset();
@@ -104,6 +110,7 @@ bool TolveraminApp::start()
 
     m_capture = std::make_unique<XcbCaptureBackend>();
     m_launcher = std::make_unique<DesktopEntryLauncher>();
+    m_desktop = std::make_unique<FreedesktopDesktopServices>();
     CharacterLibrary::Options libraryOptions;
     libraryOptions.translate = &L10n::tr;
     m_library = std::make_unique<CharacterLibrary>(libraryOptions);
@@ -136,6 +143,14 @@ bool TolveraminApp::start()
     m_thermal = std::make_unique<SysThermalState>();
     m_speech = std::make_unique<SpeechStack>(*m_settings, m_thermal.get());
     notices.post(m_speech->pronunciation().problemText());
+    // The shipped ElevenLabs preset is applied once after an ElevenLabs voice list loads.
+    VoicePresets::Options presetOptions;
+    presetOptions.settings = m_settings.get();
+    presetOptions.defaults = &UserDefaults::standard();
+    presetOptions.desktop = m_desktop.get();
+    presetOptions.bundled = VoicePresets::readBundled();
+    m_presets = std::make_unique<VoicePresets>(std::move(presetOptions));
+    m_speech->voiceLists().setApplyBundledPreset([presets = m_presets.get()] { return presets->applyBundledPreset(); });
 
     m_recognizer = std::make_unique<TesseractTextRecognizer>();
     VideoSettings& video = VideoSettings::shared();
@@ -164,6 +179,9 @@ bool TolveraminApp::start()
     voicingParts.tint = [](const QString& name, Gender gender) -> std::optional<quint32> {
         const auto tint = CharacterPalette::tint(name, gender);
         return tint ? std::optional<quint32>(*tint) : std::nullopt;
+    };
+    voicingParts.presetHeroVoice = [presets = m_presets.get()](const QString& name) {
+        return presets->presetHeroVoice(name);
     };
     auto* voicing = new ProgramVoicing(std::move(voicingParts), this);
 
@@ -243,12 +261,19 @@ bool TolveraminApp::start()
     m_engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
     // The client tiles of the main window ask the launcher whether each client is installed.
     auto* clients = new StreamingClientsModel(m_launcher.get(), this);
+    VoicesPanelModel::Parts voicesParts;
+    voicesParts.settings = m_settings.get();
+    voicesParts.sleeper = &Sleeper::real();
+    voicesParts.presets = m_presets.get();
+    voicesParts.characters = [library = m_library.get()] { return library->characters(); };
+    auto* voices = new VoicesPanelModel(std::move(voicesParts), this);
     m_main = loadWindow(QStringLiteral("MainWindow.qml"),
                         {{QStringLiteral("reader"), QVariant::fromValue<QObject*>(m_reader.get())},
                          {QStringLiteral("clients"), QVariant::fromValue<QObject*>(clients)},
                          {QStringLiteral("live"), QVariant::fromValue<QObject*>(m_reader->live())},
                          {QStringLiteral("settings"), QVariant::fromValue<QObject*>(m_settings.get())},
                          {QStringLiteral("notices"), QVariant::fromValue<QObject*>(&FileNotices::shared())},
+                         {QStringLiteral("voices"), QVariant::fromValue<QObject*>(voices)},
                          {QStringLiteral("app"), QVariant::fromValue<QObject*>(this)}});
     if (!m_main) return false;
     showMain();

@@ -25,6 +25,8 @@ class GlobalHotKeys;
 class VoiceReadingSettings;
 class CharacterLibrary;
 class ConsoleWatch;
+class DesktopServices;
+class VoicePresets;
 class GameProfilesLink;
 class FrontmostWatch;
 class InstanceChannel;
@@ -51,6 +53,8 @@ public:
 
     [[nodiscard]] SubtitleReader* reader() const { return m_reader.get(); }
     [[nodiscard]] QObject* consoleLink() const;
+    // The one way the program shows, opens and trashes files on the desktop.
+    [[nodiscard]] DesktopServices* desktop() const { return m_desktop.get(); }
 
     Q_INVOKABLE void showMain();
     Q_INVOKABLE void openAbout();
@@ -64,6 +68,7 @@ private:
     std::unique_ptr<SecretStore> m_secrets;
     std::unique_ptr<CaptureBackend> m_capture;
     std::unique_ptr<AppLauncher> m_launcher;
+    std::unique_ptr<DesktopServices> m_desktop;
     std::unique_ptr<FrontmostWatch> m_frontmost;
     std::unique_ptr<ApiKeyStore> m_keys;
     std::unique_ptr<LocalEngineLink> m_localEngine;
@@ -74,6 +79,7 @@ private:
     std::unique_ptr<GameVoiceLink> m_gameVoices;  // outlives the ducker that feeds it
     std::unique_ptr<GameAudioDucker> m_ducker;
     std::unique_ptr<SpeechStack> m_speech;
+    std::unique_ptr<VoicePresets> m_presets;
     std::unique_ptr<GameAudioCapture> m_gameAudio;
     std::unique_ptr<TextRecognizer> m_recognizer;
     std::unique_ptr<ThermalState> m_thermal;

@@ -72,6 +72,7 @@ void ProgramVoicing::attach(SubtitleReader& reader)
     }
     services.gameTranslator = m_parts.gameTranslator;
     services.tint = m_parts.tint;
+    services.presetHeroVoice = m_parts.presetHeroVoice;
     m_voicer = std::make_unique<LineVoicer>(std::move(services));
 }
 

@@ -58,6 +58,8 @@ public:
         std::function<bool()> webAllowed;  // the free web service may be asked
         std::function<bool()> localReady;  // the local voice server is ready
         std::function<std::optional<quint32>(const QString&, Gender)> tint;
+        // The ElevenLabs voice of a hero named in the applied voice preset.
+        std::function<std::optional<QString>(const QString&)> presetHeroVoice;
     };
 
     explicit ProgramVoicing(Parts parts, QObject* parent = nullptr);

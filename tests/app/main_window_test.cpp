@@ -1,11 +1,13 @@
 // The main window for real: the program under the test environment's X server with a fixture
 // game window beside it, driven with xdotool as a user would, and read back from screenshots
 // (text found by Tesseract, the fixture's picture by its colour) and from the settings file.
+#include "fakes/fake_cloud_speech.h"
 #include "support/wait.h"
 
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
@@ -25,6 +27,7 @@ using namespace Qt::StringLiterals;
 const QString kProgram = QStringLiteral(TOLVERAMIN_BINARY_DIR "/bin/tolveramin");
 const QString kFixture = QStringLiteral(TOLVERAMIN_BINARY_DIR "/bin/tolveramin-fixture-window");
 const QString kArtifacts = QStringLiteral(TOLVERAMIN_BINARY_DIR "/artifacts");
+const QString kFileManager = QStringLiteral(FAKE_FILE_MANAGER);
 
 QString run(const QString& program, const QStringList& args)
 {
@@ -166,6 +169,17 @@ protected:
     {
         for (int i = 0; i < tries; ++i) {
             if (const auto box = find(words(shot(name), lightOnDark), text, area)) return box;
+            pause(500);
+        }
+        return std::nullopt;
+    }
+
+    // Like waitForText, but reads only `area` of the window: small crops read much faster.
+    std::optional<QRect> waitForTextIn(const QString& name, const QString& text, QRect area, int tries = 10,
+                                       bool lightOnDark = true)
+    {
+        for (int i = 0; i < tries; ++i) {
+            if (const auto box = find(words(shot(name).copy(area), lightOnDark), text)) return box->translated(area.topLeft());
             pause(500);
         }
         return std::nullopt;
@@ -321,6 +335,79 @@ TEST_F(MainWindowTest, WithoutATrayMinimisingShowsTheMiniView)
         paused = find(words(QImage(path).convertToFormat(QImage::Format_RGB32)), u"Пауза"_s).has_value();
     }
     EXPECT_TRUE(paused) << "the mini view does not show its state";
+}
+
+// The key guide from the voices card, its key button opening the key sheet, an ElevenLabs key
+// saved there (the shipped preset then applies to the fake account), and the preset export
+// shown by the desktop's file manager (a stand-in on the session bus).
+TEST_F(MainWindowTest, TheKeyGuideLeadsToTheKeySheetAndTheExportedPresetIsShownInTheFileManager)
+{
+    // Tesseract on one thread: on a busy machine its thread pool makes each read many times slower.
+    qputenv("OMP_THREAD_LIMIT", "1");
+    FakeElevenLabs eleven;
+    eleven.setVoices(QJsonArray{
+        QJsonObject{{u"voice_id"_s, u"21m00Tcm4TlvDq8ikWAM"_s}, {u"name"_s, u"Rachel"_s}, {u"category"_s, u"premade"_s},
+                    {u"labels"_s, QJsonObject{{u"gender"_s, u"female"_s}}}},
+        QJsonObject{{u"voice_id"_s, u"pNInz6obpgDQGcFmaJgB"_s}, {u"name"_s, u"Adam"_s}, {u"category"_s, u"premade"_s},
+                    {u"labels"_s, QJsonObject{{u"gender"_s, u"male"_s}}}}});
+    QProcess fileManager;
+    fileManager.start(kFileManager, {});
+    ASSERT_TRUE(fileManager.waitForStarted(5000));
+    ASSERT_TRUE(testing::waitUntil([&] { return fileManager.canReadLine(); }, 5000));
+    ASSERT_EQ(fileManager.readLine().trimmed(), "ready");
+
+    QProcessEnvironment env = m_program.processEnvironment();
+    env.insert(u"TOLVERAMIN_HOST_ELEVENLABS"_s, eleven.server.baseUrl().toString());
+    m_program.setProcessEnvironment(env);
+    m_program.start(kProgram, {});
+    ASSERT_TRUE(m_program.waitForStarted(5000));
+    QStringList main;
+    ASSERT_TRUE(testing::waitUntil([&] { return !(main = windowsTitled(u"TOLVERAMIN"_s)).isEmpty(); }, 20000));
+    m_window = main.first();
+    xdotool({u"windowactivate"_s, u"--sync"_s, m_window});
+    pause(1500);
+
+    const QRect side(980, 75, 340, 560);  // the side column of the 1320 × 860 window
+    // The heroes tab: the middle third of the tab bar over the side column (its small label
+    // does not read back reliably).
+    click(QPoint(1146, 108));
+    const auto guideButton = waitForTextIn(u"voices-card"_s, u"подключить"_s, side);
+    ASSERT_TRUE(guideButton) << "the voices card has no key guide button";
+    click(guideButton->center());
+    const QRect sheetTop(370, 80, 580, 180);
+    ASSERT_TRUE(waitForTextIn(u"key-guide"_s, u"Зачем"_s, sheetTop)) << "the key guide did not open";
+
+    // The key button sits at the lower right of the 580 × 680 sheet in the window's middle.
+    const auto keyButton = waitForTextIn(u"key-guide"_s, u"Вставить"_s, QRect(740, 690, 230, 110), 4, false);
+    ASSERT_TRUE(keyButton) << "no key button on the sheet";
+    click(keyButton->center());
+    ASSERT_TRUE(waitForTextIn(u"key-sheet"_s, u"ElevenLabs"_s, QRect(440, 290, 440, 60))) << "the key sheet did not follow the guide";
+    xdotool({u"type"_s, u"--window"_s, m_window, u"el-test"_s});
+    xdotool({u"key"_s, u"--window"_s, m_window, u"Return"_s});
+
+    auto programLog = [] {
+        QFile log(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + u"/TOLVERAMIN/diagnostics.log"_s);
+        return log.open(QIODevice::ReadOnly) ? QString::fromUtf8(log.readAll()) : QString();
+    };
+    EXPECT_TRUE(testing::waitUntil([&] {
+        return programLog().contains(u"preset applied: female=true male=true heroes=0 added=false"_s);
+    }, 15000)) << "the shipped preset was not applied; the log ends:\n" << programLog().right(3000).toStdString();
+
+    const auto exportButton = waitForTextIn(u"voices-elevenlabs"_s, u"набор"_s, side);
+    ASSERT_TRUE(exportButton) << "no export button for ElevenLabs";
+    click(exportButton->center());
+    const QString exported = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
+                             + u"/TOLVERAMIN/voice-preset.json"_s;
+    ASSERT_TRUE(testing::waitUntil([&] { return fileManager.canReadLine(); }, 10000)) << "the file manager was not asked";
+    EXPECT_EQ(QString::fromUtf8(fileManager.readLine().trimmed()),
+              u"ShowItems "_s + QUrl::fromLocalFile(exported).toString(QUrl::FullyEncoded) + u" startup="_s);
+    QFile file(exported);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QJsonObject preset = QJsonDocument::fromJson(file.readAll()).object();
+    EXPECT_EQ(preset.value(u"female"_s).toObject().value(u"id"_s).toString(), u"21m00Tcm4TlvDq8ikWAM"_s);
+    EXPECT_TRUE(waitForTextIn(u"export-message"_s, u"Сохранено"_s, QRect(400, 250, 520, 360))) << "the export did not say what it saved";
+    fileManager.closeWriteChannel();
+    fileManager.waitForFinished(5000);
 }
 
 }  // namespace

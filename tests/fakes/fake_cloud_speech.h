@@ -8,7 +8,9 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QHash>
 #include <QMutex>
+#include <QStringList>
 #include <QProcess>
 
 #include <optional>
@@ -73,7 +75,8 @@ private:
     int m_served = 0;
 };
 
-// POST /v1/text-to-speech/{voice_id}?output_format=… and GET /v1/voices, with "xi-api-key".
+// POST /v1/text-to-speech/{voice_id}?output_format=…, GET /v1/voices and
+// POST /v1/voices/add/{owner}/{voice_id}, with "xi-api-key".
 class FakeElevenLabs {
 public:
     explicit FakeElevenLabs(QByteArray key = "el-test", QByteArray audio = {}) : m_key(std::move(key)), m_audio(std::move(audio))
@@ -94,6 +97,35 @@ public:
             if (request.headers.value("xi-api-key") != m_key) return invalidKey();
             return FakeHttpAnswer::json(QJsonDocument(QJsonObject{{QStringLiteral("voices"), m_voices}}).toJson());
         });
+        // Adds a voice of the shared library to the account under "new_name"; the account's list
+        // then holds it with a new id and the library's ids under "sharing".
+        server.handle("POST", QStringLiteral("/v1/voices/add/*"), [this](const FakeHttpRequest& request) {
+            QMutexLocker lock(&m_lock);
+            if (m_failure && m_failure->times-- > 0) return FakeHttpAnswer::json(m_failure->body, m_failure->status);
+            if (request.headers.value("xi-api-key") != m_key) return invalidKey();
+            const QStringList parts = request.path.mid(QStringLiteral("/v1/voices/add/").size()).split(u'/');
+            const QJsonObject body = QJsonDocument::fromJson(request.body).object();
+            const QString name = body.value(QStringLiteral("new_name")).toString();
+            if (parts.size() != 2 || name.isEmpty())
+                return FakeHttpAnswer::json(R"({"detail":{"status":"invalid_request","message":"new_name is required."}})", 422);
+            const QString key = parts[0] + u'/' + parts[1];
+            if (!m_library.contains(key))
+                return FakeHttpAnswer::json(R"({"detail":{"status":"voice_not_found","message":"Shared voice not found."}})", 404);
+            const QString id = QStringLiteral("added%1").arg(++m_added);
+            QJsonObject voice{{QStringLiteral("voice_id"), id}, {QStringLiteral("name"), name},
+                              {QStringLiteral("category"), QStringLiteral("professional")},
+                              {QStringLiteral("labels"), QJsonObject{{QStringLiteral("gender"), m_library.value(key)}}},
+                              {QStringLiteral("sharing"), QJsonObject{{QStringLiteral("original_voice_id"), parts[1]},
+                                                                      {QStringLiteral("public_owner_id"), parts[0]}}}};
+            m_voices.append(voice);
+            return FakeHttpAnswer::json(QJsonDocument(QJsonObject{{QStringLiteral("voice_id"), id}}).toJson());
+        });
+    }
+    // A voice of the shared voice library that "/v1/voices/add/{owner}/{id}" can add.
+    void addLibraryVoice(const QString& ownerID, const QString& voiceID, const QString& gender)
+    {
+        QMutexLocker lock(&m_lock);
+        m_library.insert(ownerID + u'/' + voiceID, gender);
     }
     // Voice objects as the service lists them ("voice_id", "name", "labels", "category", "sharing").
     void setVoices(QJsonArray voices)
@@ -129,6 +161,8 @@ private:
     mutable QMutex m_lock;
     QByteArray m_key, m_audio;
     QJsonArray m_voices;
+    QHash<QString, QString> m_library;  // "owner/id" → gender
+    int m_added = 0;
     std::optional<FakeCloudFailure> m_failure;
     int m_served = 0;
 };

@@ -16,6 +16,7 @@ Item {
     property QtObject clients: null
     property QtObject app: null
     property QtObject live: null
+    property QtObject voices: null
     // The window that holds the content (for the tray mode).
     property Window window: null
     readonly property alias layout: windowModel
@@ -124,6 +125,7 @@ Item {
                                     reader: root.reader
                                     settings: root.settings
                                     clients: root.clients
+                                    voices: root.voices
                                 }
                             }
                         }

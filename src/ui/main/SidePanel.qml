@@ -9,13 +9,15 @@ Item {
     required property QtObject reader
     required property QtObject settings
     property QtObject clients: null
+    property QtObject voices: null
 
     implicitHeight: loader.item ? loader.item.implicitHeight : 0
 
     Loader {
         id: loader
         anchors.fill: parent
-        sourceComponent: slot.panel.available ? sourcePanel : pending
+        sourceComponent: (slot.panel.id === "voices" || slot.panel.id === "voicesAll") && slot.voices ? voicesPanel
+                       : slot.panel.available ? sourcePanel : pending
     }
     Component {
         id: sourcePanel
@@ -25,6 +27,10 @@ Item {
             clients: slot.clients
             zoneOnly: slot.panel.id === "zone"
         }
+    }
+    Component {
+        id: voicesPanel
+        VoicesPanel { panel: slot.voices }
     }
     Component {
         id: pending

@@ -16,6 +16,8 @@ ApplicationWindow {
     property QtObject live: null
     // Problems with the user's files, shown once over the content.
     property QtObject notices: null
+    // The voice service card and its sheets.
+    property QtObject voices: null
 
     objectName: "main"
     title: "TOLVERAMIN"
@@ -66,6 +68,7 @@ ApplicationWindow {
         settings: window.settings
         clients: window.clients
         live: window.live
+        voices: window.voices
         app: window.app
         window: window
     }
