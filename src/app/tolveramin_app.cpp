@@ -11,6 +11,7 @@
 #include "core/user_defaults.h"
 #include "features/l10n.h"
 #include "features/ui_locale.h"
+#include "journal/session_journal.h"
 #include "localtts/local_voice_engine.h"
 #include "platform/linux/desktop_entry_launcher.h"
 #include "platform/linux/hunspell_spell_checker.h"
@@ -64,6 +65,7 @@ TolveraminApp::~TolveraminApp()
     m_engine.reset();
     WindowMotion::shared().setFrontmostWatch(nullptr);
     m_reader.reset();
+    m_journal.reset();
     m_hotKeys.reset();
     m_speech.reset();
     m_gameAudio.reset();
@@ -119,6 +121,9 @@ bool TolveraminApp::start()
     m_repair = std::make_unique<RecognitionRepair>();
     m_labels = std::make_unique<ParsedSpeakerLabels>();
 
+    // Every session's voiced lines: opened and closed by reading, written by line delivery.
+    m_journal = std::make_unique<SessionJournal>(SessionJournal::defaultDirectory());
+
     // Line voicing is handed to reading now and attached to the reader once that exists.
     ProgramVoicing::Parts voicingParts;
     voicingParts.settings = m_settings.get();
@@ -129,6 +134,7 @@ bool TolveraminApp::start()
     voicingParts.spelling = std::make_shared<HunspellSpellChecker>();
     voicingParts.localEngine = &LocalVoiceEngine::shared();
     voicingParts.reading = m_readingSettings.get();
+    voicingParts.journal = m_journal.get();
     voicingParts.tint = [](const QString& name, Gender gender) -> std::optional<quint32> {
         const auto tint = CharacterPalette::tint(name, gender);
         return tint ? std::optional<quint32>(*tint) : std::nullopt;
@@ -147,6 +153,7 @@ bool TolveraminApp::start()
     services.reading.gameAudio = m_gameAudio.get();
     services.reading.localEngine = m_localEngine.get();
     services.reading.speech = m_speech.get();
+    services.reading.journal = m_journal.get();
     services.reading.startNewInstance = [] {
         return QProcess::startDetached(QCoreApplication::applicationFilePath(), {});
     };
@@ -202,6 +209,7 @@ bool TolveraminApp::start()
                          {QStringLiteral("clients"), QVariant::fromValue<QObject*>(clients)},
                          {QStringLiteral("live"), QVariant::fromValue<QObject*>(m_reader->live())},
                          {QStringLiteral("settings"), QVariant::fromValue<QObject*>(m_settings.get())},
+                         {QStringLiteral("journal"), QVariant::fromValue<QObject*>(m_journal.get())},
                          {QStringLiteral("app"), QVariant::fromValue<QObject*>(this)}});
     if (!m_main) return false;
     showMain();

@@ -13,6 +13,7 @@ namespace tolveramin {
 
 class CharacterLibrary;
 class GameDictionary;
+class LineJournal;
 class LineVoicer;
 class LocalHeroVoiceEngine;
 class LocalVoiceEngine;
@@ -46,6 +47,7 @@ public:
         LocalVoiceEngine* localEngine = nullptr; // none: no local hero voices
         const VoicePitchMonitor* pitch = nullptr;
         const ReadingSettings* reading = nullptr;  // the mode and the game subtitle language
+        LineJournal* journal = nullptr;          // none: nothing is journalled
         std::function<std::optional<quint32>(const QString&, Gender)> tint;
     };
 

@@ -16,6 +16,7 @@ Item {
     property QtObject clients: null
     property QtObject app: null
     property QtObject live: null
+    property QtObject journal: null
     // The window that holds the content (for the tray mode).
     property Window window: null
     readonly property alias layout: windowModel
@@ -88,6 +89,7 @@ Item {
                         width: parent.width
                         height: Math.max(0, parent.height - stage.height - 16)
                         reader: root.reader
+                        journal: root.journal
                     }
                 }
                 Column {
@@ -123,6 +125,7 @@ Item {
                                     reader: root.reader
                                     settings: root.settings
                                     clients: root.clients
+                                    journal: root.journal
                                 }
                             }
                         }

@@ -1,5 +1,6 @@
 import QtQuick
 import Tolveramin.Design
+import Tolveramin.Journal
 
 // One panel of the side column, by its id: the source panel, the zone card alone, or, for a
 // part of the program that is not built yet, a plain notice.
@@ -9,13 +10,15 @@ Item {
     required property QtObject reader
     required property QtObject settings
     property QtObject clients: null
+    property QtObject journal: null
 
     implicitHeight: loader.item ? loader.item.implicitHeight : 0
 
     Loader {
         id: loader
         anchors.fill: parent
-        sourceComponent: slot.panel.available ? sourcePanel : pending
+        sourceComponent: slot.panel.id === "session" && slot.journal ? sessionPanel
+                       : slot.panel.available ? sourcePanel : pending
     }
     Component {
         id: sourcePanel
@@ -24,6 +27,14 @@ Item {
             settings: slot.settings
             clients: slot.clients
             zoneOnly: slot.panel.id === "zone"
+        }
+    }
+    Component {
+        id: sessionPanel
+        SessionPanel {
+            journal: slot.journal
+            reader: slot.reader
+            fill: slot.panel.natural ? false : undefined
         }
     }
     Component {

@@ -14,6 +14,8 @@ ApplicationWindow {
     // The streaming clients' tiles and the reader's live preview, when the program has them.
     property QtObject clients: null
     property QtObject live: null
+    // The session journal (the session panel, the transcript's summary bar, the journal window).
+    property QtObject journal: null
 
     objectName: "main"
     title: "TOLVERAMIN"
@@ -64,6 +66,7 @@ ApplicationWindow {
         settings: window.settings
         clients: window.clients
         live: window.live
+        journal: window.journal
         app: window.app
         window: window
     }
