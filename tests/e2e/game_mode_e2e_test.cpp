@@ -1,14 +1,19 @@
 // The program's main job, end to end: `tolveramin` itself reads a scripted Russian dialogue of
 // two named speakers from the fixture window, speaks every line once and in order through its
 // local voice server, keeps one voice per speaker and different voices for the two, and lowers
-// the game's own tone while the lines play. Runs under scripts/test-env.
+// the game's own tone while the lines play. Once reading stops, the session journal holds what
+// was voiced, the transcript's summary counts it, and the journal window lists, filters,
+// replays and exports it. Runs under scripts/test-env.
 #include "core/text_similarity.h"
 #include "game_mode_session.h"
+#include "journal/session_file.h"
+#include "journal/session_stats.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
+#include <QTimeZone>
 
 #include <gtest/gtest.h>
 
@@ -117,6 +122,96 @@ TEST(GameModeEndToEnd, TheProgramSpeaksEveryLineOnceInOrderWithAVoicePerSpeakerA
     // While a line plays, the game's tone is lower than alone.
     const double toneUnderVoice = session.toneDb(*onset + std::chrono::milliseconds(300), 0.6);
     EXPECT_LT(toneUnderVoice, toneAlone - 3.0) << "tone alone " << toneAlone << " dB, under the voice " << toneUnderVoice;
+
+    // ---- the session journal ----
+    // Reading stops (the space bar again): the session's file gets its end.
+    ASSERT_TRUE(session.pressStart());
+    const QDir sessions(session.path(QStringLiteral("data/TOLVERAMIN/Sessions")));
+    std::optional<JournalSession> journal;
+    QString journalFile;
+    EXPECT_TRUE(testing::waitUntil([&] {
+        for (const QString& name : sessions.entryList({QStringLiteral("*.json")}, QDir::Files)) {
+            QFile f(sessions.filePath(name));
+            if (!f.open(QIODevice::ReadOnly)) continue;
+            journal = SessionFile::decode(f.readAll());
+            journalFile = name;
+        }
+        return journal && journal->ended;
+    }, 10000)) << "no ended session in " << sessions.path().toStdString();
+    ASSERT_TRUE(journal.has_value());
+    EXPECT_EQ(journalFile, SessionFile::fileName(journal->id));
+    EXPECT_EQ(sessions.entryList({QStringLiteral("*.json")}, QDir::Files).size(), 1);
+    // Exactly the voiced lines (the warm-up line too), in order, with their speakers.
+    const QStringList allVoiced = voicedLines(session);
+    ASSERT_EQ(journal->lines.size(), allVoiced.size());
+    for (qsizetype i = 0; i < allVoiced.size(); ++i) {
+        const QStringList parts = allVoiced.at(i).mid(QStringLiteral("game voice: ").size()).split(QStringLiteral(" · "));
+        EXPECT_EQ(journal->lines.at(i).speaker.value_or(QStringLiteral("—")), parts.value(0));
+        EXPECT_GE(TextSimilarity::ratio(journal->lines.at(i).spoken.left(60), parts.value(2)), TextSimilarity::kSameLine)
+            << journal->lines.at(i).spoken.toStdString();
+    }
+    for (qsizetype i = 0; i < qsizetype(std::size(kDialogue)); ++i)
+        EXPECT_EQ(journal->lines.at(warmUp + i).speaker, QString::fromUtf8(kDialogue[i].speaker));
+    const int count = int(journal->lines.size());
+
+    // The transcript's heading counts them.
+    const QString mainWindow = GameModeSession::windowTitled(QStringLiteral("TOLVERAMIN"));
+    ASSERT_FALSE(mainWindow.isEmpty());
+    std::optional<QRect> journalButton;
+    bool counted = false;
+    for (int i = 0; i < 10 && !(journalButton && counted); ++i) {
+        const auto found = GameModeSession::words(GameModeSession::shot(mainWindow, QStringLiteral("journal-summary")));
+        journalButton = GameModeSession::find(found, QStringLiteral("Журнал"));
+        for (qsizetype w = 1; w < found.size(); ++w)
+            if (found.at(w).text.startsWith(QStringLiteral("реплик")) && found.at(w - 1).text == QString::number(count)) counted = true;
+        if (!(journalButton && counted)) GameModeSession::pause(500);
+    }
+    EXPECT_TRUE(counted) << "the summary bar does not show " << count << " lines";
+    ASSERT_TRUE(journalButton.has_value()) << "no journal button in the transcript's heading";
+
+    // The journal window lists the session.
+    GameModeSession::click(mainWindow, journalButton->center());
+    QString journalWindow;
+    ASSERT_TRUE(testing::waitUntil([&] { return !(journalWindow = GameModeSession::windowTitled(QStringLiteral("Журнал прохождения"))).isEmpty(); }, 5000));
+    GameModeSession::pause(800);
+    const auto listedWords = GameModeSession::words(GameModeSession::shot(journalWindow, QStringLiteral("journal-window")));
+    EXPECT_TRUE(GameModeSession::find(listedWords, QStringLiteral("Сессии")).has_value());
+    EXPECT_TRUE(GameModeSession::find(listedWords, QStringLiteral("уходить")).has_value());
+    const std::optional<QRect> exportButton = GameModeSession::find(listedWords, QStringLiteral("Экспорт"));
+
+    // The search keeps Борис's lines only.
+    GameModeSession::type(journalWindow, QStringLiteral("борис"));
+    const auto filtered = GameModeSession::words(GameModeSession::shot(journalWindow, QStringLiteral("journal-search")));
+    EXPECT_FALSE(GameModeSession::find(filtered, QStringLiteral("уходить")).has_value()) << "Марго's line is still shown";
+    const std::optional<QRect> borisLine = GameModeSession::find(filtered, QStringLiteral("Подожди"));
+    ASSERT_TRUE(borisLine.has_value()) << "Борис's line is not shown";
+
+    // Its replay button (at the row's right end) is heard on the sink.
+    const Time beforeReplay = GameModeSession::Clock::now();
+    GameModeSession::pause(600);
+    const double quietBeforeReplay = session.voicePower(beforeReplay, 0.5);
+    const Time clicked = GameModeSession::Clock::now();
+    GameModeSession::click(journalWindow, QPoint(820 - 14 - 20, borisLine->center().y()));
+    GameModeSession::pause(6000);
+    EXPECT_TRUE(session.voiceOnset(clicked, std::max(quietBeforeReplay * 20, std::max(voiceBefore * 20, 1e-6))).has_value())
+        << "the replay was not heard";
+
+    // The export writes the session's text where the save dialog proposes.
+    ASSERT_TRUE(exportButton.has_value());
+    GameModeSession::click(journalWindow, exportButton->center());
+    std::optional<QRect> accept;
+    for (int i = 0; i < 10 && !accept; ++i) {
+        const auto dialog = GameModeSession::words(GameModeSession::shot(journalWindow, QStringLiteral("journal-export")));
+        for (const QString& caption : {QStringLiteral("Open"), QStringLiteral("Save"), QStringLiteral("Сохранить")})
+            if (!accept) accept = GameModeSession::find(dialog, caption);
+        if (!accept) GameModeSession::pause(500);
+    }
+    ASSERT_TRUE(accept.has_value()) << "no save dialog";
+    GameModeSession::click(journalWindow, accept->center());
+    const QString exported = session.path(QStringLiteral("home/") + SessionText::exportFileName(*journal, QTimeZone::systemTimeZone()));
+    EXPECT_TRUE(testing::waitUntil([&] { return QFileInfo::exists(exported); }, 5000)) << exported.toStdString();
+    EXPECT_EQ(QString::fromUtf8(session.file(QStringLiteral("home/") + QFileInfo(exported).fileName())),
+              SessionText::exportText(*journal, QTimeZone::systemTimeZone()));
 }
 
 }  // namespace

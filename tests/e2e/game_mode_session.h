@@ -14,6 +14,9 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QImage>
+#include <QRect>
+#include <QRegularExpression>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
@@ -44,7 +47,7 @@ public:
     {
         if (qEnvironmentVariableIsEmpty("DISPLAY") || qEnvironmentVariableIsEmpty("PULSE_SERVER"))
             return QStringLiteral("needs the X server and the sound server of scripts/test-env");
-        for (const char* tool : {"paplay", "parec"})
+        for (const char* tool : {"paplay", "parec", "xdotool", "import", "tesseract"})
             if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
                 return QStringLiteral("%1 is not installed").arg(QLatin1String(tool));
         for (const QString& program : {binary("tolveramin"), binary("tolveramin-voiced"), binary("tolveramin-fixture-window")})
@@ -133,6 +136,73 @@ public:
                                   QStringLiteral("--clearmodifiers"), QStringLiteral("space")})
             == 0;
     }
+    // ---- the program's windows, as a user sees them ----
+    // The visible window titled exactly `title`, empty when there is none.
+    static QString windowTitled(const QString& title)
+    {
+        const QString out = run(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
+                                                            u'^' + QRegularExpression::escape(title) + u'$'});
+        return out.split(u'\n', Qt::SkipEmptyParts).value(0);
+    }
+    // A picture of the window, kept as build/artifacts/<name>.png.
+    static QImage shot(const QString& window, const QString& name)
+    {
+        const QString folder = QStringLiteral(TOLVERAMIN_BINARY_DIR "/artifacts");
+        QDir().mkpath(folder);
+        const QString file = folder + u'/' + name + QStringLiteral(".png");
+        run(QStringLiteral("import"), {QStringLiteral("-window"), window, file});
+        return QImage(file).convertToFormat(QImage::Format_RGB32);
+    }
+    struct Word {
+        QString text;
+        QRect box;
+    };
+    // The words Tesseract reads on a picture of the interface (light text on dark: read in
+    // grey, inverted, three times the size).
+    static QList<Word> words(const QImage& image)
+    {
+        QTemporaryDir dir;
+        const QString png = dir.filePath(QStringLiteral("ocr.png"));
+        QImage grey = image.convertToFormat(QImage::Format_Grayscale8);
+        grey.invertPixels();
+        grey.scaled(image.size() * 3, Qt::IgnoreAspectRatio, Qt::SmoothTransformation).save(png);
+        const QString tsv = run(QStringLiteral("tesseract"), {png, QStringLiteral("-"), QStringLiteral("-l"), QStringLiteral("rus+eng"), QStringLiteral("tsv")});
+        QList<Word> out;
+        for (const QString& line : tsv.split(u'\n')) {
+            const QStringList f = line.split(u'\t');
+            if (f.size() < 12 || f[0] != QLatin1String("5") || f[11].trimmed().isEmpty()) continue;
+            out.append({f[11].trimmed(), QRect(f[6].toInt() / 3, f[7].toInt() / 3, f[8].toInt() / 3, f[9].toInt() / 3)});
+        }
+        return out;
+    }
+    static std::optional<QRect> find(const QList<Word>& found, const QString& text)
+    {
+        for (const Word& w : found)
+            if (w.text.contains(text, Qt::CaseInsensitive)) return w.box;
+        return std::nullopt;
+    }
+    static void click(const QString& window, QPoint at)
+    {
+        run(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("--window"), window, QString::number(at.x()),
+                                        QString::number(at.y())});
+        pause(150);
+        run(QStringLiteral("xdotool"), {QStringLiteral("click"), QStringLiteral("1")});
+        pause(400);
+    }
+    static void type(const QString& window, const QString& text)
+    {
+        run(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QStringLiteral("--sync"), window});
+        run(QStringLiteral("xdotool"), {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("60"), text});
+        pause(500);
+    }
+    static QString run(const QString& program, const QStringList& args)
+    {
+        QProcess p;
+        p.start(program, args);
+        p.waitForFinished(20000);
+        return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+    }
+
     // Lets the program, the fixture and the sound go on for a while (wall time: these are
     // real processes).
     static void pause(int msecs) { (void)waitUntil([] { return false; }, msecs); }

@@ -15,8 +15,13 @@ Item {
             shown.requestActivate()
             return
         }
+        const parentWindow = opener.Window.window
         shown = windowComponent.createObject(null, { journal: opener.journal, reader: opener.reader,
-                                                     transientParent: opener.Window.window })
+                                                     transientParent: parentWindow })
+        if (parentWindow) {
+            shown.x = parentWindow.x + (parentWindow.width - shown.width) / 2
+            shown.y = parentWindow.y + (parentWindow.height - shown.height) / 2
+        }
         shown.closing.connect(() => Qt.callLater(() => { if (opener.shown) { opener.shown.destroy(); opener.shown = null } }))
         shown.show()
         shown.requestActivate()

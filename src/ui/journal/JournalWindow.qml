@@ -196,7 +196,6 @@ Window {
                             color: Theme.secondaryText
                             font.family: Theme.fontFamily
                             font.pixelSize: Theme.caption
-                            font.features: { "tnum": 1 }
                         }
                         Column {
                             id: texts

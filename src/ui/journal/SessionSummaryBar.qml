@@ -22,7 +22,6 @@ Row {
         color: Qt.rgba(1, 1, 1, 0.55)
         font.family: Theme.fontFamily
         font.pixelSize: Theme.caption - 1
-        font.features: { "tnum": 1 }
         anchors.verticalCenter: parent.verticalCenter
         HoverHandler { id: summaryHover }
         ToolTip.visible: summaryHover.hovered

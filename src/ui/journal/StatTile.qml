@@ -23,7 +23,6 @@ GlassSurface {
             font.family: Theme.fontFamily
             font.pixelSize: Theme.title + 3
             font.weight: Font.Bold
-            font.features: { "tnum": 1 }
         }
         Text {
             width: parent.width
