@@ -160,7 +160,9 @@ TEST(GameModeEndToEnd, TheProgramSpeaksEveryLineOnceInOrderWithAVoicePerSpeakerA
     std::optional<QRect> journalButton;
     bool counted = false;
     for (int i = 0; i < 10 && !(journalButton && counted); ++i) {
-        const auto found = GameModeSession::words(GameModeSession::shot(mainWindow, QStringLiteral("journal-summary")));
+        // The transcript: the lower part of the window's left column.
+        const QImage shot = GameModeSession::shot(mainWindow, QStringLiteral("journal-summary"));
+        const auto found = GameModeSession::words(shot, QRect(0, shot.height() / 2, shot.width() * 3 / 4, shot.height() * 2 / 5));
         journalButton = GameModeSession::find(found, QStringLiteral("Журнал"));
         for (qsizetype w = 1; w < found.size(); ++w)
             if (found.at(w).text.startsWith(QStringLiteral("реплик")) && found.at(w - 1).text == QString::number(count)) counted = true;
@@ -174,14 +176,25 @@ TEST(GameModeEndToEnd, TheProgramSpeaksEveryLineOnceInOrderWithAVoicePerSpeakerA
     QString journalWindow;
     ASSERT_TRUE(testing::waitUntil([&] { return !(journalWindow = GameModeSession::windowTitled(QStringLiteral("Журнал прохождения"))).isEmpty(); }, 5000));
     GameModeSession::pause(800);
-    const auto listedWords = GameModeSession::words(GameModeSession::shot(journalWindow, QStringLiteral("journal-window")));
-    EXPECT_TRUE(GameModeSession::find(listedWords, QStringLiteral("Сессии")).has_value());
+    const QImage listedShot = GameModeSession::shot(journalWindow, QStringLiteral("journal-window"));
+    const auto listedWords = GameModeSession::words(listedShot);
+    EXPECT_TRUE(GameModeSession::find(listedWords, QStringLiteral("Steam")).has_value()) << "the session is not listed";
     EXPECT_TRUE(GameModeSession::find(listedWords, QStringLiteral("уходить")).has_value());
-    const std::optional<QRect> exportButton = GameModeSession::find(listedWords, QStringLiteral("Экспорт"));
+    // Dark on its light button, in the toolbar.
+    const std::optional<QRect> exportButton =
+        GameModeSession::find(GameModeSession::words(listedShot, QRect(listedShot.width() - 220, 0, 220, 50), false), QStringLiteral("Экспорт"));
 
     // The search keeps Борис's lines only.
-    GameModeSession::type(journalWindow, QStringLiteral("борис"));
-    const auto filtered = GameModeSession::words(GameModeSession::shot(journalWindow, QStringLiteral("journal-search")));
+    QList<GameModeSession::Word> filtered;
+    for (int i = 0; i < 3; ++i) {
+        GameModeSession::type(journalWindow, QStringLiteral("борис"));
+        const QImage searched = GameModeSession::shot(journalWindow, QStringLiteral("journal-search"));
+        filtered = GameModeSession::words(searched);
+        // The field (dark on light) holds exactly what was typed.
+        if (GameModeSession::find(GameModeSession::words(searched, QRect(232, 0, searched.width() - 232 - 190, 50), false),
+                                  QStringLiteral("борис")))
+            break;
+    }
     EXPECT_FALSE(GameModeSession::find(filtered, QStringLiteral("уходить")).has_value()) << "Марго's line is still shown";
     const std::optional<QRect> borisLine = GameModeSession::find(filtered, QStringLiteral("Подожди"));
     ASSERT_TRUE(borisLine.has_value()) << "Борис's line is not shown";
@@ -201,9 +214,17 @@ TEST(GameModeEndToEnd, TheProgramSpeaksEveryLineOnceInOrderWithAVoicePerSpeakerA
     GameModeSession::click(journalWindow, exportButton->center());
     std::optional<QRect> accept;
     for (int i = 0; i < 10 && !accept; ++i) {
-        const auto dialog = GameModeSession::words(GameModeSession::shot(journalWindow, QStringLiteral("journal-export")));
-        for (const QString& caption : {QStringLiteral("Open"), QStringLiteral("Save"), QStringLiteral("Сохранить")})
+        // The dialog's buttons: dark on light, at its lower right. Its English captions may be
+        // read in Cyrillic look-alikes.
+        const QImage dialogShot = GameModeSession::shot(journalWindow, QStringLiteral("journal-export"));
+        const auto dialog = GameModeSession::words(
+            dialogShot, QRect(dialogShot.width() / 2, dialogShot.height() * 3 / 4 + 10, dialogShot.width() / 2, 60), false);
+        for (const QString& caption : {QStringLiteral("Open"), QStringLiteral("Ореп"), QStringLiteral("Save"), QStringLiteral("Сохранить")})
             if (!accept) accept = GameModeSession::find(dialog, caption);
+        // Else the accepting button is the one left of "Cancel" (12 apart, of one width).
+        for (const QString& caption : {QStringLiteral("Cancel"), QStringLiteral("Сапсе")})
+            if (const auto cancel = GameModeSession::find(dialog, caption); cancel && !accept)
+                accept = cancel->translated(-86, 0);
         if (!accept) GameModeSession::pause(500);
     }
     ASSERT_TRUE(accept.has_value()) << "no save dialog";

@@ -159,19 +159,22 @@ public:
     };
     // The words Tesseract reads on a picture of the interface (light text on dark: read in
     // grey, inverted, three times the size).
-    static QList<Word> words(const QImage& image)
+    // Only `area` of it when one is given (reading a whole window takes long); boxes stay in
+    // the picture's coordinates.
+    static QList<Word> words(const QImage& image, QRect area = {}, bool lightOnDark = true)
     {
         QTemporaryDir dir;
         const QString png = dir.filePath(QStringLiteral("ocr.png"));
-        QImage grey = image.convertToFormat(QImage::Format_Grayscale8);
-        grey.invertPixels();
-        grey.scaled(image.size() * 3, Qt::IgnoreAspectRatio, Qt::SmoothTransformation).save(png);
-        const QString tsv = run(QStringLiteral("tesseract"), {png, QStringLiteral("-"), QStringLiteral("-l"), QStringLiteral("rus+eng"), QStringLiteral("tsv")});
+        if (area.isNull()) area = image.rect();
+        QImage grey = image.copy(area).convertToFormat(QImage::Format_Grayscale8);
+        if (lightOnDark) grey.invertPixels();
+        grey.scaled(grey.size() * 3, Qt::IgnoreAspectRatio, Qt::SmoothTransformation).save(png);
+        const QString tsv = run(QStringLiteral("tesseract"), {png, QStringLiteral("-"), QStringLiteral("-l"), QStringLiteral("rus+eng"), QStringLiteral("tsv")}, 90000);
         QList<Word> out;
         for (const QString& line : tsv.split(u'\n')) {
             const QStringList f = line.split(u'\t');
             if (f.size() < 12 || f[0] != QLatin1String("5") || f[11].trimmed().isEmpty()) continue;
-            out.append({f[11].trimmed(), QRect(f[6].toInt() / 3, f[7].toInt() / 3, f[8].toInt() / 3, f[9].toInt() / 3)});
+            out.append({f[11].trimmed(), QRect(area.x() + f[6].toInt() / 3, area.y() + f[7].toInt() / 3, f[8].toInt() / 3, f[9].toInt() / 3)});
         }
         return out;
     }
@@ -189,17 +192,27 @@ public:
         run(QStringLiteral("xdotool"), {QStringLiteral("click"), QStringLiteral("1")});
         pause(400);
     }
+    // Types into the focused field, replacing its text. xdotool maps letters outside the
+    // keyboard layout on the fly and may lose one on a busy machine, so the caller checks.
     static void type(const QString& window, const QString& text)
     {
         run(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QStringLiteral("--sync"), window});
-        run(QStringLiteral("xdotool"), {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("60"), text});
+        run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("--clearmodifiers"), QStringLiteral("ctrl+a"), QStringLiteral("BackSpace")});
+        for (const QString& letter : text.split(QString(), Qt::SkipEmptyParts)) {
+            run(QStringLiteral("xdotool"), {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("120"), letter});
+            pause(80);
+        }
         pause(500);
     }
-    static QString run(const QString& program, const QStringList& args)
+    static QString run(const QString& program, const QStringList& args, int msecs = 20000)
     {
         QProcess p;
+        // One thread: OpenMP's spinning threads crawl on a busy machine.
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("OMP_THREAD_LIMIT"), QStringLiteral("1"));
+        p.setProcessEnvironment(env);
         p.start(program, args);
-        p.waitForFinished(20000);
+        p.waitForFinished(msecs);
         return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
     }
 
