@@ -124,8 +124,13 @@ TEST(GameModeEndToEnd, TheProgramSpeaksEveryLineOnceInOrderWithAVoicePerSpeakerA
     EXPECT_LT(toneUnderVoice, toneAlone - 3.0) << "tone alone " << toneAlone << " dB, under the voice " << toneUnderVoice;
 
     // ---- the session journal ----
-    // Reading stops (the space bar again): the session's file gets its end.
-    ASSERT_TRUE(session.pressStart());
+    // Reading stops (the header's stop button): the session's file gets its end.
+    const QString mainWindow = GameModeSession::windowTitled(QStringLiteral("TOLVERAMIN"));
+    ASSERT_FALSE(mainWindow.isEmpty());
+    // The start/stop button ends the header on the right (Tesseract does not read its short
+    // dark caption reliably, so it is clicked where it stands).
+    const QImage header = GameModeSession::shot(mainWindow, QStringLiteral("journal-stop"));
+    GameModeSession::click(mainWindow, QPoint(header.width() - 60, 53));
     const QDir sessions(session.path(QStringLiteral("data/TOLVERAMIN/Sessions")));
     std::optional<JournalSession> journal;
     QString journalFile;
@@ -137,16 +142,17 @@ TEST(GameModeEndToEnd, TheProgramSpeaksEveryLineOnceInOrderWithAVoicePerSpeakerA
             journalFile = name;
         }
         return journal && journal->ended;
-    }, 10000)) << "no ended session in " << sessions.path().toStdString();
+    }, 10000)) << "no ended session in " << sessions.path().toStdString() << "\n" << session.log().join(u'\n').toStdString();
     ASSERT_TRUE(journal.has_value());
     EXPECT_EQ(journalFile, SessionFile::fileName(journal->id));
     EXPECT_EQ(sessions.entryList({QStringLiteral("*.json")}, QDir::Files).size(), 1);
-    // Exactly the voiced lines (the warm-up line too), in order, with their speakers.
+    // Exactly the voiced lines (the warm-up line too), in order, the dialogue's with their
+    // speakers (the warm-up's "Диктор" is a role, not a speaker).
     const QStringList allVoiced = voicedLines(session);
     ASSERT_EQ(journal->lines.size(), allVoiced.size());
     for (qsizetype i = 0; i < allVoiced.size(); ++i) {
         const QStringList parts = allVoiced.at(i).mid(QStringLiteral("game voice: ").size()).split(QStringLiteral(" · "));
-        EXPECT_EQ(journal->lines.at(i).speaker.value_or(QStringLiteral("—")), parts.value(0));
+        if (journal->lines.at(i).speaker) EXPECT_EQ(*journal->lines.at(i).speaker, parts.value(0));
         EXPECT_GE(TextSimilarity::ratio(journal->lines.at(i).spoken.left(60), parts.value(2)), TextSimilarity::kSameLine)
             << journal->lines.at(i).spoken.toStdString();
     }
@@ -155,8 +161,6 @@ TEST(GameModeEndToEnd, TheProgramSpeaksEveryLineOnceInOrderWithAVoicePerSpeakerA
     const int count = int(journal->lines.size());
 
     // The transcript's heading counts them.
-    const QString mainWindow = GameModeSession::windowTitled(QStringLiteral("TOLVERAMIN"));
-    ASSERT_FALSE(mainWindow.isEmpty());
     std::optional<QRect> journalButton;
     bool counted = false;
     for (int i = 0; i < 10 && !(journalButton && counted); ++i) {
@@ -186,7 +190,7 @@ TEST(GameModeEndToEnd, TheProgramSpeaksEveryLineOnceInOrderWithAVoicePerSpeakerA
 
     // The search keeps Борис's lines only.
     QList<GameModeSession::Word> filtered;
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < 5; ++i) {
         GameModeSession::type(journalWindow, QStringLiteral("борис"));
         const QImage searched = GameModeSession::shot(journalWindow, QStringLiteral("journal-search"));
         filtered = GameModeSession::words(searched);

@@ -118,6 +118,9 @@ public:
         env.insert(QStringLiteral("XDG_DATA_HOME"), path("data"));
         env.insert(QStringLiteral("XDG_CACHE_HOME"), path("cache"));
         env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+        // Tesseract's OpenMP threads spin against each other on a machine busy with other
+        // test runs, and every recognition then misses its 4 s; one thread each keeps it steady.
+        env.insert(QStringLiteral("OMP_THREAD_LIMIT"), QStringLiteral("1"));
         QDir().mkpath(path("home"));
         m_program.setProcessEnvironment(env);
         m_program.setProcessChannelMode(QProcess::MergedChannels);
@@ -199,8 +202,8 @@ public:
         run(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QStringLiteral("--sync"), window});
         run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("--clearmodifiers"), QStringLiteral("ctrl+a"), QStringLiteral("BackSpace")});
         for (const QString& letter : text.split(QString(), Qt::SkipEmptyParts)) {
-            run(QStringLiteral("xdotool"), {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("120"), letter});
-            pause(80);
+            run(QStringLiteral("xdotool"), {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("200"), letter});
+            pause(250);
         }
         pause(500);
     }
