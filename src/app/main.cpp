@@ -10,6 +10,7 @@ Q_IMPORT_QML_PLUGIN(Tolveramin_ControlsPlugin)
 Q_IMPORT_QML_PLUGIN(Tolveramin_DesignPlugin)
 Q_IMPORT_QML_PLUGIN(Tolveramin_MainPlugin)
 Q_IMPORT_QML_PLUGIN(Tolveramin_PreviewPlugin)
+Q_IMPORT_QML_PLUGIN(Tolveramin_JournalPlugin)
 
 using tolveramin::InstanceChannel;
 

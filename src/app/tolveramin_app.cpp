@@ -18,6 +18,7 @@
 #include "textfix/pronunciation.h"
 #include "features/l10n.h"
 #include "features/ui_locale.h"
+#include "journal/session_journal.h"
 #include "localtts/local_voice_engine.h"
 #include "platform/linux/desktop_entry_launcher.h"
 #include "platform/linux/freedesktop_desktop_services.h"
@@ -81,6 +82,7 @@ TolveraminApp::~TolveraminApp()
     m_console.reset();
     m_repair.reset();
     m_translation.reset();
+    m_journal.reset();
     m_hotKeys.reset();
     m_speech.reset();
     m_presets.reset();
@@ -159,6 +161,9 @@ bool TolveraminApp::start()
     m_repair = std::make_unique<RecognitionRepair>(&m_translation->english());
     m_labels = std::make_unique<ParsedSpeakerLabels>();
 
+    // Every session's voiced lines: opened and closed by reading, written by line delivery.
+    m_journal = std::make_unique<SessionJournal>(SessionJournal::defaultDirectory());
+
     // Line voicing is handed to reading now and attached to the reader once that exists.
     ProgramVoicing::Parts voicingParts;
     voicingParts.settings = m_settings.get();
@@ -176,6 +181,7 @@ bool TolveraminApp::start()
     voicingParts.webAllowed = [&video] { return video.webTranslation(); };
     voicingParts.localReady = [translation = m_translation.get()] { return translation->localReady(); };
     voicingParts.pitch = &m_gameVoices->monitor();
+    voicingParts.journal = m_journal.get();
     voicingParts.tint = [](const QString& name, Gender gender) -> std::optional<quint32> {
         const auto tint = CharacterPalette::tint(name, gender);
         return tint ? std::optional<quint32>(*tint) : std::nullopt;
@@ -199,6 +205,7 @@ bool TolveraminApp::start()
     services.reading.voicePrints = m_gameVoices.get();
     services.reading.localEngine = m_localEngine.get();
     services.reading.speech = m_speech.get();
+    services.reading.journal = m_journal.get();
     services.reading.startNewInstance = [] {
         return QProcess::startDetached(QCoreApplication::applicationFilePath(), {});
     };
@@ -274,6 +281,7 @@ bool TolveraminApp::start()
                          {QStringLiteral("settings"), QVariant::fromValue<QObject*>(m_settings.get())},
                          {QStringLiteral("notices"), QVariant::fromValue<QObject*>(&FileNotices::shared())},
                          {QStringLiteral("voices"), QVariant::fromValue<QObject*>(voices)},
+                         {QStringLiteral("journal"), QVariant::fromValue<QObject*>(m_journal.get())},
                          {QStringLiteral("app"), QVariant::fromValue<QObject*>(this)}});
     if (!m_main) return false;
     showMain();

@@ -32,6 +32,7 @@ class FrontmostWatch;
 class InstanceChannel;
 class LocalEngineLink;
 class SecretStore;
+class SessionJournal;
 class SpeechStack;
 class TranslationStack;
 class SubtitleReader;
@@ -89,6 +90,7 @@ private:
     std::unique_ptr<ParsedSpeakerLabels> m_labels;
     std::unique_ptr<GlobalHotKeys> m_hotKeys;
     std::unique_ptr<ConsoleWatch> m_console;
+    std::unique_ptr<SessionJournal> m_journal;
     std::unique_ptr<SubtitleReader> m_reader;
     std::unique_ptr<QQmlApplicationEngine> m_engine;
     InstanceChannel* m_channel = nullptr;

@@ -23,6 +23,8 @@ struct JournalLine {
     DubLanguage language = DubLanguage::Russian;
     VoiceProvider provider = VoiceProvider::Local;
     std::optional<QString> elevenModel;  // only for ElevenLabs with a saved key
+
+    bool operator==(const JournalLine&) const = default;
 };
 
 // Where line delivery writes each voiced line. Main thread; returns at once. Without an open

@@ -66,6 +66,7 @@ void ProgramVoicing::attach(SubtitleReader& reader)
     services.dictionary = m_dictionary.get();
     services.heroEngine = m_heroEngine.get();
     services.pitch = m_parts.pitch;
+    services.journal = m_parts.journal;
     if (const ReadingSettings* reading = m_parts.reading) {
         services.videoMode = [reading] { return reading->videoMode(); };
         services.gameSubtitles = [reading] { return reading->gameSubtitles(); };

@@ -17,6 +17,7 @@ class GameDictionary;
 class GameEnglish;
 class LineTranslator;
 class UkrainianTranslator;
+class LineJournal;
 class LineVoicer;
 class LocalHeroVoiceEngine;
 class LocalVoiceEngine;
@@ -57,6 +58,7 @@ public:
         std::function<TranslatorChoice()> gameTranslator;
         std::function<bool()> webAllowed;  // the free web service may be asked
         std::function<bool()> localReady;  // the local voice server is ready
+        LineJournal* journal = nullptr;          // none: nothing is journalled
         std::function<std::optional<quint32>(const QString&, Gender)> tint;
         // The ElevenLabs voice of a hero named in the applied voice preset.
         std::function<std::optional<QString>(const QString&)> presetHeroVoice;

@@ -1,14 +1,19 @@
 // The program's main job, end to end: `tolveramin` itself reads a scripted Russian dialogue of
 // two named speakers from the fixture window, speaks every line once and in order through its
 // local voice server, keeps one voice per speaker and different voices for the two, and lowers
-// the game's own tone while the lines play. Runs under scripts/test-env.
+// the game's own tone while the lines play. Once reading stops, the session journal holds what
+// was voiced, the transcript's summary counts it, and the journal window lists, filters,
+// replays and exports it. Runs under scripts/test-env.
 #include "core/text_similarity.h"
 #include "game_mode_session.h"
+#include "journal/session_file.h"
+#include "journal/session_stats.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
+#include <QTimeZone>
 
 #include <gtest/gtest.h>
 
@@ -117,6 +122,121 @@ TEST(GameModeEndToEnd, TheProgramSpeaksEveryLineOnceInOrderWithAVoicePerSpeakerA
     // While a line plays, the game's tone is lower than alone.
     const double toneUnderVoice = session.toneDb(*onset + std::chrono::milliseconds(300), 0.6);
     EXPECT_LT(toneUnderVoice, toneAlone - 3.0) << "tone alone " << toneAlone << " dB, under the voice " << toneUnderVoice;
+
+    // ---- the session journal ----
+    // Reading stops (the header's stop button): the session's file gets its end.
+    const QString mainWindow = GameModeSession::windowTitled(QStringLiteral("TOLVERAMIN"));
+    ASSERT_FALSE(mainWindow.isEmpty());
+    // The start/stop button ends the header on the right (Tesseract does not read its short
+    // dark caption reliably, so it is clicked where it stands).
+    const QImage header = GameModeSession::shot(mainWindow, QStringLiteral("journal-stop"));
+    GameModeSession::click(mainWindow, QPoint(header.width() - 60, 53));
+    const QDir sessions(session.path(QStringLiteral("data/TOLVERAMIN/Sessions")));
+    std::optional<JournalSession> journal;
+    QString journalFile;
+    EXPECT_TRUE(testing::waitUntil([&] {
+        for (const QString& name : sessions.entryList({QStringLiteral("*.json")}, QDir::Files)) {
+            QFile f(sessions.filePath(name));
+            if (!f.open(QIODevice::ReadOnly)) continue;
+            journal = SessionFile::decode(f.readAll());
+            journalFile = name;
+        }
+        return journal && journal->ended;
+    }, 10000)) << "no ended session in " << sessions.path().toStdString() << "\n" << session.log().join(u'\n').toStdString();
+    ASSERT_TRUE(journal.has_value());
+    EXPECT_EQ(journalFile, SessionFile::fileName(journal->id));
+    EXPECT_EQ(sessions.entryList({QStringLiteral("*.json")}, QDir::Files).size(), 1);
+    // Exactly the voiced lines (the warm-up line too), in order, the dialogue's with their
+    // speakers (the warm-up's "Диктор" is a role, not a speaker).
+    const QStringList allVoiced = voicedLines(session);
+    ASSERT_EQ(journal->lines.size(), allVoiced.size());
+    for (qsizetype i = 0; i < allVoiced.size(); ++i) {
+        const QStringList parts = allVoiced.at(i).mid(QStringLiteral("game voice: ").size()).split(QStringLiteral(" · "));
+        if (journal->lines.at(i).speaker) EXPECT_EQ(*journal->lines.at(i).speaker, parts.value(0));
+        EXPECT_GE(TextSimilarity::ratio(journal->lines.at(i).spoken.left(60), parts.value(2)), TextSimilarity::kSameLine)
+            << journal->lines.at(i).spoken.toStdString();
+    }
+    for (qsizetype i = 0; i < qsizetype(std::size(kDialogue)); ++i)
+        EXPECT_EQ(journal->lines.at(warmUp + i).speaker, QString::fromUtf8(kDialogue[i].speaker));
+    const int count = int(journal->lines.size());
+
+    // The transcript's heading counts them.
+    std::optional<QRect> journalButton;
+    bool counted = false;
+    for (int i = 0; i < 10 && !(journalButton && counted); ++i) {
+        // The transcript: the lower part of the window's left column.
+        const QImage shot = GameModeSession::shot(mainWindow, QStringLiteral("journal-summary"));
+        const auto found = GameModeSession::words(shot, QRect(0, shot.height() / 2, shot.width() * 3 / 4, shot.height() * 2 / 5));
+        journalButton = GameModeSession::find(found, QStringLiteral("Журнал"));
+        for (qsizetype w = 1; w < found.size(); ++w)
+            if (found.at(w).text.startsWith(QStringLiteral("реплик")) && found.at(w - 1).text == QString::number(count)) counted = true;
+        if (!(journalButton && counted)) GameModeSession::pause(500);
+    }
+    EXPECT_TRUE(counted) << "the summary bar does not show " << count << " lines";
+    ASSERT_TRUE(journalButton.has_value()) << "no journal button in the transcript's heading";
+
+    // The journal window lists the session.
+    GameModeSession::click(mainWindow, journalButton->center());
+    QString journalWindow;
+    ASSERT_TRUE(testing::waitUntil([&] { return !(journalWindow = GameModeSession::windowTitled(QStringLiteral("Журнал прохождения"))).isEmpty(); }, 5000));
+    GameModeSession::pause(800);
+    const QImage listedShot = GameModeSession::shot(journalWindow, QStringLiteral("journal-window"));
+    const auto listedWords = GameModeSession::words(listedShot);
+    EXPECT_TRUE(GameModeSession::find(listedWords, QStringLiteral("Steam")).has_value()) << "the session is not listed";
+    EXPECT_TRUE(GameModeSession::find(listedWords, QStringLiteral("уходить")).has_value());
+    // Dark on its light button, in the toolbar.
+    const std::optional<QRect> exportButton =
+        GameModeSession::find(GameModeSession::words(listedShot, QRect(listedShot.width() - 220, 0, 220, 50), false), QStringLiteral("Экспорт"));
+
+    // The search keeps Борис's lines only.
+    QList<GameModeSession::Word> filtered;
+    for (int i = 0; i < 5; ++i) {
+        GameModeSession::type(journalWindow, QStringLiteral("борис"));
+        const QImage searched = GameModeSession::shot(journalWindow, QStringLiteral("journal-search"));
+        filtered = GameModeSession::words(searched);
+        // The field (dark on light) holds exactly what was typed.
+        if (GameModeSession::find(GameModeSession::words(searched, QRect(232, 0, searched.width() - 232 - 190, 50), false),
+                                  QStringLiteral("борис")))
+            break;
+    }
+    EXPECT_FALSE(GameModeSession::find(filtered, QStringLiteral("уходить")).has_value()) << "Марго's line is still shown";
+    const std::optional<QRect> borisLine = GameModeSession::find(filtered, QStringLiteral("Подожди"));
+    ASSERT_TRUE(borisLine.has_value()) << "Борис's line is not shown";
+
+    // Its replay button (at the row's right end) is heard on the sink.
+    const Time beforeReplay = GameModeSession::Clock::now();
+    GameModeSession::pause(600);
+    const double quietBeforeReplay = session.voicePower(beforeReplay, 0.5);
+    const Time clicked = GameModeSession::Clock::now();
+    GameModeSession::click(journalWindow, QPoint(820 - 14 - 20, borisLine->center().y()));
+    GameModeSession::pause(6000);
+    EXPECT_TRUE(session.voiceOnset(clicked, std::max(quietBeforeReplay * 20, std::max(voiceBefore * 20, 1e-6))).has_value())
+        << "the replay was not heard";
+
+    // The export writes the session's text where the save dialog proposes.
+    ASSERT_TRUE(exportButton.has_value());
+    GameModeSession::click(journalWindow, exportButton->center());
+    std::optional<QRect> accept;
+    for (int i = 0; i < 10 && !accept; ++i) {
+        // The dialog's buttons: dark on light, at its lower right. Its English captions may be
+        // read in Cyrillic look-alikes.
+        const QImage dialogShot = GameModeSession::shot(journalWindow, QStringLiteral("journal-export"));
+        const auto dialog = GameModeSession::words(
+            dialogShot, QRect(dialogShot.width() / 2, dialogShot.height() * 3 / 4 + 10, dialogShot.width() / 2, 60), false);
+        for (const QString& caption : {QStringLiteral("Open"), QStringLiteral("Ореп"), QStringLiteral("Save"), QStringLiteral("Сохранить")})
+            if (!accept) accept = GameModeSession::find(dialog, caption);
+        // Else the accepting button is the one left of "Cancel" (12 apart, of one width).
+        for (const QString& caption : {QStringLiteral("Cancel"), QStringLiteral("Сапсе")})
+            if (const auto cancel = GameModeSession::find(dialog, caption); cancel && !accept)
+                accept = cancel->translated(-86, 0);
+        if (!accept) GameModeSession::pause(500);
+    }
+    ASSERT_TRUE(accept.has_value()) << "no save dialog";
+    GameModeSession::click(journalWindow, accept->center());
+    const QString exported = session.path(QStringLiteral("home/") + SessionText::exportFileName(*journal, QTimeZone::systemTimeZone()));
+    EXPECT_TRUE(testing::waitUntil([&] { return QFileInfo::exists(exported); }, 5000)) << exported.toStdString();
+    EXPECT_EQ(QString::fromUtf8(session.file(QStringLiteral("home/") + QFileInfo(exported).fileName())),
+              SessionText::exportText(*journal, QTimeZone::systemTimeZone()));
 }
 
 }  // namespace

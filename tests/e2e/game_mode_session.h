@@ -15,6 +15,9 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QHash>
+#include <QImage>
+#include <QRect>
+#include <QRegularExpression>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
@@ -45,7 +48,7 @@ public:
     {
         if (qEnvironmentVariableIsEmpty("DISPLAY") || qEnvironmentVariableIsEmpty("PULSE_SERVER"))
             return QStringLiteral("needs the X server and the sound server of scripts/test-env");
-        for (const char* tool : {"paplay", "parec", "espeak-ng"})
+        for (const char* tool : {"paplay", "parec", "espeak-ng", "xdotool", "import", "tesseract"})
             if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
                 return QStringLiteral("%1 is not installed").arg(QLatin1String(tool));
         for (const QString& program : {binary("tolveramin"), binary("tolveramin-voiced"), binary("tolveramin-fixture-window")})
@@ -167,6 +170,86 @@ public:
                                   QStringLiteral("--clearmodifiers"), QStringLiteral("space")})
             == 0;
     }
+    // ---- the program's windows, as a user sees them ----
+    // The visible window titled exactly `title`, empty when there is none.
+    static QString windowTitled(const QString& title)
+    {
+        const QString out = run(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
+                                                            u'^' + QRegularExpression::escape(title) + u'$'});
+        return out.split(u'\n', Qt::SkipEmptyParts).value(0);
+    }
+    // A picture of the window, kept as build/artifacts/<name>.png.
+    static QImage shot(const QString& window, const QString& name)
+    {
+        const QString folder = QStringLiteral(TOLVERAMIN_BINARY_DIR "/artifacts");
+        QDir().mkpath(folder);
+        const QString file = folder + u'/' + name + QStringLiteral(".png");
+        run(QStringLiteral("import"), {QStringLiteral("-window"), window, file});
+        return QImage(file).convertToFormat(QImage::Format_RGB32);
+    }
+    struct Word {
+        QString text;
+        QRect box;
+    };
+    // The words Tesseract reads on a picture of the interface (light text on dark: read in
+    // grey, inverted, three times the size).
+    // Only `area` of it when one is given (reading a whole window takes long); boxes stay in
+    // the picture's coordinates.
+    static QList<Word> words(const QImage& image, QRect area = {}, bool lightOnDark = true)
+    {
+        QTemporaryDir dir;
+        const QString png = dir.filePath(QStringLiteral("ocr.png"));
+        if (area.isNull()) area = image.rect();
+        QImage grey = image.copy(area).convertToFormat(QImage::Format_Grayscale8);
+        if (lightOnDark) grey.invertPixels();
+        grey.scaled(grey.size() * 3, Qt::IgnoreAspectRatio, Qt::SmoothTransformation).save(png);
+        const QString tsv = run(QStringLiteral("tesseract"), {png, QStringLiteral("-"), QStringLiteral("-l"), QStringLiteral("rus+eng"), QStringLiteral("tsv")}, 90000);
+        QList<Word> out;
+        for (const QString& line : tsv.split(u'\n')) {
+            const QStringList f = line.split(u'\t');
+            if (f.size() < 12 || f[0] != QLatin1String("5") || f[11].trimmed().isEmpty()) continue;
+            out.append({f[11].trimmed(), QRect(area.x() + f[6].toInt() / 3, area.y() + f[7].toInt() / 3, f[8].toInt() / 3, f[9].toInt() / 3)});
+        }
+        return out;
+    }
+    static std::optional<QRect> find(const QList<Word>& found, const QString& text)
+    {
+        for (const Word& w : found)
+            if (w.text.contains(text, Qt::CaseInsensitive)) return w.box;
+        return std::nullopt;
+    }
+    static void click(const QString& window, QPoint at)
+    {
+        run(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("--window"), window, QString::number(at.x()),
+                                        QString::number(at.y())});
+        pause(150);
+        run(QStringLiteral("xdotool"), {QStringLiteral("click"), QStringLiteral("1")});
+        pause(400);
+    }
+    // Types into the focused field, replacing its text. xdotool maps letters outside the
+    // keyboard layout on the fly and may lose one on a busy machine, so the caller checks.
+    static void type(const QString& window, const QString& text)
+    {
+        run(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QStringLiteral("--sync"), window});
+        run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("--clearmodifiers"), QStringLiteral("ctrl+a"), QStringLiteral("BackSpace")});
+        for (const QString& letter : text.split(QString(), Qt::SkipEmptyParts)) {
+            run(QStringLiteral("xdotool"), {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("200"), letter});
+            pause(250);
+        }
+        pause(500);
+    }
+    static QString run(const QString& program, const QStringList& args, int msecs = 20000)
+    {
+        QProcess p;
+        // One thread: OpenMP's spinning threads crawl on a busy machine.
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("OMP_THREAD_LIMIT"), QStringLiteral("1"));
+        p.setProcessEnvironment(env);
+        p.start(program, args);
+        p.waitForFinished(msecs);
+        return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+    }
+
     // Lets the program, the fixture and the sound go on for a while (wall time: these are
     // real processes).
     static void pause(int msecs) { (void)waitUntil([] { return false; }, msecs); }

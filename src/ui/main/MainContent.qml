@@ -17,6 +17,7 @@ Item {
     property QtObject app: null
     property QtObject live: null
     property QtObject voices: null
+    property QtObject journal: null
     // The window that holds the content (for the tray mode).
     property Window window: null
     readonly property alias layout: windowModel
@@ -90,6 +91,7 @@ Item {
                         width: parent.width
                         height: Math.max(0, parent.height - stage.height - 16)
                         reader: root.reader
+                        journal: root.journal
                     }
                 }
                 Column {
@@ -126,6 +128,7 @@ Item {
                                     settings: root.settings
                                     clients: root.clients
                                     voices: root.voices
+                                    journal: root.journal
                                 }
                             }
                         }

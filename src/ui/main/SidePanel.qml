@@ -1,5 +1,6 @@
 import QtQuick
 import Tolveramin.Design
+import Tolveramin.Journal
 
 // One panel of the side column, by its id: the source panel, the zone card alone, or, for a
 // part of the program that is not built yet, a plain notice.
@@ -10,6 +11,7 @@ Item {
     required property QtObject settings
     property QtObject clients: null
     property QtObject voices: null
+    property QtObject journal: null
 
     implicitHeight: loader.item ? loader.item.implicitHeight : 0
 
@@ -17,6 +19,7 @@ Item {
         id: loader
         anchors.fill: parent
         sourceComponent: (slot.panel.id === "voices" || slot.panel.id === "voicesAll") && slot.voices ? voicesPanel
+                       : slot.panel.id === "session" && slot.journal ? sessionPanel
                        : slot.panel.available ? sourcePanel : pending
     }
     Component {
@@ -31,6 +34,14 @@ Item {
     Component {
         id: voicesPanel
         VoicesPanel { panel: slot.voices }
+    }
+    Component {
+        id: sessionPanel
+        SessionPanel {
+            journal: slot.journal
+            reader: slot.reader
+            fill: slot.panel.natural ? false : undefined
+        }
     }
     Component {
         id: pending

@@ -3,6 +3,7 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Tolveramin.Controls
 import Tolveramin.Design
+import Tolveramin.Journal
 import Tolveramin.Main
 
 // The voiced lines, newest first: who spoke, what the subtitle said and what was spoken
@@ -11,6 +12,7 @@ import Tolveramin.Main
 GlassSurface {
     id: panel
     required property QtObject reader
+    property QtObject journal: null
     readonly property var latency: TranscriptModel.latency(reader.latency)
     readonly property bool canReplay: typeof reader.replay === "function"
     readonly property bool canFix: typeof reader.applyFix === "function"
@@ -41,6 +43,11 @@ GlassSurface {
                 HoverHandler { id: latencyHover }
                 ToolTip.visible: latencyHover.hovered
                 ToolTip.text: L10n.tr("Сколько в среднем проходит от появления субтитра до начала голоса (последние 8 реплик). Меньше 1,5 с — отлично, больше 3 с — дубляж отстаёт.")
+            }
+            SessionSummaryBar {
+                visible: panel.journal !== null
+                journal: panel.journal
+                reader: panel.reader
             }
             SoftButton {
                 visible: panel.reader.history.length > 0 && panel.canClear

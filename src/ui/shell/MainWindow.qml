@@ -18,6 +18,8 @@ ApplicationWindow {
     property QtObject notices: null
     // The voice service card and its sheets.
     property QtObject voices: null
+    // The session journal (the session panel, the transcript's summary bar, the journal window).
+    property QtObject journal: null
 
     objectName: "main"
     title: "TOLVERAMIN"
@@ -69,6 +71,7 @@ ApplicationWindow {
         clients: window.clients
         live: window.live
         voices: window.voices
+        journal: window.journal
         app: window.app
         window: window
     }
