@@ -10,6 +10,8 @@
 
 #include <QSignalSpy>
 
+#include "support/wait.h"
+
 #include <gtest/gtest.h>
 
 namespace tolveramin {
@@ -39,6 +41,9 @@ protected:
 TEST_F(VoicesPanelModelTest, TheGuidesKeyButtonChoosesThatProviderAndOpensItsKeySheet)
 {
     VoicesPanelModel panel(parts());
+    // The key store answers its first lookup on its worker; the states below follow it.
+    temp.keys.waitIdle(10000);
+    ASSERT_TRUE(testing::waitUntil([&] { return !temp.settings.keysLoading(); }, 10000));
     temp.settings.setProvider(VoiceProvider::Local);
     panel.keyGuide()->start();
     panel.keyGuide()->setIndex(2);
