@@ -92,8 +92,9 @@ bool outlined(const QImage& rgb, int x, int y)
     return sides >= kOutlineSides;
 }
 
-// The specks among `faint` (one byte per pixel of `rgb`, 1 where there is any ink).
-std::vector<uchar> speckMask(const std::vector<uchar>& faint, const QImage& rgb)
+// The specks among `faint` (one byte per pixel of `rgb`, 1 where there is any ink). With
+// `outlinedStay` false an outlined speck goes too: ink told by its outline is outlined anyway.
+std::vector<uchar> speckMask(const std::vector<uchar>& faint, const QImage& rgb, bool outlinedStay)
 {
     const int w = rgb.width();
     const int h = rgb.height();
@@ -118,7 +119,7 @@ std::vector<uchar> speckMask(const std::vector<uchar>& faint, const QImage& rgb)
             const int right = std::min(w, x + kSpeckReach + 1);
             const int count = sums[std::size_t(bottom) * stride + right] - sums[std::size_t(top) * stride + right]
                 - sums[std::size_t(bottom) * stride + left] + sums[std::size_t(top) * stride + left];
-            if (count <= kSpeckMostPixels && !outlined(rgb, x, y)) specks[std::size_t(y) * w + x] = 1;
+            if (count <= kSpeckMostPixels && !(outlinedStay && outlined(rgb, x, y))) specks[std::size_t(y) * w + x] = 1;
         }
     }
     return specks;
@@ -554,7 +555,8 @@ TesseractTextRecognizer::PreparedImage TesseractTextRecognizer::preparedImage(co
 
     // A busy ground leaves specks (sparks, bright texels) among the ink, which Tesseract reads
     // as stray marks and which upset its guess of the letters' height (a line in capitals).
-    const std::vector<uchar> specks = flat ? std::vector<uchar>() : speckMask(faint, rgb);
+    const std::vector<uchar> specks =
+        flat ? std::vector<uchar>() : speckMask(faint, rgb, polarity != Polarity::EnclosedLight);
     const TextRows rows = textRows(ink, specks, w, h);
     if (!rows.found) {
         prepared.grey = std::move(grey);
@@ -584,6 +586,10 @@ TesseractTextRecognizer::PreparedImage TesseractTextRecognizer::preparedImage(co
                 x1 = std::max(x1, x + 1);
             }
         }
+    }
+    if (x1 > x0) {
+        prepared.ink = QRect(x0, rows.top, x1 - x0, rows.bottom - rows.top + 1);
+        prepared.lineHeight = rows.lineHeight;
     }
     x0 = std::max(0, x0 - margin);
     x1 = std::min(w, x1 + margin);
@@ -766,6 +772,24 @@ bool confident(const QList<RecognizedLine>& lines)
     return any;
 }
 
+// Whether the ink of `prepared` stands more than one and a half line heights left or right of
+// all the lines in `lines` above the cut (boxes in the frame's normalised space).
+bool reachesBeyond(const TesseractTextRecognizer::PreparedImage& prepared, const QList<RecognizedLine>& lines, QSize frame)
+{
+    if (prepared.ink.isEmpty()) return false;
+    double left = 1, right = 0;
+    for (const RecognizedLine& line : lines) {
+        if (line.confidence < 0.4f) continue;
+        left = std::min(left, line.box.minX);
+        right = std::max(right, line.box.maxX);
+    }
+    if (right <= left) return false;
+    const double reach = 1.5 * prepared.lineHeight / frame.width();
+    const double inkLeft = double(prepared.ink.left()) / frame.width();
+    const double inkRight = double(prepared.ink.right() + 1) / frame.width();
+    return inkLeft < left - reach || inkRight > right + reach;
+}
+
 }  // namespace
 
 Result<QList<RecognizedLine>> TesseractTextRecognizer::recognize(const QImage& image, const RecognitionOptions& options)
@@ -790,12 +814,17 @@ Result<QList<RecognizedLine>> TesseractTextRecognizer::recognize(const QImage& i
     // The ground decides first; where that reading is unsure (a bright or busy scene behind an
     // outlined line), light text is read again as what its outline encloses, and the reading
     // with more confident text wins. A flat dark ground needs no second look.
+    // Even a confident reading may have missed part of a line, such as a coloured name before
+    // it that the ground's threshold took for the scene: when the outlined ink reaches well
+    // beyond the lines read, that part is read too.
     const PreparedImage prepared = preparedImage(image, options.level);
     Recognition recognition = read(prepared);
-    if (!recognition.engineMissing && !prepared.settled && options.level == RecognitionLevel::Accurate
-        && !confident(recognition.lines)) {
-        Recognition other = read(preparedImage(image, options.level, Polarity::EnclosedLight));
-        if (weight(other.lines) > weight(recognition.lines)) recognition = std::move(other);
+    if (!recognition.engineMissing && !prepared.settled && options.level == RecognitionLevel::Accurate) {
+        const PreparedImage enclosed = preparedImage(image, options.level, Polarity::EnclosedLight);
+        if (!confident(recognition.lines) || reachesBeyond(enclosed, recognition.lines, image.size())) {
+            Recognition other = read(enclosed);
+            if (weight(other.lines) > weight(recognition.lines)) recognition = std::move(other);
+        }
     }
     if (recognition.engineMissing) {
         return Failure{FailureKind::Unsupported,
