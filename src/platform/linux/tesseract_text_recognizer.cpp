@@ -62,6 +62,10 @@ int luminance(QRgb pixel)
 // line finding, which cost by the pixel, have less to do. The lines' recognition costs the
 // same at any size, since every line is brought to the model's own height.
 constexpr int kTargetLineHeight = 30;
+// Small text (16 px lines) is scaled up: at its own size the marks that tell Ukrainian ґ from
+// г and і from a bar, and a comma from a full stop, are a pixel or two, which the model misses.
+constexpr int kSmallLineHeight = 20;
+constexpr int kSmallTarget = 32;
 
 // Ink counts as a speck of the scene when at most 4 pixels of faint ink lie in the 7 × 7
 // square around it (a letter's stroke, the dot over і and a full stop beside its letter all
@@ -595,6 +599,10 @@ TesseractTextRecognizer::PreparedImage TesseractTextRecognizer::preparedImage(co
     x1 = std::min(w, x1 + margin);
     if (x1 - x0 >= 2 && y1 - y0 >= 2) prepared.crop = QRect(x0, y0, x1 - x0, y1 - y0);
     if (rows.lineHeight > kTargetLineHeight) prepared.scale = double(kTargetLineHeight) / rows.lineHeight;
+    // Only a block that is small as a whole: on a busy ground short runs of the scene's rows
+    // can pass for small lines of a block that is not small at all.
+    else if (rows.lineHeight < kSmallLineHeight && rows.bottom - rows.top + 1 < 3 * kSmallLineHeight)
+        prepared.scale = double(kSmallTarget) / rows.lineHeight;
 
     if (prepared.crop != QRect(0, 0, w, h)) grey = grey.copy(prepared.crop);
     if (prepared.scale != 1.0) {
