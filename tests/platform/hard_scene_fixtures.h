@@ -112,7 +112,8 @@ inline QList<SceneCase> sceneCases(const QString& onlyCategory = {})
     const QList<QColor> nameColours{QColor(255, 200, 40), QColor(90, 170, 255), QColor(240, 80, 70),
                                     QColor(100, 230, 110), QColor(255, 140, 30)};
     QList<SceneCase> cases;
-    for (const SceneCategory& category : sceneCategories()) {
+    for (qsizetype k = 0; k < sceneCategories().size(); ++k) {
+        const SceneCategory& category = sceneCategories().at(k);
         const QString name = QString::fromLatin1(category.name);
         if (!onlyCategory.isEmpty() && name != onlyCategory) continue;
         int index = 0;
@@ -124,7 +125,7 @@ inline QList<SceneCase> sceneCases(const QString& onlyCategory = {})
                 c.language = QString::fromLatin1(language.code);
                 c.recognitionLanguages = recognitionLanguagesFor(c.language);
                 SubtitleSpec& s = c.spec;
-                s.seed = quint32(1000 * (cases.size() + 1) + index * 7 + 3);
+                s.seed = quint32(1000 * (k + 1) + index * 7 + 3);  // the same whichever categories are drawn
                 s.family = fonts.at((index + l) % fonts.size());
                 s.bold = (index % 3) == 1;
                 const QString first = language.lines.at(v % language.lines.size());
