@@ -238,7 +238,7 @@ QImage enclosedLightInk(const QImage& rgb)
     int top = 255;
     for (qint64 seen = 0; top > 0; --top) {
         seen += histogram[top];
-        if (seen * 2 >= count) break;  // the median of the enclosed light pixels
+        if (seen * 4 >= count) break;  // the brightest quarter: the fill, not a pale ground in the holes
     }
     const int level = std::max(128, top - kFillMargin);
     std::vector<uchar> ink(value.size());
