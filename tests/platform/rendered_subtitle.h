@@ -10,11 +10,13 @@
 #include <QFont>
 #include <QFontMetrics>
 #include <QImage>
+#include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
 #include <QRandomGenerator>
 #include <QStringList>
 
+#include <algorithm>
 #include <optional>
 
 namespace tolveramin::testing {
@@ -23,6 +25,9 @@ enum class Backdrop {
     Dark,   // a flat near-black picture
     Light,  // a flat near-white picture (dark text)
     Noise,  // coloured blotches and speckles, like a game scene behind the subtitle
+    Bright, // a sky, snow or a lit room: light shapes on a light gradient, brighter than an outline
+    Mixed,  // a dark scene on one side, a bright one on the other, the line running across both
+    Busy,   // shapes and stripes of the whole brightness range and a dense speckle: foliage, crowds
 };
 
 enum class LineAlign { Centre, Left };
@@ -37,6 +42,8 @@ struct SubtitleSpec {
     std::optional<QColor> ground;        // a flat picture of this colour instead of the backdrop
     QColor textColour = Qt::white;
     std::optional<QColor> outline;       // drawn around the glyphs, 1/12 of the size wide
+    double outlineWidth = 0;             // in pixels instead of 1/12 of the size, when above 0
+    std::optional<QColor> shadow;        // a soft drop shadow below and right of the glyphs
     std::optional<QColor> nameColour;    // colours a leading "Name:" of each line
     LineAlign align = LineAlign::Centre;
     double leftMargin = 0.2;             // of the width, for left-aligned lines
@@ -61,6 +68,74 @@ inline void paintBackdrop(QPainter& p, const SubtitleSpec& spec)
     switch (spec.backdrop) {
     case Backdrop::Dark: p.fillRect(all, QColor(18, 20, 24)); break;
     case Backdrop::Light: p.fillRect(all, QColor(236, 234, 228)); break;
+    case Backdrop::Bright: {
+        QRandomGenerator random(spec.seed);
+        QLinearGradient sky(0, 0, 0, spec.size.height());
+        sky.setColorAt(0, QColor(150 + random.bounded(40), 185 + random.bounded(30), 225 + random.bounded(25)));
+        sky.setColorAt(1, QColor(215 + random.bounded(30), 220 + random.bounded(30), 225 + random.bounded(30)));
+        p.fillRect(all, sky);
+        p.setPen(Qt::NoPen);
+        // Clouds, snow drifts and lamps: light shapes, some of them as bright as the text.
+        for (int i = 0; i < 90; ++i) {
+            const int v = 175 + random.bounded(81);
+            const QColor c(std::min(255, v + random.bounded(20) - 10), std::min(255, v + random.bounded(20) - 10),
+                           std::min(255, v + random.bounded(20) - 10));
+            const int w = 30 + random.bounded(spec.size.width() / 5);
+            const int h = 10 + random.bounded(spec.size.height() / 2);
+            p.setBrush(c);
+            p.drawEllipse(random.bounded(spec.size.width()) - w / 2, random.bounded(spec.size.height()) - h / 2, w, h);
+        }
+        // A few darker things of the scene (branches, a roof's edge).
+        for (int i = 0; i < 6; ++i) {
+            const QColor c(90 + random.bounded(70), 90 + random.bounded(70), 90 + random.bounded(70));
+            p.setBrush(c);
+            p.drawRect(random.bounded(spec.size.width()), random.bounded(spec.size.height()), 4 + random.bounded(60),
+                       3 + random.bounded(12));
+        }
+        break;
+    }
+    case Backdrop::Mixed: {
+        SubtitleSpec dark = spec;
+        dark.backdrop = Backdrop::Noise;
+        SubtitleSpec bright = spec;
+        bright.backdrop = Backdrop::Bright;
+        QRandomGenerator random(spec.seed);
+        const int split = spec.size.width() * (35 + random.bounded(31)) / 100;
+        const bool darkLeft = random.bounded(2) == 0;
+        p.save();
+        p.setClipRect(darkLeft ? QRect(0, 0, split, spec.size.height()) : QRect(split, 0, spec.size.width() - split, spec.size.height()));
+        paintBackdrop(p, dark);
+        p.setClipRect(darkLeft ? QRect(split, 0, spec.size.width() - split, spec.size.height()) : QRect(0, 0, split, spec.size.height()));
+        paintBackdrop(p, bright);
+        p.restore();
+        break;
+    }
+    case Backdrop::Busy: {
+        QRandomGenerator random(spec.seed);
+        p.fillRect(all, QColor(random.bounded(256), random.bounded(256), random.bounded(256)));
+        p.setPen(Qt::NoPen);
+        for (int i = 0; i < 260; ++i) {
+            const QColor c(random.bounded(256), random.bounded(256), random.bounded(256));
+            const int w = 8 + random.bounded(spec.size.width() / 8);
+            const int h = 6 + random.bounded(spec.size.height() / 2);
+            p.setBrush(c);
+            p.drawEllipse(random.bounded(spec.size.width()) - w / 2, random.bounded(spec.size.height()) - h / 2, w, h);
+        }
+        for (int i = 0; i < 120; ++i) {  // leaves and wires
+            const QColor c(random.bounded(256), random.bounded(256), random.bounded(256));
+            p.setPen(QPen(c, 1 + random.bounded(3)));
+            const int x = random.bounded(spec.size.width());
+            const int y = random.bounded(spec.size.height());
+            p.drawLine(x, y, x + random.bounded(80) - 40, y + random.bounded(80) - 40);
+        }
+        p.setPen(Qt::NoPen);
+        for (int i = 0; i < spec.size.width() * spec.size.height() / 200; ++i) {
+            const QColor c(random.bounded(256), random.bounded(256), random.bounded(256));
+            p.fillRect(random.bounded(spec.size.width()), random.bounded(spec.size.height()), 1 + random.bounded(3),
+                       1 + random.bounded(3), c);
+        }
+        break;
+    }
     case Backdrop::Noise: {
         QRandomGenerator random(spec.seed);
         p.fillRect(all, QColor(60, 70, 50));
@@ -114,9 +189,21 @@ inline RenderedSubtitle renderSubtitle(const SubtitleSpec& spec)
         auto drawPart = [&](const QString& part, double px, const QColor& colour) {
             QPainterPath path;
             path.addText(QPointF(px, baseline), font, part);
+            if (spec.shadow) {
+                // Layers of a faint shadow around the offset: a blur of a few pixels.
+                const double offset = std::max(1.5, spec.pixelSize / 14.0);
+                const double spread = std::max(1.0, spec.pixelSize / 20.0);
+                QColor layer = *spec.shadow;
+                layer.setAlpha(70);
+                p.setPen(Qt::NoPen);
+                p.setBrush(layer);
+                for (double dy = -spread; dy <= spread + 0.01; dy += spread)
+                    for (double dx = -spread; dx <= spread + 0.01; dx += spread)
+                        p.drawPath(path.translated(offset + dx, offset + dy));
+            }
             if (spec.outline) {
-                p.setPen(QPen(*spec.outline, std::max(2.0, spec.pixelSize / 12.0), Qt::SolidLine, Qt::RoundCap,
-                              Qt::RoundJoin));
+                const double width = spec.outlineWidth > 0 ? spec.outlineWidth : std::max(2.0, spec.pixelSize / 12.0);
+                p.setPen(QPen(*spec.outline, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
                 p.setBrush(Qt::NoBrush);
                 p.drawPath(path);
             }

@@ -62,6 +62,10 @@ int luminance(QRgb pixel)
 // line finding, which cost by the pixel, have less to do. The lines' recognition costs the
 // same at any size, since every line is brought to the model's own height.
 constexpr int kTargetLineHeight = 30;
+// Small text (16 px lines) is scaled up: at its own size the marks that tell Ukrainian ґ from
+// г and і from a bar, and a comma from a full stop, are a pixel or two, which the model misses.
+constexpr int kSmallLineHeight = 20;
+constexpr int kSmallTarget = 32;
 
 // Ink counts as a speck of the scene when at most 4 pixels of faint ink lie in the 7 × 7
 // square around it (a letter's stroke, the dot over і and a full stop beside its letter all
@@ -92,8 +96,9 @@ bool outlined(const QImage& rgb, int x, int y)
     return sides >= kOutlineSides;
 }
 
-// The specks among `faint` (one byte per pixel of `rgb`, 1 where there is any ink).
-std::vector<uchar> speckMask(const std::vector<uchar>& faint, const QImage& rgb)
+// The specks among `faint` (one byte per pixel of `rgb`, 1 where there is any ink). With
+// `outlinedStay` false an outlined speck goes too: ink told by its outline is outlined anyway.
+std::vector<uchar> speckMask(const std::vector<uchar>& faint, const QImage& rgb, bool outlinedStay)
 {
     const int w = rgb.width();
     const int h = rgb.height();
@@ -118,7 +123,7 @@ std::vector<uchar> speckMask(const std::vector<uchar>& faint, const QImage& rgb)
             const int right = std::min(w, x + kSpeckReach + 1);
             const int count = sums[std::size_t(bottom) * stride + right] - sums[std::size_t(top) * stride + right]
                 - sums[std::size_t(bottom) * stride + left] + sums[std::size_t(top) * stride + left];
-            if (count <= kSpeckMostPixels && !outlined(rgb, x, y)) specks[std::size_t(y) * w + x] = 1;
+            if (count <= kSpeckMostPixels && !(outlinedStay && outlined(rgb, x, y))) specks[std::size_t(y) * w + x] = 1;
         }
     }
     return specks;
@@ -157,6 +162,151 @@ TextRows textRows(const std::vector<uchar>& ink, const std::vector<uchar>& speck
     std::sort(heights.begin(), heights.end());
     rows.lineHeight = heights[(heights.size() - 1) / 2];
     return rows;
+}
+
+// Light text told by what surrounds it rather than by the ground: a pixel belongs to a light
+// stroke when dark pixels (an outline, a shadow, a dark ground) stand close on both sides of it
+// along a row or a column. A bright sky, snow or a lit wall has no dark pixels around it, so it
+// stays ground however bright it is, while the text's outline keeps every letter. The fill's
+// own level is then found among the enclosed pixels (most of them are the letters' fill), so
+// the ground seen through a letter's hole, enclosed as well, stays out when it is dimmer.
+constexpr int kEnclosingDark = 140;    // luminance of an outline or shadow
+constexpr int kEnclosedReach = 10;     // farthest dark pixel on one side of a stroke's middle
+constexpr int kEnclosedWidth = 18;     // widest light stroke between two dark sides
+constexpr int kSealReach = 3;          // an outline this close seals a fill's edge
+constexpr int kMostOpenEdge = 25;      // per cent of a piece's edge that may open onto ground
+constexpr int kFillMargin = 10;        // fill level: the enclosed pixels' upper share less this
+
+QImage enclosedLightInk(const QImage& rgb)
+{
+    const int w = rgb.width();
+    const int h = rgb.height();
+    std::vector<uchar> value(std::size_t(w) * h);  // brightest channel: coloured names count fully
+    std::vector<uchar> dark(std::size_t(w) * h);
+    for (int y = 0; y < h; ++y) {
+        const auto* in = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
+        for (int x = 0; x < w; ++x) {
+            const QRgb p = in[x];
+            value[std::size_t(y) * w + x] = uchar(std::max({qRed(p), qGreen(p), qBlue(p)}));
+            dark[std::size_t(y) * w + x] = luminance(p) < kEnclosingDark;
+        }
+    }
+    // Distances to the nearest dark pixel on each side, capped; 0 on a dark pixel.
+    constexpr uchar kFar = 255;
+    std::vector<uchar> across(std::size_t(w) * h, kFar);  // left + right, when both are near
+    std::vector<uchar> down(std::size_t(w) * h, kFar);    // up + down
+    std::vector<uchar> before(std::max(w, h));
+    for (int y = 0; y < h; ++y) {
+        const uchar* d = dark.data() + std::size_t(y) * w;
+        uchar* a = across.data() + std::size_t(y) * w;
+        int last = -1000;
+        for (int x = 0; x < w; ++x) {
+            if (d[x]) last = x;
+            before[x] = uchar(std::min(255, x - last));
+        }
+        last = 1000000;
+        for (int x = w - 1; x >= 0; --x) {
+            if (d[x]) last = x;
+            const int after = std::min(255, last - x);
+            if (before[x] <= kEnclosedReach && after <= kEnclosedReach) a[x] = uchar(before[x] + after);
+        }
+    }
+    for (int x = 0; x < w; ++x) {
+        int last = -1000;
+        for (int y = 0; y < h; ++y) {
+            if (dark[std::size_t(y) * w + x]) last = y;
+            before[y] = uchar(std::min(255, y - last));
+        }
+        last = 1000000;
+        for (int y = h - 1; y >= 0; --y) {
+            if (dark[std::size_t(y) * w + x]) last = y;
+            const int after = std::min(255, last - y);
+            if (before[y] <= kEnclosedReach && after <= kEnclosedReach) down[std::size_t(y) * w + x] = uchar(before[y] + after);
+        }
+    }
+    auto enclosed = [&](std::size_t i) {
+        return !dark[i] && (across[i] <= kEnclosedWidth || down[i] <= kEnclosedWidth);
+    };
+    std::array<qint64, 256> histogram{};
+    qint64 count = 0;
+    for (std::size_t i = 0; i < value.size(); ++i) {
+        if (enclosed(i) && value[i] >= 128) {
+            ++histogram[value[i]];
+            ++count;
+        }
+    }
+    int top = 255;
+    for (qint64 seen = 0; top > 0; --top) {
+        seen += histogram[top];
+        if (seen * 4 >= count) break;  // the brightest quarter: the fill, not a pale ground in the holes
+    }
+    const int level = std::max(128, top - kFillMargin);
+    std::vector<uchar> ink(value.size());
+    for (std::size_t i = 0; i < value.size(); ++i) ink[i] = enclosed(i) && value[i] + 6 >= level;
+
+    // A letter's fill is sealed by its outline all round; a piece of bright ground caught
+    // between the text's outline and a dark thing of the scene opens onto more ground on its
+    // other sides. Pieces whose edge mostly opens onto ground are dropped.
+    auto sealedTowards = [&](int x, int y, int dx, int dy) {
+        for (int k = 1; k <= kSealReach; ++k) {
+            const int xx = x + dx * k;
+            const int yy = y + dy * k;
+            if (xx < 0 || yy < 0 || xx >= w || yy >= h) return false;
+            const std::size_t j = std::size_t(yy) * w + xx;
+            if (dark[j]) return true;
+            if (ink[j]) return true;  // a hole of one pixel
+        }
+        return false;
+    };
+    std::vector<int> label(value.size(), -1);
+    std::vector<int> stack;
+    std::vector<std::size_t> members;
+    constexpr std::array<std::pair<int, int>, 4> kSides{{{1, 0}, {-1, 0}, {0, 1}, {0, -1}}};
+    for (std::size_t start = 0; start < ink.size(); ++start) {
+        if (!ink[start] || label[start] >= 0) continue;
+        members.clear();
+        stack.assign(1, int(start));
+        label[start] = int(start);
+        int sealed = 0, open = 0;
+        while (!stack.empty()) {
+            const std::size_t i = std::size_t(stack.back());
+            stack.pop_back();
+            members.push_back(i);
+            const int x = int(i % std::size_t(w));
+            const int y = int(i / std::size_t(w));
+            for (const auto& [dx, dy] : kSides) {
+                const int xx = x + dx;
+                const int yy = y + dy;
+                if (xx < 0 || yy < 0 || xx >= w || yy >= h) {
+                    ++open;
+                    continue;
+                }
+                const std::size_t j = std::size_t(yy) * w + xx;
+                if (ink[j]) {
+                    if (label[j] < 0) {
+                        label[j] = int(start);
+                        stack.push_back(int(j));
+                    }
+                    continue;
+                }
+                if (sealedTowards(x, y, dx, dy)) ++sealed;
+                else ++open;
+            }
+        }
+        if (open * 100 > (open + sealed) * kMostOpenEdge) {
+            for (const std::size_t i : members) ink[i] = 0;
+        }
+    }
+
+    QImage grey(w, h, QImage::Format_Grayscale8);
+    for (int y = 0; y < h; ++y) {
+        uchar* out = grey.scanLine(y);
+        for (int x = 0; x < w; ++x) {
+            const std::size_t i = std::size_t(y) * w + x;
+            out[x] = ink[i] ? uchar(std::clamp((level + 6 - value[i]) * 255 / 12, 0, 255)) : 255;
+        }
+    }
+    return grey;
 }
 
 QString threadName(const QString& languages)
@@ -304,11 +454,19 @@ float TesseractTextRecognizer::calibratedConfidence(float tesseractConfidence)
     return 0.4f + 0.6f * (c - kTesseractCut) / (100.0f - kTesseractCut);
 }
 
-TesseractTextRecognizer::PreparedImage TesseractTextRecognizer::preparedImage(const QImage& image, RecognitionLevel level)
+TesseractTextRecognizer::PreparedImage TesseractTextRecognizer::preparedImage(const QImage& image, RecognitionLevel level,
+                                                                             Polarity polarity)
 {
     const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
     const int w = rgb.width();
     const int h = rgb.height();
+    PreparedImage prepared;
+    prepared.crop = QRect(0, 0, w, h);
+    bool flat = false;
+    QImage grey;
+    if (polarity == Polarity::EnclosedLight) {
+        grey = enclosedLightInk(rgb);
+    } else {
 
     // The ground is what most pixels are: subtitle text covers a small part of its zone. Every
     // other pixel of every other row tells the shares as well as all of them.
@@ -350,7 +508,9 @@ TesseractTextRecognizer::PreparedImage TesseractTextRecognizer::preparedImage(co
     // scene would climb to the brightness of the text that way, so luminance is used there.
     // A saturated ground has one dark channel (a green's red), so dark text on it is read by
     // luminance, as is text on a busy ground.
-    bool flat = percentile(luminances, 0.85) - percentile(luminances, 0.15) < 40;
+    flat = percentile(luminances, 0.85) - percentile(luminances, 0.15) < 40;
+    // A flat dark ground with light text is the common, easy case: nothing else to try there.
+    prepared.settled = flat && lightOnDark && ground < 128 - kMiddleGround;
     if (flat && !lightOnDark) {
         const auto darkest = histogramOf([](QRgb p) { return std::min({qRed(p), qGreen(p), qBlue(p)}); });
         flat = percentile(darkest, 0.5) >= 128;
@@ -373,14 +533,13 @@ TesseractTextRecognizer::PreparedImage TesseractTextRecognizer::preparedImage(co
         curve[v] = uchar(lightOnDark ? 255 - stretched : stretched);
     }
 
-    QImage grey(w, h, QImage::Format_Grayscale8);
+    grey = QImage(w, h, QImage::Format_Grayscale8);
     for (int y = 0; y < h; ++y) {
         const auto* in = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
         uchar* out = grey.scanLine(y);
         for (int x = 0; x < w; ++x) out[x] = curve[value(in[x])];
     }
-    PreparedImage prepared;
-    prepared.crop = QRect(0, 0, w, h);
+    }
     // A screenshot holds text of every size anywhere: it is read whole.
     if (level != RecognitionLevel::Accurate) {
         prepared.grey = std::move(grey);
@@ -400,7 +559,8 @@ TesseractTextRecognizer::PreparedImage TesseractTextRecognizer::preparedImage(co
 
     // A busy ground leaves specks (sparks, bright texels) among the ink, which Tesseract reads
     // as stray marks and which upset its guess of the letters' height (a line in capitals).
-    const std::vector<uchar> specks = flat ? std::vector<uchar>() : speckMask(faint, rgb);
+    const std::vector<uchar> specks =
+        flat ? std::vector<uchar>() : speckMask(faint, rgb, polarity != Polarity::EnclosedLight);
     const TextRows rows = textRows(ink, specks, w, h);
     if (!rows.found) {
         prepared.grey = std::move(grey);
@@ -431,10 +591,18 @@ TesseractTextRecognizer::PreparedImage TesseractTextRecognizer::preparedImage(co
             }
         }
     }
+    if (x1 > x0) {
+        prepared.ink = QRect(x0, rows.top, x1 - x0, rows.bottom - rows.top + 1);
+        prepared.lineHeight = rows.lineHeight;
+    }
     x0 = std::max(0, x0 - margin);
     x1 = std::min(w, x1 + margin);
     if (x1 - x0 >= 2 && y1 - y0 >= 2) prepared.crop = QRect(x0, y0, x1 - x0, y1 - y0);
     if (rows.lineHeight > kTargetLineHeight) prepared.scale = double(kTargetLineHeight) / rows.lineHeight;
+    // Only a block that is small as a whole: on a busy ground short runs of the scene's rows
+    // can pass for small lines of a block that is not small at all.
+    else if (rows.lineHeight < kSmallLineHeight && rows.bottom - rows.top + 1 < 3 * kSmallLineHeight)
+        prepared.scale = double(kSmallTarget) / rows.lineHeight;
 
     if (prepared.crop != QRect(0, 0, w, h)) grey = grey.copy(prepared.crop);
     if (prepared.scale != 1.0) {
@@ -585,6 +753,51 @@ Recognition recognizeWith(tesseract::TessBaseAPI* api, const QImage& grey, QSize
     return result;
 }
 
+// How much trustworthy text a reading holds: the letters of its lines above the cut, each
+// weighed by its confidence.
+double weight(const QList<RecognizedLine>& lines)
+{
+    double sum = 0;
+    for (const RecognizedLine& line : lines) {
+        if (line.confidence < 0.4f) continue;
+        qsizetype letters = 0;
+        for (const QChar c : line.text) letters += c.isLetter();
+        sum += double(letters) * line.confidence;
+    }
+    return sum;
+}
+
+// A reading that needs no second opinion: some text, and every line of it well above the cut.
+constexpr float kConfidentLine = 0.75f;
+bool confident(const QList<RecognizedLine>& lines)
+{
+    bool any = false;
+    for (const RecognizedLine& line : lines) {
+        if (line.confidence < 0.4f) continue;  // noise, dropped by the zone's rules anyway
+        if (line.confidence < kConfidentLine) return false;
+        any = true;
+    }
+    return any;
+}
+
+// Whether the ink of `prepared` stands more than one and a half line heights left or right of
+// all the lines in `lines` above the cut (boxes in the frame's normalised space).
+bool reachesBeyond(const TesseractTextRecognizer::PreparedImage& prepared, const QList<RecognizedLine>& lines, QSize frame)
+{
+    if (prepared.ink.isEmpty()) return false;
+    double left = 1, right = 0;
+    for (const RecognizedLine& line : lines) {
+        if (line.confidence < 0.4f) continue;
+        left = std::min(left, line.box.minX);
+        right = std::max(right, line.box.maxX);
+    }
+    if (right <= left) return false;
+    const double reach = 1.5 * prepared.lineHeight / frame.width();
+    const double inkLeft = double(prepared.ink.left()) / frame.width();
+    const double inkRight = double(prepared.ink.right() + 1) / frame.width();
+    return inkLeft < left - reach || inkRight > right + reach;
+}
+
 }  // namespace
 
 Result<QList<RecognizedLine>> TesseractTextRecognizer::recognize(const QImage& image, const RecognitionOptions& options)
@@ -597,14 +810,30 @@ Result<QList<RecognizedLine>> TesseractTextRecognizer::recognize(const QImage& i
     }
     if (image.isNull() || image.width() < 2 || image.height() < 2) return QList<RecognizedLine>{};
 
-    const PreparedImage prepared = preparedImage(image, options.level);
     const tesseract::PageSegMode mode =
         options.level == RecognitionLevel::Accurate ? kZoneSegmentation : kScreenSegmentation;
-    Recognition recognition = workerFor(set).run<Recognition>(
-        [&prepared, frame = image.size(), mode, ukrainian = set.split(QLatin1Char('+')).contains(QLatin1String("ukr"))](
-            tesseract::TessBaseAPI* api) {
+    const bool ukrainian = set.split(QLatin1Char('+')).contains(QLatin1String("ukr"));
+    Worker& worker = workerFor(set);
+    auto read = [&](const PreparedImage& prepared) {
+        return worker.run<Recognition>([&prepared, frame = image.size(), mode, ukrainian](tesseract::TessBaseAPI* api) {
             return recognizeWith(api, prepared.grey, frame, prepared.crop, mode, ukrainian);
         });
+    };
+    // The ground decides first; where that reading is unsure (a bright or busy scene behind an
+    // outlined line), light text is read again as what its outline encloses, and the reading
+    // with more confident text wins. A flat dark ground needs no second look.
+    // Even a confident reading may have missed part of a line, such as a coloured name before
+    // it that the ground's threshold took for the scene: when the outlined ink reaches well
+    // beyond the lines read, that part is read too.
+    const PreparedImage prepared = preparedImage(image, options.level);
+    Recognition recognition = read(prepared);
+    if (!recognition.engineMissing && !prepared.settled && options.level == RecognitionLevel::Accurate) {
+        const PreparedImage enclosed = preparedImage(image, options.level, Polarity::EnclosedLight);
+        if (!confident(recognition.lines) || reachesBeyond(enclosed, recognition.lines, image.size())) {
+            Recognition other = read(enclosed);
+            if (weight(other.lines) > weight(recognition.lines)) recognition = std::move(other);
+        }
+    }
     if (recognition.engineMissing) {
         return Failure{FailureKind::Unsupported,
                        QStringLiteral("Не удалось запустить распознавание текста (Tesseract)."),

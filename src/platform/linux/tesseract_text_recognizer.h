@@ -49,8 +49,15 @@ public:
         QImage grey;
         QRect crop;
         double scale = 1.0;
+        bool settled = false;  // light text on a flat dark ground: no other reading can do better
+        QRect ink;             // where the text's ink lies in `image`, empty when none was found
+        int lineHeight = 0;    // of the text's lines, in pixels of `image`
     };
-    [[nodiscard]] static PreparedImage preparedImage(const QImage& image, RecognitionLevel level);
+    // How light and dark are told apart: by the ground (which side of it the text lies), or
+    // light text by the dark outline, shadow or ground that encloses its strokes.
+    enum class Polarity { ByGround, EnclosedLight };
+    [[nodiscard]] static PreparedImage preparedImage(const QImage& image, RecognitionLevel level,
+                                                     Polarity polarity = Polarity::ByGround);
 
 private:
     class Worker;
