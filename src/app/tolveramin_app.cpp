@@ -1,5 +1,6 @@
 #include "app/tolveramin_app.h"
 
+#include "app/frame_log.h"
 #include "app/game_profiles_link.h"
 #include "app/instance_channel.h"
 #include "app/reading_links.h"
@@ -33,6 +34,7 @@
 #include "speech/speech_settings.h"
 #include "speech/voice_settings.h"
 #include "ui/design/character_palette.h"
+#include "ui/design/dark_palette.h"
 #include "ui/design/window_motion.h"
 #include "ui/main/streaming_clients_model.h"
 #include "voicing/program_voicing.h"
@@ -56,6 +58,8 @@ TolveraminApp::TolveraminApp(int& argc, char** argv) : QApplication(argc, argv)
     setDesktopFileName(QStringLiteral("tolveramin"));
     // The program keeps running without a window (tray mode); only "quit" ends it.
     setQuitOnLastWindowClosed(false);
+    // Standard controls (menus, switches, sliders, dialogs) in the dark look of the window.
+    setPalette(darkPalette());
 }
 
 TolveraminApp::~TolveraminApp()
@@ -204,6 +208,7 @@ bool TolveraminApp::start()
                          {QStringLiteral("settings"), QVariant::fromValue<QObject*>(m_settings.get())},
                          {QStringLiteral("app"), QVariant::fromValue<QObject*>(this)}});
     if (!m_main) return false;
+    FrameLog::fromEnvironment(m_main, this);
     showMain();
     // TOLVERAMIN_SELFTEST (any value): five fixed lines through the speaking engine.
     if (SpeechEngine::selfTestRequested())

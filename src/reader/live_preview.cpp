@@ -72,6 +72,7 @@ void LivePreview::start(const CaptureTarget& target, bool light)
     // Counted from here: the new stream may call back before startStream returns.
     const quint64 generation = ++m_generation;
     m_rawCallbacks = 0;
+    m_lastKind = -1;
     setStalled(false);
     auto output = std::make_unique<Output>(*this, generation);
     Result<std::unique_ptr<CaptureStream>> started = m_backend.startStream(target, settings, *output);
@@ -137,7 +138,10 @@ void LivePreview::frameArrived(quint64 generation, FrameStatus status, const QIm
         }, Qt::QueuedConnection);
     }
     const bool complete = status == FrameStatus::Complete && !image.isNull();
-    if (callbacks == 1 || callbacks % kLogEvery == 0) {
+    // The first report and every change of kind; a stream that keeps reporting the same
+    // (an idle window, hours long) adds no line of its own.
+    const int kind = (status == FrameStatus::Complete ? 2 : 0) + (image.isNull() ? 0 : 1);
+    if (callbacks == 1 || m_lastKind.exchange(kind) != kind) {
         Diagnostics::write(QStringLiteral("live preview callback %1 status %2 image %3")
                                .arg(callbacks)
                                .arg(status == FrameStatus::Complete ? QStringLiteral("complete") : QStringLiteral("idle"),
@@ -148,8 +152,11 @@ void LivePreview::frameArrived(quint64 generation, FrameStatus status, const QIm
     m_motion.ingest(image);
     m_scene.ingest(image);
     bool snapshot = false;
+    bool changed = true;
     {
         const std::lock_guard guard(m_lock);
+        // An unchanged picture (a still menu, a paused game) asks nobody to redraw.
+        changed = m_latest.isNull() || m_latest != image;
         m_latest = image;
         const SteadyTime now = m_clock.now();
         if (secondsBetween(m_lastSnapshot, now) > kSnapshotSeconds) {
@@ -157,9 +164,10 @@ void LivePreview::frameArrived(quint64 generation, FrameStatus status, const QIm
             snapshot = true;
         }
     }
-    emit frameReady();
+    if (changed) emit frameReady();
     const int shown = ++m_framesShown;
-    if (shown == 1 || shown % kLogEvery == 0)
+    // Spaced ever wider: 1, 2, 4, … frames.
+    if ((shown & (shown - 1)) == 0 && (shown == 1 || shown >= kLogEvery))
         Diagnostics::write(QStringLiteral("live preview frames %1, %2x%3").arg(shown).arg(image.width()).arg(image.height()));
     if (snapshot) {
         QPointer<LivePreview> self(this);

@@ -322,6 +322,8 @@ void SubtitleReader::Reading::stop()
     setAutoPaused(std::nullopt);
     setStreamStalled(false);
     m_hub.setPipeline(Pipeline::Idle);
+    // The stage's line was the running game's: it would cover the subtitle in the zone editor.
+    m_hub.showVoicedLine(QString(), std::nullopt, Gender::Unknown);
     if (m_services.pitch) m_services.pitch->stop();  // finishes stopping by itself
     m_hub.setStatus(QStringLiteral("Остановлено."));
     if (m_services.voicing) m_services.voicing->runPendingDesigns();

@@ -162,8 +162,15 @@ Item {
     }
     Connections {
         target: root.window
-        function onVisibleChanged() { root.reader.windowVisibilityChanged() }
+        function onVisibleChanged() {
+            root.reader.windowVisibilityChanged()
+            // Shown again from elsewhere (a second launch): the tray mode ends with it.
+            if (root.window.visible && gameMode.active) gameMode.leave()
+        }
         function onActiveChanged() { root.reader.windowVisibilityChanged() }
+        // Closed by the window manager: the program goes to the tray, or to the floating mini
+        // view where there is none, so it can always be brought back.
+        function onClosing(close) { gameMode.enter() }
     }
     Connections {
         target: root.reader
@@ -186,6 +193,7 @@ Item {
     MiniWindow {
         id: miniWindow
         reader: root.reader
+        floating: gameMode.floating
         onExpand: gameMode.leave()
     }
 }

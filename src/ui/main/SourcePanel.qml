@@ -71,28 +71,50 @@ ColumnLayout {
                     id: windowMenu
                     objectName: "anyWindowMenu"
                     y: anyWindow.height + 4
+                    // Wide enough for whole labels (two windows of one program differ only in
+                    // their titles), kept inside the window.
+                    margins: 8
+                    width: Math.min(Math.max(anyWindow.width, widest + 56),
+                                    anyWindow.Window.window ? anyWindow.Window.window.width - 16 : 600)
                     readonly property var windows: SourceCardModel.otherWindows(panel.reader.sources)
+                    readonly property real widest: {
+                        let w = labelMetrics.advanceWidth(L10n.tr("Обновить список окон"))
+                        for (const s of windows) w = Math.max(w, labelMetrics.advanceWidth(L10n.tr(s.label)))
+                        return w
+                    }
+                    FontMetrics { id: labelMetrics; font.family: Theme.fontFamily; font.pixelSize: Theme.body }
                     MenuItem {
                         visible: windowMenu.windows.length === 0
                         height: visible ? implicitHeight : 0
                         enabled: false
                         text: L10n.tr("Других окон нет")
                     }
-                    Repeater {
+                    // The windows go between the first line and the divider: a Repeater in a
+                    // menu would put them at its end.
+                    Instantiator {
                         model: windowMenu.windows
                         delegate: MenuItem {
                             required property var modelData
-                            text: modelData.label
+                            objectName: "window-" + modelData.id
+                            text: L10n.tr(modelData.label)
+                            font.family: Theme.fontFamily
+                            font.pixelSize: Theme.body
                             onTriggered: panel.reader.selectedSourceID = modelData.id
                         }
+                        onObjectAdded: (index, object) => windowMenu.insertItem(index + 1, object)
+                        onObjectRemoved: (index, object) => windowMenu.removeItem(object)
                     }
                     MenuSeparator {}
                     MenuItem {
-                        text: "Весь экран"
+                        text: L10n.tr("Весь экран")
+                        font.family: Theme.fontFamily
+                        font.pixelSize: Theme.body
                         onTriggered: panel.reader.selectedSourceID = "screen"
                     }
                     MenuItem {
-                        text: "Обновить список окон"
+                        text: L10n.tr("Обновить список окон")
+                        font.family: Theme.fontFamily
+                        font.pixelSize: Theme.body
                         onTriggered: { panel.reader.refreshSources(); panel.reader.capturePreview() }
                     }
                 }
