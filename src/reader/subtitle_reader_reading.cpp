@@ -217,6 +217,7 @@ void SubtitleReader::Reading::start()
     if (m_live) m_live->motion().reset();
 
     const QString label = m_hub.selectedSource().label();
+    Diagnostics::write(QStringLiteral("reading start: ") + Diagnostics::escaped(label));
     if (m_services.journal) m_services.journal->begin(label);
     m_hub.setStatus(QStringLiteral("Подключаюсь к «") + label + QStringLiteral("»…"));
     runStart(++m_startGeneration);
@@ -290,6 +291,7 @@ void SubtitleReader::Reading::startScanLoop()
 
 void SubtitleReader::Reading::stop()
 {
+    if (m_hub.m_isRunning) Diagnostics::write(QStringLiteral("reading stop"));
     ++m_startGeneration;
     if (m_services.dubRecorder && m_services.dubRecorder->isRecording()) {
         const DubRecording::Finished finished = m_services.dubRecorder->finish();

@@ -123,6 +123,7 @@ public:
         return m_program.waitForStarted(10000);
     }
     [[nodiscard]] bool programRunning() const { return m_program.state() == QProcess::Running; }
+    [[nodiscard]] qint64 programPid() const { return m_program.processId(); }
 
     // What a user does to start reading: the space bar in the program's main window.
     bool pressStart()

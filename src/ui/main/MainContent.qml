@@ -176,6 +176,13 @@ Item {
         target: root.reader
         // A fresh still picture of a newly chosen source.
         function onSelectedSourceIDChanged() { root.reader.capturePreview() }
+        // Reading the whole screen: the window steps aside into the tray or the mini view, so
+        // the program never reads its own texts.
+        function onIsRunningChanged() {
+            if (root.reader.isRunning && root.window && root.window.visible
+                    && SourceCardModel.wholeScreenChosen(root.reader.selectedSource))
+                gameMode.enter()
+        }
     }
 
     CheckSheet {

@@ -148,6 +148,8 @@ ColumnLayout {
             symbol: "text.viewfinder"
             text: L10n.tr("Найти субтитры автоматически")
             fontSize: Theme.caption
+            // A button that looks like one: on glass, like the other soft buttons.
+            background: GlassSurface { radius: 15 }
             ToolTip.visible: hovered
             ToolTip.delay: 600
             ToolTip.text: L10n.tr("Включите момент, где персонаж говорит, и нажмите — приложение само поставит рамку на субтитры")
