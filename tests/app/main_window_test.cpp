@@ -59,7 +59,15 @@ QList<Word> words(const QImage& image, bool lightOnDark = true)
     QImage grey = image.convertToFormat(QImage::Format_Grayscale8);
     if (lightOnDark) grey.invertPixels();
     grey.scaled(image.size() * 3, Qt::IgnoreAspectRatio, Qt::SmoothTransformation).save(png);
-    const QString tsv = run(u"tesseract"_s, {png, u"-"_s, u"-l"_s, u"rus+eng"_s, u"tsv"_s});
+    // One thread: Tesseract's OpenMP threads crawl on a busy machine (the suite runs beside
+    // other tests).
+    QProcess ocr;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(u"OMP_THREAD_LIMIT"_s, u"1"_s);
+    ocr.setProcessEnvironment(env);
+    ocr.start(u"tesseract"_s, {png, u"-"_s, u"-l"_s, u"rus+eng"_s, u"tsv"_s});
+    ocr.waitForFinished(60000);
+    const QString tsv = QString::fromUtf8(ocr.readAllStandardOutput());
     QList<Word> out;
     for (const QString& line : tsv.split(u'\n')) {
         const QStringList f = line.split(u'\t');
@@ -310,6 +318,24 @@ TEST_F(MainWindowTest, ChoosesTheFixtureWindowMovesTheZoneByItsGripStartsWithSpa
     xdotool({u"key"_s, u"ctrl+alt+p"_s});
     EXPECT_TRUE(testing::waitUntil([&] { return programLog().contains(u"hotkey 3\n"_s); }, 5000))
         << "Ctrl+Alt+P did not reach the program";
+
+    // Stopped, the stage lets go of the spoken line: it would cover the game's own subtitle
+    // in the zone editor.
+    xdotool({u"windowactivate"_s, u"--sync"_s, m_window});
+    if (!programLog().contains(u"reading stop\n"_s)) xdotool({u"key"_s, u"--window"_s, m_window, u"space"_s});
+    ASSERT_TRUE(testing::waitUntil([&] { return programLog().contains(u"reading stop\n"_s); }, 5000))
+        << "reading did not stop";
+    EXPECT_TRUE(waitForText(u"stopped"_s, u"появятся"_s, 10, picture))
+        << "the last spoken line stayed on the stage after stop";
+
+    // The chosen window closes: the status line says so, instead of reading the whole
+    // screen in silence.
+    m_fixture.kill();
+    m_fixture.waitForFinished(5000);
+    EXPECT_TRUE(testing::waitUntil([&] { return programLog().contains(u"source gone: window"_s); }, 15000))
+        << "the program did not notice that the window closed";
+    EXPECT_TRUE(waitForText(u"window-gone"_s, u"закрылось"_s, 10, statusArea))
+        << "the status line does not say that the window closed";
 }
 
 TEST_F(MainWindowTest, WithoutATrayMinimisingAndClosingGoToTheMiniViewWhoseButtonsActAtTheFirstClick)
