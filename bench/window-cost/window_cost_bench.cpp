@@ -72,8 +72,10 @@ bool startSession(GameModeSession& session, bool reading, benchmark::State& stat
         state.SkipWithError("the session could not start");
         return false;
     }
-    if (!::tolveramin::testing::waitUntil([&] { return !session.logWith(QStringLiteral("app: ")).isEmpty()
-                                                       || session.log().size() > 3; }, 30000)) {
+    if (!::tolveramin::testing::waitUntil([&] {
+            return QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                                                 QStringLiteral("--name"), QStringLiteral("^TOLVERAMIN$")}) == 0;
+        }, 60000)) {
         state.SkipWithError("the program did not come up");
         return false;
     }

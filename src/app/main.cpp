@@ -15,6 +15,10 @@ using tolveramin::InstanceChannel;
 
 int main(int argc, char** argv)
 {
+    // Text recognition of a subtitle zone is small work: Tesseract's OpenMP threads would
+    // spin between calls and burn a core or more while reading an unchanged zone.
+    if (!qEnvironmentVariableIsSet("OMP_THREAD_LIMIT")) qputenv("OMP_THREAD_LIMIT", "1");
+    if (!qEnvironmentVariableIsSet("OMP_WAIT_POLICY")) qputenv("OMP_WAIT_POLICY", "PASSIVE");
     tolveramin::TolveraminApp app(argc, argv);
 
     // "--show", "--about" and "--quit" speak to the copy that already runs.

@@ -42,9 +42,6 @@ SoftButton {
             Text {
                 width: parent.width
                 text: tile.name
-                // Shrunk a little before it is cut: "PS Remote Play" fits a narrow column.
-                fontSizeMode: Text.HorizontalFit
-                minimumPixelSize: Theme.caption - 2
                 elide: Text.ElideRight
                 color: Theme.text
                 font.family: Theme.fontFamily
@@ -54,8 +51,6 @@ SoftButton {
             Text {
                 width: parent.width
                 text: tile.status
-                fontSizeMode: Text.HorizontalFit
-                minimumPixelSize: Theme.caption - 3
                 elide: Text.ElideRight
                 color: Qt.rgba(1, 1, 1, 0.55)
                 font.family: Theme.fontFamily

@@ -31,8 +31,10 @@ ColumnLayout {
             font.weight: Font.DemiBold
         }
         GridLayout {
+            id: tiles
             Layout.fillWidth: true
-            columns: 2
+            // Two tiles a row where their names fit whole, else one (the smallest window).
+            columns: width >= 330 ? 2 : 1
             columnSpacing: 8
             rowSpacing: 8
             enabled: !panel.reader.isRunning
@@ -133,7 +135,7 @@ ColumnLayout {
 
     Card {
         objectName: "zoneCard"
-        fill: panel.zoneOnly ? false : undefined
+        fill: false
         spacing: 10
         PanelTitle {
             title: "Зона субтитров"
@@ -245,6 +247,9 @@ ColumnLayout {
     Card {
         objectName: "inGameCard"
         visible: !panel.zoneOnly
+        // The last card takes what height the side column leaves (when this panel is the
+        // column's last; elsewhere the panel gets its natural height and nothing is left).
+        fill: true
         spacing: 10
         Text {
             text: L10n.tr("Во время игры")
