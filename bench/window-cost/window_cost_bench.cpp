@@ -61,6 +61,21 @@ void xdotoolMain(const QString& action)
                                                   QStringLiteral("^TOLVERAMIN$"), action});
 }
 
+// Waits (at most a minute) until the window has drawn and then drawn nothing for 3 s: the
+// start-up work is over.
+void settle(const GameModeSession& session)
+{
+    auto frames = [&] { return session.file(QStringLiteral("frames")).trimmed().toULongLong(); };
+    quint64 last = 0;
+    int still = 0;
+    for (int i = 0; i < 60 && still < 3; ++i) {
+        GameModeSession::pause(1000);
+        const quint64 now = frames();
+        still = now > 0 && now == last ? still + 1 : 0;
+        last = now;
+    }
+}
+
 // A session reading the fixture's unchanged line, or only the program when `reading` is false.
 bool startSession(GameModeSession& session, bool reading, benchmark::State& state)
 {
@@ -68,6 +83,8 @@ bool startSession(GameModeSession& session, bool reading, benchmark::State& stat
         state.SkipWithError(why.toUtf8().constData());
         return false;
     }
+    // The program counts the frames its window draws: the run waits until they settle.
+    qputenv("TOLVERAMIN_FRAME_LOG", session.path(QStringLiteral("frames")).toUtf8());
     if (!session.prepare() || (reading && !session.startFixture({})) || !session.startProgram()) {
         state.SkipWithError("the session could not start");
         return false;
@@ -80,7 +97,7 @@ bool startSession(GameModeSession& session, bool reading, benchmark::State& stat
         return false;
     }
     if (!reading) {
-        GameModeSession::pause(8000);  // the start-up work settles
+        settle(session);
         return true;
     }
     bool started = false;
@@ -113,7 +130,7 @@ void BM_ReadingUnchangedZone(benchmark::State& state, bool minimised)
         GameModeSession session;
         if (!startSession(session, true, state)) return;
         xdotoolMain(minimised ? QStringLiteral("windowminimize") : QStringLiteral("windowactivate"));
-        GameModeSession::pause(3000);
+        GameModeSession::pause(5000);
         const double percent = corePercent(session, 15);
         state.counters["core_percent"] = percent;
         std::printf("reading an unchanged zone, window %s: %.2f %% of one core (goal < %s)\n",
