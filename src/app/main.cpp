@@ -15,9 +15,8 @@ using tolveramin::InstanceChannel;
 
 int main(int argc, char** argv)
 {
-    // Text recognition of a subtitle zone is small work: Tesseract's OpenMP threads would
-    // spin between calls and burn a core or more while reading an unchanged zone.
-    if (!qEnvironmentVariableIsSet("OMP_THREAD_LIMIT")) qputenv("OMP_THREAD_LIMIT", "1");
+    // Tesseract's OpenMP threads would otherwise spin between recognitions and burn cores
+    // while an unchanged zone is read: they sleep instead.
     if (!qEnvironmentVariableIsSet("OMP_WAIT_POLICY")) qputenv("OMP_WAIT_POLICY", "PASSIVE");
     tolveramin::TolveraminApp app(argc, argv);
 

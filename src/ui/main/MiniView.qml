@@ -18,7 +18,8 @@ Item {
     // The help of the button under the pointer, shown in the state line: a tooltip would
     // cover the 30-point buttons in this small window and swallow their clicks.
     property string help: ""
-    // A passing message (for 8 s after it is set), e.g. where the main window went.
+    // A passing message in the title line (for 8 s after it is set), e.g. where the main
+    // window went.
     property string notice: ""
     property bool noticeShown: false
     onNoticeChanged: { noticeShown = notice !== ""; if (noticeShown) noticeTimer.restart() }
@@ -78,7 +79,8 @@ Item {
                 objectName: "miniTitle"
                 width: parent.width
                 elide: Text.ElideRight
-                text: MiniViewModel.title(mini.reader.isRunning, mini.reader.currentSpeaker, mini.reader.currentGender, mini.reader.isSpeaking)
+                text: mini.noticeShown ? mini.notice
+                    : MiniViewModel.title(mini.reader.isRunning, mini.reader.currentSpeaker, mini.reader.currentGender, mini.reader.isSpeaking)
                 color: "white"
                 font.family: Theme.fontFamily
                 font.pixelSize: Theme.callout
@@ -112,9 +114,7 @@ Item {
                     objectName: "miniState"
                     width: 150 - 28
                     elide: Text.ElideRight
-                    text: mini.help !== "" ? mini.help
-                        : mini.noticeShown ? mini.notice
-                        : MiniViewModel.stateText(mini.reader.isRunning, mini.reader.pipeline)
+                    text: mini.help !== "" ? mini.help : MiniViewModel.stateText(mini.reader.isRunning, mini.reader.pipeline)
                     color: Qt.rgba(1, 1, 1, 0.72)
                     font.family: Theme.fontFamily
                     font.pixelSize: Theme.caption

@@ -28,7 +28,7 @@ Window {
         sourceComponent: Component {
             MiniView {
                 reader: window.reader
-                notice: window.floating ? L10n.tr("Окно программы свёрнуто сюда") : ""
+                notice: window.floating ? L10n.tr("Окно свёрнуто сюда") : ""
                 onExpand: window.expand()
             }
         }
