@@ -72,7 +72,6 @@ void LivePreview::start(const CaptureTarget& target, bool light)
     // Counted from here: the new stream may call back before startStream returns.
     const quint64 generation = ++m_generation;
     m_rawCallbacks = 0;
-    m_lastKind = -1;
     setStalled(false);
     auto output = std::make_unique<Output>(*this, generation);
     Result<std::unique_ptr<CaptureStream>> started = m_backend.startStream(target, settings, *output);
@@ -138,10 +137,9 @@ void LivePreview::frameArrived(quint64 generation, FrameStatus status, const QIm
         }, Qt::QueuedConnection);
     }
     const bool complete = status == FrameStatus::Complete && !image.isNull();
-    // The first report and every change of kind; a stream that keeps reporting the same
-    // (an idle window, hours long) adds no line of its own.
-    const int kind = (status == FrameStatus::Complete ? 2 : 0) + (image.isNull() ? 0 : 1);
-    if (callbacks == 1 || m_lastKind.exchange(kind) != kind) {
+    // Reports logged ever further apart (the 1st, 2nd, 4th, 8th, …): a stream that runs for
+    // hours adds a line now and then, not one a minute.
+    if ((callbacks & (callbacks - 1)) == 0) {
         Diagnostics::write(QStringLiteral("live preview callback %1 status %2 image %3")
                                .arg(callbacks)
                                .arg(status == FrameStatus::Complete ? QStringLiteral("complete") : QStringLiteral("idle"),

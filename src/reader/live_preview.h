@@ -106,7 +106,6 @@ private:
     std::atomic<quint64> m_generation{0};
     std::atomic<int> m_rawCallbacks{0};
     std::atomic<int> m_framesShown{0};
-    std::atomic<int> m_lastKind{-1};  // of the last report logged
     mutable std::mutex m_lock;  // guards the two below
     QImage m_latest;
     SteadyTime m_lastSnapshot = kDistantPast;
