@@ -102,11 +102,13 @@ TEST_F(TolveraminAppTest, ShowsMainOpensAboutSurvivesClosingTheWindowAndQuitsOnC
     QStringList about;
     // A click that lands while the window is still busy starting is lost, as a user's would
     // be: the menu is tried again then, a few times at most.
-    for (int attempt = 0; attempt < 3 && about.isEmpty(); ++attempt) {
+    // The menu's first opening builds its popup, which takes long on a machine that never ran
+    // the program: the item is clicked only well after the menu was.
+    for (int attempt = 0; attempt < 4 && about.isEmpty(); ++attempt) {
         run(xdotool, {QStringLiteral("key"), QStringLiteral("Escape")});
         run(xdotool, {QStringLiteral("mousemove"), QStringLiteral("--window"), main.first(), QStringLiteral("30"),
                       QStringLiteral("12"), QStringLiteral("click"), QStringLiteral("1")});
-        testing::waitUntil([] { return false; }, 500);
+        testing::waitUntil([] { return false; }, 1500 + attempt * 1000);
         run(xdotool, {QStringLiteral("mousemove"), QStringLiteral("--window"), main.first(), QStringLiteral("60"),
                       QStringLiteral("40"), QStringLiteral("click"), QStringLiteral("1")});
         testing::waitUntil([&] { return !(about = windowsTitled(aboutTitle)).isEmpty(); }, 5000);
