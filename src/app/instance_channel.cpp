@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocalServer>
+
+#include <algorithm>
 #include <QLocalSocket>
 
 #include <unistd.h>
@@ -51,9 +53,13 @@ bool InstanceChannel::sendToRunning(Command command, int msecs)
     QLocalSocket socket;
     socket.connectToServer(socketPath());
     if (!socket.waitForConnected(msecs)) return false;
+    // Connected: a copy runs and listens. Its main thread may be busy for seconds (starting
+    // up on a slow machine), so the answer is waited for longer than the connection: giving
+    // up early would start a second copy beside it.
+    const int answerMsecs = std::max(msecs, kAnswerMsecs);
     socket.write((word(command) + QLatin1Char('\n')).toLatin1());
-    if (!socket.waitForBytesWritten(msecs)) return false;
-    if (!socket.waitForReadyRead(msecs)) return false;
+    if (!socket.waitForBytesWritten(answerMsecs)) return false;
+    if (!socket.waitForReadyRead(answerMsecs)) return false;
     return socket.readLine(kMaxCommandBytes).trimmed() == "ok";
 }
 

@@ -24,8 +24,11 @@ public:
     // ours under the temporary folder when the session has no runtime folder).
     [[nodiscard]] static QString socketPath();
 
-    // Sends a command to a running copy; true when one answered. Blocks for at most `msecs`.
+    // Sends a command to a running copy; true when one answered. Waits `msecs` for the
+    // connection and, once connected, up to kAnswerMsecs for the answer.
     static bool sendToRunning(Command command, int msecs = 2000);
+    // How long a copy that took the connection has to answer.
+    static constexpr int kAnswerMsecs = 15000;
 
     // Starts listening; false (with a reason) when the socket cannot be made.
     bool listen(QString* error = nullptr);

@@ -16,6 +16,9 @@ using tolveramin::InstanceChannel;
 
 int main(int argc, char** argv)
 {
+    // Tesseract's OpenMP threads would otherwise spin between recognitions and burn cores
+    // while an unchanged zone is read: they sleep instead.
+    if (!qEnvironmentVariableIsSet("OMP_WAIT_POLICY")) qputenv("OMP_WAIT_POLICY", "PASSIVE");
     tolveramin::TolveraminApp app(argc, argv);
 
     // "--show", "--about" and "--quit" speak to the copy that already runs.

@@ -1,6 +1,7 @@
 #include "app/tolveramin_app.h"
 
 #include "app/console_watch.h"
+#include "app/frame_log.h"
 #include "app/game_profiles_link.h"
 #include "app/game_voice_link.h"
 #include "app/instance_channel.h"
@@ -45,6 +46,7 @@
 #include "speech/voice_list_loader.h"
 #include "speech/voice_settings.h"
 #include "ui/design/character_palette.h"
+#include "ui/design/dark_palette.h"
 #include "ui/design/window_motion.h"
 #include "ui/main/streaming_clients_model.h"
 #include "video/video_settings.h"
@@ -71,6 +73,8 @@ TolveraminApp::TolveraminApp(int& argc, char** argv) : QApplication(argc, argv)
     setDesktopFileName(QStringLiteral("tolveramin"));
     // The program keeps running without a window (tray mode); only "quit" ends it.
     setQuitOnLastWindowClosed(false);
+    // Standard controls (menus, switches, sliders, dialogs) in the dark look of the window.
+    setPalette(darkPalette());
 }
 
 TolveraminApp::~TolveraminApp()
@@ -284,6 +288,7 @@ bool TolveraminApp::start()
                          {QStringLiteral("journal"), QVariant::fromValue<QObject*>(m_journal.get())},
                          {QStringLiteral("app"), QVariant::fromValue<QObject*>(this)}});
     if (!m_main) return false;
+    FrameLog::fromEnvironment(m_main, this);
     showMain();
     // The console link is watched from the moment the window is first shown.
     m_console->link().start();

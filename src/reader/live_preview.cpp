@@ -137,7 +137,9 @@ void LivePreview::frameArrived(quint64 generation, FrameStatus status, const QIm
         }, Qt::QueuedConnection);
     }
     const bool complete = status == FrameStatus::Complete && !image.isNull();
-    if (callbacks == 1 || callbacks % kLogEvery == 0) {
+    // Reports logged ever further apart (the 1st, 2nd, 4th, 8th, …): a stream that runs for
+    // hours adds a line now and then, not one a minute.
+    if ((callbacks & (callbacks - 1)) == 0) {
         Diagnostics::write(QStringLiteral("live preview callback %1 status %2 image %3")
                                .arg(callbacks)
                                .arg(status == FrameStatus::Complete ? QStringLiteral("complete") : QStringLiteral("idle"),
@@ -148,8 +150,11 @@ void LivePreview::frameArrived(quint64 generation, FrameStatus status, const QIm
     m_motion.ingest(image);
     m_scene.ingest(image);
     bool snapshot = false;
+    bool changed = true;
     {
         const std::lock_guard guard(m_lock);
+        // An unchanged picture (a still menu, a paused game) asks nobody to redraw.
+        changed = m_latest.isNull() || m_latest != image;
         m_latest = image;
         const SteadyTime now = m_clock.now();
         if (secondsBetween(m_lastSnapshot, now) > kSnapshotSeconds) {
@@ -157,9 +162,10 @@ void LivePreview::frameArrived(quint64 generation, FrameStatus status, const QIm
             snapshot = true;
         }
     }
-    emit frameReady();
+    if (changed) emit frameReady();
     const int shown = ++m_framesShown;
-    if (shown == 1 || shown % kLogEvery == 0)
+    // Spaced ever wider: 1, 2, 4, … frames.
+    if ((shown & (shown - 1)) == 0 && (shown == 1 || shown >= kLogEvery))
         Diagnostics::write(QStringLiteral("live preview frames %1, %2x%3").arg(shown).arg(image.width()).arg(image.height()));
     if (snapshot) {
         QPointer<LivePreview> self(this);

@@ -277,6 +277,7 @@ private:
     void scheduleFileDub(const DubFileRequest& request);
     void setLaunchingApp(std::optional<StreamingApp> app);
     void publishSelectedSource();
+    void setHasScreenAccess(bool access);
     void publishCaptureStalled();
     void waitForWindow(StreamingApp app, quint64 launch, int attempt);
 

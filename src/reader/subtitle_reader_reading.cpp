@@ -222,6 +222,7 @@ void SubtitleReader::Reading::start()
     if (m_live) m_live->motion().reset();
 
     const QString label = m_hub.selectedSource().label();
+    Diagnostics::write(QStringLiteral("reading start: ") + Diagnostics::escaped(label));
     if (m_services.journal) m_services.journal->begin(label);
     m_hub.setStatus(QStringLiteral("Подключаюсь к «") + label + QStringLiteral("»…"));
     runStart(++m_startGeneration);
@@ -295,6 +296,7 @@ void SubtitleReader::Reading::startScanLoop()
 
 void SubtitleReader::Reading::stop()
 {
+    if (m_hub.m_isRunning) Diagnostics::write(QStringLiteral("reading stop"));
     ++m_startGeneration;
     if (m_services.dubRecorder && m_services.dubRecorder->isRecording()) {
         const DubRecording::Finished finished = m_services.dubRecorder->finish();
@@ -327,6 +329,8 @@ void SubtitleReader::Reading::stop()
     setAutoPaused(std::nullopt);
     setStreamStalled(false);
     m_hub.setPipeline(Pipeline::Idle);
+    // The stage's line was the running game's: it would cover the subtitle in the zone editor.
+    m_hub.showVoicedLine(QString(), std::nullopt, Gender::Unknown);
     if (m_services.pitch) m_services.pitch->stop();  // finishes stopping by itself
     m_hub.setStatus(QStringLiteral("Остановлено."));
     if (m_services.voicing) m_services.voicing->runPendingDesigns();

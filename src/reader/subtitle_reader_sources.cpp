@@ -54,6 +54,9 @@ void SubtitleReader::refreshSources()
     CaptureContent content;
     if (m_services.capture) {
         Result<CaptureContent> listed = m_services.capture->content();
+        // No list of windows means no picture either (no X display, a Wayland-only session):
+        // the stage shows the screen access banner until a list comes.
+        setHasScreenAccess(bool(listed));
         if (!listed) {
             setStatus(listed.failure().userText);
             Diagnostics::write(listed.failure().logText);
@@ -61,6 +64,7 @@ void SubtitleReader::refreshSources()
         }
         content = std::move(listed.value());
     }
+    const CaptureSource before = selectedSource();
     QList<CaptureSource> sources = CaptureSources::build(content);
     if (sources != m_sources) {
         m_sources = std::move(sources);
@@ -69,9 +73,22 @@ void SubtitleReader::refreshSources()
     publishSelectedSource();
     const std::optional<QString> choice = CaptureSources::choose(m_sources, m_didAutoSelect, m_selectedSourceID,
                                                                  m_defaults.stringValue(kSourceKey));
-    if (!choice) return;
-    m_didAutoSelect = true;
-    setSelectedSourceID(*choice);
+    if (choice) {
+        m_didAutoSelect = true;
+        setSelectedSourceID(*choice);
+    }
+    // The chosen window closed: say so, rather than read the whole screen in silence.
+    if (before.windowID && selectedSource().id != before.id) {
+        Diagnostics::write(QStringLiteral("source gone: window %1").arg(*before.windowID));
+        setStatus(QStringLiteral("Окно «%1» закрылось — выберите окно с игрой").arg(before.appName));
+    }
+}
+
+void SubtitleReader::setHasScreenAccess(bool access)
+{
+    if (m_hasScreenAccess == access) return;
+    m_hasScreenAccess = access;
+    emit hasScreenAccessChanged();
 }
 
 void SubtitleReader::setSelectedSourceID(const QString& id)
@@ -79,6 +96,8 @@ void SubtitleReader::setSelectedSourceID(const QString& id)
     if (m_selectedSourceID != id) {
         m_selectedSourceID = id;
         emit selectedSourceIDChanged();
+        // The last line belonged to the old picture.
+        showVoicedLine(QString(), std::nullopt, Gender::Unknown);
     }
     publishSelectedSource();
     const auto entry = std::find_if(m_sources.cbegin(), m_sources.cend(),

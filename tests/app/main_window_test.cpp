@@ -62,7 +62,15 @@ QList<Word> words(const QImage& image, bool lightOnDark = true)
     QImage grey = image.convertToFormat(QImage::Format_Grayscale8);
     if (lightOnDark) grey.invertPixels();
     grey.scaled(image.size() * 3, Qt::IgnoreAspectRatio, Qt::SmoothTransformation).save(png);
-    const QString tsv = run(u"tesseract"_s, {png, u"-"_s, u"-l"_s, u"rus+eng"_s, u"tsv"_s});
+    // One thread: Tesseract's OpenMP threads crawl on a busy machine (the suite runs beside
+    // other tests).
+    QProcess ocr;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(u"OMP_THREAD_LIMIT"_s, u"1"_s);
+    ocr.setProcessEnvironment(env);
+    ocr.start(u"tesseract"_s, {png, u"-"_s, u"-l"_s, u"rus+eng"_s, u"tsv"_s});
+    ocr.waitForFinished(60000);
+    const QString tsv = QString::fromUtf8(ocr.readAllStandardOutput());
     QList<Word> out;
     for (const QString& line : tsv.split(u'\n')) {
         const QStringList f = line.split(u'\t');
@@ -121,6 +129,23 @@ std::optional<double> storedNumber(const QString& key)
     return v.isDouble() ? std::optional(v.toDouble()) : std::nullopt;
 }
 
+// The frames the scene graph rendered for the main window so far (the program keeps the
+// count in the file named by TOLVERAMIN_FRAME_LOG).
+std::optional<quint64> framesIn(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
+    bool ok = false;
+    const quint64 n = file.readAll().trimmed().toULongLong(&ok);
+    return ok ? std::optional(n) : std::nullopt;
+}
+
+QString programLog()
+{
+    QFile log(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + u"/TOLVERAMIN/diagnostics.log"_s);
+    return log.open(QIODevice::ReadOnly) ? QString::fromUtf8(log.readAll()) : QString();
+}
+
 class MainWindowTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -168,7 +193,12 @@ protected:
                                      bool lightOnDark = true)
     {
         for (int i = 0; i < tries; ++i) {
-            if (const auto box = find(words(shot(name), lightOnDark), text, area)) return box;
+            // Only the area is read, when there is one: far quicker on a busy machine.
+            const QImage image = shot(name);
+            const QRect part = area.isNull() ? image.rect() : area.intersected(image.rect());
+            QList<Word> found = words(image.copy(part), lightOnDark);
+            for (Word& w : found) w.box.translate(part.topLeft());
+            if (const auto box = find(found, text, area)) return box;
             pause(500);
         }
         return std::nullopt;
@@ -206,7 +236,7 @@ TEST_F(MainWindowTest, ChoosesTheFixtureWindowMovesTheZoneByItsGripStartsWithSpa
     pause(1500);
 
     // The any-window tile lists the fixture; choosing it puts its picture on the stage.
-    const auto tile = waitForText(u"start"_s, u"Другое"_s);
+    const auto tile = waitForText(u"start"_s, u"Другое"_s, 10, QRect(660, 0, 660, 860));
     ASSERT_TRUE(tile) << "the any-window tile is not on screen";
     click(tile->center());
     // The menu drops down under the tile: the plain windows, a separator, "Весь экран" and
@@ -293,10 +323,6 @@ TEST_F(MainWindowTest, ChoosesTheFixtureWindowMovesTheZoneByItsGripStartsWithSpa
         twice = seen >= 3;  // the fixture's own line in the picture, the stage's line, the transcript's row
         return twice;
     }, 30000);
-    auto programLog = [] {
-        QFile log(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + u"/TOLVERAMIN/diagnostics.log"_s);
-        return log.open(QIODevice::ReadOnly) ? QString::fromUtf8(log.readAll()) : QString();
-    };
     if (!twice)
         ADD_FAILURE() << "the fixture's line was not voiced within 30 s; the program's log ends:\n"
                       << programLog().right(6000).toStdString();
@@ -306,9 +332,25 @@ TEST_F(MainWindowTest, ChoosesTheFixtureWindowMovesTheZoneByItsGripStartsWithSpa
     xdotool({u"key"_s, u"ctrl+alt+p"_s});
     EXPECT_TRUE(testing::waitUntil([&] { return programLog().contains(u"hotkey 3\n"_s); }, 5000))
         << "Ctrl+Alt+P did not reach the program";
+
+    // Stopped (the stage's line goes with it: the reader's tests show that).
+    xdotool({u"windowactivate"_s, u"--sync"_s, m_window});
+    if (!programLog().contains(u"reading stop\n"_s)) xdotool({u"key"_s, u"--window"_s, m_window, u"space"_s});
+    ASSERT_TRUE(testing::waitUntil([&] { return programLog().contains(u"reading stop\n"_s); }, 5000))
+        << "reading did not stop";
+    shot(u"stopped"_s);
+
+    // The chosen window closes: the status line says so, instead of reading the whole
+    // screen in silence.
+    m_fixture.kill();
+    m_fixture.waitForFinished(5000);
+    EXPECT_TRUE(testing::waitUntil([&] { return programLog().contains(u"source gone: window"_s); }, 15000))
+        << "the program did not notice that the window closed";
+    EXPECT_TRUE(waitForText(u"window-gone"_s, u"закрылось"_s, 4, statusArea))
+        << "the status line does not say that the window closed";
 }
 
-TEST_F(MainWindowTest, WithoutATrayMinimisingShowsTheMiniView)
+TEST_F(MainWindowTest, WithoutATrayMinimisingAndClosingGoToTheMiniViewWhoseButtonsActAtTheFirstClick)
 {
     m_program.start(kProgram, {});
     ASSERT_TRUE(m_program.waitForStarted(5000));
@@ -317,24 +359,132 @@ TEST_F(MainWindowTest, WithoutATrayMinimisingShowsTheMiniView)
     m_window = main.first();
     xdotool({u"windowactivate"_s, u"--sync"_s, m_window});
     pause(1500);
-    const auto button = waitForText(u"before-minimise"_s, u"Свернуть"_s);
+    const auto button = waitForText(u"before-minimise"_s, u"Свернуть"_s, 10, QRect(0, 0, 1320, 90));
     ASSERT_TRUE(button);
     click(button->center());
     QStringList mini;
+    // On a machine that never ran the program the first click after start can come before
+    // the window takes input: it is given one more.
+    if (!testing::waitUntil([&] { return !(mini = windowsTitled(u"Мини-вид TOLVERAMIN"_s)).isEmpty(); }, 10000))
+        click(button->center());
     ASSERT_TRUE(testing::waitUntil([&] { return !(mini = windowsTitled(u"Мини-вид TOLVERAMIN"_s)).isEmpty(); }, 10000))
         << "the mini view did not appear";
-    // The main window stays: with no tray there would be nothing else to come back by.
-    EXPECT_EQ(windowsTitled(u"TOLVERAMIN"_s).size(), 1u);
-    // It shows the reader's state: not reading, so paused.
+    // No tray here: the mini view takes the main window's place and is the way back.
+    EXPECT_TRUE(testing::waitUntil([&] { return windowsTitled(u"TOLVERAMIN"_s).isEmpty(); }, 5000))
+        << "the main window stayed open";
     const QString miniWindow = mini.first();
-    bool paused = false;
-    for (int i = 0; i < 10 && !paused; ++i) {
-        pause(500);
-        const QString path = kArtifacts + u"/mini-view.png"_s;
-        run(u"import"_s, {u"-window"_s, miniWindow, path});
-        paused = find(words(QImage(path).convertToFormat(QImage::Format_RGB32)), u"Пауза"_s).has_value();
+    pause(500);
+    run(u"import"_s, {u"-window"_s, miniWindow, kArtifacts + u"/mini-view.png"_s});
+
+    // Each button once, at its centre: the strip is 62 high; after the 38-point avatar, the
+    // 150-point text column and two gaps of 12, the 30-point buttons stand 6 apart.
+    auto clickMini = [&](int button) {
+        const int x = 12 + 38 + 12 + 150 + 12 + 15 + button * 36;
+        xdotool({u"mousemove"_s, u"--window"_s, miniWindow, QString::number(x), u"31"_s});
+        pause(300);  // the pointer rests on the button, as a user's would
+        xdotool({u"click"_s, u"1"_s});
+    };
+    auto count = [](const QString& line) { return programLog().count(line); };
+    const qsizetype starts = count(u"reading start:"_s), stops = count(u"reading stop\n"_s);
+    clickMini(0);
+    EXPECT_TRUE(testing::waitUntil([&] { return count(u"reading start:"_s) == starts + 1; }, 5000))
+        << "the first click on play did not start reading";
+    run(u"import"_s, {u"-window"_s, miniWindow, kArtifacts + u"/mini-view-reading.png"_s});
+    clickMini(0);
+    EXPECT_TRUE(testing::waitUntil([&] { return count(u"reading stop\n"_s) == stops + 1; }, 5000))
+        << "the first click on stop did not stop reading";
+    clickMini(3);
+    ASSERT_TRUE(testing::waitUntil([&] { return windowsTitled(u"TOLVERAMIN"_s).size() == 1u; }, 5000))
+        << "the first click on expand did not bring the main window back";
+    EXPECT_TRUE(testing::waitUntil([&] { return windowsTitled(u"Мини-вид TOLVERAMIN"_s).isEmpty(); }, 5000));
+
+    // Closed by the window manager, the window goes to the mini view as well: the program is
+    // never left running with nothing on screen.
+    run(u"wmctrl"_s, {u"-i"_s, u"-c"_s, windowsTitled(u"TOLVERAMIN"_s).value(0)});
+    EXPECT_TRUE(testing::waitUntil([&] { return windowsTitled(u"Мини-вид TOLVERAMIN"_s).size() == 1u; }, 10000))
+        << "closing the window left no way back";
+}
+
+TEST_F(MainWindowTest, AnIdleWindowStopsDrawingWithThePointerRestingOnEachPanel)
+{
+    QTemporaryDir dir;
+    const QString frames = dir.filePath(u"frames"_s);
+    QProcessEnvironment env = m_program.processEnvironment();
+    env.insert(u"TOLVERAMIN_FRAME_LOG"_s, frames);
+    m_program.setProcessEnvironment(env);
+    m_program.start(kProgram, {});
+    ASSERT_TRUE(m_program.waitForStarted(5000));
+    QStringList main;
+    ASSERT_TRUE(testing::waitUntil([&] { return !(main = windowsTitled(u"TOLVERAMIN"_s)).isEmpty(); }, 20000));
+    m_window = main.first();
+    xdotool({u"windowactivate"_s, u"--sync"_s, m_window});
+    ASSERT_TRUE(testing::waitUntil([&] { return framesIn(frames).value_or(0) > 0; }, 20000)) << "no frame was drawn";
+    pause(3000);  // start-up work settles: sources listed, first preview shown
+
+    // The stage, the transcript, the zone card in the side column, and off every panel.
+    const struct {
+        const char* panel;
+        QPoint at;
+    } places[] = {{"stage", {400, 250}}, {"transcript", {400, 720}}, {"zone card", {1100, 560}}, {"header", {660, 20}}};
+    for (const auto& place : places) {
+        // The pointer comes in and moves a little (the edge shine turns), then rests.
+        for (int step = 0; step < 6; ++step) {
+            xdotool({u"mousemove"_s, u"--window"_s, m_window, QString::number(place.at.x() + step * 8),
+                     QString::number(place.at.y())});
+            pause(50);
+        }
+        pause(2000);  // the shine holds still within a second of the last move
+        const auto before = framesIn(frames);
+        pause(3000);
+        const auto after = framesIn(frames);
+        ASSERT_TRUE(before && after);
+        EXPECT_EQ(*after, *before) << "the window kept drawing with the pointer resting on the " << place.panel;
     }
-    EXPECT_TRUE(paused) << "the mini view does not show its state";
+}
+
+// The first screen and the any-window menu at the smallest window size, in both interface
+// languages, for the eye (saved as artifacts); the menu's own lines follow the language.
+TEST_F(MainWindowTest, TheSmallestWindowInBothLanguagesShowsTheAnyWindowMenuInThatLanguage)
+{
+    m_fixture.start(kFixture, {u"--title"_s, u"Fixture Game"_s, u"--background"_s, u"#00aa5a"_s,
+                               u"--line"_s, u"Где ты была всю ночь?"_s});
+    ASSERT_TRUE(m_fixture.waitForStarted(5000));
+    for (const QString& language : {u"ru"_s, u"uk"_s}) {
+        SCOPED_TRACE(language.toStdString());
+        // A home of its own per language: the stored language is the only setting.
+        QTemporaryDir config;
+        QDir(config.path()).mkpath(u"TOLVERAMIN"_s);
+        QFile defaults(config.filePath(u"TOLVERAMIN/defaults.json"_s));
+        ASSERT_TRUE(defaults.open(QIODevice::WriteOnly));
+        defaults.write(QJsonDocument(QJsonObject{{u"uiLanguage"_s, language}}).toJson());
+        defaults.close();
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove(u"QT_QPA_PLATFORM"_s);
+        env.insert(u"XDG_CONFIG_HOME"_s, config.path());
+        m_program.setProcessEnvironment(env);
+        m_program.start(kProgram, {});
+        ASSERT_TRUE(m_program.waitForStarted(5000));
+        QStringList main;
+        ASSERT_TRUE(testing::waitUntil([&] { return !(main = windowsTitled(u"TOLVERAMIN"_s)).isEmpty(); }, 20000));
+        m_window = main.first();
+        xdotool({u"windowsize"_s, u"--sync"_s, m_window, u"1100"_s, u"740"_s});
+        xdotool({u"windowactivate"_s, u"--sync"_s, m_window});
+        pause(2500);
+        shot(u"min-"_s + language + u"-start"_s);
+        const auto tile = waitForText(u"min-"_s + language + u"-find-tile"_s, language == u"ru"_s ? u"Другое"_s : u"нше"_s,
+                                      10, QRect(550, 0, 550, 740));
+        ASSERT_TRUE(tile) << "the any-window tile is not on screen";
+        click(tile->center());
+        const auto whole = waitForText(u"min-"_s + language + u"-any-window-menu"_s,
+                                       language == u"ru"_s ? u"экран"_s : u"екран"_s, 10,
+                                       QRect(tile->left() - 400, tile->bottom(), 800, 220));
+        EXPECT_TRUE(whole) << "the menu's whole-screen line is not in the interface language";
+        xdotool({u"key"_s, u"Escape"_s});
+        pause(300);
+        run(kProgram, {u"--quit"_s});
+        if (!m_program.waitForFinished(10000)) m_program.kill();
+        m_program.waitForFinished(5000);
+    }
 }
 
 // The key guide from the voices card, its key button opening the key sheet, an ElevenLabs key

@@ -25,7 +25,7 @@ QString run(const QString& program, const QStringList& args, int* exitCode = nul
 {
     QProcess p;
     p.start(program, args);
-    p.waitForFinished(10000);
+    p.waitForFinished(30000);  // a busy copy may take seconds to answer
     if (exitCode) *exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
     return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
 }
@@ -91,6 +91,8 @@ protected:
                 GTEST_SKIP() << tool << " is missing; run scripts/install-deps";
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+        // The program counts the frames it draws here: the window is clicked only once drawn.
+        env.insert(QStringLiteral("TOLVERAMIN_FRAME_LOG"), m_frames);
         m_program.setProcessEnvironment(env);
         m_program.setProcessChannelMode(QProcess::ForwardedChannels);
     }
@@ -101,7 +103,17 @@ protected:
             m_program.waitForFinished(5000);
         }
     }
+    // The window has drawn its first frame (on a machine that starts slowly the window is
+    // mapped, and black, well before).
+    bool drawn() const
+    {
+        QFile file(m_frames);
+        return file.open(QIODevice::ReadOnly) && file.readAll().trimmed().toULongLong() > 0;
+    }
+
     QProcess m_program;
+    QTemporaryDir m_dir;
+    QString m_frames = m_dir.filePath(QStringLiteral("frames"));
 };
 
 TEST_F(TolveraminAppTest, ShowsMainOpensAboutSurvivesClosingTheWindowAndQuitsOnCommand)
@@ -114,6 +126,8 @@ TEST_F(TolveraminAppTest, ShowsMainOpensAboutSurvivesClosingTheWindowAndQuitsOnC
         << "the main window did not appear";
     ASSERT_EQ(main.size(), 1);
     EXPECT_EQ(windowSize(main.first()), QSize(1320, 860));
+    ASSERT_TRUE(testing::waitUntil([&] { return drawn(); }, 30000)) << "the main window drew nothing";
+    testing::waitUntil([] { return false; }, 1000);  // the first frames of the start-up work
     QDir().mkpath(QStringLiteral(TOLVERAMIN_BINARY_DIR "/artifacts"));
     run(QStringLiteral("import"), {QStringLiteral("-window"), main.first(),
                                    QStringLiteral(TOLVERAMIN_BINARY_DIR "/artifacts/main-window.png")});
@@ -122,15 +136,22 @@ TEST_F(TolveraminAppTest, ShowsMainOpensAboutSurvivesClosingTheWindowAndQuitsOnC
     const QString xdotool = QStringLiteral("xdotool");
     // Other tests may show windows on the same display: bring ours to the front first.
     run(xdotool, {QStringLiteral("windowactivate"), QStringLiteral("--sync"), main.first()});
-    run(xdotool, {QStringLiteral("mousemove"), QStringLiteral("--window"), main.first(), QStringLiteral("30"),
-                  QStringLiteral("12"), QStringLiteral("click"), QStringLiteral("1")});
-    testing::waitUntil([] { return false; }, 300);
-    run(xdotool, {QStringLiteral("mousemove"), QStringLiteral("--window"), main.first(), QStringLiteral("60"),
-                  QStringLiteral("40"), QStringLiteral("click"), QStringLiteral("1")});
     const QString aboutTitle = QStringLiteral("О программе TOLVERAMIN");
     QStringList about;
-    ASSERT_TRUE(testing::waitUntil([&] { return !(about = windowsTitled(aboutTitle)).isEmpty(); }, 10000))
-        << "the About window did not open from the menu";
+    // A click that lands while the window is still busy starting is lost, as a user's would
+    // be: the menu is tried again then, a few times at most.
+    // The menu's first opening builds its popup, which takes long on a machine that never ran
+    // the program: the item is clicked only well after the menu was.
+    for (int attempt = 0; attempt < 4 && about.isEmpty(); ++attempt) {
+        run(xdotool, {QStringLiteral("key"), QStringLiteral("Escape")});
+        run(xdotool, {QStringLiteral("mousemove"), QStringLiteral("--window"), main.first(), QStringLiteral("30"),
+                      QStringLiteral("12"), QStringLiteral("click"), QStringLiteral("1")});
+        testing::waitUntil([] { return false; }, 1500 + attempt * 1000);
+        run(xdotool, {QStringLiteral("mousemove"), QStringLiteral("--window"), main.first(), QStringLiteral("60"),
+                      QStringLiteral("40"), QStringLiteral("click"), QStringLiteral("1")});
+        testing::waitUntil([&] { return !(about = windowsTitled(aboutTitle)).isEmpty(); }, 5000);
+    }
+    ASSERT_FALSE(about.isEmpty()) << "the About window did not open from the menu";
     const QSize aboutSize = windowSize(about.first());
     EXPECT_GT(aboutSize.width(), 100);
     EXPECT_LT(aboutSize.width(), 1320);
@@ -143,16 +164,19 @@ TEST_F(TolveraminAppTest, ShowsMainOpensAboutSurvivesClosingTheWindowAndQuitsOnC
     EXPECT_EQ(code, 0);
     EXPECT_TRUE(testing::waitUntil([&] { return windowsTitled(aboutTitle).size() == 1; }, 10000));
 
-    // The window manager's close: the window goes, the program stays.
+    // The window manager's close: the window goes, the program stays, in its mini view
+    // where there is no tray to come back by (as here).
     run(QStringLiteral("wmctrl"), {QStringLiteral("-i"), QStringLiteral("-c"), main.first()});
     ASSERT_TRUE(testing::waitUntil([&] { return windowsTitled(QStringLiteral("TOLVERAMIN")).isEmpty(); }, 10000));
-    testing::waitUntil([] { return false; }, 500);
+    EXPECT_TRUE(testing::waitUntil([&] { return windowsTitled(QStringLiteral("Мини-вид TOLVERAMIN")).size() == 1; }, 10000));
     EXPECT_EQ(m_program.state(), QProcess::Running);
 
     // Launching again brings the main window back.
     run(kProgram, {}, &code);
     EXPECT_EQ(code, 0);
     EXPECT_TRUE(testing::waitUntil([&] { return windowsTitled(QStringLiteral("TOLVERAMIN")).size() == 1; }, 10000));
+    EXPECT_TRUE(testing::waitUntil([&] { return windowsTitled(QStringLiteral("Мини-вид TOLVERAMIN")).isEmpty(); }, 5000))
+        << "the mini view stayed beside the window";
 
     run(kProgram, {QStringLiteral("--quit")}, &code);
     EXPECT_EQ(code, 0);

@@ -160,6 +160,7 @@ public:
     [[nodiscard]] bool programRunning() const { return m_program.state() == QProcess::Running; }
     // A variable for the program's environment (a service pointed at a loopback fake).
     void setEnvironment(const QString& name, const QString& value) { m_environment.insert(name, value); }
+    [[nodiscard]] qint64 programPid() const { return m_program.processId(); }
 
     // What a user does to start reading: the space bar in the program's main window.
     bool pressStart()

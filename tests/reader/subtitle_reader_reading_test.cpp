@@ -230,6 +230,7 @@ TEST_F(SubtitleReaderReadingTest, StopTearsEverythingDownAndFinishesADubRecordin
     m_fakes.dub.recording = true;
     m_fakes.dub.finished = {12.4, true};
     QSignalSpy dubReady(&reader(), &SubtitleReader::dubTrackReadyChanged);
+    reader().showVoicedLine(QStringLiteral("Где ты была?"), QStringLiteral("Марго"), Gender::Female);
 
     reader().stop();
     const QStringList expected{QStringLiteral("dub.finish"),   QStringLiteral("speech.stop"),
@@ -243,6 +244,9 @@ TEST_F(SubtitleReaderReadingTest, StopTearsEverythingDownAndFinishesADubRecordin
     EXPECT_EQ(dubReady.count(), 1);
     EXPECT_EQ(reader().status(), QStringLiteral("Остановлено."));
     EXPECT_EQ(reader().pipeline(), Pipeline::Idle);
+    // The stage lets go of the last line: it would cover the game's subtitle in the editor.
+    EXPECT_TRUE(reader().translatedText().isEmpty());
+    EXPECT_FALSE(reader().currentSpeaker().has_value());
     EXPECT_EQ(runningSubtitleStreams(), 0);
     EXPECT_FALSE(reader().scanLoop().looping());
     EXPECT_FALSE(reader().watchdog().watching());

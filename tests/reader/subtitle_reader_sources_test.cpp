@@ -135,9 +135,37 @@ TEST_F(SubtitleReaderSourcesTest, AFailedListingKeepsTheListAndSaysWhy)
     const auto reader = makeReader();
     reader->refreshSources();
     m_capture.listFailure = Failure{FailureKind::WaylandOnly, QStringLiteral("нужен X11"), QStringLiteral("capture: no X")};
+    QSignalSpy access(reader.get(), &SubtitleReader::hasScreenAccessChanged);
     reader->refreshSources();
     EXPECT_EQ(reader->status(), QStringLiteral("нужен X11"));
     EXPECT_EQ(reader->sources().size(), 2);
+    // Without a list there is no picture either: the stage shows the screen access banner.
+    EXPECT_FALSE(reader->hasScreenAccess());
+    m_capture.listFailure.reset();
+    reader->refreshSources();
+    EXPECT_TRUE(reader->hasScreenAccess());
+    EXPECT_EQ(access.count(), 2);
+}
+
+TEST_F(SubtitleReaderSourcesTest, AChosenWindowThatClosesIsToldAndTheStageLetsGoOfItsLine)
+{
+    m_capture.listed.windows = {kGame};
+    const auto reader = makeReader();
+    reader->refreshSources();
+    reader->setSelectedSourceID(QStringLiteral("21"));
+    reader->showVoicedLine(QStringLiteral("Где ты была?"), QStringLiteral("Марго"), Gender::Female);
+
+    m_capture.listed.windows = {};
+    reader->refreshSources();
+    EXPECT_EQ(reader->selectedSource().id, QStringLiteral("screen"));
+    EXPECT_EQ(reader->status(), QStringLiteral("Окно «Witcher3» закрылось — выберите окно с игрой"));
+    EXPECT_TRUE(reader->translatedText().isEmpty()) << "the closed game's line stayed on the stage";
+    EXPECT_FALSE(reader->currentSpeaker().has_value());
+
+    // Refreshing again says nothing new; a window that is only not chosen says nothing.
+    reader->setStatus(QStringLiteral("—"));
+    reader->refreshSources();
+    EXPECT_EQ(reader->status(), QStringLiteral("—"));
 }
 
 TEST_F(SubtitleReaderSourcesTest, LaunchingAMissingClientSaysSoOrOpensItsPage)

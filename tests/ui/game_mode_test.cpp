@@ -82,12 +82,14 @@ protected:
     QWindow m_mini;
 };
 
-TEST_F(GameModeTest, WithoutATrayTheMiniViewFloatsInTheCornerAndTheMainWindowStays)
+TEST_F(GameModeTest, WithoutATrayTheMiniViewFloatsInTheCornerInPlaceOfTheMainWindow)
 {
     auto mode = make(false);
     mode->enter();
     ASSERT_TRUE(testing::waitUntil([&] { return m_mini.isVisible(); }));
-    EXPECT_TRUE(m_main.isVisible());
+    // The floating view is the way back, so the main window makes way as with a tray.
+    EXPECT_FALSE(m_main.isVisible());
+    EXPECT_TRUE(mode->floating());
     const QRect area = m_main.screen()->availableGeometry();
     EXPECT_EQ(m_mini.geometry().topLeft(), QPoint(area.right() + 1 - 320 - 16, area.top() + 12));
 
@@ -96,6 +98,7 @@ TEST_F(GameModeTest, WithoutATrayTheMiniViewFloatsInTheCornerAndTheMainWindowSta
     EXPECT_FALSE(m_tray.shown);
     EXPECT_TRUE(m_main.isVisible());
     EXPECT_FALSE(mode->active());
+    EXPECT_FALSE(mode->floating());
 }
 
 TEST_F(GameModeTest, AVisibleTrayTakesTheMainWindowsPlaceAndEnteringTwiceMakesOneIcon)

@@ -3,13 +3,17 @@ import QtQuick.Shapes
 import Tolveramin.Design
 
 // The glint that runs along a surface's edge while the pointer is over it: a turning conic
-// gradient seen only through a thin ring just inside the outline. Takes no clicks.
+// gradient seen only through a thin ring just inside the outline. It turns only while the
+// pointer moves over the surface and holds still once the pointer rests, so a resting
+// pointer leaves nothing on screen that changes. Takes no clicks.
 Item {
     id: root
     property real radius: 12
     property real strength: 0.7
     property real period: 16
     property bool hovered: false
+    // The pointer moved over the surface a moment ago.
+    property bool moving: false
     readonly property alias state: shine
 
     enabled: false
@@ -17,7 +21,7 @@ Item {
     EdgeShineState {
         id: shine
         visible: root.hovered
-        live: root.hovered && !DesignRules.reduceMotion
+        live: root.hovered && root.moving && !DesignRules.reduceMotion
         strength: root.strength
         Component.onCompleted: apply()
     }

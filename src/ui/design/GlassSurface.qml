@@ -53,6 +53,12 @@ Item {
         strength: root.shineStrength
         period: root.shinePeriod
         hovered: hover.hovered
+        moving: hover.hovered && resting.running
     }
-    HoverHandler { id: hover }
+    HoverHandler {
+        id: hover
+        onPointChanged: if (hovered) resting.restart()
+    }
+    // How long the glint keeps turning after the pointer's last move.
+    Timer { id: resting; interval: 700 }
 }

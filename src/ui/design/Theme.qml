@@ -10,7 +10,7 @@ QtObject {
     readonly property string fontFamily: regular.status === FontLoader.Ready ? regular.name : "DejaVu Sans"
 
     // Type sizes in pixels.
-    readonly property int caption: 11
+    readonly property int caption: 12
     readonly property int subheadline: 12
     readonly property int callout: 13
     readonly property int body: 13

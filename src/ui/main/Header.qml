@@ -104,7 +104,7 @@ RowLayout {
             fontSize: Theme.caption
             ToolTip.visible: hovered
             ToolTip.delay: 600
-            ToolTip.text: L10n.tr("Свернуть в значок на панели задач; окно вернётся по клику на значок")
+            ToolTip.text: L10n.tr("Свернуть в значок на панели задач (или в мини-вид, где панели нет); окно вернётся по клику на него")
             onClicked: header.minimise()
         }
     }

@@ -168,13 +168,27 @@ Item {
     }
     Connections {
         target: root.window
-        function onVisibleChanged() { root.reader.windowVisibilityChanged() }
+        function onVisibleChanged() {
+            root.reader.windowVisibilityChanged()
+            // Shown again from elsewhere (a second launch): the tray mode ends with it.
+            if (root.window.visible && gameMode.active) gameMode.leave()
+        }
         function onActiveChanged() { root.reader.windowVisibilityChanged() }
+        // Closed by the window manager: the program goes to the tray, or to the floating mini
+        // view where there is none, so it can always be brought back.
+        function onClosing(close) { gameMode.enter() }
     }
     Connections {
         target: root.reader
         // A fresh still picture of a newly chosen source.
         function onSelectedSourceIDChanged() { root.reader.capturePreview() }
+        // Reading the whole screen: the window steps aside into the tray or the mini view, so
+        // the program never reads its own texts.
+        function onIsRunningChanged() {
+            if (root.reader.isRunning && root.window && root.window.visible
+                    && SourceCardModel.wholeScreenChosen(root.reader.selectedSource))
+                gameMode.enter()
+        }
     }
 
     CheckSheet {
@@ -192,6 +206,7 @@ Item {
     MiniWindow {
         id: miniWindow
         reader: root.reader
+        floating: gameMode.floating
         onExpand: gameMode.leave()
     }
 }

@@ -15,6 +15,16 @@ Item {
     readonly property var buttons: MiniViewModel.buttons(reader.isRunning, reader.isSpeaking, reader.history.length === 0,
                                                          typeof reader.skipLine === "function",
                                                          typeof reader.replay === "function")
+    // The help of the button under the pointer, shown in the state line: a tooltip would
+    // cover the 30-point buttons in this small window and swallow their clicks.
+    property string help: ""
+    // A passing message in the title line (for 8 s after it is set), e.g. where the main
+    // window went.
+    property string notice: ""
+    property bool noticeShown: false
+    onNoticeChanged: { noticeShown = notice !== ""; if (noticeShown) noticeTimer.restart() }
+    Component.onCompleted: if (notice !== "") { noticeShown = true; noticeTimer.restart() }
+    Timer { id: noticeTimer; interval: 8000; onTriggered: mini.noticeShown = false }
     implicitWidth: row.implicitWidth + 24
     implicitHeight: 62
 
@@ -69,7 +79,8 @@ Item {
                 objectName: "miniTitle"
                 width: parent.width
                 elide: Text.ElideRight
-                text: MiniViewModel.title(mini.reader.isRunning, mini.reader.currentSpeaker, mini.reader.currentGender, mini.reader.isSpeaking)
+                text: mini.noticeShown ? mini.notice
+                    : MiniViewModel.title(mini.reader.isRunning, mini.reader.currentSpeaker, mini.reader.currentGender, mini.reader.isSpeaking)
                 color: "white"
                 font.family: Theme.fontFamily
                 font.pixelSize: Theme.callout
@@ -85,10 +96,13 @@ Item {
                     color: MiniViewModel.tint(mini.reader.speakerTint, 0x5AF0B0)
                 }
                 Text {
-                    text: MiniViewModel.stateText(mini.reader.isRunning, mini.reader.pipeline)
-                    color: Qt.rgba(1, 1, 1, 0.65)
+                    objectName: "miniState"
+                    width: 150 - 28
+                    elide: Text.ElideRight
+                    text: mini.help !== "" ? mini.help : MiniViewModel.stateText(mini.reader.isRunning, mini.reader.pipeline)
+                    color: Qt.rgba(1, 1, 1, 0.72)
                     font.family: Theme.fontFamily
-                    font.pixelSize: Theme.caption - 1
+                    font.pixelSize: Theme.caption
                 }
             }
         }
@@ -119,8 +133,11 @@ Item {
                         }
                     }
                     opacity: enabled ? 1 : 0.4
-                    ToolTip.visible: hovered
-                    ToolTip.text: modelData.help
+                    Accessible.name: modelData.help
+                    onHoveredChanged: {
+                        if (hovered) mini.help = modelData.help
+                        else if (mini.help === modelData.help) mini.help = ""
+                    }
                     onClicked: {
                         if (modelData.id === "toggle") mini.reader.toggle()
                         else if (modelData.id === "skip") mini.reader.skipLine()

@@ -7,6 +7,8 @@ import Tolveramin.Controls
 Window {
     id: window
     required property QtObject reader
+    // In place of a tray icon: the view tells once that the main window went here.
+    property bool floating: false
     signal expand()
 
     title: L10n.tr("Мини-вид TOLVERAMIN")
@@ -26,6 +28,7 @@ Window {
         sourceComponent: Component {
             MiniView {
                 reader: window.reader
+                notice: window.floating ? L10n.tr("Окно свёрнуто сюда") : ""
                 onExpand: window.expand()
             }
         }

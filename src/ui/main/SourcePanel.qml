@@ -31,8 +31,10 @@ ColumnLayout {
             font.weight: Font.DemiBold
         }
         GridLayout {
+            id: tiles
             Layout.fillWidth: true
-            columns: 2
+            // Two tiles a row where their names fit whole, else one (the smallest window).
+            columns: width >= 330 ? 2 : 1
             columnSpacing: 8
             rowSpacing: 8
             enabled: !panel.reader.isRunning
@@ -71,28 +73,50 @@ ColumnLayout {
                     id: windowMenu
                     objectName: "anyWindowMenu"
                     y: anyWindow.height + 4
+                    // Wide enough for whole labels (two windows of one program differ only in
+                    // their titles), kept inside the window.
+                    margins: 8
+                    width: Math.min(Math.max(anyWindow.width, widest + 56),
+                                    anyWindow.Window.window ? anyWindow.Window.window.width - 16 : 600)
                     readonly property var windows: SourceCardModel.otherWindows(panel.reader.sources)
+                    readonly property real widest: {
+                        let w = labelMetrics.advanceWidth(L10n.tr("Обновить список окон"))
+                        for (const s of windows) w = Math.max(w, labelMetrics.advanceWidth(L10n.tr(s.label)))
+                        return w
+                    }
+                    FontMetrics { id: labelMetrics; font.family: Theme.fontFamily; font.pixelSize: Theme.body }
                     MenuItem {
                         visible: windowMenu.windows.length === 0
                         height: visible ? implicitHeight : 0
                         enabled: false
                         text: L10n.tr("Других окон нет")
                     }
-                    Repeater {
+                    // The windows go between the first line and the divider: a Repeater in a
+                    // menu would put them at its end.
+                    Instantiator {
                         model: windowMenu.windows
                         delegate: MenuItem {
                             required property var modelData
-                            text: modelData.label
+                            objectName: "window-" + modelData.id
+                            text: L10n.tr(modelData.label)
+                            font.family: Theme.fontFamily
+                            font.pixelSize: Theme.body
                             onTriggered: panel.reader.selectedSourceID = modelData.id
                         }
+                        onObjectAdded: (index, object) => windowMenu.insertItem(index + 1, object)
+                        onObjectRemoved: (index, object) => windowMenu.removeItem(object)
                     }
                     MenuSeparator {}
                     MenuItem {
-                        text: "Весь экран"
+                        text: L10n.tr("Весь экран")
+                        font.family: Theme.fontFamily
+                        font.pixelSize: Theme.body
                         onTriggered: panel.reader.selectedSourceID = "screen"
                     }
                     MenuItem {
-                        text: "Обновить список окон"
+                        text: L10n.tr("Обновить список окон")
+                        font.family: Theme.fontFamily
+                        font.pixelSize: Theme.body
                         onTriggered: { panel.reader.refreshSources(); panel.reader.capturePreview() }
                     }
                 }
@@ -111,7 +135,7 @@ ColumnLayout {
 
     Card {
         objectName: "zoneCard"
-        fill: panel.zoneOnly ? false : undefined
+        fill: false
         spacing: 10
         PanelTitle {
             title: "Зона субтитров"
@@ -126,6 +150,8 @@ ColumnLayout {
             symbol: "text.viewfinder"
             text: L10n.tr("Найти субтитры автоматически")
             fontSize: Theme.caption
+            // A button that looks like one: on glass, like the other soft buttons.
+            background: GlassSurface { radius: 15 }
             ToolTip.visible: hovered
             ToolTip.delay: 600
             ToolTip.text: L10n.tr("Включите момент, где персонаж говорит, и нажмите — приложение само поставит рамку на субтитры")
@@ -221,6 +247,9 @@ ColumnLayout {
     Card {
         objectName: "inGameCard"
         visible: !panel.zoneOnly
+        // The last card takes what height the side column leaves (when this panel is the
+        // column's last; elsewhere the panel gets its natural height and nothing is left).
+        fill: true
         spacing: 10
         Text {
             text: L10n.tr("Во время игры")

@@ -130,7 +130,7 @@ GlassSurface {
                                     Layout.fillWidth: true
                                     Layout.preferredWidth: 1
                                     spacing: 2
-                                    Text { text: row.shown.leftLabel; color: Qt.rgba(1, 1, 1, 0.4); font.family: Theme.fontFamily; font.pixelSize: 9; font.weight: Font.DemiBold }
+                                    Text { text: row.shown.leftLabel; color: Qt.rgba(1, 1, 1, 0.4); font.family: Theme.fontFamily; font.pixelSize: Theme.caption - 1; font.weight: Font.DemiBold }
                                     Text { Layout.fillWidth: true; textFormat: Text.RichText; text: row.shown.before; wrapMode: Text.Wrap; color: Qt.rgba(1, 1, 1, 0.6); font.family: Theme.fontFamily; font.pixelSize: Theme.caption }
                                 }
                                 SymbolIcon { Layout.alignment: Qt.AlignTop; Layout.topMargin: 14; name: "arrow.right"; width: 9; height: 9; opacity: 0.35 }
@@ -138,7 +138,7 @@ GlassSurface {
                                     Layout.fillWidth: true
                                     Layout.preferredWidth: 1
                                     spacing: 2
-                                    Text { text: row.shown.rightLabel; color: Qt.rgba(127 / 255, 227 / 255, 176 / 255, 0.85); font.family: Theme.fontFamily; font.pixelSize: 9; font.weight: Font.DemiBold }
+                                    Text { text: row.shown.rightLabel; color: Qt.rgba(127 / 255, 227 / 255, 176 / 255, 0.85); font.family: Theme.fontFamily; font.pixelSize: Theme.caption - 1; font.weight: Font.DemiBold }
                                     Text { Layout.fillWidth: true; textFormat: Text.RichText; text: row.shown.after; wrapMode: Text.Wrap; color: "white"; font.family: Theme.fontFamily; font.pixelSize: 14; font.weight: Font.Medium }
                                 }
                             }
@@ -187,20 +187,85 @@ GlassSurface {
         }
     }
 
-    // The one-line prompt of a correction.
+    // The one-line prompt of a correction: the whole line in a wide field, Return confirms,
+    // Escape cancels, both buttons in the program's own words.
     Dialog {
         id: fixDialog
+        objectName: "fixDialog"
         property var line: null
         parent: Overlay.overlay
         anchors.centerIn: parent
+        width: Math.min(560, parent ? parent.width - 80 : 560)
         modal: true
-        title: L10n.tr("Как озвучивать эту реплику")
-        standardButtons: Dialog.Ok | Dialog.Cancel
-        onAboutToShow: field.text = line ? line.translated : ""
-        TextField { id: field; implicitWidth: 240; focus: true }
+        padding: 20
+        topPadding: 16
+        onAboutToShow: { field.text = line ? line.translated : ""; field.selectAll(); field.forceActiveFocus() }
         onAccepted: {
             const text = field.text.trim()
             if (text !== "" && line) panel.reader.applyFix(line, text)
+        }
+        background: Rectangle {
+            radius: 16
+            color: "#1f1e2a"
+            border.width: 1
+            border.color: Qt.rgba(1, 1, 1, 0.16)
+        }
+        header: Text {
+            leftPadding: 20
+            rightPadding: 20
+            topPadding: 18
+            text: L10n.tr("Как озвучивать эту реплику")
+            color: Theme.text
+            font.family: Theme.fontFamily
+            font.pixelSize: Theme.title
+            font.weight: Font.DemiBold
+            wrapMode: Text.Wrap
+        }
+        contentItem: TextField {
+            id: field
+            objectName: "fixField"
+            color: Theme.text
+            font.family: Theme.fontFamily
+            font.pixelSize: Theme.body + 1
+            selectByMouse: true
+            leftPadding: 10
+            rightPadding: 10
+            background: Rectangle {
+                implicitHeight: 36
+                radius: 9
+                color: Qt.rgba(1, 1, 1, 0.07)
+                border.width: 1
+                border.color: field.activeFocus ? Qt.rgba(138 / 255, 106 / 255, 248 / 255, 0.9) : Qt.rgba(1, 1, 1, 0.16)
+            }
+            onAccepted: fixDialog.accept()
+        }
+        footer: Row {
+            layoutDirection: Qt.RightToLeft
+            rightPadding: 20
+            bottomPadding: 18
+            spacing: 10
+            SoftButton {
+                objectName: "fixSave"
+                text: L10n.tr("Сохранить")
+                textColor: "black"
+                fontSize: Theme.callout
+                leftPadding: 16
+                rightPadding: 16
+                implicitHeight: 32
+                focusPolicy: Qt.NoFocus
+                background: Rectangle { radius: 16; color: "white" }
+                onClicked: fixDialog.accept()
+            }
+            SoftButton {
+                text: L10n.tr("Отмена")
+                fontSize: Theme.callout
+                leftPadding: 16
+                rightPadding: 16
+                implicitHeight: 32
+                focusPolicy: Qt.NoFocus
+                background: GlassSurface { radius: 16 }
+                onClicked: fixDialog.reject()
+            }
         }
     }
 }

@@ -77,16 +77,23 @@ void GameMode::settled()
     Diagnostics::write(QStringLiteral("tray item frame=(%1, %2, %3, %4) visible=%5")
                            .arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height())
                            .arg(visible ? QStringLiteral("true") : QStringLiteral("false")));
-    if (visible) {
-        if (m_main) m_main->hide();
-    } else {
-        showPanel();
-    }
+    // Without a tray the floating mini view is the way back, so the main window can go too.
+    if (!visible) showPanel();
+    if (m_main && (visible || (m_mini && m_mini->isVisible()))) m_main->hide();
+    setFloating(!visible && m_mini && m_mini->isVisible());
+}
+
+void GameMode::setFloating(bool floating)
+{
+    if (m_floating == floating) return;
+    m_floating = floating;
+    emit floatingChanged();
 }
 
 void GameMode::leave()
 {
     m_settle->stop();
+    setFloating(false);
     if (m_mini) m_mini->hide();
     disconnect(m_running);
     disconnect(m_speaking);

@@ -22,10 +22,11 @@ class TrayIcon;
 // tray icon (a click opens the mini view beside it) and the icon tells whether reading runs
 // and whether a line is spoken.
 //
-// The main window is hidden only once the tray icon is really shown. Where there is no tray
-// (many desktops have none), the floating mini view comes up in the top-right corner of the
-// screen instead and the main window stays, so the program never ends up without a window
-// and without an icon. Main thread.
+// The main window is hidden once the tray icon is really shown. Where there is no tray (many
+// desktops have none), the floating mini view comes up in the top-right corner of the screen
+// instead and the main window goes only once that view is up: its expand button brings the
+// window back, so the program never ends up without a window and without an icon. Main
+// thread.
 class GameMode : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -34,6 +35,8 @@ class GameMode : public QObject {
     Q_PROPERTY(QWindow* mainWindow READ mainWindow WRITE setMainWindow NOTIFY mainWindowChanged)
     Q_PROPERTY(QWindow* miniWindow READ miniWindow WRITE setMiniWindow NOTIFY miniWindowChanged)
     Q_PROPERTY(bool active READ active NOTIFY activeChanged)
+    // The mini view floats in the corner in place of a tray icon that could not be shown.
+    Q_PROPERTY(bool floating READ floating NOTIFY floatingChanged)
     // How long the tray may take to give the icon a place before it counts as missing.
     Q_PROPERTY(int settleMs READ settleMs WRITE setSettleMs NOTIFY settleMsChanged)
 
@@ -52,6 +55,7 @@ public:
     [[nodiscard]] QWindow* miniWindow() const { return m_mini; }
     void setMiniWindow(QWindow* window);
     [[nodiscard]] bool active() const { return m_tray != nullptr; }
+    [[nodiscard]] bool floating() const { return m_floating; }
     [[nodiscard]] int settleMs() const { return m_settleMs; }
     void setSettleMs(int ms);
 
@@ -70,6 +74,7 @@ signals:
     void mainWindowChanged();
     void miniWindowChanged();
     void activeChanged();
+    void floatingChanged();
     void settleMsChanged();
 
 private slots:
@@ -77,6 +82,7 @@ private slots:
 
 private:
     void settled();
+    void setFloating(bool floating);
     void showPanel();
     void togglePopup();
 
@@ -89,6 +95,7 @@ private:
     QMetaObject::Connection m_running, m_speaking;
     QTimer* m_settle = nullptr;
     int m_settleMs = 800;
+    bool m_floating = false;
 };
 
 }  // namespace tolveramin

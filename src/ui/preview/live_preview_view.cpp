@@ -2,13 +2,50 @@
 
 #include "reader/live_preview.h"
 
+#include <QOpenGLContext>
+#include <QOpenGLFunctions>
 #include <QQuickWindow>
 #include <QSGSimpleTextureNode>
 #include <QSGTexture>
 
 namespace tolveramin {
 
-LivePreviewView::LivePreviewView(QQuickItem* parent) : QQuickItem(parent) { setFlag(ItemHasContents, true); }
+namespace {
+
+// Called on the render thread with the scene graph's context current.
+bool softwareRasteriser()
+{
+    QOpenGLContext* context = QOpenGLContext::currentContext();
+    if (!context) return false;
+    const auto* name = reinterpret_cast<const char*>(context->functions()->glGetString(GL_RENDERER));
+    if (!name) return false;
+    const QByteArray renderer(name);
+    return renderer.contains("llvmpipe") || renderer.contains("softpipe")
+        || renderer.contains("Software Rasterizer") || renderer.contains("SwiftShader");
+}
+
+}  // namespace
+
+LivePreviewView::LivePreviewView(QQuickItem* parent) : QQuickItem(parent)
+{
+    setFlag(ItemHasContents, true);
+    m_pace.setSingleShot(true);
+    connect(&m_pace, &QTimer::timeout, this, [this] {
+        if (!m_pending) return;
+        m_pending = false;
+        frameReady();
+    });
+}
+
+void LivePreviewView::frameReady()
+{
+    if (m_pace.isActive()) {
+        m_pending = true;
+        return;
+    }
+    update();
+    m_pace.start(1000 / (m_software.load() ? kSoftwareFramesPerSecond : kFramesPerSecond));
+}
 
 QObject* LivePreviewView::preview() const { return m_preview.data(); }
 
@@ -19,7 +56,7 @@ void LivePreviewView::setPreview(QObject* preview)
     disconnect(m_frames);
     m_preview = live;
     // Frames are announced on the stream's thread; the repaint is asked for on ours.
-    if (live) m_frames = connect(live, &LivePreview::frameReady, this, &QQuickItem::update, Qt::QueuedConnection);
+    if (live) m_frames = connect(live, &LivePreview::frameReady, this, &LivePreviewView::frameReady, Qt::QueuedConnection);
     emit previewChanged();
     update();
 }
@@ -33,6 +70,10 @@ QRectF LivePreviewView::fittedRect(const QSizeF& picture, const QSizeF& item)
 
 QSGNode* LivePreviewView::updatePaintNode(QSGNode* old, UpdatePaintNodeData*)
 {
+    if (!m_probed) {
+        m_probed = true;
+        m_software = softwareRasteriser();
+    }
     const QImage frame = m_preview ? m_preview->latestFrame() : QImage();
     const QRectF target = fittedRect(frame.size(), size());
     if (frame.isNull() || target.isEmpty() || !window()) {

@@ -4,6 +4,9 @@
 #include <QQuickItem>
 #include <QRectF>
 #include <QSizeF>
+#include <QTimer>
+
+#include <atomic>
 
 namespace tolveramin {
 
@@ -11,7 +14,9 @@ class LivePreview;
 
 // Shows the live preview's picture, fitted into the item with its aspect kept and centred;
 // nothing where the picture does not reach, and nothing at all while there is no picture.
-// Repaints when the preview has a new frame.
+// Repaints when the preview has a new frame, at most 15 times a second, and at most 5 times a
+// second where the scene graph draws with a software rasteriser (there every repaint of the
+// window costs whole cores).
 class LivePreviewView : public QQuickItem {
     Q_OBJECT
     QML_ELEMENT
@@ -24,6 +29,9 @@ public:
     [[nodiscard]] QObject* preview() const;
     void setPreview(QObject* preview);
 
+    static constexpr int kFramesPerSecond = 15;
+    static constexpr int kSoftwareFramesPerSecond = 5;
+
     // Where a picture of `picture` size is drawn inside an item of `item` size.
     [[nodiscard]] static QRectF fittedRect(const QSizeF& picture, const QSizeF& item);
 
@@ -34,8 +42,14 @@ protected:
     QSGNode* updatePaintNode(QSGNode* old, UpdatePaintNodeData* data) override;
 
 private:
+    void frameReady();
+
     QPointer<LivePreview> m_preview;
     QMetaObject::Connection m_frames;
+    QTimer m_pace;
+    bool m_pending = false;
+    bool m_probed = false;
+    std::atomic<bool> m_software{false};
 };
 
 }  // namespace tolveramin

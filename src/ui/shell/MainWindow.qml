@@ -28,6 +28,31 @@ ApplicationWindow {
     minimumWidth: 1100
     minimumHeight: 740
 
+    // The standard controls (the menu strip and its menus, switches, sliders, progress bars,
+    // dialogs, text fields) in the window's dark look; popups take it from the window.
+    palette.window: "#1b1a24"
+    palette.windowText: "white"
+    palette.base: "#242330"
+    palette.alternateBase: "#2c2b3a"
+    palette.text: "white"
+    palette.button: "#2c2b3a"
+    palette.buttonText: "white"
+    palette.brightText: "#ff8a8a"
+    palette.highlight: "#8a6af8"
+    palette.highlightedText: "white"
+    palette.light: "#4a485e"
+    palette.midlight: "#3a384c"
+    palette.mid: "#2a2938"
+    palette.dark: "#121119"
+    palette.shadow: "black"
+    palette.toolTipBase: "#2c2b3a"
+    palette.toolTipText: "white"
+    palette.placeholderText: Qt.rgba(1, 1, 1, 0.45)
+    palette.link: "#5af0b0"
+    palette.disabled.windowText: Qt.rgba(1, 1, 1, 0.45)
+    palette.disabled.text: Qt.rgba(1, 1, 1, 0.45)
+    palette.disabled.buttonText: Qt.rgba(1, 1, 1, 0.45)
+
     menuBar: MenuBar {
         Menu {
             title: "TOLVERAMIN"

@@ -1,0 +1,178 @@
+// What the program `tolveramin` costs with its main window, run for real under
+// scripts/test-env (Xvfb: Qt Quick draws with Mesa's software rasteriser there):
+//   - idle, the window shown and nothing changing: goal under 1 % of one core;
+//   - reading an unchanged zone of the fixture (a streaming client's window) with the main
+//     window minimised: goal under 3 %;
+//   - reading with the main window shown (its live preview on screen): goal under 50 %;
+//   - resident memory over a bounded reading run of 3 minutes with a new line every 3 s
+//     (not an hour: a shortened run, its growth after the first minute reported): goal flat.
+// CPU is the program's own process (all its threads), from /proc, over the wall time.
+#include "game_mode_session.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QProcess>
+
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+
+namespace tolveramin {
+namespace {
+
+using testing::GameModeSession;
+
+// User and system CPU seconds of a process so far.
+double cpuSeconds(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly)) return 0;
+    const QByteArray text = stat.readAll();
+    // Fields after the command name (which may hold spaces) in parentheses.
+    const QList<QByteArray> f = text.mid(text.lastIndexOf(')') + 2).split(' ');
+    if (f.size() < 13) return 0;
+    return double(f[11].toLongLong() + f[12].toLongLong()) / double(sysconf(_SC_CLK_TCK));
+}
+
+double residentMegabytes(qint64 pid)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly)) return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    return 0;
+}
+
+// The share of one core the program used over `seconds` from now.
+double corePercent(const GameModeSession& session, int seconds)
+{
+    const auto start = std::chrono::steady_clock::now();
+    const double before = cpuSeconds(session.programPid());
+    GameModeSession::pause(seconds * 1000);
+    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return 100.0 * (cpuSeconds(session.programPid()) - before) / wall;
+}
+
+void xdotoolMain(const QString& action)
+{
+    QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--name"),
+                                                  QStringLiteral("^TOLVERAMIN$"), action});
+}
+
+// Waits (at most a minute) until the window has drawn and then drawn nothing for 3 s: the
+// start-up work is over.
+void settle(const GameModeSession& session)
+{
+    auto frames = [&] { return session.file(QStringLiteral("frames")).trimmed().toULongLong(); };
+    quint64 last = 0;
+    int still = 0;
+    for (int i = 0; i < 60 && still < 3; ++i) {
+        GameModeSession::pause(1000);
+        const quint64 now = frames();
+        still = now > 0 && now == last ? still + 1 : 0;
+        last = now;
+    }
+}
+
+// A session reading the fixture's unchanged line, or only the program when `reading` is false.
+bool startSession(GameModeSession& session, bool reading, benchmark::State& state)
+{
+    if (const QString why = GameModeSession::missing(); !why.isEmpty()) {
+        state.SkipWithError(why.toUtf8().constData());
+        return false;
+    }
+    // The program counts the frames its window draws: the run waits until they settle.
+    qputenv("TOLVERAMIN_FRAME_LOG", session.path(QStringLiteral("frames")).toUtf8());
+    if (!session.prepare() || (reading && !session.startFixture({})) || !session.startProgram()) {
+        state.SkipWithError("the session could not start");
+        return false;
+    }
+    if (!::tolveramin::testing::waitUntil([&] {
+            return QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                                                 QStringLiteral("--name"), QStringLiteral("^TOLVERAMIN$")}) == 0;
+        }, 60000)) {
+        state.SkipWithError("the program did not come up");
+        return false;
+    }
+    if (!reading) {
+        settle(session);
+        return true;
+    }
+    bool started = false;
+    for (int i = 0; i < 40 && !started; ++i) {
+        GameModeSession::pause(500);
+        started = !session.logWith(QStringLiteral("auto start: ")).isEmpty();
+    }
+    if (!started) session.pressStart();
+    (void)session.show(QStringLiteral("Диктор: Проверка связи, начинаем."));
+    GameModeSession::pause(10000);  // the line is read and voiced; the zone stays unchanged
+    return true;
+}
+
+void BM_IdleWindowShown(benchmark::State& state)
+{
+    for (auto _ : state) {
+        GameModeSession session;
+        if (!startSession(session, false, state)) return;
+        const double percent = corePercent(session, 15);
+        state.counters["core_percent"] = percent;
+        std::printf("idle, window shown: %.2f %% of one core (goal < 1 %%)\n", percent);
+        state.SetIterationTime(1);
+    }
+}
+BENCHMARK(BM_IdleWindowShown)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+
+void BM_ReadingUnchangedZone(benchmark::State& state, bool minimised)
+{
+    for (auto _ : state) {
+        GameModeSession session;
+        if (!startSession(session, true, state)) return;
+        xdotoolMain(minimised ? QStringLiteral("windowminimize") : QStringLiteral("windowactivate"));
+        GameModeSession::pause(5000);
+        const double percent = corePercent(session, 15);
+        state.counters["core_percent"] = percent;
+        std::printf("reading an unchanged zone, window %s: %.2f %% of one core (goal < %s)\n",
+                    minimised ? "minimised" : "shown", percent, minimised ? "3 %" : "50 %");
+        state.SetIterationTime(1);
+    }
+}
+BENCHMARK_CAPTURE(BM_ReadingUnchangedZone, WindowMinimised, true)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK_CAPTURE(BM_ReadingUnchangedZone, WindowShown, false)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+
+void BM_ResidentMemoryWhileReading(benchmark::State& state)
+{
+    for (auto _ : state) {
+        GameModeSession session;
+        if (!startSession(session, true, state)) return;
+        double warm = 0, last = 0, peak = 0;
+        const auto start = std::chrono::steady_clock::now();
+        for (int i = 0; std::chrono::steady_clock::now() - start < std::chrono::minutes(3); ++i) {
+            (void)session.show(QStringLiteral("Реплика номер %1: идём дальше.").arg(i));
+            GameModeSession::pause(3000);
+            last = residentMegabytes(session.programPid());
+            peak = std::max(peak, last);
+            if (warm == 0 && std::chrono::steady_clock::now() - start > std::chrono::minutes(1)) warm = last;
+        }
+        state.counters["rss_after_warmup_mb"] = warm;
+        state.counters["rss_end_mb"] = last;
+        state.counters["growth_mb"] = last - warm;
+        std::printf("resident memory while reading: %.0f MB after 1 min, %.0f MB after 3 min (peak %.0f MB; goal flat)\n",
+                    warm, last, peak);
+        state.SetIterationTime(1);
+    }
+}
+BENCHMARK(BM_ResidentMemoryWhileReading)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+
+}  // namespace
+}  // namespace tolveramin
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
