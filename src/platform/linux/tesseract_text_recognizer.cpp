@@ -769,6 +769,8 @@ double weight(const QList<RecognizedLine>& lines)
 
 // A reading that needs no second opinion: some text, and every line of it well above the cut.
 constexpr float kConfidentLine = 0.75f;
+// How much more confidence-weighted text a second reading needs to replace a confident first.
+constexpr double kClearlyBetter = 1.05;
 bool confident(const QList<RecognizedLine>& lines)
 {
     bool any = false;
@@ -829,9 +831,14 @@ Result<QList<RecognizedLine>> TesseractTextRecognizer::recognize(const QImage& i
     Recognition recognition = read(prepared);
     if (!recognition.engineMissing && !prepared.settled && options.level == RecognitionLevel::Accurate) {
         const PreparedImage enclosed = preparedImage(image, options.level, Polarity::EnclosedLight);
-        if (!confident(recognition.lines) || reachesBeyond(enclosed, recognition.lines, image.size())) {
+        const bool sure = confident(recognition.lines);
+        if (!sure || reachesBeyond(enclosed, recognition.lines, image.size())) {
             Recognition other = read(enclosed);
-            if (weight(other.lines) > weight(recognition.lines)) recognition = std::move(other);
+            // A confident first reading gives way only to a clearly better one: two readings of
+            // the same words differ by a hair of confidence, and the outline's may have lost a
+            // full stop or a comma that the first one kept.
+            const double margin = sure ? kClearlyBetter : 1.0;
+            if (weight(other.lines) > margin * weight(recognition.lines)) recognition = std::move(other);
         }
     }
     if (recognition.engineMissing) {
