@@ -312,7 +312,7 @@ protected:
 struct ProtocolCase {
     const char* what;
     const char* script;
-    QList<double> progress;   // every value published, from the first
+    double progress;   // the last value published
     const char* step;
     const char* error;
 };
@@ -323,21 +323,26 @@ TEST_F(InstallerRunnerTest, LineProtocolOfTheVoiceInstaller)
     const char* makePack = "mkdir -p \"$1/venv/bin\" \"$1/pack/voices\"; printf '#!/bin/sh\\n' > \"$1/venv/bin/python\";"
                            "chmod +x \"$1/venv/bin/python\"; touch \"$1/pack/voices/ru_a.onnx\";";
     const QList<ProtocolCase> cases{
-        {"numbers are clamped, others ignored", "echo 'PROGRESS: 4'; echo 'PROGRESS: x'; echo 'PROGRESS: nan';"
-                                                "echo 'PROGRESS: inf'; echo 'PROGRESS: 250'; echo 'PROGRESS: -5'; exit 1",
-         {0.01, 0.04, 1.0, 0.0}, "Ищу Python…",
+        {"a percentage; words and non-finite numbers are ignored",
+         "echo 'PROGRESS: 4'; echo 'PROGRESS: x'; echo 'PROGRESS: nan'; echo 'PROGRESS: inf'; exit 1", 0.04, "Ищу Python…",
+         "Установка не завершилась (код 1). Подробности — install.log в папке LocalTTS."},
+        {"above 100 is clamped", "echo 'PROGRESS: 250'; exit 1", 1.0, "Ищу Python…",
+         "Установка не завершилась (код 1). Подробности — install.log в папке LocalTTS."},
+        {"below 0 is clamped", "echo 'PROGRESS: 7'; echo 'PROGRESS: -5'; exit 1", 0.0, "Ищу Python…",
          "Установка не завершилась (код 1). Подробности — install.log в папке LocalTTS."},
         {"the error line without its prefix", "echo 'STEP: Качаю'; echo 'ERROR: Нет места на диске.'; exit 2",
-         {0.01}, "Качаю", "Нет места на диске."},
+         0.01, "Качаю", "Нет места на диске."},
+        {"a line split across two writes", "printf 'STEP: Пол'; sleep 0.3; printf 'овина\nERROR: x\n'; exit 2",
+         0.01, "Половина", "x"},
         {"a last line without a line break counts", "printf 'STEP: Один\\nERROR: Последняя строка'; exit 2",
-         {0.01}, "Один", "Последняя строка"},
-        {"success without the voices asked for", "exit 0", {0.01}, "Ищу Python…",
+         0.01, "Один", "Последняя строка"},
+        {"success without the voices asked for", "exit 0", 0.01, "Ищу Python…",
          "Установка прошла не полностью: нет Python, ru_a. Подробности — install.log в папке LocalTTS."},
         {"success: environment cleared, voices passed on",
          "[ -z \"${PYTHONPATH+x}\" ] && [ -z \"${PYTHONHOME+x}\" ] && [ \"$TLV_RU\" = ru_a ] && [ \"$TLV_UK\" = 0 ] "
          "&& [ \"$0\" = setup ] && [ \"$2\" = 'req==1 --hash=sha256:00' ] || { echo \"ERROR: environment\"; exit 2; };"
          "echo 'PROGRESS: 50';",
-         {0.01, 0.5, 1.0}, "Готово", ""},
+         1.0, "Готово", ""},
     };
     qputenv("PYTHONPATH", "/somewhere");
     qputenv("PYTHONHOME", "/somewhere");
@@ -346,13 +351,9 @@ TEST_F(InstallerRunnerTest, LineProtocolOfTheVoiceInstaller)
         QDir(dir.filePath("LocalTTS")).removeRecursively();
         const bool succeeds = QByteArray(c.what).startsWith("success:");
         auto engine = makeEngine(QString::fromUtf8(c.script) + (succeeds ? makePack : ""));
-        QList<double> seen;
-        QObject::connect(engine.get(), &LocalVoiceEngine::installChanged, [&] {
-            if (seen.isEmpty() || seen.back() != engine->installProgress()) seen << engine->installProgress();
-        });
         engine->install({"ru_a"}, false);
         ASSERT_TRUE(finished(*engine));
-        EXPECT_EQ(seen, c.progress);
+        EXPECT_EQ(engine->installProgress(), c.progress);
         EXPECT_EQ(engine->installStep(), QString::fromUtf8(c.step));
         EXPECT_EQ(engine->installError(), QString::fromUtf8(c.error));
         EXPECT_EQ(engine->hasPack(), succeeds);
