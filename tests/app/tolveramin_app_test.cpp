@@ -3,6 +3,8 @@
 #include "support/wait.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSize>
@@ -123,6 +125,30 @@ TEST_F(TolveraminAppTest, ShowsMainOpensAboutSurvivesClosingTheWindowAndQuitsOnC
     // With nothing running, the quit command says so and fails.
     run(kProgram, {QStringLiteral("--quit")}, &code);
     EXPECT_EQ(code, 1);
+}
+
+TEST_F(TolveraminAppTest, LocalEngineSelfCheckRunsInTheProgramAndLogsEveryRow)
+{
+    const QString logPath = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
+        + QStringLiteral("/TOLVERAMIN/diagnostics.log");
+    const auto newLog = [&, before = QFileInfo(logPath).size()] {
+        QFile log(logPath);
+        if (!log.open(QIODevice::ReadOnly)) return QString();
+        log.seek(before);
+        return QString::fromUtf8(log.readAll());
+    };
+    QProcessEnvironment env = m_program.processEnvironment();
+    env.insert(QStringLiteral("TOLVERAMIN_LOCAL_SELFCHECK"), QStringLiteral("1"));
+    m_program.setProcessEnvironment(env);
+    m_program.start(kProgram, {});
+    ASSERT_TRUE(m_program.waitForStarted(5000));
+    ASSERT_TRUE(testing::waitUntil([&] { return newLog().contains(QStringLiteral("self-check Отпечаток голоса героя: ")); }, 60000))
+        << newLog().toStdString();
+    const QString log = newLog();
+    for (const char* row : {"self-check Движок на компьютере: ok — готов за ", "self-check Русский голос Qwen: ok — первый звук через ",
+                            "self-check Украинский голос: ok — ", "self-check Перевод RU→UA: ok — «",
+                            "self-check Распознавание Whisper: not installed — ", "self-check Поиск речи (VAD): ok — "})
+        EXPECT_TRUE(log.contains(QString::fromUtf8(row))) << row;
 }
 
 }  // namespace
