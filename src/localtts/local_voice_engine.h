@@ -308,8 +308,16 @@ private:
     void onInstallFinished(int exitCode, bool crashed);
     void onZonosFinished(int exitCode, bool crashed);
     [[nodiscard]] QProcessEnvironment installerEnvironment() const;
-    QCoro::Task<void> checkSpeech(QList<SelfCheckItem>& rows, std::function<void(const QString&)>& progress,
-                                  QString title, QString text, QString language, QString engine);
+    // The Russian phrase the recognition steps of the self-check listen to.
+    struct HeldSample {
+        std::vector<float> samples;
+        double rate = 24000;
+        QString text;
+        QString engine;
+    };
+    QCoro::Task<void> checkSpeech(QList<SelfCheckItem>& rows, std::optional<HeldSample>& held,
+                                  std::function<void(const QString&)>& progress, QString title, QString text,
+                                  QString language, QString engine);
     [[nodiscard]] QString setting(const QString& key, const QString& fallback) const;
     [[nodiscard]] static int freePort();
 
@@ -340,14 +348,6 @@ private:
     bool m_selfChecking = false;
     QString m_selfCheckStep;
     QList<SelfCheckItem> m_selfCheckItems;
-    // The Russian phrase the recognition steps listen to.
-    struct HeldSample {
-        std::vector<float> samples;
-        double rate = 24000;
-        QString text;
-        QString engine;
-    };
-    std::optional<HeldSample> m_heldSample;
 };
 
 }  // namespace tolveramin

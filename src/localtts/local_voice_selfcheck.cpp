@@ -49,8 +49,9 @@ double wordScore(const QString& spoken, const QString& heard)
 
 }  // namespace
 
-QCoro::Task<void> LocalVoiceEngine::checkSpeech(QList<SelfCheckItem>& rows, std::function<void(const QString&)>& progress,
-                                                QString title, QString text, QString language, QString engine)
+QCoro::Task<void> LocalVoiceEngine::checkSpeech(QList<SelfCheckItem>& rows, std::optional<HeldSample>& held,
+                                                std::function<void(const QString&)>& progress, QString title,
+                                                QString text, QString language, QString engine)
 {
     progress(QStringLiteral("Озвучиваю: ") + title + QStringLiteral("…"));
     QJsonObject body{{QStringLiteral("text"), text}, {QStringLiteral("lang"), language}, {QStringLiteral("voice"), QString()},
@@ -85,8 +86,8 @@ QCoro::Task<void> LocalVoiceEngine::checkSpeech(QList<SelfCheckItem>& rows, std:
         add(rows, title, true, QStringLiteral("первый звук через %1 с, фраза %2 с")
                                    .arg(firstByte->value_or(seconds(clock)), 0, 'f', 2)
                                    .arg(length, 0, 'f', 1));
-        if (language == QLatin1String("ru") && (!m_heldSample || engine == QLatin1String("zonos")))
-            m_heldSample = HeldSample{std::move(samples), rate, text, engine};
+        if (language == QLatin1String("ru") && (!held || engine == QLatin1String("zonos")))
+            held = HeldSample{std::move(samples), rate, text, engine};
     } else {
         add(rows, title, false, QStringLiteral("модель вернула тишину"));
     }
@@ -96,7 +97,7 @@ QCoro::Task<QList<SelfCheckItem>> LocalVoiceEngine::selfCheck(QString quality, s
 {
     if (!progress) progress = [](const QString&) {};
     QList<SelfCheckItem> rows;
-    m_heldSample.reset();
+    std::optional<HeldSample> held;
     if (!isInstalled()) {
         add(rows, kEngineTitle, std::nullopt, QStringLiteral("Локальные голоса не скачаны"));
         co_return rows;
@@ -113,17 +114,17 @@ QCoro::Task<QList<SelfCheckItem>> LocalVoiceEngine::selfCheck(QString quality, s
 
     const QString qwenTitle = QStringLiteral("Русский голос Qwen");
     if (hasRussian())
-        co_await checkSpeech(rows, progress, qwenTitle, kRussianPhrase, QStringLiteral("ru"), QStringLiteral("qwen"));
+        co_await checkSpeech(rows, held, progress, qwenTitle, kRussianPhrase, QStringLiteral("ru"), QStringLiteral("qwen"));
     else
         add(rows, qwenTitle, std::nullopt, QStringLiteral("не скачан"));
     const QString zonosTitle = QStringLiteral("Русский голос ZONOS3");
     if (hasZonos())
-        co_await checkSpeech(rows, progress, zonosTitle, kRussianPhrase, QStringLiteral("ru"), QStringLiteral("zonos"));
+        co_await checkSpeech(rows, held, progress, zonosTitle, kRussianPhrase, QStringLiteral("ru"), QStringLiteral("zonos"));
     else
         add(rows, zonosTitle, std::nullopt, QStringLiteral("не скачан"));
     const QString ukTitle = QStringLiteral("Украинский голос");
     if (hasUkrainian()) {
-        co_await checkSpeech(rows, progress, ukTitle, kUkrainianPhrase, QStringLiteral("uk"), QString());
+        co_await checkSpeech(rows, held, progress, ukTitle, kUkrainianPhrase, QStringLiteral("uk"), QString());
         progress(QStringLiteral("Перевожу RU→UA…"));
         clock.restart();
         const auto translated = co_await translate(kTranslateSentence, quality);
@@ -138,9 +139,8 @@ QCoro::Task<QList<SelfCheckItem>> LocalVoiceEngine::selfCheck(QString quality, s
     }
 
     std::optional<std::vector<float>> sample;
-    if (m_heldSample) sample = resample(m_heldSample->samples, m_heldSample->rate, 16000);
-    const QString heardText = m_heldSample ? m_heldSample->text : QString();
-    m_heldSample.reset();
+    if (held) sample = resample(held->samples, held->rate, 16000);
+    const QString heardText = held ? held->text : QString();
 
     const QString asrTitle = QStringLiteral("Распознавание Whisper");
     if (!hasWhisper()) {
