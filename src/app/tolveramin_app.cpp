@@ -295,6 +295,11 @@ bool TolveraminApp::start()
     // TOLVERAMIN_SELFTEST (any value): five fixed lines through the speaking engine.
     if (SpeechEngine::selfTestRequested())
         m_speech->engine().selfTest(SpeechSettings::from(*m_settings, UserDefaults::standard()));
+    // TOLVERAMIN_LOCAL_SELFCHECK (any value): the local engine's self-check at start; its rows
+    // go to the diagnostic log (the same check runs from LocalVoiceEngine::runSelfCheck).
+    if (qEnvironmentVariableIsSet("TOLVERAMIN_LOCAL_SELFCHECK"))
+        LocalVoiceEngine::shared().runSelfCheck(
+            UserDefaults::standard().stringValue(QStringLiteral("localQuality")).value_or(QStringLiteral("8bit")));
     return true;
 }
 

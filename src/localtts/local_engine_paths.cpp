@@ -3,6 +3,7 @@
 #include "core/data_folder.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 
 namespace tolveramin {
@@ -66,6 +67,41 @@ bool LocalEnginePaths::hasProgram() const
 {
     const QFileInfo info(program);
     return info.isFile() && info.isExecutable();
+}
+
+bool LocalEnginePaths::hasPack() const
+{
+    const QFileInfo python(file(QStringLiteral("venv/bin/python")));
+    return !base.isEmpty() && python.isExecutable();
+}
+
+QStringList LocalEnginePaths::packVoices() const
+{
+    if (base.isEmpty()) return {};
+    QStringList ids;
+    const QStringList models = QDir(file(QStringLiteral("pack/voices"))).entryList({QStringLiteral("*.onnx")}, QDir::Files, QDir::Name);
+    for (const QString& model : models) ids << model.chopped(5);
+    return ids;
+}
+
+QStringList LocalEnginePaths::fastModelFiles()
+{
+    return {QStringLiteral("backbone.onnx"), QStringLiteral("codec.onnx"), QStringLiteral("speaker.onnx"),
+            QStringLiteral("steer.onnx")};
+}
+
+bool LocalEnginePaths::hasFastPack() const
+{
+    if (base.isEmpty()) return false;
+    for (const QString& model : fastModelFiles())
+        if (!QFileInfo(file(QStringLiteral("fast/models/") + model)).isFile()) return false;
+    return true;
+}
+
+bool LocalEnginePaths::hasRecognition(const QString& language) const
+{
+    if (language == QLatin1String("en")) return hasWhisper();
+    return !base.isEmpty() && !language.isEmpty() && QFileInfo::exists(file(QStringLiteral("pack/asr/") + language));
 }
 
 }  // namespace tolveramin

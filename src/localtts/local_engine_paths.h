@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 namespace tolveramin {
 
@@ -22,6 +23,13 @@ namespace tolveramin {
 //   hasSpeechModel("clean")  false (no speech cleaner is built in)
 //   hasSpeechModel("parakeet"), hasWhisper   PocketSphinx's English model (pocketsphinx-en-us)
 //   any other kind           false
+//
+// The optional voice pack (downloaded by the voice installer into the data folder):
+//   hasPack                  its Python environment, "venv/bin/python", is there
+//   packVoices               the ids of its voices: "pack/voices/<id>.onnx" (each written only
+//                            after its digest was checked, after its configuration)
+//   hasFastPack              the four model files of the fast Russian voices, "fast/models/"
+//   hasRecognition(language) "en": hasWhisper; another language: "pack/asr/<language>" exists
 struct LocalEnginePaths {
     QString base;          // the engine's data folder, "<data folder>/LocalTTS"
     QString program;       // tolveramin-voiced
@@ -46,6 +54,12 @@ struct LocalEnginePaths {
     [[nodiscard]] bool hasSpeechModel(const QString& kind) const;
     [[nodiscard]] bool hasWhisper() const;
     [[nodiscard]] bool hasProgram() const;
+    [[nodiscard]] bool hasPack() const;
+    [[nodiscard]] QStringList packVoices() const;
+    [[nodiscard]] bool hasFastPack() const;
+    [[nodiscard]] bool hasRecognition(const QString& language) const;
+    // The fast voices' model files, in the order the installer fetches them.
+    static QStringList fastModelFiles();
 
 private:
     [[nodiscard]] bool hasDictionary(const char* language) const;

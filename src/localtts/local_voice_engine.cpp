@@ -39,7 +39,7 @@ LocalVoiceEngine::~LocalVoiceEngine() { endProcessesNow(); }
 
 void LocalVoiceEngine::endProcessesNow()
 {
-    for (QProcess* p : {m_process, m_installProcess}) {
+    for (QProcess* p : {m_process, m_installRun.process, m_zonosRun.process}) {
         if (!p) continue;
         p->disconnect(this);
         if (p->state() != QProcess::NotRunning) {

@@ -13,7 +13,11 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QProcessEnvironment>
 #include <QString>
+#include <QStringList>
+#include <QUuid>
+#include <QVariantList>
 
 #include <functional>
 #include <optional>
@@ -34,6 +38,15 @@ struct LocalVoice {
 };
 
 // Audio of one spoken line: mono float samples and their rate.
+// One row of the engine's self-check: a part of the engine and how it did. `ok`: true passed,
+// false failed, none not installed.
+struct SelfCheckItem {
+    QUuid id;
+    QString title;
+    std::optional<bool> ok;
+    QString detail;
+};
+
 struct LocalSpeech {
     std::vector<float> samples;
     double rate = 24000;
@@ -79,6 +92,16 @@ class LocalVoiceEngine : public QObject {
     Q_PROPERTY(QString installStep READ installStep NOTIFY installChanged)
     Q_PROPERTY(double installProgress READ installProgress NOTIFY installChanged)
     Q_PROPERTY(QString installError READ installError NOTIFY installChanged)
+    Q_PROPERTY(bool zonosInstalling READ zonosInstalling NOTIFY zonosChanged)
+    Q_PROPERTY(QString zonosStep READ zonosStep NOTIFY zonosChanged)
+    Q_PROPERTY(double zonosProgress READ zonosProgress NOTIFY zonosChanged)
+    Q_PROPERTY(QString zonosError READ zonosError NOTIFY zonosChanged)
+    Q_PROPERTY(bool hasPack READ hasPack NOTIFY installChanged)
+    Q_PROPERTY(QStringList packVoices READ packVoices NOTIFY installChanged)
+    Q_PROPERTY(bool hasFastPack READ hasFastPack NOTIFY zonosChanged)
+    Q_PROPERTY(bool selfChecking READ selfChecking NOTIFY selfCheckChanged)
+    Q_PROPERTY(QString selfCheckStep READ selfCheckStep NOTIFY selfCheckChanged)
+    Q_PROPERTY(QVariantList selfCheckRows READ selfCheckRows NOTIFY selfCheckChanged)
 
 public:
     enum class StatusKind { NotInstalled, Stopped, Starting, Ready, Failed };
@@ -97,6 +120,14 @@ public:
         std::function<std::optional<double>(const QString& wavPath)> wavPitch;
         // Interface translation of voice titles and pitch words (L10n::tr in the program).
         std::function<QString(const QString&)> translate;
+        // The installer scripts' texts; empty: the ones built into the program.
+        QString voicesScript;
+        QString fastScript;
+        // The requirement lines of the voice pack's libraries; none: the pinned list for this
+        // machine (packRequirements()).
+        std::optional<QStringList> requirements;
+        // Added to the installers' environment (the download hosts in tests).
+        QHash<QString, QString> installEnvironment;
     };
 
     explicit LocalVoiceEngine(Options options, QObject* parent = nullptr);
@@ -151,10 +182,44 @@ public:
 
     // ---- the built-in engine's set-up (voice lists and samples into "LocalTTS") ----
     void install();
-    [[nodiscard]] bool isInstalling() const { return m_installProcess != nullptr; }
+    [[nodiscard]] bool isInstalling() const { return m_installRun.process != nullptr; }
     [[nodiscard]] QString installStep() const { return m_installStep; }
     [[nodiscard]] double installProgress() const { return m_installProgress; }
     [[nodiscard]] QString installError() const { return m_installError.value_or(QString()); }
+
+    // ---- the optional voice pack and the fast Russian voices (downloaded) ----
+    // Installs the pack's environment and libraries, the Russian voices `ru` and, with `uk`,
+    // the Ukrainian ones; progress in the install properties. Returns at once; ignored while
+    // an install runs.
+    Q_INVOKABLE void install(const QStringList& ru, bool uk);
+    // Installs the fast Russian voices; progress in the zonos properties. Needs the built-in
+    // engine; ignored while it runs.
+    Q_INVOKABLE void installZonos();
+    // Stops a running install; the scripts leave no partly downloaded file.
+    Q_INVOKABLE void cancelInstall();
+    Q_INVOKABLE void cancelZonos();
+    [[nodiscard]] bool zonosInstalling() const { return m_zonosRun.process != nullptr; }
+    [[nodiscard]] QString zonosStep() const { return m_zonosStep; }
+    [[nodiscard]] double zonosProgress() const { return m_zonosProgress; }
+    [[nodiscard]] QString zonosError() const { return m_zonosError.value_or(QString()); }
+    [[nodiscard]] bool hasPack() const { return m_paths.hasPack(); }
+    [[nodiscard]] QStringList packVoices() const { return m_paths.packVoices(); }
+    [[nodiscard]] bool hasFastPack() const { return m_paths.hasFastPack(); }
+    // The pinned libraries of the pack for this machine (CPU, or GPU where an NVIDIA device is).
+    [[nodiscard]] static QStringList packRequirements();
+    [[nodiscard]] static QString builtInScript(const QString& name);
+
+    // ---- self-check ----
+    // Starts the engine and tries every installed part (voices, translation, recognition,
+    // speech detection, voice prints); one row per part, in the order they ran, each also
+    // written to the diagnostic log. Never fails as a whole.
+    QCoro::Task<QList<SelfCheckItem>> selfCheck(QString quality, std::function<void(const QString&)> progress);
+    // The same for the interface: rows in selfCheckRows, the running step in selfCheckStep.
+    Q_INVOKABLE void runSelfCheck(const QString& quality);
+    [[nodiscard]] bool selfChecking() const { return m_selfChecking; }
+    [[nodiscard]] QString selfCheckStep() const { return m_selfCheckStep; }
+    [[nodiscard]] QVariantList selfCheckRows() const;
+    [[nodiscard]] const QList<SelfCheckItem>& selfCheckItems() const { return m_selfCheckItems; }
 
     // ---- speaking and custom voices ----
     [[nodiscard]] HttpRequest speakRequest(const QString& text, DubLanguage language,
@@ -198,6 +263,8 @@ signals:
     void statusChanged();
     void healthChanged();
     void installChanged();
+    void zonosChanged();
+    void selfCheckChanged();
 
 private:
     void setStatus(LocalEngineStatus status);
@@ -223,8 +290,34 @@ private:
     QCoro::Task<Result<QJsonObject>> postSamples(QString route, std::vector<float> samples, HttpHeaders headers,
                                                  int timeoutMs, QString statusText, QString field,
                                                  bool fieldIsArray = false);
-    void onInstallOutput();
+    // One run of an installer: its process, the output not yet split into lines, the last
+    // error line, and whether we stopped it.
+    struct InstallRun {
+        QProcess* process = nullptr;
+        QByteArray buffer;
+        QString lastError;
+        QString log;
+        bool cancelled = false;
+        bool zonos = false;
+    };
+    enum class InstallKind { BuiltIn, Pack };
+    // Empty, or the message to show when the process could not start.
+    QString startInstaller(InstallRun& run, const QString& program, const QStringList& arguments,
+                        const QProcessEnvironment& environment, const QString& logName);
+    void readInstallerOutput(InstallRun& run, bool atEnd);
     void onInstallFinished(int exitCode, bool crashed);
+    void onZonosFinished(int exitCode, bool crashed);
+    [[nodiscard]] QProcessEnvironment installerEnvironment() const;
+    // The Russian phrase the recognition steps of the self-check listen to.
+    struct HeldSample {
+        std::vector<float> samples;
+        double rate = 24000;
+        QString text;
+        QString engine;
+    };
+    QCoro::Task<void> checkSpeech(QList<SelfCheckItem>& rows, std::optional<HeldSample>& held,
+                                  std::function<void(const QString&)>& progress, QString title, QString text,
+                                  QString language, QString engine);
     [[nodiscard]] QString setting(const QString& key, const QString& fallback) const;
     [[nodiscard]] static int freePort();
 
@@ -240,12 +333,21 @@ private:
     QByteArray m_token;
     QHash<QString, double> m_ruPitchCache;
 
-    QProcess* m_installProcess = nullptr;
+    InstallRun m_installRun;
+    InstallKind m_installKind = InstallKind::BuiltIn;
+    QStringList m_installRu;
+    bool m_installUk = false;
     QString m_installStep;
     double m_installProgress = 0;
     std::optional<QString> m_installError;
-    QString m_installLastError;
-    QByteArray m_installBuffer;
+    InstallRun m_zonosRun;
+    QString m_zonosStep;
+    double m_zonosProgress = 0;
+    std::optional<QString> m_zonosError;
+
+    bool m_selfChecking = false;
+    QString m_selfCheckStep;
+    QList<SelfCheckItem> m_selfCheckItems;
 };
 
 }  // namespace tolveramin

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
@@ -320,6 +321,30 @@ TEST_F(TolveraminAppOwnDataTest, QuitsAtOnceWhenTheSecretServiceNeverAnswers)
         if (child.trimmed().toLongLong() > 0) ::kill(pid_t(child.trimmed().toLongLong()), SIGKILL);
     bus.kill();
     bus.waitForFinished(5000);
+}
+
+TEST_F(TolveraminAppTest, LocalEngineSelfCheckRunsInTheProgramAndLogsEveryRow)
+{
+    const QString logPath = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
+        + QStringLiteral("/TOLVERAMIN/diagnostics.log");
+    const auto newLog = [&, before = QFileInfo(logPath).size()] {
+        QFile log(logPath);
+        if (!log.open(QIODevice::ReadOnly)) return QString();
+        log.seek(before);
+        return QString::fromUtf8(log.readAll());
+    };
+    QProcessEnvironment env = m_program.processEnvironment();
+    env.insert(QStringLiteral("TOLVERAMIN_LOCAL_SELFCHECK"), QStringLiteral("1"));
+    m_program.setProcessEnvironment(env);
+    m_program.start(kProgram, {});
+    ASSERT_TRUE(m_program.waitForStarted(5000));
+    ASSERT_TRUE(testing::waitUntil([&] { return newLog().contains(QStringLiteral("self-check Отпечаток голоса героя: ")); }, 60000))
+        << newLog().toStdString();
+    const QString log = newLog();
+    for (const char* row : {"self-check Движок на компьютере: ok — готов за ", "self-check Русский голос Qwen: ok — первый звук через ",
+                            "self-check Украинский голос: ok — ", "self-check Перевод RU→UA: ok — «",
+                            "self-check Распознавание Whisper: not installed — ", "self-check Поиск речи (VAD): ok — "})
+        EXPECT_TRUE(log.contains(QString::fromUtf8(row))) << row;
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "engine_test_support.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -248,6 +249,26 @@ TEST_F(LocalVoiceEngineServerTest, SetUpWritesTheCataloguesWithVisibleProgress)
     auto voices = setUp.voices(DubLanguage::Russian);
     ASSERT_TRUE(voices.ok());
     EXPECT_EQ(voices->size(), 22);
+}
+
+TEST_F(LocalVoiceEngineServerTest, SelfCheckPassesEveryBuiltInPart)
+{
+    QStringList steps;
+    const auto rows = run(engine().selfCheck("8bit", [&](const QString& step) { steps << step; }));
+    QStringList titles;
+    for (const SelfCheckItem& row : rows) titles << row.title;
+    ASSERT_EQ(titles, (QStringList{"Движок на компьютере", "Русский голос Qwen", "Русский голос ZONOS3", "Украинский голос",
+                                   "Перевод RU→UA", "Распознавание Whisper", "Поиск речи (VAD)", "Отпечаток голоса героя"}));
+    for (const SelfCheckItem& row : rows) {
+        SCOPED_TRACE(row.title.toStdString() + ": " + row.detail.toStdString());
+        // The built-in recogniser hears English only: Russian recognition comes with the voice pack.
+        EXPECT_EQ(row.ok, row.title == "Распознавание Whisper" ? std::nullopt : std::optional<bool>(true));
+    }
+    EXPECT_TRUE(rows[1].detail.contains(QRegularExpression("^первый звук через \\d+\\.\\d\\d с, фраза \\d+\\.\\d с$")))
+        << rows[1].detail.toStdString();
+    EXPECT_TRUE(rows[4].detail.startsWith("«")) << rows[4].detail.toStdString();
+    EXPECT_EQ(steps.first(), "Запускаю движок…");
+    EXPECT_EQ(steps.last(), "Определяю голос героя…");
 }
 
 // Runs last in the file: it ends the shared server.

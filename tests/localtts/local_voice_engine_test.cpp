@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <csignal>
 
 namespace tolveramin {
@@ -569,6 +570,129 @@ TEST(LocalVoiceEngineIds, CustomIdsHaveFourLettersAndFourDigits)
         seen.insert(id);
     }
     EXPECT_GT(seen.size(), 45);
+}
+
+// ---- self-check ----
+
+QByteArray speechBytes(double seconds, float amplitude)
+{
+    std::vector<float> samples(static_cast<std::size_t>(seconds * 24000));
+    for (std::size_t i = 0; i < samples.size(); ++i) samples[i] = amplitude * std::sin(double(i) * 0.1);
+    return QByteArray(reinterpret_cast<const char*>(samples.data()), qsizetype(samples.size() * sizeof(float)));
+}
+
+struct CheckRow {
+    QString title;
+    std::optional<bool> ok;
+    QString detail;   // the start of the detail
+};
+
+struct SelfCheckCase {
+    const char* what;
+    double speechSeconds;
+    int speakStatus;
+    const char* transcript;
+    const char* vad;
+    const char* listen;
+    int translateStatus;
+    QList<CheckRow> rows;
+};
+
+TEST_F(LocalVoiceEngineTest, SelfCheckGivesOneRowPerPartInTheOrderItRan)
+{
+    const CheckRow engineOk{"Движок на компьютере", true, "готов за "};
+    const QList<SelfCheckCase> cases{
+        {"every part answers", 1.2, 200, "Проверка связи, слышишь меня. Мы", "[0.9, 0.2, 0.6]",
+         R"({"text":"","female":0.25,"embedding":[1,2,3,4,5,6,7,8,9,10,11,12]})", 200,
+         {engineOk,
+          {"Русский голос Qwen", true, "первый звук через "},
+          {"Русский голос ZONOS3", true, "первый звук через "},
+          {"Украинский голос", true, "первый звук через "},
+          {"Перевод RU→UA", true, "«Де ти був всю ніч?» за "},
+          {"Распознавание Whisper", true, "«Проверка связи, слышишь меня. Мы» (71% слов) за "},
+          {"Поиск речи (VAD)", true, "речь в 67% звука"},
+          {"Отпечаток голоса героя", true, "женский на 25%, 12 чисел"}}},
+        {"four words of seven heard, no speech found, no voice print", 1.2, 200, "проверка связи слышишь меня",
+         "[0.1, 0.2]", R"({"text":""})", 200,
+         {engineOk,
+          {"Русский голос Qwen", true, "первый звук через "},
+          {"Русский голос ZONOS3", true, "первый звук через "},
+          {"Украинский голос", true, "первый звук через "},
+          {"Перевод RU→UA", true, "«Де ти був всю ніч?»"},
+          {"Распознавание Whisper", false, "«проверка связи слышишь меня» (57% слов)"},
+          {"Поиск речи (VAD)", false, "речь в 0% звука"},
+          {"Отпечаток голоса героя", false, "модель не ответила"}}},
+        // Half a second is silence to the check; with no Russian phrase held nothing is listened to.
+        {"half a second of sound", 0.5, 200, "", "[]", "{}", 200,
+         {engineOk,
+          {"Русский голос Qwen", false, "модель вернула тишину"},
+          {"Русский голос ZONOS3", false, "модель вернула тишину"},
+          {"Украинский голос", false, "модель вернула тишину"},
+          {"Перевод RU→UA", true, "«Де ти був всю ніч?»"}}},
+        {"the server refuses", 1.2, 500, "", "[]", "{}", 500,
+         {engineOk,
+          {"Русский голос Qwen", false, "ошибка 500"},
+          {"Русский голос ZONOS3", false, "ошибка 500"},
+          {"Украинский голос", false, "ошибка 500"},
+          {"Перевод RU→UA", false, "Локальный перевод: ошибка 500"}}},
+    };
+    QDir().mkpath(dir.filePath("asr/en-us"));
+    touch(dir.filePath("asr/en-us/mdef"));
+    touch(dir.filePath("asr/en-us.lm.bin"));
+    for (const SelfCheckCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        FakeHttpAnswer speech = FakeHttpAnswer::bytes(speechBytes(c.speechSeconds, 0.3f), "application/octet-stream", c.speakStatus);
+        speech.headers.set("X-Sample-Rate", "24000");
+        server.answer("POST", "/speak", speech);
+        server.answer("POST", "/translate",
+                      FakeHttpAnswer::json(R"({"text":"Де ти був всю ніч?"})", c.translateStatus));
+        server.answer("POST", "/transcribe",
+                      FakeHttpAnswer::json(QJsonDocument(QJsonObject{{"text", c.transcript}}).toJson()));
+        server.answer("POST", "/vad", FakeHttpAnswer::json(QByteArray(R"({"probs":)") + c.vad + "}"));
+        server.answer("POST", "/listen", FakeHttpAnswer::json(c.listen));
+        // The Russian recogniser of the voice pack beside the built-in English one.
+        QDir().mkpath(dir.filePath("LocalTTS/pack/asr"));
+        touch(dir.filePath("LocalTTS/pack/asr/ru"));
+        QStringList steps;
+        LocalVoiceEngine::Options o;
+        o.paths.base = dir.filePath("LocalTTS");
+        o.paths.program = program;
+        o.paths.espeakData = dir.filePath("espeak");
+        o.paths.recognitionModel = dir.filePath("asr");
+        o.pause = test::fastPause(clock);
+        o.choosePort = [this] { return int(server.port()); };
+        o.setting = [](const QString&, const QString& fallback) { return fallback; };
+        LocalVoiceEngine checked(o);
+        const auto rows = run(checked.selfCheck("8bit", [&](const QString& step) { steps << step; }));
+        ASSERT_EQ(rows.size(), c.rows.size());
+        for (qsizetype i = 0; i < rows.size(); ++i) {
+            SCOPED_TRACE(c.rows[i].title.toStdString());
+            EXPECT_EQ(rows[i].title, c.rows[i].title);
+            EXPECT_EQ(rows[i].ok, c.rows[i].ok);
+            EXPECT_TRUE(rows[i].detail.startsWith(c.rows[i].detail)) << rows[i].detail.toStdString();
+            EXPECT_FALSE(rows[i].id.isNull());
+        }
+        EXPECT_EQ(steps.first(), "Запускаю движок…");
+        EXPECT_TRUE(steps.contains("Озвучиваю: Русский голос Qwen…"));
+    }
+}
+
+TEST_F(LocalVoiceEngineTest, SelfCheckEndsEarlyWithoutTheEngine)
+{
+    useProgram("#!/bin/sh\nexit 1\n");
+    auto broken = makeEngine();
+    auto rows = run(broken->selfCheck("8bit", {}));
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows[0].title, "Движок на компьютере");
+    EXPECT_EQ(rows[0].ok, std::optional<bool>(false));
+    EXPECT_EQ(rows[0].detail, "не запустился — см. server.log");
+
+    for (const char* lang : {"ru", "uk", "es", "pt"}) QFile::remove(dir.filePath(QStringLiteral("espeak/%1_dict").arg(lang)));
+    auto missing = makeEngine();
+    rows = run(missing->selfCheck("8bit", {}));
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows[0].ok, std::nullopt);
+    EXPECT_EQ(rows[0].detail, "Локальные голоса не скачаны");
 }
 
 }  // namespace
