@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -106,6 +107,38 @@ QRect greenRegion(const QImage& image)
     // found from the fixture's 16:9 instead.
     if (top < 0 || left < 0 || bottom <= top) return {};
     return QRect(left, top, right + 1 - left, (right + 1 - left) * 9 / 16);
+}
+
+QString configFile()
+{
+    QString config = qEnvironmentVariable("XDG_CONFIG_HOME");
+    if (config.isEmpty()) config = QDir::homePath() + u"/.config"_s;
+    return config + u"/TOLVERAMIN/defaults.json"_s;
+}
+
+QString storedText(const QString& key)
+{
+    QFile file(configFile());
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    return QJsonDocument::fromJson(file.readAll()).object().value(key).toString();
+}
+
+// Writes one key into the settings file of a program that does not run.
+void storeText(const QString& key, const QString& value)
+{
+    QFile file(configFile());
+    QJsonObject all;
+    if (file.open(QIODevice::ReadOnly)) all = QJsonDocument::fromJson(file.readAll()).object();
+    file.close();
+    all.insert(key, value);
+    QDir().mkpath(QFileInfo(file).absolutePath());
+    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate)) file.write(QJsonDocument(all).toJson());
+}
+
+QString programLog()
+{
+    QFile log(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + u"/TOLVERAMIN/diagnostics.log"_s);
+    return log.open(QIODevice::ReadOnly) ? QString::fromUtf8(log.readAll()) : QString();
 }
 
 std::optional<double> storedNumber(const QString& key)
@@ -321,6 +354,57 @@ TEST_F(MainWindowTest, WithoutATrayMinimisingShowsTheMiniView)
         paused = find(words(QImage(path).convertToFormat(QImage::Format_RGB32)), u"Пауза"_s).has_value();
     }
     EXPECT_TRUE(paused) << "the mini view does not show its state";
+}
+
+TEST_F(MainWindowTest, TheHeadersVideoButtonStopsReadingStoresTheModeAndShowsTheVideoTabs)
+{
+    storeText(u"appMode"_s, u"game"_s);
+    const qsizetype logStart = programLog().size();
+    m_program.start(kProgram, {});
+    ASSERT_TRUE(m_program.waitForStarted(5000));
+    QStringList main;
+    ASSERT_TRUE(testing::waitUntil([&] { return !(main = windowsTitled(u"TOLVERAMIN"_s)).isEmpty(); }, 20000));
+    m_window = main.first();
+    xdotool({u"windowactivate"_s, u"--sync"_s, m_window});
+    pause(1500);
+    auto logSinceStart = [&] { return programLog().mid(logStart); };
+
+    // Reading the whole screen, started with the space bar.
+    xdotool({u"key"_s, u"--window"_s, m_window, u"space"_s});
+    ASSERT_TRUE(testing::waitUntil([&] { return logSinceStart().contains(u"status: Читаю субтитры"_s); }, 20000))
+        << "space did not start reading; the log ends:\n" << logSinceStart().right(3000).toStdString();
+
+    // The video button of the header's switch, found in the header only.
+    const QRect headerArea(0, 0, 1320, 80);
+    std::optional<QRect> video;
+    for (int i = 0; i < 10 && !video; ++i) {
+        video = find(words(shot(u"mode-switch-reading"_s).copy(headerArea)), u"Видео"_s);
+        if (!video) pause(500);
+    }
+    ASSERT_TRUE(video) << "the mode switch is not in the header";
+    click(video->center());
+
+    EXPECT_TRUE(testing::waitUntil([] { return storedText(u"appMode"_s) == u"video"_s; }, 5000))
+        << "appMode is " << storedText(u"appMode"_s).toStdString();
+    // Reading stopped first, then the reader was told of the new mode: the video prompt
+    // comes only once reading no longer runs.
+    const QString stopped = u"status: Остановлено."_s;
+    const QString prompt = u"status: Выберите окно с видео и нажмите «Начать»."_s;
+    EXPECT_TRUE(testing::waitUntil([&] { return logSinceStart().contains(prompt); }, 5000))
+        << "the log ends:\n" << logSinceStart().right(3000).toStdString();
+    const QString log = logSinceStart();
+    EXPECT_GT(log.indexOf(stopped), log.indexOf(u"status: Читаю субтитры"_s));
+    EXPECT_GT(log.indexOf(prompt), log.indexOf(stopped));
+
+    // The side column shows the video mode's tabs; only the tab bar is read, the whole
+    // window is too slow for Tesseract on a busy machine.
+    const QRect tabBar(980, 80, 340, 60);
+    bool live = false;
+    for (int i = 0; i < 10 && !live; ++i) {
+        live = find(words(shot(u"video-mode"_s).copy(tabBar)), u"Вживую"_s).has_value();
+        if (!live) pause(500);
+    }
+    EXPECT_TRUE(live) << "the video tabs are not shown (see main-video-mode.png)";
 }
 
 }  // namespace

@@ -3,6 +3,7 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Tolveramin.Controls
 import Tolveramin.Design
+import Tolveramin.Main
 
 // The row above the two columns: the mode switch, the help menu, the tray button and the
 // start/stop button of reading.
