@@ -358,6 +358,9 @@ TEST_F(MainWindowTest, WithoutATrayMinimisingShowsTheMiniView)
 
 TEST_F(MainWindowTest, TheHeadersVideoButtonStopsReadingStoresTheModeAndShowsTheVideoTabs)
 {
+    // Tesseract's OpenMP threads spin against the program's own on a busy machine; one
+    // thread reads the header in a second.
+    qputenv("OMP_THREAD_LIMIT", "1");
     storeText(u"appMode"_s, u"game"_s);
     const qsizetype logStart = programLog().size();
     m_program.start(kProgram, {});
@@ -369,20 +372,25 @@ TEST_F(MainWindowTest, TheHeadersVideoButtonStopsReadingStoresTheModeAndShowsThe
     pause(1500);
     auto logSinceStart = [&] { return programLog().mid(logStart); };
 
+    // The video button of the header's switch, found before reading starts: while the
+    // program recognises the whole screen, Tesseract here is too slow on a busy machine. Only
+    // the header's row is read. It is aligned right, and "Стоп" is a little narrower than
+    // "Начать": the button moves by a few points, well within its width.
+    const QRect switchArea(0, 0, 1320, 80);
+    std::optional<QRect> video;
+    for (int i = 0; i < 10 && !video; ++i) {
+        video = find(words(shot(u"mode-switch"_s).copy(switchArea)), u"Видео"_s);
+        if (!video) pause(500);
+    }
+    ASSERT_TRUE(video) << "the mode switch is not in the header (see main-mode-switch.png)";
+
     // Reading the whole screen, started with the space bar.
     xdotool({u"key"_s, u"--window"_s, m_window, u"space"_s});
     ASSERT_TRUE(testing::waitUntil([&] { return logSinceStart().contains(u"status: Читаю субтитры"_s); }, 20000))
         << "space did not start reading; the log ends:\n" << logSinceStart().right(3000).toStdString();
-
-    // The video button of the header's switch, found in the header only.
-    const QRect headerArea(0, 0, 1320, 80);
-    std::optional<QRect> video;
-    for (int i = 0; i < 10 && !video; ++i) {
-        video = find(words(shot(u"mode-switch-reading"_s).copy(headerArea)), u"Видео"_s);
-        if (!video) pause(500);
-    }
-    ASSERT_TRUE(video) << "the mode switch is not in the header";
-    click(video->center());
+    pause(1000);
+    shot(u"mode-switch-reading"_s);
+    click(video->translated(switchArea.topLeft()).center());
 
     EXPECT_TRUE(testing::waitUntil([] { return storedText(u"appMode"_s) == u"video"_s; }, 5000))
         << "appMode is " << storedText(u"appMode"_s).toStdString();
@@ -395,10 +403,13 @@ TEST_F(MainWindowTest, TheHeadersVideoButtonStopsReadingStoresTheModeAndShowsThe
     const QString log = logSinceStart();
     EXPECT_GT(log.indexOf(stopped), log.indexOf(u"status: Читаю субтитры"_s));
     EXPECT_GT(log.indexOf(prompt), log.indexOf(stopped));
+    // The translation readiness of the video's pair was asked and answered at start.
+    EXPECT_TRUE(log.contains(QRegularExpression(u"video translation readiness \\w+>[\\w-]+: \\w+\n"_s)))
+        << "no readiness answer in the log";
 
     // The side column shows the video mode's tabs; only the tab bar is read, the whole
     // window is too slow for Tesseract on a busy machine.
-    const QRect tabBar(980, 80, 340, 60);
+    const QRect tabBar(990, 88, 320, 40);
     bool live = false;
     for (int i = 0; i < 10 && !live; ++i) {
         live = find(words(shot(u"video-mode"_s).copy(tabBar)), u"Вживую"_s).has_value();
