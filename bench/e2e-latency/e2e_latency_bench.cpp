@@ -71,9 +71,6 @@ void BM_LineToFirstVoiceSample(benchmark::State& state, const Dubbing& dubbing)
     std::vector<double> latencies;
     for (auto _ : state) {
         GameModeSession session;
-        // Text recognition's worker threads spin while they wait; on a busy machine one
-        // thread reads faster than many.
-        session.setEnvironment(QStringLiteral("OMP_THREAD_LIMIT"), QStringLiteral("1"));
         if (!session.prepare(dubbing.settings) || !session.startMonitor()
             || !session.startFixture({QStringLiteral("--name-color"), QStringLiteral("#ffcc33"), QStringLiteral("--font-size"),
                                       QStringLiteral("30"), QStringLiteral("--text-rect"), QStringLiteral("0,0.55,1,0.35")})

@@ -118,6 +118,9 @@ public:
         env.insert(QStringLiteral("XDG_DATA_HOME"), path("data"));
         env.insert(QStringLiteral("XDG_CACHE_HOME"), path("cache"));
         env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+        // Text recognition's worker threads spin while they wait: on a machine busy with other
+        // tests one thread reads many times faster than several.
+        env.insert(QStringLiteral("OMP_THREAD_LIMIT"), QStringLiteral("1"));
         for (auto it = m_environment.begin(); it != m_environment.end(); ++it) env.insert(it.key(), it.value());
         QDir().mkpath(path("home"));
         m_program.setProcessEnvironment(env);

@@ -32,9 +32,6 @@ QStringList voiced(const GameModeSession& session) { return session.logWith(QStr
 void startReading(GameModeSession& session, const QJsonObject& settings, const QString& warmUp)
 {
     ASSERT_TRUE(session.prepare(settings));
-    // Text recognition's worker threads spin while they wait; on a machine busy with other
-    // tests one thread reads faster than many.
-    session.setEnvironment(QStringLiteral("OMP_THREAD_LIMIT"), QStringLiteral("1"));
     ASSERT_TRUE(session.startFixture({QStringLiteral("--name-color"), QStringLiteral("#ffcc33"), QStringLiteral("--font-size"),
                                       QStringLiteral("30"), QStringLiteral("--text-rect"), QStringLiteral("0,0.55,1,0.35")}));
     ASSERT_TRUE(session.startProgram());
