@@ -234,8 +234,7 @@ bool TolveraminApp::start()
     m_reader = std::make_unique<SubtitleReader>(UserDefaults::standard(), Clock::system(), arguments(),
                                                 std::move(services));
     m_speech->connectTo(*m_reader);
-    // A switch between game and video mode stops or re-selects reading.
-    connect(&video, &VideoSettings::modeChanged, m_reader.get(), &SubtitleReader::appModeChanged);
+    // The header's mode switch stops reading, stores the mode and then tells the reader.
     voicing->attach(*m_reader);
     // The shortcuts follow their switch from wherever it is flipped.
     m_reader->updateHotKeys();

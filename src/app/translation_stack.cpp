@@ -8,6 +8,7 @@
 #include "platform/linux/hunspell_spell_checker.h"
 #include "translation/game_english.h"
 #include "translation/ukrainian_translator.h"
+#include "video/translation_readiness.h"
 #include "video/video_settings.h"
 #include "video/video_translator.h"
 
@@ -38,6 +39,8 @@ TranslationStack::TranslationStack(VoiceSettings& settings, VideoSettings& video
     m_translator = std::make_unique<VideoTranslator>(std::move(parts));
     m_english = std::make_unique<GameEnglish>(UserDefaults::standard(), *m_translator, *m_spelling,
                                               [&video] { return video.gameTranslator(); }, Clock::system());
+    m_readiness = std::make_unique<TranslationReadiness>(*m_translator);
+    m_readiness->follow(video, settings);
 }
 
 TranslationStack::~TranslationStack() = default;

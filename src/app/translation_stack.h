@@ -11,6 +11,7 @@ class Cld2LanguageDetector;
 class GameEnglish;
 class HunspellSpellChecker;
 class LocalVoiceEngine;
+class TranslationReadiness;
 class UkrainianTranslator;
 class VideoSettings;
 class VideoTranslator;
@@ -28,6 +29,8 @@ public:
     [[nodiscard]] GameEnglish& english() const { return *m_english; }
     [[nodiscard]] VideoTranslator& translator() const { return *m_translator; }
     [[nodiscard]] UkrainianTranslator& ukrainian() const { return *m_ukrainian; }
+    // The readiness of the video's pair, following the video and dubbing languages.
+    [[nodiscard]] TranslationReadiness& readiness() const { return *m_readiness; }
     [[nodiscard]] bool localReady() const;
 
 private:
@@ -49,6 +52,7 @@ private:
     std::unique_ptr<UkrainianTranslator> m_ukrainian;
     std::unique_ptr<VideoTranslator> m_translator;
     std::unique_ptr<GameEnglish> m_english;
+    std::unique_ptr<TranslationReadiness> m_readiness;
 };
 
 }  // namespace tolveramin

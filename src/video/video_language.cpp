@@ -1,5 +1,11 @@
 #include "video/video_language.h"
 
+#include "features/l10n.h"
+#include "platform/language_detector.h"
+
+#include <unicode/locid.h>
+#include <unicode/unistr.h>
+
 namespace tolveramin {
 
 const QList<VideoLanguage>& VideoLanguage::all()
@@ -30,6 +36,27 @@ VideoLanguage VideoLanguage::find(const QString& code)
     for (const VideoLanguage& row : all())
         if (row.code == code) return row;
     return all().at(1);
+}
+
+QString VideoLanguage::name(const QString& code)
+{
+    if (code != QLatin1String("auto"))
+        for (const VideoLanguage& row : all())
+            if (row.code == code) return L10n::tr(row.title).toLower();
+    // ICU's default locale follows the session's LANG. For a language it has no name for it
+    // gives the code back.
+    icu::UnicodeString shown;
+    icu::Locale(code.toUtf8().constData()).getDisplayLanguage(icu::Locale::getDefault(), shown);
+    const QString text = QString(reinterpret_cast<const QChar*>(shown.getBuffer()), shown.length());
+    if (text.isEmpty() || text.compare(code, Qt::CaseInsensitive) == 0) return code.toUpper();
+    return text;
+}
+
+std::optional<QString> VideoLanguage::detect(const LanguageDetector& detector, const QString& text)
+{
+    const std::optional<QString> code = detector.detect(text);
+    if (!code || code->isEmpty()) return std::nullopt;
+    return code->left(2);
 }
 
 }  // namespace tolveramin

@@ -8,6 +8,9 @@
 #include "translation/quote_trim.h"
 #include "translation/ukrainian_translator.h"
 
+#include <QCoroFuture>
+#include <QtConcurrent/QtConcurrentRun>
+
 namespace tolveramin {
 
 namespace {
@@ -129,9 +132,9 @@ QCoro::Task<Result<QString>> VideoTranslator::offline(QString text, QString from
 
     if (to == DubLanguage::Ukrainian) {
         if (from == QLatin1String("ru")) co_return co_await russianToUkrainian(std::move(text), gender);
-        if (readiness(from, QStringLiteral("uk")) == OnDeviceTranslator::Readiness::Ready)
+        if (onDeviceReadiness(from, QStringLiteral("uk")) == OnDeviceTranslator::Readiness::Ready)
             co_return co_await onDevice(std::move(text), from, QStringLiteral("uk"));
-        if (readiness(from, QStringLiteral("ru")) == OnDeviceTranslator::Readiness::Ready) {
+        if (onDeviceReadiness(from, QStringLiteral("ru")) == OnDeviceTranslator::Readiness::Ready) {
             const Result<QString> russian = co_await onDevice(text, from, QStringLiteral("ru"));
             if (!russian.ok()) co_return russian.failure();
             co_return co_await russianToUkrainian(*russian, gender);
@@ -169,10 +172,58 @@ QList<QPair<QString, QString>> VideoTranslator::route(const QString& from, const
     return {};
 }
 
-OnDeviceTranslator::Readiness VideoTranslator::readiness(const QString& from, const QString& to) const
+OnDeviceTranslator::Readiness VideoTranslator::onDeviceReadiness(const QString& from, const QString& to) const
 {
-    if (!route(from, to).isEmpty()) return OnDeviceTranslator::Readiness::Ready;
-    return m_parts.onDevice ? m_parts.onDevice->readiness(from, to) : OnDeviceTranslator::Readiness::Unsupported;
+    using Status = OnDeviceTranslator::Readiness;
+    if (!route(from, to).isEmpty()) return Status::Ready;
+    if (!m_parts.onDevice) return Status::Unsupported;
+    const Status direct = m_parts.onDevice->readiness(from, to);
+    if (direct != Status::Unsupported) return direct;
+    // No direct pair, but both legs through Spanish exist: a package away from ready.
+    const QString via = QStringLiteral("es");
+    if (from != via && to != via && m_parts.onDevice->readiness(from, via) != Status::Unsupported
+        && m_parts.onDevice->readiness(via, to) != Status::Unsupported)
+        return Status::NotInstalled;
+    return Status::Unsupported;
+}
+
+VideoTranslator::Readiness VideoTranslator::decide(
+    const QString& from, const QString& to,
+    const std::function<OnDeviceTranslator::Readiness(QString, QString)>& status)
+{
+    if (from == QLatin1String("auto")) return Readiness::Auto;
+    // By language: a Portuguese video ("pt") dubbed into Brazilian Portuguese ("pt-BR") is
+    // passed through as it is, as the translator does.
+    if (from == to || (from.size() == 2 && to.startsWith(from + u'-'))) return Readiness::Same;
+    auto shownAs = [](OnDeviceTranslator::Readiness r) {
+        switch (r) {
+        case OnDeviceTranslator::Readiness::Ready: return Readiness::Ready;
+        case OnDeviceTranslator::Readiness::NotInstalled: return Readiness::NeedsDownload;
+        case OnDeviceTranslator::Readiness::Unsupported: return Readiness::Unsupported;
+        }
+        return Readiness::Unknown;
+    };
+    const QString uk = QStringLiteral("uk");
+    if (to != uk) return shownAs(status(from, to));
+    if (from == QLatin1String("ru")) return Readiness::GameModel;
+    const Readiness direct = shownAs(status(from, uk));
+    if (direct == Readiness::Ready) return Readiness::Ready;
+    if (shownAs(status(from, QStringLiteral("ru"))) == Readiness::Ready) return Readiness::ViaRussian;
+    return direct;
+}
+
+QCoro::Task<VideoTranslator::Readiness> VideoTranslator::readiness(QString from, QString to) const
+{
+    bool asked = false;
+    const Readiness known = decide(from, to, [&asked](const QString&, const QString&) {
+        asked = true;
+        return OnDeviceTranslator::Readiness::Unsupported;
+    });
+    if (!asked) co_return known;
+    QFuture<Readiness> answer = QtConcurrent::run([this, from, to] {
+        return decide(from, to, [this](const QString& a, const QString& b) { return onDeviceReadiness(a, b); });
+    });
+    co_return co_await answer;
 }
 
 QCoro::Task<Result<QString>> VideoTranslator::onDevice(QString text, QString from, QString to)
@@ -231,7 +282,7 @@ QCoro::Task<QString> VideoTranslator::toEnglish(QString text)
     if (trimmed.isEmpty() || !m_parts.detector) co_return trimmed;
     const std::optional<QString> language = m_parts.detector->detect(trimmed);
     if (!language || *language == QLatin1String("en")) co_return trimmed;
-    if (readiness(*language, QStringLiteral("en")) != OnDeviceTranslator::Readiness::Ready) co_return trimmed;
+    if (onDeviceReadiness(*language, QStringLiteral("en")) != OnDeviceTranslator::Readiness::Ready) co_return trimmed;
     const Result<QString> english = co_await onDevice(trimmed, *language, QStringLiteral("en"));
     co_return english.ok() ? *english : trimmed;
 }

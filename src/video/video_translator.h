@@ -2,6 +2,7 @@
 
 #include "core/clock.h"
 #include "core/dub_language.h"
+#include "core/enum_text.h"
 #include "core/gender.h"
 #include "core/result.h"
 #include "platform/on_device_translator.h"
@@ -49,6 +50,29 @@ public:
         const Clock* clock = nullptr;                 // none: the machine's clock
     };
 
+    // Whether a pair translates on this machine without the internet, as the video panel shows
+    // it before video mode starts.
+    enum class Readiness {
+        Same,           // the video is in the dubbing language: nothing to translate
+        Ready,          // the on-device translator has the pair installed
+        GameModel,      // Russian into Ukrainian: the game's own Russian-to-Ukrainian route
+        ViaRussian,     // into Ukrainian through Russian: the pair into Russian is installed
+        NeedsDownload,  // the pair exists for this machine but its package is not installed
+        Unsupported,    // no translator on this machine has the pair
+        Unknown,        // the translator gave no answer we know
+        Auto,           // the video's language is detected per phrase: no pair to judge yet
+    };
+    static constexpr EnumText<Readiness, 8> kReadinessText{{{
+        {Readiness::Same, "same"},
+        {Readiness::Ready, "ready"},
+        {Readiness::GameModel, "gameModel"},
+        {Readiness::ViaRussian, "viaRussian"},
+        {Readiness::NeedsDownload, "needsDownload"},
+        {Readiness::Unsupported, "unsupported"},
+        {Readiness::Unknown, "unknown"},
+        {Readiness::Auto, "auto"},
+    }}};
+
     static constexpr double kCloudTimeoutSeconds = 8;
     static constexpr qsizetype kPieceLimit = 600;
 
@@ -73,8 +97,19 @@ public:
     // The on-device code of a dubbing language: "ru", "uk", "es", "pt-BR".
     [[nodiscard]] static QString systemCode(DubLanguage language);
 
-    // Whether the on-device translator (directly or through Spanish) has the pair.
-    [[nodiscard]] OnDeviceTranslator::Readiness readiness(const QString& from, const QString& to) const;
+    // Whether the on-device translator (directly or through Spanish) has the pair; not
+    // installed when a missing package would make it ready.
+    [[nodiscard]] OnDeviceTranslator::Readiness onDeviceReadiness(const QString& from, const QString& to) const;
+
+    // The readiness of a pair from a video language code ("auto" included) into a dubbing
+    // language's on-device code ("ru", "uk", "es", "pt-BR"). "auto", the same language and
+    // Russian into Ukrainian are answered without asking the on-device translator; every other
+    // answer asks it afresh, on a pool thread (it looks at installed files), and resumes on the
+    // calling thread. The translator must outlive the task. Never fails.
+    QCoro::Task<Readiness> readiness(QString from, QString to) const;
+    // The same decision, with the on-device status given: pure, any thread.
+    [[nodiscard]] static Readiness decide(const QString& from, const QString& to,
+                                          const std::function<OnDeviceTranslator::Readiness(QString, QString)>& status);
 
     // The pair of the kept route ("en>es") and how many routes were made so far.
     [[nodiscard]] const QString& pair() const { return m_pair; }

@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -117,6 +118,38 @@ QRect greenRegion(const QImage& image)
     // found from the fixture's 16:9 instead.
     if (top < 0 || left < 0 || bottom <= top) return {};
     return QRect(left, top, right + 1 - left, (right + 1 - left) * 9 / 16);
+}
+
+QString configFile()
+{
+    QString config = qEnvironmentVariable("XDG_CONFIG_HOME");
+    if (config.isEmpty()) config = QDir::homePath() + u"/.config"_s;
+    return config + u"/TOLVERAMIN/defaults.json"_s;
+}
+
+QString storedText(const QString& key)
+{
+    QFile file(configFile());
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    return QJsonDocument::fromJson(file.readAll()).object().value(key).toString();
+}
+
+// Writes one key into the settings file of a program that does not run.
+void storeText(const QString& key, const QString& value)
+{
+    QFile file(configFile());
+    QJsonObject all;
+    if (file.open(QIODevice::ReadOnly)) all = QJsonDocument::fromJson(file.readAll()).object();
+    file.close();
+    all.insert(key, value);
+    QDir().mkpath(QFileInfo(file).absolutePath());
+    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate)) file.write(QJsonDocument(all).toJson());
+}
+
+QString programLog()
+{
+    QFile log(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + u"/TOLVERAMIN/diagnostics.log"_s);
+    return log.open(QIODevice::ReadOnly) ? QString::fromUtf8(log.readAll()) : QString();
 }
 
 std::optional<double> storedNumber(const QString& key)
@@ -558,6 +591,68 @@ TEST_F(MainWindowTest, TheKeyGuideLeadsToTheKeySheetAndTheExportedPresetIsShownI
     EXPECT_TRUE(waitForTextIn(u"export-message"_s, u"Сохранено"_s, QRect(400, 250, 520, 360))) << "the export did not say what it saved";
     fileManager.closeWriteChannel();
     fileManager.waitForFinished(5000);
+}
+
+TEST_F(MainWindowTest, TheHeadersVideoButtonStopsReadingStoresTheModeAndShowsTheVideoTabs)
+{
+    // Tesseract's OpenMP threads spin against the program's own on a busy machine; one
+    // thread reads the header in a second.
+    qputenv("OMP_THREAD_LIMIT", "1");
+    storeText(u"appMode"_s, u"game"_s);
+    const qsizetype logStart = programLog().size();
+    m_program.start(kProgram, {});
+    ASSERT_TRUE(m_program.waitForStarted(5000));
+    QStringList main;
+    ASSERT_TRUE(testing::waitUntil([&] { return !(main = windowsTitled(u"TOLVERAMIN"_s)).isEmpty(); }, 20000));
+    m_window = main.first();
+    xdotool({u"windowactivate"_s, u"--sync"_s, m_window});
+    pause(1500);
+    auto logSinceStart = [&] { return programLog().mid(logStart); };
+
+    // The video button of the header's switch, found before reading starts: while the
+    // program recognises the whole screen, Tesseract here is too slow on a busy machine. Only
+    // the header's row is read. It is aligned right, and "Стоп" is a little narrower than
+    // "Начать": the button moves by a few points, well within its width.
+    const QRect switchArea(0, 0, 1320, 80);
+    std::optional<QRect> video;
+    for (int i = 0; i < 10 && !video; ++i) {
+        video = find(words(shot(u"mode-switch"_s).copy(switchArea)), u"Видео"_s);
+        if (!video) pause(500);
+    }
+    ASSERT_TRUE(video) << "the mode switch is not in the header (see main-mode-switch.png)";
+
+    // Reading the whole screen, started with the space bar.
+    xdotool({u"key"_s, u"--window"_s, m_window, u"space"_s});
+    ASSERT_TRUE(testing::waitUntil([&] { return logSinceStart().contains(u"status: Читаю субтитры"_s); }, 20000))
+        << "space did not start reading; the log ends:\n" << logSinceStart().right(3000).toStdString();
+    pause(1000);
+    shot(u"mode-switch-reading"_s);
+    click(video->translated(switchArea.topLeft()).center());
+
+    EXPECT_TRUE(testing::waitUntil([] { return storedText(u"appMode"_s) == u"video"_s; }, 5000))
+        << "appMode is " << storedText(u"appMode"_s).toStdString();
+    // Reading stopped first, then the reader was told of the new mode: the video prompt
+    // comes only once reading no longer runs.
+    const QString stopped = u"status: Остановлено."_s;
+    const QString prompt = u"status: Выберите окно с видео и нажмите «Начать»."_s;
+    EXPECT_TRUE(testing::waitUntil([&] { return logSinceStart().contains(prompt); }, 5000))
+        << "the log ends:\n" << logSinceStart().right(3000).toStdString();
+    const QString log = logSinceStart();
+    EXPECT_GT(log.indexOf(stopped), log.indexOf(u"status: Читаю субтитры"_s));
+    EXPECT_GT(log.indexOf(prompt), log.indexOf(stopped));
+    // The translation readiness of the video's pair was asked and answered at start.
+    EXPECT_TRUE(log.contains(QRegularExpression(u"video translation readiness \\w+>[\\w-]+: \\w+\n"_s)))
+        << "no readiness answer in the log";
+
+    // The side column shows the video mode's tabs; only the tab bar is read, the whole
+    // window is too slow for Tesseract on a busy machine.
+    const QRect tabBar(990, 88, 320, 40);
+    bool live = false;
+    for (int i = 0; i < 10 && !live; ++i) {
+        live = find(words(shot(u"video-mode"_s).copy(tabBar)), u"Вживую"_s).has_value();
+        if (!live) pause(500);
+    }
+    EXPECT_TRUE(live) << "the video tabs are not shown (see main-video-mode.png)";
 }
 
 }  // namespace

@@ -3,6 +3,7 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Tolveramin.Controls
 import Tolveramin.Design
+import Tolveramin.Main
 
 // The row above the two columns: the mode switch, the help menu, the tray button and the
 // start/stop button of reading.
@@ -19,22 +20,29 @@ RowLayout {
 
     Item { Layout.fillWidth: true }
 
-    // Game or video mode.
+    // Game or video mode: the other mode's button stops reading first (AppModeSwitchModel).
+    AppModeSwitchModel {
+        id: modeSwitch
+        reader: header.reader
+    }
     GlassSurface {
         radius: 16
         implicitWidth: modes.implicitWidth + 8
         implicitHeight: 32
+        ToolTip.visible: modesHover.hovered
+        ToolTip.delay: 600
+        ToolTip.text: modeSwitch.help
+        HoverHandler { id: modesHover }
         Row {
             id: modes
             anchors.centerIn: parent
             spacing: 2
             Repeater {
-                model: [{ id: "game", title: L10n.tr("Игра"), icon: "gamecontroller.fill" },
-                        { id: "video", title: L10n.tr("Видео"), icon: "play.rectangle.fill" }]
+                model: modeSwitch.modes
                 delegate: SoftButton {
                     required property var modelData
                     objectName: "mode-" + modelData.id
-                    readonly property bool chosen: header.layout.mode === modelData.id
+                    readonly property bool chosen: modelData.current
                     symbol: modelData.icon
                     text: modelData.title
                     fontSize: Theme.caption
@@ -42,12 +50,11 @@ RowLayout {
                     leftPadding: 12
                     rightPadding: 12
                     textColor: chosen ? Theme.text : Theme.secondaryText
-                    enabled: !header.reader.isRunning || chosen
                     background: Rectangle {
                         radius: 13
                         color: parent.chosen ? Qt.rgba(1, 1, 1, 0.15) : "transparent"
                     }
-                    onClicked: header.layout.mode = modelData.id
+                    onClicked: modeSwitch.choose(modelData.id)
                 }
             }
         }
