@@ -173,12 +173,6 @@ std::optional<quint64> framesIn(const QString& path)
     return ok ? std::optional(n) : std::nullopt;
 }
 
-QString programLog()
-{
-    QFile log(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + u"/TOLVERAMIN/diagnostics.log"_s);
-    return log.open(QIODevice::ReadOnly) ? QString::fromUtf8(log.readAll()) : QString();
-}
-
 class MainWindowTest : public ::testing::Test {
 protected:
     void SetUp() override
