@@ -166,7 +166,7 @@ public:
     bool pressStart()
     {
         return QProcess::execute(QStringLiteral("xdotool"),
-                                 {QStringLiteral("search"), QStringLiteral("--name"), QStringLiteral("^TOLVERAMIN$"),
+                                 {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"), QStringLiteral("^TOLVERAMIN$"),
                                   QStringLiteral("windowactivate"), QStringLiteral("--sync"), QStringLiteral("key"),
                                   QStringLiteral("--clearmodifiers"), QStringLiteral("space")})
             == 0;

@@ -23,10 +23,7 @@ bool showAndWaitForVoice(GameModeSession& session, const QString& text)
     return testing::waitUntil([&] { return voicedLines(session).size() > before; }, 60000);
 }
 
-// Held back: in every run so far (this machine, a fresh Debian 12 root) the program never
-// starts reading in this session, so nothing is heard; the fault is not found yet. The rules
-// themselves are covered by the voicing, pitch monitor and game voice link tests.
-TEST(GameVoiceEndToEnd, DISABLED_AnUnnamedSpeakerTakesTheGendersOfTheGamesVoiceAndAGrownLineSpeaksItsTail)
+TEST(GameVoiceEndToEnd, AnUnnamedSpeakerTakesTheGendersOfTheGamesVoiceAndAGrownLineSpeaksItsTail)
 {
     if (const QString why = GameModeSession::missing(); !why.isEmpty()) GTEST_SKIP() << why.toStdString();
     GameModeSession session;
