@@ -57,7 +57,8 @@ double corePercent(const GameModeSession& session, int seconds)
 
 void xdotoolMain(const QString& action)
 {
-    QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--name"),
+    // Only the shown main window: the program also holds hidden windows of the same title.
+    QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
                                                   QStringLiteral("^TOLVERAMIN$"), action});
 }
 
@@ -108,6 +109,10 @@ bool startSession(GameModeSession& session, bool reading, benchmark::State& stat
     if (!started) session.pressStart();
     (void)session.show(QStringLiteral("Диктор: Проверка связи, начинаем."));
     GameModeSession::pause(10000);  // the line is read and voiced; the zone stays unchanged
+    if (session.logWith(QStringLiteral("reading start: ")).isEmpty()) {
+        state.SkipWithError("reading did not start");
+        return false;
+    }
     return true;
 }
 
