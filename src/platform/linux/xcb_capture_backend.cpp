@@ -12,6 +12,7 @@
 
 #include <pthread.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
@@ -100,6 +101,50 @@ QList<quint32> topLevelWindows(XcbCaptureConnection& x)
     return out;
 }
 
+// The windows a capture may list: the window manager's clients, else the root's children.
+QList<quint32> candidateWindows(XcbCaptureConnection& x, const Atoms& atoms, bool managed)
+{
+    if (!managed) return topLevelWindows(x);
+    PropertyReply list;
+    receive(x, askProperty(x.raw(), x.root(), atoms.clientList, XCB_ATOM_WINDOW, 65536), list);
+    return list.words();
+}
+
+// Where the shown windows of process `pid` lie on the desktop.
+QList<QRect> shownWindowsOf(XcbCaptureConnection& x, const Atoms& atoms, qint64 pid)
+{
+    xcb_connection_t* c = x.raw();
+    struct Asked {
+        unsigned attributes, geometry, position, pid, state;
+    };
+    QList<Asked> asked;
+    for (const quint32 w : candidateWindows(x, atoms, windowManagerRuns(x, atoms)))
+        asked.push_back({xcb_get_window_attributes(c, w).sequence, xcb_get_geometry(c, w).sequence,
+                         xcb_translate_coordinates(c, w, x.root(), 0, 0).sequence,
+                         askProperty(c, w, atoms.wmPid, XCB_ATOM_CARDINAL), askProperty(c, w, atoms.wmState, XCB_ATOM_ATOM)});
+    QList<QRect> out;
+    for (const Asked& a : asked) {
+        void* error = nullptr;
+        auto* attributes = static_cast<xcb_get_window_attributes_reply_t*>(x.waitReply(a.attributes, &error, kReplyTimeoutMs));
+        std::free(error);
+        auto* geometry = static_cast<xcb_get_geometry_reply_t*>(x.waitReply(a.geometry, &error, kReplyTimeoutMs));
+        std::free(error);
+        auto* position = static_cast<xcb_translate_coordinates_reply_t*>(x.waitReply(a.position, &error, kReplyTimeoutMs));
+        std::free(error);
+        PropertyReply owner, state;
+        receive(x, a.pid, owner);
+        receive(x, a.state, state);
+        const QList<quint32> pids = owner.words();
+        if (attributes && geometry && position && attributes->map_state == XCB_MAP_STATE_VIEWABLE
+            && !state.words().contains(atoms.stateHidden) && !pids.isEmpty() && qint64(pids.first()) == pid)
+            out.push_back(QRect(position->dst_x, position->dst_y, geometry->width, geometry->height));
+        std::free(attributes);
+        std::free(geometry);
+        std::free(position);
+    }
+    return out;
+}
+
 QString processName(const QString& procRoot, qint64 pid)
 {
     if (pid <= 0) return {};
@@ -142,6 +187,7 @@ QRect displayRegion(const CaptureTarget& target, const QRect& region, const QSiz
 // stopped answering can be left behind without ever calling the sink again.
 struct StreamState {
     QByteArray display;
+    qint64 ownPid = 0;  // this program: its windows are blacked out of a display's frames
     CaptureTarget target;
     std::mutex lock;  // guards settings and wake-ups
     std::condition_variable wake;
@@ -167,6 +213,19 @@ struct StreamState {
     }
 };
 
+// Paints the parts of `windows` (desktop coordinates) that `region` shows black in `image`.
+void blackOut(QImage& image, const QRect& region, const QList<QRect>& windows)
+{
+    for (const QRect& window : windows) {
+        const QRect part = window.intersected(region).translated(-region.topLeft());
+        if (part.isEmpty()) continue;
+        for (int y = part.top(); y <= part.bottom(); ++y) {
+            auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+            std::fill(line + part.left(), line + part.right() + 1, qRgb(0, 0, 0));
+        }
+    }
+}
+
 void runStream(const std::shared_ptr<StreamState>& state)
 {
     {
@@ -186,6 +245,11 @@ void runStream(const std::shared_ptr<StreamState>& state)
     }
     std::unique_ptr<XcbCaptureConnection> x = std::move(opened.value());
     if (state->target.windowID) x->redirect(*state->target.windowID);
+    // A display's frames never show this program's own windows (its texts would be read as
+    // the game's): where they lie is asked again every second.
+    const std::unique_ptr<Atoms> atoms = state->target.windowID ? nullptr : std::make_unique<Atoms>(*x);
+    QList<QRect> ownWindows;
+    std::chrono::steady_clock::time_point ownListed{};
 
     QImage previous;
     while (!state->stop.load(std::memory_order_acquire)) {
@@ -223,6 +287,13 @@ void runStream(const std::shared_ptr<StreamState>& state)
             state->deliverFrame(FrameStatus::Idle, QImage());
         } else {
             QImage image = std::move(frame.value());
+            if (atoms) {
+                if (began - ownListed >= std::chrono::seconds(1)) {
+                    ownWindows = shownWindowsOf(*x, *atoms, state->ownPid);
+                    ownListed = began;
+                }
+                blackOut(image, grabRegion, ownWindows);
+            }
             if (settings.outputSize.isValid() && !settings.outputSize.isEmpty() && image.size() != settings.outputSize)
                 image = image.scaled(settings.outputSize, Qt::IgnoreAspectRatio, Qt::FastTransformation);
             // X has no "nothing changed" of its own: an unchanged picture is only a sign of life,
@@ -356,15 +427,8 @@ Result<CaptureContent> XcbCaptureBackend::content()
     const Atoms& atoms = *m_x->atoms;
     xcb_connection_t* c = x.raw();
 
-    QList<quint32> candidates;
     const bool managed = windowManagerRuns(x, atoms);
-    if (managed) {
-        PropertyReply list;
-        receive(x, askProperty(c, x.root(), atoms.clientList, XCB_ATOM_WINDOW, 65536), list);
-        candidates = list.words();
-    } else {
-        candidates = topLevelWindows(x);
-    }
+    const QList<quint32> candidates = candidateWindows(x, atoms, managed);
 
     // All questions about all windows go out at once; the answers are read in order.
     struct Asked {
@@ -440,6 +504,7 @@ Result<std::unique_ptr<CaptureStream>> XcbCaptureBackend::startStream(const Capt
 {
     auto state = std::make_shared<StreamState>();
     state->display = m_options.display.toLocal8Bit();
+    state->ownPid = m_options.ownPid;
     state->target = target;
     state->settings = settings;
     state->sink = &sink;
@@ -464,6 +529,7 @@ Result<QImage> XcbCaptureBackend::screenshot(const CaptureTarget& target, const 
         return Failure{FailureKind::NotFound, QStringLiteral("Окно сейчас не показано на экране."),
                        QStringLiteral("capture: screenshot of a hidden window")};
     }
+    if (image && !target.windowID) blackOut(*image, region, shownWindowsOf(x, *m_x->atoms, m_options.ownPid));
     return image;
 }
 
