@@ -229,36 +229,6 @@ TEST_P(XcbListingTest, ACoveredWindowStillGivesItsOwnPixels)
     EXPECT_TRUE(allPixels(frame, QRect(0, 0, 400, 300), 0xc00000));
 }
 
-TEST_P(XcbListingTest, AStreamOfTheDisplayBlacksOutTheProgramsOwnWindowsOnly)
-{
-    // The program is process 4243 here; the game beside its window has the same colour.
-    XcbCaptureBackend backend({m_display, QStringLiteral("/proc"), 4243});
-    TestWindow game(m_display, {.title = QStringLiteral("game"), .pid = 4242, .x = 40, .y = 40, .width = 300,
-                                .height = 200, .background = 0x30c060});
-    TestWindow ours(m_display, {.title = QStringLiteral("TOLVERAMIN"), .pid = 4243, .x = 500, .y = 40, .width = 300,
-                                .height = 200, .background = 0x30c060});
-    ASSERT_TRUE(waitListed(backend, game.id()));
-    ASSERT_TRUE(waitListed(backend, ours.id()));
-    const QRect g = testing::listedNow(backend, game.id())->frame;
-    const QRect o = testing::listedNow(backend, ours.id())->frame;
-    ASSERT_FALSE(g.intersects(o)) << "the window manager laid the windows over each other";
-
-    RecordingSink sink;
-    const QRect region = g.united(o).adjusted(-10, -10, 10, 10);
-    auto stream = backend.startStream(CaptureTarget{std::nullopt, 0, {}, {}, 1.0}, {region, {}, 0.05, {}}, sink);
-    ASSERT_TRUE(stream);
-    ASSERT_TRUE(waitUntil([&] { return sink.lastComplete().has_value(); }, 10000));
-    const QImage frame = sink.lastComplete()->image;
-    ASSERT_EQ(frame.size(), region.size());
-    EXPECT_TRUE(allPixels(frame, g.translated(-region.topLeft()), 0x30c060)) << "the game's window was touched";
-    EXPECT_TRUE(allPixels(frame, o.translated(-region.topLeft()), 0x000000)) << "the program's own window was read";
-    // A still picture of the display too.
-    const auto still = backend.screenshot(CaptureTarget{std::nullopt, 0, {}, {}, 1.0}, region);
-    ASSERT_TRUE(still);
-    EXPECT_TRUE(allPixels(*still, g.translated(-region.topLeft()), 0x30c060));
-    EXPECT_TRUE(allPixels(*still, o.translated(-region.topLeft()), 0x000000));
-}
-
 TEST_P(XcbListingTest, AMinimisedWindowIsListedOffScreenUntilItComesBack)
 {
     if (GetParam()) GTEST_SKIP() << "only a window manager minimises windows";
@@ -310,6 +280,39 @@ TEST_P(XcbListingTest, HiddenWindowGivesSignsOfLifeAndAClosedOneEndsTheStream)
 
 INSTANTIATE_TEST_SUITE_P(Desktops, XcbListingTest, ::testing::Values(false, true),
                          [](const auto& info) { return info.param ? "WithoutWindowManager" : "WithOpenbox"; });
+
+// On a private X server: pictures of the whole display must not meet other tests' windows.
+TEST(XcbCaptureBackend, AStreamOfTheDisplayBlacksOutTheProgramsOwnWindowsOnly)
+{
+    PrivateXServer server;
+    ASSERT_TRUE(server.start()) << "could not start a private Xvfb";
+    const QString display = server.display();
+    // The program is process 4243 here; the game beside its window has the same colour.
+    XcbCaptureBackend backend({display, QStringLiteral("/proc"), 4243});
+    TestWindow game(display, {.title = QStringLiteral("game"), .pid = 4242, .x = 40, .y = 40, .width = 300,
+                                .height = 200, .background = 0x30c060});
+    TestWindow ours(display, {.title = QStringLiteral("TOLVERAMIN"), .pid = 4243, .x = 500, .y = 40, .width = 300,
+                                .height = 200, .background = 0x30c060});
+    ASSERT_TRUE(waitListed(backend, game.id()));
+    ASSERT_TRUE(waitListed(backend, ours.id()));
+    const QRect g = testing::listedNow(backend, game.id())->frame;
+    const QRect o = testing::listedNow(backend, ours.id())->frame;
+
+    RecordingSink sink;
+    const QRect region = g.united(o).adjusted(-10, -10, 10, 10);
+    auto stream = backend.startStream(CaptureTarget{std::nullopt, 0, {}, {}, 1.0}, {region, {}, 0.05, {}}, sink);
+    ASSERT_TRUE(stream);
+    ASSERT_TRUE(waitUntil([&] { return sink.lastComplete().has_value(); }, 10000));
+    const QImage frame = sink.lastComplete()->image;
+    ASSERT_EQ(frame.size(), region.size());
+    EXPECT_TRUE(allPixels(frame, g.translated(-region.topLeft()), 0x30c060)) << "the game's window was touched";
+    EXPECT_TRUE(allPixels(frame, o.translated(-region.topLeft()), 0x000000)) << "the program's own window was read";
+    // A still picture of the display too.
+    const auto still = backend.screenshot(CaptureTarget{std::nullopt, 0, {}, {}, 1.0}, region);
+    ASSERT_TRUE(still);
+    EXPECT_TRUE(allPixels(*still, g.translated(-region.topLeft()), 0x30c060));
+    EXPECT_TRUE(allPixels(*still, o.translated(-region.topLeft()), 0x000000));
+}
 
 TEST(XcbCaptureBackend, ServerGoneEndsStreamsAndReconnectBringsCaptureBack)
 {
