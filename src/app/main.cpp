@@ -3,7 +3,11 @@
 
 #include <QtQml/qqmlextensionplugin.h>
 
+#include <clocale>
 #include <cstdio>
+#include <cstring>
+
+#include <langinfo.h>
 
 Q_IMPORT_QML_PLUGIN(Tolveramin_ShellPlugin)
 Q_IMPORT_QML_PLUGIN(Tolveramin_ControlsPlugin)
@@ -19,6 +23,13 @@ int main(int argc, char** argv)
     // Tesseract's OpenMP threads would otherwise spin between recognitions and burn cores
     // while an unchanged zone is read: they sleep instead.
     if (!qEnvironmentVariableIsSet("OMP_WAIT_POLICY")) qputenv("OMP_WAIT_POLICY", "PASSIVE");
+    // Started without a UTF-8 locale (a bare session, a service manager), the window titles
+    // the window system reads through the C library would lose every Cyrillic letter, and
+    // window managers and tools that read the older title property show question marks.
+    // Qt takes its locale from the environment when it starts: it is given the UTF-8 variant
+    // of the plain locale, whose rules are the same.
+    if (!std::setlocale(LC_CTYPE, "") || std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0)
+        qputenv(qEnvironmentVariableIsSet("LC_ALL") ? "LC_ALL" : "LC_CTYPE", "C.UTF-8");
     tolveramin::TolveraminApp app(argc, argv);
 
     // "--show", "--about" and "--quit" speak to the copy that already runs.

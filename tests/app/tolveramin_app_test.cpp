@@ -119,6 +119,13 @@ protected:
 
 TEST_F(TolveraminAppTest, ShowsMainOpensAboutSurvivesClosingTheWindowAndQuitsOnCommand)
 {
+    // Started as a bare session would, in the plain C locale: the windows' Cyrillic titles
+    // still reach the window system whole (the About window is found by its title below).
+    QProcessEnvironment env = m_program.processEnvironment();
+    env.remove(QStringLiteral("LANG"));
+    env.remove(QStringLiteral("LC_CTYPE"));
+    env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
+    m_program.setProcessEnvironment(env);
     m_program.start(kProgram, {});
     ASSERT_TRUE(m_program.waitForStarted(5000));
 
