@@ -469,7 +469,9 @@ TEST_F(MainWindowTest, AnIdleWindowStopsDrawingWithThePointerRestingOnEachPanel)
         pause(3000);
         const auto after = framesIn(frames);
         ASSERT_TRUE(before && after);
-        EXPECT_EQ(*after, *before) << "the window kept drawing with the pointer resting on the " << place.panel;
+        // A redraw that goes on draws dozens of frames a second; a one-off change (a list
+        // refreshed by the start-up work, a tooltip's fade) draws a few, once.
+        EXPECT_LE(*after - *before, 5u) << "the window kept drawing with the pointer resting on the " << place.panel;
     }
 }
 
