@@ -78,13 +78,7 @@ void BM_LineToFirstVoiceSample(benchmark::State& state, const Dubbing& dubbing)
             state.SkipWithError("the session could not start");
             return;
         }
-        bool autoStarted = false;
-        for (int i = 0; i < 40 && !autoStarted; ++i) {
-            (void)session.show(i % 2 ? QStringLiteral("•") : QStringLiteral("·"));
-            GameModeSession::pause(500);
-            autoStarted = !session.logWith(QStringLiteral("auto start: ")).isEmpty();
-        }
-        if (!autoStarted) session.pressStart();
+        (void)session.startReading();
         (void)session.show(QString::fromUtf8(dubbing.warmUp));
         if (!::tolveramin::testing::waitUntil([&] { return voiced(session) > 0; }, 90000)) {
             state.SkipWithError("reading never voiced a line");

@@ -101,12 +101,7 @@ bool startSession(GameModeSession& session, bool reading, benchmark::State& stat
         settle(session);
         return true;
     }
-    bool started = false;
-    for (int i = 0; i < 40 && !started; ++i) {
-        GameModeSession::pause(500);
-        started = !session.logWith(QStringLiteral("auto start: ")).isEmpty();
-    }
-    if (!started) session.pressStart();
+    (void)session.startReading();
     (void)session.show(QStringLiteral("Диктор: Проверка связи, начинаем."));
     GameModeSession::pause(10000);  // the line is read and voiced; the zone stays unchanged
     if (session.logWith(QStringLiteral("reading start: ")).isEmpty()) {

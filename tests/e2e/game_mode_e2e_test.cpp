@@ -50,14 +50,7 @@ TEST(GameModeEndToEnd, TheProgramSpeaksEveryLineOnceInOrderWithAVoicePerSpeakerA
 
     // The program picks the client window and starts reading by itself once it has seen the
     // window for a while with a moving picture; else the user's space bar starts it.
-    bool autoStarted = false;
-    for (int i = 0; i < 40 && !autoStarted; ++i) {
-        ASSERT_TRUE(session.show(i % 2 ? QStringLiteral("•") : QStringLiteral("·")).has_value());
-        GameModeSession::pause(500);
-        autoStarted = !session.logWith(QStringLiteral("auto start: ")).isEmpty();
-        ASSERT_TRUE(session.programRunning()) << session.file("program.out").toStdString();
-    }
-    if (!autoStarted) ASSERT_TRUE(session.pressStart()) << "xdotool could not reach the main window";
+    ASSERT_TRUE(session.startReading()) << "reading did not start:\n" << session.file("program.out").toStdString();
     ASSERT_TRUE(session.show(QString()).has_value());
     GameModeSession::pause(4000);  // capture, the voice server and the ducker start
 

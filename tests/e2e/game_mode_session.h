@@ -162,6 +162,19 @@ public:
     void setEnvironment(const QString& name, const QString& value) { m_environment.insert(name, value); }
     [[nodiscard]] qint64 programPid() const { return m_program.processId(); }
 
+    // Reading starts by itself on the client's window once it has been seen for a while with
+    // a moving picture (the fixture's picture moves by a dot meanwhile); else the user's space
+    // bar starts it. True once the program has logged the start.
+    bool startReading()
+    {
+        auto autoStarted = [&] { return !logWith(QStringLiteral("auto start: ")).isEmpty(); };
+        for (int i = 0; i < 40 && !autoStarted(); ++i) {
+            if (!programRunning() || !show(i % 2 ? QStringLiteral("•") : QStringLiteral("·"))) return false;
+            pause(500);
+        }
+        if (!autoStarted() && !pressStart()) return false;
+        return waitUntil([&] { return !logWith(QStringLiteral("reading start: ")).isEmpty(); }, 10000);
+    }
     // What a user does to start reading: the space bar in the program's main window.
     bool pressStart()
     {

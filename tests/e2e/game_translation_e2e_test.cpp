@@ -35,14 +35,7 @@ void startReading(GameModeSession& session, const QJsonObject& settings, const Q
     ASSERT_TRUE(session.startFixture({QStringLiteral("--name-color"), QStringLiteral("#ffcc33"), QStringLiteral("--font-size"),
                                       QStringLiteral("30"), QStringLiteral("--text-rect"), QStringLiteral("0,0.55,1,0.35")}));
     ASSERT_TRUE(session.startProgram());
-    bool started = false;
-    for (int i = 0; i < 40 && !started; ++i) {
-        ASSERT_TRUE(session.show(i % 2 ? QStringLiteral("•") : QStringLiteral("·")).has_value());
-        GameModeSession::pause(500);
-        started = !session.logWith(QStringLiteral("auto start: ")).isEmpty();
-        ASSERT_TRUE(session.programRunning()) << session.file("program.out").toStdString();
-    }
-    if (!started) ASSERT_TRUE(session.pressStart()) << "xdotool could not reach the main window";
+    ASSERT_TRUE(session.startReading()) << "reading did not start:\n" << session.file("program.out").toStdString();
     ASSERT_TRUE(session.show(QString()).has_value());
     GameModeSession::pause(3000);
     ASSERT_TRUE(session.show(warmUp).has_value());

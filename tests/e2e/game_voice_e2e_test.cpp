@@ -35,16 +35,7 @@ TEST(GameVoiceEndToEnd, AnUnnamedSpeakerTakesTheGendersOfTheGamesVoiceAndAGrownL
                                       QStringLiteral("30"), QStringLiteral("--text-rect"), QStringLiteral("0,0.55,1,0.35")}));
     ASSERT_TRUE(session.startProgram());
 
-    // Reading starts by itself on the client's window once it has been seen for a while with
-    // a moving picture; else the user's space bar starts it.
-    bool autoStarted = false;
-    for (int i = 0; i < 40 && !autoStarted; ++i) {
-        ASSERT_TRUE(session.show(i % 2 ? QStringLiteral("•") : QStringLiteral("·")).has_value());
-        GameModeSession::pause(500);
-        autoStarted = !session.logWith(QStringLiteral("auto start: ")).isEmpty();
-        ASSERT_TRUE(session.programRunning()) << session.file("program.out").toStdString();
-    }
-    if (!autoStarted) ASSERT_TRUE(session.pressStart()) << "xdotool could not reach the main window";
+    ASSERT_TRUE(session.startReading()) << "reading did not start:\n" << session.file("program.out").toStdString();
     // The picture moves until the program has taken the client's sound (it waits for a
     // settled, moving stream).
     bool listening = false;
