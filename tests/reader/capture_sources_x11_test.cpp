@@ -56,6 +56,9 @@ TEST_P(CaptureSourcesX11Test, ListsOneEntryPerClientAndOnlyWindowsAGameCouldBe)
         if (!listed.contains(zeta.id()) || !listed.contains(alpha.id()) || !listed.contains(link2.id())
             || !listed.contains(small.id()) || !listed.contains(ours.id()))
             return false;
+        // The shared display also shows the windows of tests running beside this one.
+        const QSet<quint32> mine{zeta.id(), alpha.id(), link1.id(), link2.id(), small.id(), dock.id(), ours.id()};
+        content->windows.removeIf([&](const CaptureWindow& w) { return !mine.contains(w.windowID); });
         sources = CaptureSources::build(*content);
         return true;
     };
