@@ -32,7 +32,8 @@ CaptureHealth probe(CaptureBackend& backend, FakeClock& clock)
 TEST(CaptureRepairX11, ProbeWorksOnALiveDisplayIsBrokenWhenTheServerIsGoneAndRepairBringsItBack)
 {
     PrivateXServer server;
-    ASSERT_TRUE(server.start());
+    // Stopped and started again below: on a number no other test's server is handed meanwhile.
+    ASSERT_TRUE(server.startReserved());
     XcbCaptureBackend backend({server.display()});
     FakeClock clock;
 
