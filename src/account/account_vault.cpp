@@ -30,8 +30,9 @@ AccountVault::AccountVault(SecretStore& store, QObject* parent) : QObject(parent
 
 AccountVault::~AccountVault()
 {
-    waitIdle(kQuitWaitMs);
-    m_store.stopWaiting();
+    // The secret store is shared with the API keys: it is only told to stop waiting when it
+    // has kept this vault's last step waiting past the limit.
+    if (!waitIdle(kQuitWaitMs)) m_store.stopWaiting();
     {
         std::lock_guard lock(m_lock);
         m_stopping = true;

@@ -30,7 +30,7 @@ public:
     static inline const QString kAccount = QStringLiteral("session");
 
     explicit AccountVault(SecretStore& store, QObject* parent = nullptr);
-    // Lets queued writes finish for up to kQuitWaitMs, then tells the store to stop waiting.
+    // Lets queued writes finish for up to kQuitWaitMs; past that tells the store to stop waiting.
     ~AccountVault() override;
     static constexpr int kQuitWaitMs = 1000;
 
