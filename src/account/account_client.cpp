@@ -53,9 +53,18 @@ bool AccountClient::configured() const
     return !m_clientKey.isEmpty() && ServiceHosts::base(kService).isValid();
 }
 
-QCoro::Task<AccountReply> AccountClient::api(QString pathAndQuery, QByteArray method, std::optional<QJsonValue> body,
-                                             std::optional<QString> bearer, QString prefer)
+QCoro::Task<AccountReply> AccountClient::api(const QString& pathAndQuery, const QByteArray& method,
+                                             const std::optional<QJsonValue>& body, const QString& bearer,
+                                             const QString& prefer)
 {
+    Request request{pathAndQuery, method, body, bearer, prefer};
+    return send(request);
+}
+
+QCoro::Task<AccountReply> AccountClient::send(Request r)
+{
+    const QString& pathAndQuery = r.pathAndQuery;
+    const std::optional<QJsonValue>& body = r.body;
     QUrl url = ServiceHosts::base(kService);
     if (!url.isValid() || !pathAndQuery.startsWith(u'/')) co_return AccountReply{};
     const qsizetype mark = pathAndQuery.indexOf(u'?');
@@ -64,7 +73,7 @@ QCoro::Task<AccountReply> AccountClient::api(QString pathAndQuery, QByteArray me
     if (!url.isValid()) co_return AccountReply{};
 
     HttpRequest request;
-    request.method = method;
+    request.method = r.method;
     request.url = url;
     request.transferTimeout = m_timeout;
     request.totalTimeout = m_timeout;
@@ -72,8 +81,8 @@ QCoro::Task<AccountReply> AccountClient::api(QString pathAndQuery, QByteArray me
     request.redirects = HttpRedirects::None;
     request.headers.add("apikey", m_clientKey.toUtf8());
     request.headers.add("Content-Type", "application/json");
-    request.headers.add("Authorization", "Bearer " + (bearer && !bearer->isEmpty() ? *bearer : m_clientKey).toUtf8());
-    if (!prefer.isEmpty()) request.headers.add("Prefer", prefer.toUtf8());
+    request.headers.add("Authorization", "Bearer " + (!r.bearer.isEmpty() ? r.bearer : m_clientKey).toUtf8());
+    if (!r.prefer.isEmpty()) request.headers.add("Prefer", r.prefer.toUtf8());
     if (body) {
         if (body->isObject()) request.body = QJsonDocument(body->toObject()).toJson(QJsonDocument::Compact);
         else if (body->isArray()) request.body = QJsonDocument(body->toArray()).toJson(QJsonDocument::Compact);
@@ -94,18 +103,18 @@ QCoro::Task<AccountReply> AccountClient::api(QString pathAndQuery, QByteArray me
 QCoro::Task<AccountReply> AccountClient::signInWithPassword(QString email, QString password)
 {
     return api(u"/auth/v1/token?grant_type=password"_s, "POST",
-               QJsonObject{{u"email"_s, email}, {u"password"_s, password}}, std::nullopt);
+               QJsonObject{{u"email"_s, email}, {u"password"_s, password}}, QString());
 }
 
 QCoro::Task<AccountReply> AccountClient::refreshSession(QString refreshToken)
 {
     return api(u"/auth/v1/token?grant_type=refresh_token"_s, "POST", QJsonObject{{u"refresh_token"_s, refreshToken}},
-               std::nullopt);
+               QString());
 }
 
 QCoro::Task<AccountReply> AccountClient::usernameAvailable(QString name)
 {
-    return api(u"/rest/v1/rpc/username_available"_s, "POST", QJsonObject{{u"name"_s, name}}, std::nullopt);
+    return api(u"/rest/v1/rpc/username_available"_s, "POST", QJsonObject{{u"name"_s, name}}, QString());
 }
 
 QCoro::Task<AccountReply> AccountClient::signUp(QString email, QString password, QString username)
@@ -114,13 +123,13 @@ QCoro::Task<AccountReply> AccountClient::signUp(QString email, QString password,
                QJsonObject{{u"email"_s, email},
                            {u"password"_s, password},
                            {u"data"_s, QJsonObject{{u"username"_s, username}}}},
-               std::nullopt);
+               QString());
 }
 
 QCoro::Task<AccountReply> AccountClient::verify(QString type, QString email, QString code)
 {
     return api(u"/auth/v1/verify"_s, "POST", QJsonObject{{u"type"_s, type}, {u"email"_s, email}, {u"token"_s, code}},
-               std::nullopt);
+               QString());
 }
 
 QCoro::Task<AccountReply> AccountClient::resendSignUpCode(QString email)
@@ -129,12 +138,12 @@ QCoro::Task<AccountReply> AccountClient::resendSignUpCode(QString email)
                QJsonObject{{u"type"_s, u"signup"_s},
                            {u"email"_s, email},
                            {u"options"_s, QJsonObject{{u"email_redirect_to"_s, kLinkAddress}}}},
-               std::nullopt);
+               QString());
 }
 
 QCoro::Task<AccountReply> AccountClient::requestRecovery(QString email)
 {
-    return api(u"/auth/v1/recover"_s + redirectQuery(), "POST", QJsonObject{{u"email"_s, email}}, std::nullopt);
+    return api(u"/auth/v1/recover"_s + redirectQuery(), "POST", QJsonObject{{u"email"_s, email}}, QString());
 }
 
 QCoro::Task<AccountReply> AccountClient::setPassword(QString accessToken, QString password)

@@ -43,10 +43,20 @@ public:
     // Whether an origin and a client key are set: without them the account does nothing.
     [[nodiscard]] bool configured() const;
 
-    // One request. `pathAndQuery` starts with "/". `bearer`: the session's access token, or
-    // none for the public client key. A body is sent as compact JSON.
-    QCoro::Task<AccountReply> api(QString pathAndQuery, QByteArray method, std::optional<QJsonValue> body,
-                                  std::optional<QString> bearer, QString prefer = {});
+    struct Request {
+        QString pathAndQuery;  // starts with "/"
+        QByteArray method;
+        std::optional<QJsonValue> body;  // an object or an array, sent as compact JSON
+        QString bearer;        // the session's access token; empty: the public client key
+        QString prefer;        // the "Prefer" header, when not empty
+    };
+    // One request.
+    QCoro::Task<AccountReply> send(Request request);
+    // The same from its parts. (Not a coroutine itself: the compiler's coroutines mishandle
+    // arguments that are converted on the way in, so each request reaches send() as one value.)
+    QCoro::Task<AccountReply> api(const QString& pathAndQuery, const QByteArray& method,
+                                  const std::optional<QJsonValue>& body, const QString& bearer,
+                                  const QString& prefer = {});
 
     // The service's routes, each in its exact form.
     QCoro::Task<AccountReply> signInWithPassword(QString email, QString password);

@@ -218,13 +218,15 @@ void AccountStore::restore(Result<std::optional<QByteArray>> stored)
     if (m_parts.defaults->boolValue(kNeedsNewPasswordKey).value_or(false)) setNeedsNewPassword(true);
     setPhase(Phase::SignedIn);
     sync();
+    const QPointer<AccountStore> guard(this);
+    Sleeper* const sleeper = m_parts.sleeper;
     [](QPointer<AccountStore> self, Sleeper* sleeper) -> QCoro::Task<void> {
         for (;;) {
             co_await sleeper->sleep(kResyncSeconds);
             if (!self) co_return;
             co_await self->sync();
         }
-    }(QPointer(this), m_parts.sleeper);
+    }(guard, sleeper);
 }
 
 QCoro::Task<void> AccountStore::sync()
@@ -291,6 +293,9 @@ void AccountStore::signOut()
     const bool tokenFresh = wallSeconds() < ended.expires - kRefreshMarginSeconds;
     const QList<Pronunciation::Entry> kept = endSessionHere();
     // The sign-in card shows at once; the service hears of it afterwards.
+    const QPointer<AccountStore> guard(this);
+    AccountClient* const client = m_parts.client;
+    const bool sendKept = hadUnsent && tokenFresh;
     [](QPointer<AccountStore> self, AccountClient* client, AccountSession ended, bool sendKept,
        QList<Pronunciation::Entry> kept) -> QCoro::Task<void> {
         if (sendKept) {
@@ -299,7 +304,7 @@ void AccountStore::signOut()
             if (sent.ok && self) self->m_dictionary->forgetKeptAside(ended.userID);
         }
         co_await client->logout(ended.access);
-    }(QPointer(this), m_parts.client, ended, hadUnsent && tokenFresh, kept);
+    }(guard, client, ended, sendKept, kept);
 }
 
 QCoro::Task<std::optional<QString>> AccountStore::deleteAccount()

@@ -97,6 +97,8 @@ public:
     void markStarted() { m_started = true; }
 
     [[nodiscard]] std::optional<AccountSession> session() const { return m_session; }
+    // Now on the store's clock, in seconds since 1970.
+    [[nodiscard]] double wallSeconds() const;
     [[nodiscard]] Q_INVOKABLE bool unsentEdits() const;
     [[nodiscard]] DictionarySync& dictionary() { return *m_dictionary; }
 
@@ -124,7 +126,6 @@ private:
     void storeSession();
     void restore(Result<std::optional<QByteArray>> stored);
     QList<Pronunciation::Entry> endSessionHere();
-    [[nodiscard]] double wallSeconds() const;
 
     Parts m_parts;
     std::unique_ptr<DictionarySync> m_dictionary;

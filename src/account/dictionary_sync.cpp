@@ -180,11 +180,13 @@ QCoro::Task<bool> DictionarySync::upload()
 void DictionarySync::scheduleUpload()
 {
     const quint64 generation = ++m_uploadGeneration;
+    const QPointer<DictionarySync> guard(this);
+    Sleeper* const sleeper = m_parts.sleeper;
     [](QPointer<DictionarySync> self, Sleeper* sleeper, quint64 generation) -> QCoro::Task<void> {
         co_await sleeper->sleep(kUploadDelaySeconds);
         if (!self || generation != self->m_uploadGeneration) co_return;  // a later change took over
         co_await self->upload();
-    }(QPointer(this), m_parts.sleeper, generation);
+    }(guard, sleeper, generation);
 }
 
 QList<Entry> DictionarySync::signOut(const QString& userID)

@@ -20,6 +20,7 @@ protected:
     // A stored session whose token expires `seconds` from now, as a previous run left it.
     QString storedUser(double seconds)
     {
+        vault.waitIdle(5000);  // a removal still queued from the last sign-out would take it away
         const QString id = service.addUser(u"anna@example.org"_s, u"secret-1"_s, u"anna"_s);
         const QJsonObject reply = service.issueSession(id);
         AccountSession session{reply.value(u"access_token"_s).toString(), reply.value(u"refresh_token"_s).toString(),
