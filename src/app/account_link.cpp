@@ -1,6 +1,7 @@
 #include "app/account_link.h"
 
 #include "account/account_client.h"
+#include "account/account_sign_in.h"
 #include "account/account_store.h"
 #include "account/account_vault.h"
 #include "core/clock.h"
@@ -23,12 +24,14 @@ AccountLink::AccountLink(SecretStore& secrets, Pronunciation& pronunciation, Use
                                                defaults.stringValue(kClientKeyKey).value_or(QString()).trimmed());
     m_store = std::make_unique<AccountStore>(AccountStore::Parts{m_client.get(), m_vault.get(), &pronunciation,
                                                                  &defaults, &Clock::system(), &Sleeper::real()});
+    m_signIn = std::make_unique<AccountSignIn>(*m_store, *m_client);
 }
 
 // The store goes first: its tasks use the client and the vault; the vault then lets a last
 // write (a sign-out just before quitting) reach the secret store.
 AccountLink::~AccountLink()
 {
+    m_signIn.reset();
     m_store.reset();
     m_client.reset();
     m_vault.reset();

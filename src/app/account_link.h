@@ -7,6 +7,7 @@
 namespace tolveramin {
 
 class AccountClient;
+class AccountSignIn;
 class AccountStore;
 class AccountVault;
 class Pronunciation;
@@ -26,11 +27,14 @@ public:
     ~AccountLink();
 
     [[nodiscard]] AccountStore& store() { return *m_store; }
+    // The operations behind the sign-in card and the e-mail links.
+    [[nodiscard]] AccountSignIn& signIn() { return *m_signIn; }
 
 private:
     std::unique_ptr<AccountVault> m_vault;
     std::unique_ptr<AccountClient> m_client;
     std::unique_ptr<AccountStore> m_store;
+    std::unique_ptr<AccountSignIn> m_signIn;
 };
 
 }  // namespace tolveramin

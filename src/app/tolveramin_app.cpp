@@ -31,6 +31,7 @@
 #include "platform/linux/xcb_frontmost_watch.h"
 #include "platform/linux/xcb_capture_backend.h"
 #include "platform/linux/xcb_global_hot_keys.h"
+#include "account/account_sign_in.h"
 #include "account/account_store.h"
 #include "app/account_link.h"
 #include "reader/game_audio_capture.h"
@@ -310,6 +311,7 @@ bool TolveraminApp::start()
 }
 
 QObject* TolveraminApp::account() const { return m_account ? &m_account->store() : nullptr; }
+QObject* TolveraminApp::accountSignIn() const { return m_account ? &m_account->signIn() : nullptr; }
 
 QObject* TolveraminApp::consoleLink() const { return m_console ? &m_console->link() : nullptr; }
 

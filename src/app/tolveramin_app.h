@@ -48,6 +48,8 @@ class TolveraminApp : public QApplication {
     Q_PROPERTY(QObject* consoleLink READ consoleLink CONSTANT)
     // The account store (AccountStore), for the account's views.
     Q_PROPERTY(QObject* account READ account CONSTANT)
+    // Its sign-in operations (AccountSignIn), for the sign-in card and the e-mail links.
+    Q_PROPERTY(QObject* accountSignIn READ accountSignIn CONSTANT)
 public:
     TolveraminApp(int& argc, char** argv);
     ~TolveraminApp() override;
@@ -58,6 +60,7 @@ public:
     [[nodiscard]] SubtitleReader* reader() const { return m_reader.get(); }
     [[nodiscard]] QObject* consoleLink() const;
     [[nodiscard]] QObject* account() const;
+    [[nodiscard]] QObject* accountSignIn() const;
     // The one way the program shows, opens and trashes files on the desktop.
     [[nodiscard]] DesktopServices* desktop() const { return m_desktop.get(); }
 
