@@ -25,6 +25,12 @@ std::optional<QJsonValue> parseBody(const QByteArray& body)
     return document.array().first();
 }
 
+// A value inside a query: everything but letters, digits and "-._~" percent-encoded.
+QString encoded(const QString& value)
+{
+    return QString::fromLatin1(QUrl::toPercentEncoding(value));
+}
+
 QString textOf(const QJsonValue& value)
 {
     if (value.isString()) return value.toString();
@@ -166,14 +172,15 @@ QCoro::Task<AccountReply> AccountClient::deleteMyAccount(QString accessToken)
     return api(u"/rest/v1/rpc/delete_my_account"_s, "POST", QJsonObject{}, accessToken);
 }
 
-QCoro::Task<AccountReply> AccountClient::profile(QString accessToken)
+QCoro::Task<AccountReply> AccountClient::profile(QString accessToken, QString userID)
 {
-    return api(u"/rest/v1/profiles?select=username"_s, "GET", std::nullopt, accessToken);
+    return api(u"/rest/v1/profiles?select=username&id=eq."_s + encoded(userID), "GET", std::nullopt, accessToken);
 }
 
-QCoro::Task<AccountReply> AccountClient::downloadDictionary(QString accessToken)
+QCoro::Task<AccountReply> AccountClient::downloadDictionary(QString accessToken, QString userID)
 {
-    return api(u"/rest/v1/user_dictionary?select=entries"_s, "GET", std::nullopt, accessToken);
+    return api(u"/rest/v1/user_dictionary?select=entries&user_id=eq."_s + encoded(userID), "GET", std::nullopt,
+               accessToken);
 }
 
 QCoro::Task<AccountReply> AccountClient::uploadDictionary(QString accessToken, QString userID, QJsonArray entries)

@@ -71,8 +71,10 @@ public:
     QCoro::Task<AccountReply> fetchUser(QString accessToken);
     QCoro::Task<AccountReply> logout(QString accessToken);
     QCoro::Task<AccountReply> deleteMyAccount(QString accessToken);
-    QCoro::Task<AccountReply> profile(QString accessToken);
-    QCoro::Task<AccountReply> downloadDictionary(QString accessToken);
+    // Reads name the user's id besides the token, so a service whose row rules let more
+    // through still answers with this user's row only.
+    QCoro::Task<AccountReply> profile(QString accessToken, QString userID);
+    QCoro::Task<AccountReply> downloadDictionary(QString accessToken, QString userID);
     QCoro::Task<AccountReply> uploadDictionary(QString accessToken, QString userID, QJsonArray entries);
 
     // The Russian message for an error reply of the service (through L10n::tr).

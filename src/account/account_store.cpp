@@ -249,7 +249,7 @@ QCoro::Task<void> AccountStore::sync()
         emit synced();
         co_return;
     }
-    const AccountReply reply = co_await m_parts.client->profile(m_session->access);
+    const AccountReply reply = co_await m_parts.client->profile(m_session->access, m_session->userID);
     if (!self) co_return;
     if (!m_session) {
         setPhase(Phase::SignedOut);

@@ -95,7 +95,7 @@ QCoro::Task<void> DictionarySync::sync()
     });
 
     QPointer self(this);
-    const AccountReply reply = co_await m_parts.client->downloadDictionary(session->access);
+    const AccountReply reply = co_await m_parts.client->downloadDictionary(session->access, userID);
     if (!self || !reply.ok) co_return;
     const auto now = m_parts.session();
     if (!now || now->userID != userID) co_return;  // signed out or switched while downloading

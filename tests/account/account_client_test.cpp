@@ -45,9 +45,10 @@ TEST_F(AccountClientTest, EveryRouteGoesOutInItsExactForm)
         {[&] { return client.logout(u"token"_s); }, "POST", "/auth/v1/logout", "token", {}, {}},
         {[&] { return client.deleteMyAccount(u"token"_s); }, "POST", "/rest/v1/rpc/delete_my_account", "token", "{}",
          {}},
-        {[&] { return client.profile(u"token"_s); }, "GET", "/rest/v1/profiles?select=username", "token", {}, {}},
-        {[&] { return client.downloadDictionary(u"token"_s); }, "GET", "/rest/v1/user_dictionary?select=entries",
+        {[&] { return client.profile(u"token"_s, u"u 1"_s); }, "GET", "/rest/v1/profiles?select=username&id=eq.u%201",
          "token", {}, {}},
+        {[&] { return client.downloadDictionary(u"token"_s, u"u1"_s); }, "GET",
+         "/rest/v1/user_dictionary?select=entries&user_id=eq.u1", "token", {}, {}},
         {[&] { return client.uploadDictionary(u"token"_s, u"u1"_s, QJsonArray{}); }, "POST",
          "/rest/v1/user_dictionary?on_conflict=user_id", "token", R"({"entries":[],"user_id":"u1"})",
          "resolution=merge-duplicates,return=minimal"},
@@ -156,6 +157,32 @@ TEST(AccountClientWhy, ErrorRepliesBecomeTheUsersMessage)
     };
     for (const auto& [reply, message] : cases)
         EXPECT_EQ(AccountClient::why(reply), message) << QJsonDocument(reply).toJson(QJsonDocument::Compact).constData();
+}
+
+}  // namespace
+}  // namespace tolveramin::testing
+
+namespace tolveramin::testing {
+namespace {
+
+using namespace Qt::StringLiterals;
+
+// The stand-in keeps each user's rows to that user, as the real service's row rules do.
+TEST_F(AccountClientTest, RowsAreReadAndWrittenOnlyByTheirOwner)
+{
+    const QString anna = service.addUser(u"anna@example.org"_s, u"secret-1"_s, u"anna"_s);
+    const QString boris = service.addUser(u"boris@example.org"_s, u"secret-1"_s, u"boris"_s);
+    service.setDictionaryRow(boris, QJsonArray{QJsonObject{{"id", QUuid::createUuid().toString(QUuid::WithoutBraces)},
+                                                           {"from", "Boris"}, {"to", "Борис"}}});
+    const QString annaToken = service.issueSession(anna).value(u"access_token"_s).toString();
+
+    const AccountReply write = run(client.uploadDictionary(annaToken, boris, QJsonArray{}));
+    EXPECT_EQ(write.status, 403);
+    EXPECT_EQ(service.dictionaryRow(boris)->size(), 1);
+    const AccountReply read = run(client.downloadDictionary(annaToken, boris));
+    EXPECT_TRUE(read.ok);
+    EXPECT_EQ(read.json->toArray(), QJsonArray());
+    EXPECT_EQ(run(client.profile(u"not-a-token"_s, anna)).status, 401);
 }
 
 }  // namespace

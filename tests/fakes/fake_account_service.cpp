@@ -293,12 +293,17 @@ FakeHttpAnswer FakeAccountService::route(const FakeHttpRequest& request)
             it = it.value() == userID ? d->refresh.erase(it) : std::next(it);
         return jsonAnswer(QJsonValue::Null);
     }
+    // Row rules: only the caller's own rows, whatever the filter asks for.
+    const auto filtered = [&](const QString& column) {
+        const QString filter = request.query.queryItemValue(column, QUrl::FullyDecoded);
+        return filter.isEmpty() || filter == u"eq."_s + userID;
+    };
     if (method == "GET" && path == u"/rest/v1/profiles"_s) {
-        if (user.username.isEmpty()) return jsonAnswer(QJsonArray());
+        if (user.username.isEmpty() || !filtered(u"id"_s)) return jsonAnswer(QJsonArray());
         return jsonAnswer(QJsonArray{QJsonObject{{u"username"_s, user.username}}});
     }
     if (method == "GET" && path == u"/rest/v1/user_dictionary"_s) {
-        if (!d->dictionary.contains(userID)) return jsonAnswer(QJsonArray());
+        if (!d->dictionary.contains(userID) || !filtered(u"user_id"_s)) return jsonAnswer(QJsonArray());
         return jsonAnswer(QJsonArray{QJsonObject{{u"entries"_s, d->dictionary.value(userID)}}});
     }
     if (method == "POST" && path == u"/rest/v1/user_dictionary"_s) {
