@@ -146,9 +146,12 @@ TEST(AccountEndToEnd, UnsentEditsGoUpAndTheAccountsListComesDownAfterARestart)
         << program.log().toStdString();
     EXPECT_EQ(storedWords(program.defaultsPath()), (QStringList{u"Тарвен"_s, u"Элрис"_s}));
     ASSERT_TRUE(program.quit());
-    // Tokens and the e-mail address never reach the program's log.
-    const QString log = program.log();
+    // Tokens and the e-mail address never reach the program's output or its diagnostics log.
+    QFile diagnostics(dir.filePath(u"data/TOLVERAMIN/diagnostics.log"_s));
+    const QString log = program.log()
+                        + (diagnostics.open(QIODevice::ReadOnly) ? QString::fromUtf8(diagnostics.readAll()) : QString());
     EXPECT_FALSE(log.contains(session.access));
+    EXPECT_FALSE(log.contains(session.refresh));
     EXPECT_FALSE(log.contains(u"anna@example.org"_s));
     (void)keyring.remove(AccountVault::kService, AccountVault::kAccount);
 }
