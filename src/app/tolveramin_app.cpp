@@ -31,6 +31,9 @@
 #include "platform/linux/xcb_frontmost_watch.h"
 #include "platform/linux/xcb_capture_backend.h"
 #include "platform/linux/xcb_global_hot_keys.h"
+#include "account/account_sign_in.h"
+#include "account/account_store.h"
+#include "app/account_link.h"
 #include "reader/game_audio_capture.h"
 #include "reader/game_audio_ducker.h"
 #include "reader/live_preview.h"
@@ -88,6 +91,7 @@ TolveraminApp::~TolveraminApp()
     m_translation.reset();
     m_journal.reset();
     m_hotKeys.reset();
+    m_account.reset();
     m_speech.reset();
     m_presets.reset();
     m_gameAudio.reset();
@@ -149,6 +153,10 @@ bool TolveraminApp::start()
     m_thermal = std::make_unique<SysThermalState>();
     m_speech = std::make_unique<SpeechStack>(*m_settings, m_thermal.get());
     notices.post(m_speech->pronunciation().problemText());
+    // The account keeps the pronunciation list in step with the user's account; it starts here
+    // (restoring a stored session) so the list is synced whichever window shows first.
+    m_account = std::make_unique<AccountLink>(*m_secrets, m_speech->pronunciation(), UserDefaults::standard());
+    m_account->store().start();
     // The shipped ElevenLabs preset is applied once after an ElevenLabs voice list loads.
     VoicePresets::Options presetOptions;
     presetOptions.settings = m_settings.get();
@@ -301,6 +309,9 @@ bool TolveraminApp::start()
             UserDefaults::standard().stringValue(QStringLiteral("localQuality")).value_or(QStringLiteral("8bit")));
     return true;
 }
+
+QObject* TolveraminApp::account() const { return m_account ? &m_account->store() : nullptr; }
+QObject* TolveraminApp::accountSignIn() const { return m_account ? &m_account->signIn() : nullptr; }
 
 QObject* TolveraminApp::consoleLink() const { return m_console ? &m_console->link() : nullptr; }
 

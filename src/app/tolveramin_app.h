@@ -10,6 +10,7 @@ class QQuickWindow;
 
 namespace tolveramin {
 
+class AccountLink;
 class ApiKeyStore;
 class AppLauncher;
 class AudioRouter;
@@ -45,6 +46,10 @@ class TolveraminApp : public QApplication {
     Q_OBJECT
     // The console link watch, shown by the stage's badge.
     Q_PROPERTY(QObject* consoleLink READ consoleLink CONSTANT)
+    // The account store (AccountStore), for the account's views.
+    Q_PROPERTY(QObject* account READ account CONSTANT)
+    // Its sign-in operations (AccountSignIn), for the sign-in card and the e-mail links.
+    Q_PROPERTY(QObject* accountSignIn READ accountSignIn CONSTANT)
 public:
     TolveraminApp(int& argc, char** argv);
     ~TolveraminApp() override;
@@ -54,6 +59,8 @@ public:
 
     [[nodiscard]] SubtitleReader* reader() const { return m_reader.get(); }
     [[nodiscard]] QObject* consoleLink() const;
+    [[nodiscard]] QObject* account() const;
+    [[nodiscard]] QObject* accountSignIn() const;
     // The one way the program shows, opens and trashes files on the desktop.
     [[nodiscard]] DesktopServices* desktop() const { return m_desktop.get(); }
 
@@ -80,6 +87,7 @@ private:
     std::unique_ptr<GameVoiceLink> m_gameVoices;  // outlives the ducker that feeds it
     std::unique_ptr<GameAudioDucker> m_ducker;
     std::unique_ptr<SpeechStack> m_speech;
+    std::unique_ptr<AccountLink> m_account;  // uses the pronunciation list of m_speech
     std::unique_ptr<VoicePresets> m_presets;
     std::unique_ptr<GameAudioCapture> m_gameAudio;
     std::unique_ptr<TextRecognizer> m_recognizer;

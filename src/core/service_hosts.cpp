@@ -20,6 +20,8 @@ constexpr std::array kServices{
     ServiceHosts::Service{"minimax", "https://api.minimax.io"},
     ServiceHosts::Service{"azure", "https://{region}.tts.speech.microsoft.com"},
     ServiceHosts::Service{"mymemory", "https://api.mymemory.translated.net"},
+    // No built-in address: the account service's origin is a setting (setConfiguredBase).
+    ServiceHosts::Service{"account", ""},
 };
 
 const QString kRegionLabel = QStringLiteral("{region}");
@@ -27,6 +29,7 @@ const QString kRegionLabel = QStringLiteral("{region}");
 struct State {
     QMutex mutex;
     QHash<QString, QUrl> overrides;
+    QHash<QString, QUrl> configuredBases;  // for rows without a built-in address
     QSet<QString> loggedRefusals;  // "service value", so a bad environment value is logged once
 };
 
@@ -95,6 +98,12 @@ Configured configured(const ServiceHosts::Service& service)
             return {QUrl(), true};
         }
         return {originOf(url), true};
+    }
+    if (QLatin1String(service.base).isEmpty()) {
+        State& s = state();
+        QMutexLocker lock(&s.mutex);
+        // Compared exactly like a stand-in: scheme, host and port of the setting.
+        return {s.configuredBases.value(id), true};
     }
     return {QUrl(QLatin1String(service.base)), false};
 }
@@ -193,6 +202,36 @@ Result<void> ServiceHosts::setOverride(const QString& service, const QUrl& base)
     State& s = state();
     QMutexLocker lock(&s.mutex);
     s.overrides.insert(service, originOf(base));
+    return {};
+}
+
+Result<void> ServiceHosts::setConfiguredBase(const QString& service, const QUrl& base)
+{
+    const Service* row = findService(service);
+    const QString where = QStringLiteral("service-hosts: %1 address").arg(Diagnostics::escaped(service));
+    if (!row || !QLatin1String(row->base).isEmpty())
+        return Failure{FailureKind::InvalidInput, QStringLiteral("Неизвестный сервис."),
+                       where + QStringLiteral(": not a configurable service")};
+    State& s = state();
+    if (base.isEmpty()) {
+        QMutexLocker lock(&s.mutex);
+        s.configuredBases.remove(service);
+        return {};
+    }
+    const bool httpsOrigin = base.isValid() && !base.isRelative() && base.scheme() == QLatin1String("https")
+                             && !base.host().isEmpty() && base.userInfo().isEmpty() && !base.hasQuery()
+                             && !base.hasFragment() && (base.path().isEmpty() || base.path() == QLatin1String("/"));
+    if (!httpsOrigin && !isLoopbackBase(base)) {
+        const QString log = where + QStringLiteral(" refused: %1 (https origin, or loopback with a port)")
+                                        .arg(Diagnostics::escaped(base.toString(QUrl::RemoveUserInfo)));
+        Diagnostics::write(log);
+        QMutexLocker lock(&s.mutex);
+        s.configuredBases.remove(service);
+        return Failure{FailureKind::InvalidInput,
+                       QStringLiteral("Адрес сервиса должен начинаться с https://."), log};
+    }
+    QMutexLocker lock(&s.mutex);
+    s.configuredBases.insert(service, originOf(base));
     return {};
 }
 

@@ -45,6 +45,12 @@ public:
     static Result<void> setOverride(const QString& service, const QUrl& base);
     static void clearOverrides();
 
+    // For a service without a built-in address ("account"): its origin from the settings, an
+    // https origin or a loopback stand-in. An empty URL, or a refused one, leaves the service
+    // without an address (its requests fail and its key is sent nowhere). Overrides and the
+    // environment still win over it.
+    static Result<void> setConfiguredBase(const QString& service, const QUrl& base);
+
     // Whether `url` is an address of the service as it is configured now: for a real service
     // https on its own host (a regional one on any valid region), port 443, no user name; for a
     // stand-in the stand-in's scheme, host and port. A key is only sent where this holds.

@@ -85,6 +85,7 @@ struct FakeHttpServer::Impl {
         request.method = QByteArray::fromStdString(req.method).toUpper();
         request.path = QString::fromStdString(req.path);
         const QByteArray target = QByteArray::fromStdString(req.target);
+        request.target = target;
         const qsizetype mark = target.indexOf('?');
         if (mark >= 0)
             request.query = QUrlQuery(QString::fromUtf8(target.mid(mark + 1)));

@@ -19,6 +19,7 @@ struct FakeHttpRequest {
     QByteArray method;
     QString path;     // decoded, without the query
     QUrlQuery query;
+    QByteArray target;  // the request target as it was sent: path and query, still encoded
     HttpHeaders headers;
     QByteArray body;
 };
