@@ -45,10 +45,11 @@ std::optional<OutputVolumeReading> PulseOutputVolume::read()
     SinkAnswer answer;
     answer.context = &context;
     PulseContext::Lock lock(context);
-    pa_operation* op = pa_context_get_sink_info_by_name(context.context(), "@DEFAULT_SINK@", onSinkInfo, &answer);
+    const QByteArray sink = m_sink.toUtf8();
+    pa_operation* op = pa_context_get_sink_info_by_name(context.context(), sink.constData(), onSinkInfo, &answer);
     if (!context.await(op) || !answer.reading) {
-        Diagnostics::write(QStringLiteral("volume: default sink not read: %1")
-                               .arg(QString::fromUtf8(pa_strerror(pa_context_errno(context.context())))));
+        Diagnostics::write(QStringLiteral("volume: sink %1 not read: %2")
+                               .arg(m_sink, QString::fromUtf8(pa_strerror(pa_context_errno(context.context())))));
         return std::nullopt;
     }
     return answer.reading;

@@ -11,7 +11,12 @@ namespace tolveramin {
 // simply found again. Logs why a reading failed.
 class PulseOutputVolume final : public OutputVolume {
 public:
+    // `sink` names the sink to read; the default output unless a test names its own.
+    explicit PulseOutputVolume(QString sink = QStringLiteral("@DEFAULT_SINK@")) : m_sink(std::move(sink)) {}
     [[nodiscard]] std::optional<OutputVolumeReading> read() override;
+
+private:
+    QString m_sink;
 };
 
 }  // namespace tolveramin
