@@ -654,5 +654,66 @@ TEST_F(MainWindowTest, TheHeadersVideoButtonStopsReadingStoresTheModeAndShowsThe
     shot(u"video-mode"_s);
 }
 
+TEST_F(MainWindowTest, HelpsCheckAllFillsTheSheetWithTheFixturesTextAndTheQuietOutput)
+{
+    qputenv("OMP_THREAD_LIMIT", "1");
+    // The output turned down to 10 %: the volume row warns. Given back at the end.
+    run(u"pactl"_s, {u"set-sink-mute"_s, u"@DEFAULT_SINK@"_s, u"0"_s});
+    run(u"pactl"_s, {u"set-sink-volume"_s, u"@DEFAULT_SINK@"_s, u"10%"_s});
+    struct VolumeBack {
+        ~VolumeBack() { run(u"pactl"_s, {u"set-sink-volume"_s, u"@DEFAULT_SINK@"_s, u"100%"_s}); }
+    } volumeBack;
+    m_fixture.start(kFixture, {u"--title"_s, u"Fixture Check"_s, u"--background"_s, u"#3060a0"_s,
+                               u"--line"_s, u"Где ты была всю ночь?"_s});
+    ASSERT_TRUE(m_fixture.waitForStarted(5000));
+    ASSERT_TRUE(testing::waitUntil([&] { return !windowsTitled(u"Fixture Check"_s).isEmpty(); }, 10000));
+    // The fixture is the remembered source (its WM_CLASS class), chosen at start.
+    storeText(u"appMode"_s, u"game"_s);
+    storeText(u"sourceKey"_s, u"TolveraminFixtureWindow"_s);
+    const qsizetype logStart = programLog().size();
+    auto logSinceStart = [&] { return programLog().mid(logStart); };
+
+    m_program.start(kProgram, {});
+    ASSERT_TRUE(m_program.waitForStarted(5000));
+    QStringList main;
+    ASSERT_TRUE(testing::waitUntil([&] { return !(main = windowsTitled(u"TOLVERAMIN"_s)).isEmpty(); }, 20000));
+    m_window = main.first();
+    xdotool({u"windowactivate"_s, u"--sync"_s, m_window});
+    pause(1500);
+    // The probe ran when the window was shown and listed the fixture among the windows.
+    EXPECT_TRUE(logSinceStart().contains(QRegularExpression(u"session=\\w+ capture=ok displays=\\d+ windows=\\d+"_s)));
+
+    // Help → "Проверить всё": the menu's second item, under the language submenu.
+    const QRect headerArea(0, 0, 1320, 80);
+    const auto help = waitForTextIn(u"check-header"_s, u"Помощь"_s, headerArea);
+    ASSERT_TRUE(help) << "no help button in the header (see main-check-header.png)";
+    const QString logLine = u"check: "_s;
+    for (int attempt = 0; attempt < 3 && !logSinceStart().contains(logLine); ++attempt) {
+        xdotool({u"key"_s, u"Escape"_s});
+        click(help->center());
+        const QRect menuArea(help->left() - 120, help->bottom(), 360, 140);
+        const auto item = waitForTextIn(u"check-menu"_s, u"Проверить"_s, menuArea, 6);
+        if (!item) continue;
+        click(item->center());
+        testing::waitUntil([&] { return logSinceStart().contains(logLine); }, 15000);
+    }
+    const QString log = logSinceStart();
+    const qsizetype at = log.indexOf(logLine);
+    ASSERT_GE(at, 0) << "no check ran; the log ends:\n" << log.right(3000).toStdString();
+    const QString line = log.mid(at, log.indexOf(u'\n', at) - at);
+    EXPECT_TRUE(line.startsWith(u"check: Запись экрана=ok, Окно=ok, Картинка=ok, Рамка субтитров=ok, Текст в рамке=ok, Голос="_s))
+        << line.toStdString();
+    EXPECT_TRUE(line.contains(u"Громкость системы=warn"_s)) << line.toStdString();
+    EXPECT_FALSE(line.contains(u"Перевод"_s)) << "game mode with Russian dubbing has no translator row";
+
+    // The sheet in the window's middle: the text row reads the fixture's line.
+    pause(800);
+    const QRect sheetArea(380, 150, 560, 560);
+    EXPECT_TRUE(waitForTextIn(u"check-sheet"_s, u"Читается"_s, sheetArea, 4))
+        << "the text row is not on the sheet (see main-check-sheet.png)";
+    EXPECT_TRUE(waitForTextIn(u"check-sheet"_s, u"ночь"_s, sheetArea, 2));
+    shot(u"check-sheet"_s);
+}
+
 }  // namespace
 }  // namespace tolveramin
