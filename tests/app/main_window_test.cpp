@@ -2,6 +2,7 @@
 // game window beside it, driven with xdotool as a user would, and read back from screenshots
 // (text found by Tesseract, the fixture's picture by its colour) and from the settings file.
 #include "fakes/fake_cloud_speech.h"
+#include "support/sink_monitor.h"
 #include "support/wait.h"
 
 #include <QDir>
@@ -657,11 +658,15 @@ TEST_F(MainWindowTest, TheHeadersVideoButtonStopsReadingStoresTheModeAndShowsThe
 TEST_F(MainWindowTest, HelpsCheckAllFillsTheSheetWithTheFixturesTextAndTheQuietOutput)
 {
     qputenv("OMP_THREAD_LIMIT", "1");
-    // The output turned down to 10 %: the volume row warns. Given back at the end.
+    // The output turned down to 10 %: the volume row warns; muted later, it fails. Given back at the end.
     run(u"pactl"_s, {u"set-sink-mute"_s, u"@DEFAULT_SINK@"_s, u"0"_s});
     run(u"pactl"_s, {u"set-sink-volume"_s, u"@DEFAULT_SINK@"_s, u"10%"_s});
     struct VolumeBack {
-        ~VolumeBack() { run(u"pactl"_s, {u"set-sink-volume"_s, u"@DEFAULT_SINK@"_s, u"100%"_s}); }
+        ~VolumeBack()
+        {
+            run(u"pactl"_s, {u"set-sink-mute"_s, u"@DEFAULT_SINK@"_s, u"0"_s});
+            run(u"pactl"_s, {u"set-sink-volume"_s, u"@DEFAULT_SINK@"_s, u"100%"_s});
+        }
     } volumeBack;
     m_fixture.start(kFixture, {u"--title"_s, u"Fixture Check"_s, u"--background"_s, u"#3060a0"_s,
                                u"--line"_s, u"Где ты была всю ночь?"_s});
@@ -706,13 +711,38 @@ TEST_F(MainWindowTest, HelpsCheckAllFillsTheSheetWithTheFixturesTextAndTheQuietO
     EXPECT_TRUE(line.contains(u"Громкость системы=warn"_s)) << line.toStdString();
     EXPECT_FALSE(line.contains(u"Перевод"_s)) << "game mode with Russian dubbing has no translator row";
 
-    // The sheet in the window's middle: the text row reads the fixture's line.
+    // The sheet in the window's middle, read once: the text row reads the fixture's line.
     pause(800);
     const QRect sheetArea(380, 150, 560, 560);
-    EXPECT_TRUE(waitForTextIn(u"check-sheet"_s, u"Читается"_s, sheetArea, 4))
-        << "the text row is not on the sheet (see main-check-sheet.png)";
-    EXPECT_TRUE(waitForTextIn(u"check-sheet"_s, u"ночь"_s, sheetArea, 2));
-    shot(u"check-sheet"_s);
+    QList<Word> sheet;
+    for (int i = 0; i < 4 && !find(sheet, u"Читается"_s); ++i) {
+        if (i > 0) pause(500);
+        sheet = words(shot(u"check-sheet"_s).copy(sheetArea));
+    }
+    EXPECT_TRUE(find(sheet, u"Читается"_s)) << "the text row is not on the sheet (see main-check-sheet.png)";
+    EXPECT_TRUE(find(sheet, u"ночь"_s));
+
+    // "Послушать голос" says the test phrase in the current voice, heard on the sink.
+    run(u"pactl"_s, {u"set-sink-volume"_s, u"@DEFAULT_SINK@"_s, u"100%"_s});
+    const auto listen = find(sheet, u"Послушать"_s);
+    ASSERT_TRUE(listen) << "no listen button on the sheet";
+    testing::SinkMonitor monitor;
+    ASSERT_TRUE(monitor.start());
+    ASSERT_TRUE(testing::waitUntil([&] { return monitor.size() >= testing::SinkMonitor::kRate / 4; }, 10000));
+    const std::size_t before = monitor.size();
+    ASSERT_LT(monitor.loudestBetween(0, before), -40.0) << "the sink was not quiet before the click";
+    click(listen->translated(sheetArea.topLeft()).center());
+    EXPECT_TRUE(testing::waitUntil([&] { return monitor.loudestBetween(before, monitor.size()) > -40.0; }, 20000))
+        << "the test voice was not heard; the log ends:\n" << logSinceStart().right(2000).toStdString();
+
+    // Muted, the next run ("Проверить ещё раз") fails the volume row.
+    run(u"pactl"_s, {u"set-sink-mute"_s, u"@DEFAULT_SINK@"_s, u"1"_s});
+    const auto again = find(sheet, u"Проверить"_s);
+    ASSERT_TRUE(again) << "no run-again button on the sheet";
+    click(again->translated(sheetArea.topLeft()).center());
+    EXPECT_TRUE(testing::waitUntil([&] { return logSinceStart().count(logLine) >= 2; }, 15000));
+    const QString rerun = logSinceStart().mid(logSinceStart().lastIndexOf(logLine));
+    EXPECT_TRUE(rerun.section(u'\n', 0, 0).contains(u"Громкость системы=fail"_s)) << rerun.section(u'\n', 0, 0).toStdString();
 }
 
 }  // namespace
