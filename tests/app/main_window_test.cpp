@@ -672,9 +672,27 @@ TEST_F(MainWindowTest, HelpsCheckAllFillsTheSheetWithTheFixturesTextAndTheQuietO
                                u"--line"_s, u"Где ты была всю ночь?"_s});
     ASSERT_TRUE(m_fixture.waitForStarted(5000));
     ASSERT_TRUE(testing::waitUntil([&] { return !windowsTitled(u"Fixture Check"_s).isEmpty(); }, 10000));
-    // The fixture is the remembered source (its WM_CLASS class), chosen at start.
+    // The fixture is the remembered source (its WM_CLASS class), chosen at start; forgotten
+    // again once the program has quit, so that later tests choose their window themselves.
     storeText(u"appMode"_s, u"game"_s);
     storeText(u"sourceKey"_s, u"TolveraminFixtureWindow"_s);
+    struct SourceBack {
+        QProcess& program;
+        ~SourceBack()
+        {
+            if (program.state() != QProcess::NotRunning) {
+                run(kProgram, {u"--quit"_s});
+                if (!program.waitForFinished(5000)) program.kill();
+                program.waitForFinished(5000);
+            }
+            QFile file(configFile());
+            if (!file.open(QIODevice::ReadOnly)) return;
+            QJsonObject all = QJsonDocument::fromJson(file.readAll()).object();
+            file.close();
+            all.remove(u"sourceKey"_s);
+            if (file.open(QIODevice::WriteOnly | QIODevice::Truncate)) file.write(QJsonDocument(all).toJson());
+        }
+    } sourceBack{m_program};
     const qsizetype logStart = programLog().size();
     auto logSinceStart = [&] { return programLog().mid(logStart); };
 
