@@ -1,5 +1,6 @@
 #include "app/tolveramin_app.h"
 
+#include "app/check_facts.h"
 #include "app/console_watch.h"
 #include "app/frame_log.h"
 #include "app/game_profiles_link.h"
@@ -26,6 +27,7 @@
 #include "platform/linux/hunspell_spell_checker.h"
 #include "platform/linux/libsecret_secret_store.h"
 #include "platform/linux/pulse_audio_router.h"
+#include "platform/linux/pulse_output_volume.h"
 #include "platform/linux/sys_thermal_state.h"
 #include "platform/linux/tesseract_text_recognizer.h"
 #include "platform/linux/xcb_frontmost_watch.h"
@@ -55,6 +57,7 @@
 #include "video/video_settings.h"
 #include "video/video_translator.h"
 #include "ui/main/voices_panel_model.h"
+#include "voicing/line_voicer.h"
 #include "voicing/program_voicing.h"
 
 #include <QGuiApplication>
@@ -238,6 +241,16 @@ bool TolveraminApp::start()
     services.hotKeysWanted = [settings = m_settings.get()] { return settings->globalHotkeys(); };
     services.nextDubLanguage = [settings = m_settings.get()] {
         settings->setDubLanguage(nextDubLanguage(settings->dubLanguage()));
+    };
+    // The self-check reads the settings and the local engine afresh at every run.
+    m_volume = std::make_unique<PulseOutputVolume>();
+    services.volume = m_volume.get();
+    services.translate = &L10n::tr;
+    services.checkFacts = [settings = m_settings.get(), &video] {
+        return gatherCheckFacts(*settings, video, LocalVoiceEngine::shared());
+    };
+    services.speakTest = [voicing](Gender gender) {
+        if (LineVoicer* voicer = voicing->voicer()) voicer->voices().speakTest(gender);
     };
     m_reader = std::make_unique<SubtitleReader>(UserDefaults::standard(), Clock::system(), arguments(),
                                                 std::move(services));

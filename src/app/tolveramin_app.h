@@ -14,6 +14,7 @@ class AccountLink;
 class ApiKeyStore;
 class AppLauncher;
 class AudioRouter;
+class OutputVolume;
 class CaptureBackend;
 class GameAudioCapture;
 class GameAudioDucker;
@@ -84,6 +85,7 @@ private:
     std::unique_ptr<CharacterLibrary> m_library;
     std::unique_ptr<GameProfilesLink> m_profiles;
     std::unique_ptr<AudioRouter> m_audioRouter;
+    std::unique_ptr<OutputVolume> m_volume;
     std::unique_ptr<GameVoiceLink> m_gameVoices;  // outlives the ducker that feeds it
     std::unique_ptr<GameAudioDucker> m_ducker;
     std::unique_ptr<SpeechStack> m_speech;

@@ -5,6 +5,7 @@
 #include "core/pipeline.h"
 #include "core/subtitle_line.h"
 #include "reader/capture_source.h"
+#include "reader/check_rows.h"
 #include "reader/name_ink.h"
 #include "reader/reading_services.h"
 #include "reader/streaming_app.h"
@@ -31,6 +32,7 @@ class GlobalHotKeys;
 class GameProfiles;
 class LineAssembler;
 class LivePreview;
+class OutputVolume;
 class ScanLoop;
 class SubtitleStream;
 class Watchdog;
@@ -86,6 +88,13 @@ struct ReaderServices {
     GlobalHotKeys* hotKeys = nullptr;
     std::function<bool()> hotKeysWanted;
     std::function<void()> nextDubLanguage;
+    // The self-check: what it reads outside the reader (none: the defaults of CheckFacts), the
+    // output volume (none: not read), the interface translation of its texts (none: Russian as
+    // written) and the test phrase in the current voice for a gender (none: no button).
+    std::function<CheckFacts()> checkFacts;
+    OutputVolume* volume = nullptr;
+    std::function<QString(const QString&)> translate;
+    std::function<void(Gender)> speakTest;
 };
 
 // The hub of the program: one object for the whole run, created on the main thread. Views
@@ -120,6 +129,7 @@ class SubtitleReader : public QObject {
     Q_PROPERTY(QVariant zoneSearch READ zoneSearchValue NOTIFY zoneSearchChanged)
     Q_PROPERTY(QVariant zoneSearchResult READ zoneSearchResultValue NOTIFY zoneSearchResultChanged)
     Q_PROPERTY(bool checking READ checking NOTIFY checkingChanged)
+    Q_PROPERTY(QVariantList checkResults READ checkResultsValue NOTIFY checkResultsChanged)
     Q_PROPERTY(QImage preview READ preview NOTIFY previewChanged)
 
 public:
@@ -170,6 +180,7 @@ public:
     [[nodiscard]] std::optional<double> zoneSearch() const { return m_zoneSearch; }
     [[nodiscard]] const std::optional<QString>& zoneSearchResult() const { return m_zoneSearchResult; }
     [[nodiscard]] bool checking() const { return m_checking; }
+    [[nodiscard]] const QList<CheckItem>& checkResults() const { return m_checkResults; }
     [[nodiscard]] const std::optional<DubFileRequest>& dubFileRequest() const { return m_dubFile; }
 
     // Inserts a delivered line at the front of the transcript, keeping the newest 50.
@@ -231,6 +242,15 @@ public:
     Q_INVOKABLE void relaunch();
     // Tells how capture is allowed on this desktop.
     Q_INVOKABLE void openScreenSettings();
+    // The self-check (subtitle_reader_checks.cpp): tests in a fixed order what dubbing needs and
+    // publishes the rows in checkResults as they come; `checking` holds while it runs. A start
+    // while a run is in progress is ignored. Ends with one "check: …" line in the log.
+    Q_INVOKABLE void runChecks();
+    // Finds out whether windows can be captured on this desktop (the window list can be read),
+    // logs the finding and publishes it as hasScreenAccess; returns it.
+    Q_INVOKABLE bool checkScreenAccess();
+    // The test phrase in the current voice; `gender` is a raw gender value.
+    Q_INVOKABLE void speakTest(const QString& gender);
     [[nodiscard]] const QImage& preview() const { return m_preview; }
     // For tests and the benchmark.
     [[nodiscard]] ScanLoop& scanLoop();
@@ -271,6 +291,7 @@ signals:
     void zoneSearchChanged();
     void zoneSearchResultChanged();
     void checkingChanged();
+    void checkResultsChanged();
     void previewChanged();
 
 private:
@@ -296,6 +317,9 @@ private:
     [[nodiscard]] QVariant autoPausedValue() const;
     [[nodiscard]] QVariant zoneSearchValue() const;
     [[nodiscard]] QVariant zoneSearchResultValue() const;
+    [[nodiscard]] QVariantList checkResultsValue() const { return CheckRows::toVariant(m_checkResults); }
+    void addCheckRow(CheckItem row);
+    void addCheckRow(std::optional<CheckItem> row);
 
     UserDefaults& m_defaults;
     Clock& m_clock;
@@ -328,6 +352,8 @@ private:
     std::optional<double> m_zoneSearch;
     std::optional<QString> m_zoneSearchResult;
     bool m_checking = false;
+    QList<CheckItem> m_checkResults;
+    QString m_accessRefusal;  // why the last probe found no access (Russian)
 
     // Lifecycle.
     std::deque<double> m_latencies;

@@ -128,6 +128,7 @@ SubtitleReader::Reading::Reading(SubtitleReader& hub)
             m_ownZoneReader = std::make_unique<NoZoneReader>();
         zoneReader = m_ownZoneReader.get();
     }
+    m_zoneReader = zoneReader;
     m_scan = std::make_unique<ScanLoop>(hub.m_clock, m_sleeper, *m_settings, *m_stream, *zoneReader, *this);
     m_scan->setThermalState(m_services.thermal);
     m_scan->setPitchMonitor(m_services.pitch);

@@ -85,6 +85,10 @@ public:
     void forgetSpokenLine() override;
 
     [[nodiscard]] ScanLoop* scanLoop() { return m_scan.get(); }
+    [[nodiscard]] ZoneReader& zoneReader() { return *m_zoneReader; }
+    [[nodiscard]] const ReadingSettings& settings() const { return *m_settings; }
+    // Leaves no prepared picture behind (the self-check, while reading is stopped).
+    void dropPreparedCapture() { m_picture.reset(); }
     [[nodiscard]] Watchdog& watchdog() { return *m_watchdog; }
     [[nodiscard]] LineAssembler& assembler() { return *m_assembler; }
     [[nodiscard]] const QList<NameInk>& nameInks() const { return m_nameInks; }
@@ -118,6 +122,7 @@ private:
     LivePreview* m_live = nullptr;                // the hub's; none without capture
     std::unique_ptr<CaptureRepair> m_repair;
     std::unique_ptr<ZoneReader> m_ownZoneReader;
+    ZoneReader* m_zoneReader = nullptr;
     std::unique_ptr<ScanLoop> m_scan;
     std::unique_ptr<Watchdog> m_watchdog;
     StreamHealthWatch m_health;

@@ -2,6 +2,7 @@
 // game window beside it, driven with xdotool as a user would, and read back from screenshots
 // (text found by Tesseract, the fixture's picture by its colour) and from the settings file.
 #include "fakes/fake_cloud_speech.h"
+#include "support/sink_monitor.h"
 #include "support/wait.h"
 
 #include <QDir>
@@ -659,6 +660,114 @@ TEST_F(MainWindowTest, TheHeadersVideoButtonStopsReadingStoresTheModeAndShowsThe
     // The video tabs, for the eye (their small labels do not read back reliably).
     pause(1000);
     shot(u"video-mode"_s);
+}
+
+TEST_F(MainWindowTest, HelpsCheckAllFillsTheSheetWithTheFixturesTextAndTheQuietOutput)
+{
+    qputenv("OMP_THREAD_LIMIT", "1");
+    // The output turned down to 10 %: the volume row warns; muted later, it fails. Given back at the end.
+    run(u"pactl"_s, {u"set-sink-mute"_s, u"@DEFAULT_SINK@"_s, u"0"_s});
+    run(u"pactl"_s, {u"set-sink-volume"_s, u"@DEFAULT_SINK@"_s, u"10%"_s});
+    struct VolumeBack {
+        ~VolumeBack()
+        {
+            run(u"pactl"_s, {u"set-sink-mute"_s, u"@DEFAULT_SINK@"_s, u"0"_s});
+            run(u"pactl"_s, {u"set-sink-volume"_s, u"@DEFAULT_SINK@"_s, u"100%"_s});
+        }
+    } volumeBack;
+    m_fixture.start(kFixture, {u"--title"_s, u"Fixture Check"_s, u"--background"_s, u"#3060a0"_s,
+                               u"--line"_s, u"Где ты была всю ночь?"_s});
+    ASSERT_TRUE(m_fixture.waitForStarted(5000));
+    ASSERT_TRUE(testing::waitUntil([&] { return !windowsTitled(u"Fixture Check"_s).isEmpty(); }, 10000));
+    // The fixture is the remembered source (its WM_CLASS class), chosen at start; forgotten
+    // again once the program has quit, so that later tests choose their window themselves.
+    storeText(u"appMode"_s, u"game"_s);
+    storeText(u"sourceKey"_s, u"TolveraminFixtureWindow"_s);
+    struct SourceBack {
+        QProcess& program;
+        ~SourceBack()
+        {
+            if (program.state() != QProcess::NotRunning) {
+                run(kProgram, {u"--quit"_s});
+                if (!program.waitForFinished(5000)) program.kill();
+                program.waitForFinished(5000);
+            }
+            QFile file(configFile());
+            if (!file.open(QIODevice::ReadOnly)) return;
+            QJsonObject all = QJsonDocument::fromJson(file.readAll()).object();
+            file.close();
+            all.remove(u"sourceKey"_s);
+            if (file.open(QIODevice::WriteOnly | QIODevice::Truncate)) file.write(QJsonDocument(all).toJson());
+        }
+    } sourceBack{m_program};
+    const qsizetype logStart = programLog().size();
+    auto logSinceStart = [&] { return programLog().mid(logStart); };
+
+    m_program.start(kProgram, {});
+    ASSERT_TRUE(m_program.waitForStarted(5000));
+    QStringList main;
+    ASSERT_TRUE(testing::waitUntil([&] { return !(main = windowsTitled(u"TOLVERAMIN"_s)).isEmpty(); }, 20000));
+    m_window = main.first();
+    xdotool({u"windowactivate"_s, u"--sync"_s, m_window});
+    pause(1500);
+    // The probe ran when the window was shown and listed the fixture among the windows.
+    EXPECT_TRUE(logSinceStart().contains(QRegularExpression(u"session=\\w+ capture=ok displays=\\d+ windows=\\d+"_s)));
+
+    // Help → "Проверить всё": the menu's second item, under the language submenu.
+    const QRect headerArea(0, 0, 1320, 80);
+    const auto help = waitForTextIn(u"check-header"_s, u"Помощь"_s, headerArea);
+    ASSERT_TRUE(help) << "no help button in the header (see main-check-header.png)";
+    const QString logLine = u"check: "_s;
+    for (int attempt = 0; attempt < 3 && !logSinceStart().contains(logLine); ++attempt) {
+        xdotool({u"key"_s, u"Escape"_s});
+        click(help->center());
+        const QRect menuArea(help->left() - 120, help->bottom(), 360, 140);
+        const auto item = waitForTextIn(u"check-menu"_s, u"Проверить"_s, menuArea, 6);
+        if (!item) continue;
+        click(item->center());
+        testing::waitUntil([&] { return logSinceStart().contains(logLine); }, 15000);
+    }
+    const QString log = logSinceStart();
+    const qsizetype at = log.indexOf(logLine);
+    ASSERT_GE(at, 0) << "no check ran; the log ends:\n" << log.right(3000).toStdString();
+    const QString line = log.mid(at, log.indexOf(u'\n', at) - at);
+    EXPECT_TRUE(line.startsWith(u"check: Запись экрана=ok, Окно=ok, Картинка=ok, Рамка субтитров=ok, Текст в рамке=ok, Голос="_s))
+        << line.toStdString();
+    EXPECT_TRUE(line.contains(u"Громкость системы=warn"_s)) << line.toStdString();
+    EXPECT_FALSE(line.contains(u"Перевод"_s)) << "game mode with Russian dubbing has no translator row";
+
+    // The sheet in the window's middle, read once: the text row reads the fixture's line.
+    pause(800);
+    const QRect sheetArea(380, 150, 560, 560);
+    QList<Word> sheet;
+    for (int i = 0; i < 4 && !find(sheet, u"Читается"_s); ++i) {
+        if (i > 0) pause(500);
+        sheet = words(shot(u"check-sheet"_s).copy(sheetArea));
+    }
+    EXPECT_TRUE(find(sheet, u"Читается"_s)) << "the text row is not on the sheet (see main-check-sheet.png)";
+    EXPECT_TRUE(find(sheet, u"ночь"_s));
+
+    // "Послушать голос" says the test phrase in the current voice, heard on the sink.
+    run(u"pactl"_s, {u"set-sink-volume"_s, u"@DEFAULT_SINK@"_s, u"100%"_s});
+    const auto listen = find(sheet, u"Послушать"_s);
+    ASSERT_TRUE(listen) << "no listen button on the sheet";
+    testing::SinkMonitor monitor;
+    ASSERT_TRUE(monitor.start());
+    ASSERT_TRUE(testing::waitUntil([&] { return monitor.size() >= testing::SinkMonitor::kRate / 4; }, 10000));
+    const std::size_t before = monitor.size();
+    ASSERT_LT(monitor.loudestBetween(0, before), -40.0) << "the sink was not quiet before the click";
+    click(listen->translated(sheetArea.topLeft()).center());
+    EXPECT_TRUE(testing::waitUntil([&] { return monitor.loudestBetween(before, monitor.size()) > -40.0; }, 20000))
+        << "the test voice was not heard; the log ends:\n" << logSinceStart().right(2000).toStdString();
+
+    // Muted, the next run ("Проверить ещё раз") fails the volume row.
+    run(u"pactl"_s, {u"set-sink-mute"_s, u"@DEFAULT_SINK@"_s, u"1"_s});
+    const auto again = find(sheet, u"Проверить"_s);
+    ASSERT_TRUE(again) << "no run-again button on the sheet";
+    click(again->translated(sheetArea.topLeft()).center());
+    EXPECT_TRUE(testing::waitUntil([&] { return logSinceStart().count(logLine) >= 2; }, 15000));
+    const QString rerun = logSinceStart().mid(logSinceStart().lastIndexOf(logLine));
+    EXPECT_TRUE(rerun.section(u'\n', 0, 0).contains(u"Громкость системы=fail"_s)) << rerun.section(u'\n', 0, 0).toStdString();
 }
 
 }  // namespace

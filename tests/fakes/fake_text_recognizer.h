@@ -38,6 +38,7 @@ public:
     }
 
     [[nodiscard]] QList<RecognitionOptions> requests() const { std::lock_guard guard(m_lock); return m_requests; }
+    [[nodiscard]] QList<QImage> images() const { std::lock_guard guard(m_lock); return m_images; }
     [[nodiscard]] QList<QStringList> prepared() const { std::lock_guard guard(m_lock); return m_prepared; }
 
 private:

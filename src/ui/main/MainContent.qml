@@ -161,6 +161,8 @@ Item {
         onTriggered: root.reader.autoStartTick()
     }
     Component.onCompleted: {
+        // Whether windows can be captured on this desktop at all, found out and logged first.
+        if (typeof root.reader.checkScreenAccess === "function") root.reader.checkScreenAccess()
         if (root.reader.hasScreenAccess) {
             root.reader.refreshSources()
             root.reader.capturePreview()
