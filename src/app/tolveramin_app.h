@@ -11,6 +11,7 @@ class QQuickWindow;
 namespace tolveramin {
 
 class ApiKeyStore;
+class BrowserCaptionsLink;
 class AppLauncher;
 class AudioRouter;
 class CaptureBackend;
@@ -92,6 +93,7 @@ private:
     std::unique_ptr<ConsoleWatch> m_console;
     std::unique_ptr<SessionJournal> m_journal;
     std::unique_ptr<SubtitleReader> m_reader;
+    std::unique_ptr<BrowserCaptionsLink> m_browserCaptions;  // goes before the reader it feeds
     std::unique_ptr<QQmlApplicationEngine> m_engine;
     InstanceChannel* m_channel = nullptr;
     QPointer<QQuickWindow> m_main;

@@ -225,6 +225,11 @@ void BrowserCaptions::setListening(bool listening)
     emit listeningChanged();
 }
 
+bool BrowserCaptions::arrivingAt(const QDateTime& now) const
+{
+    return m_lastAt && m_lastAt->msecsTo(now) < kArrivingSeconds * 1000;
+}
+
 QVariant BrowserCaptions::lastAtValue() const
 {
     return m_lastAt ? QVariant(*m_lastAt) : QVariant();

@@ -83,6 +83,11 @@ public:
     // Russian, empty after a clean write; set when the last revealExtension could not write.
     [[nodiscard]] const QString& revealProblem() const { return m_revealProblem; }
 
+    // Whether captions are arriving: the last came less than kArrivingSeconds before `now`
+    // (one stamped after `now`, after a clock change, counts too).
+    Q_INVOKABLE bool arrivingAt(const QDateTime& now) const;
+    static constexpr qint64 kArrivingSeconds = 20;
+
     // Writes the extension's five files (the token in its service worker) into the folder,
     // making it first, and shows it in the file manager. A folder or a file that cannot be
     // written is logged and published in revealProblem; the other files are still written

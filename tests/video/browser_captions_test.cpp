@@ -99,7 +99,7 @@ protected:
     void make(BrowserCaptions::Options options)
     {
         m_endpoint.reset();
-        options.port = options.port ? options.port : 0;
+        options.port = 0;  // any free port: tests run side by side, and beside a running program
         options.token = QString::fromLatin1(kToken);
         options.folder = m_data.filePath(u"ext"_s);
         options.desktop = &m_desktop;
