@@ -71,7 +71,7 @@ Card {
             SoftButton {
                 objectName: "revealExtension"
                 symbol: "folder"
-                text: L10n.tr("Показать расширение в файловом менеджере")
+                text: L10n.tr("Показать папку расширения")
                 fontSize: Theme.caption
                 onClicked: panel.captions.revealExtension()
             }
@@ -96,7 +96,7 @@ Card {
                 delegate: Text {
                     required property string modelData
                     Layout.fillWidth: true
-                    textFormat: Text.StyledText
+                        textFormat: Text.StyledText
                     text: modelData.replace(/\*\*(.+?)\*\*/g, "<b>$1</b>")
                     color: Qt.rgba(1, 1, 1, 0.8)
                     font.family: Theme.fontFamily
