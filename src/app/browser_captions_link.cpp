@@ -18,9 +18,11 @@ BrowserCaptionsLink::BrowserCaptionsLink(Parts parts) : m_parts(parts)
 {
     BrowserCaptions::Options options;
     options.desktop = m_parts.desktop;
-    // TOLVERAMIN_BROWSER_CAPTIONS_PORT: another port, for test runs beside a running program.
-    if (const int port = qEnvironmentVariableIntValue("TOLVERAMIN_BROWSER_CAPTIONS_PORT"); port > 0 && port < 65536)
-        options.port = quint16(port);
+    // TOLVERAMIN_BROWSER_CAPTIONS_PORT: another port (0: any free one), for test runs beside a
+    // running program.
+    bool given = false;
+    const int port = qEnvironmentVariableIntValue("TOLVERAMIN_BROWSER_CAPTIONS_PORT", &given);
+    if (given && port >= 0 && port < 65536) options.port = quint16(port);
     m_endpoint = std::make_unique<BrowserCaptions>(options);
     QPointer<SubtitleReader> reader(m_parts.reader);
     m_endpoint->onCaption = [reader](const QString& text) {
