@@ -1,7 +1,6 @@
 #include "app/tolveramin_app.h"
 
 #include "app/browser_captions_link.h"
-#include "video/browser_captions.h"
 #include "app/console_watch.h"
 #include "app/frame_log.h"
 #include "app/game_profiles_link.h"
@@ -51,6 +50,7 @@
 #include "ui/design/dark_palette.h"
 #include "ui/design/window_motion.h"
 #include "ui/main/streaming_clients_model.h"
+#include "video/browser_captions.h"
 #include "video/video_settings.h"
 #include "video/video_translator.h"
 #include "ui/main/voices_panel_model.h"

@@ -494,7 +494,7 @@ void SubtitleReader::Reading::browserCaption(const QString& text)
     VideoPhrase phrase;
     phrase.text = text;
     phrase.start = std::max(0.0, secondsBetween(m_videoStartedAt, now));
-    phrase.end = phrase.start + std::max(double(text.size()) / 14.0, 1.2);
+    phrase.end = phrase.start + std::max(double(text::graphemeCount(text)) / 14.0, 1.2);
     phrase.fromBrowser = true;
     Diagnostics::write(QStringLiteral("browser caption: ") + Diagnostics::escaped(text::graphemePrefix(text, 60)));
     videoPhrase(phrase);
