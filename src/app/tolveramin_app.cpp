@@ -1,6 +1,7 @@
 #include "app/tolveramin_app.h"
 
 #include "app/check_facts.h"
+#include "app/browser_captions_link.h"
 #include "app/console_watch.h"
 #include "app/frame_log.h"
 #include "app/game_profiles_link.h"
@@ -54,6 +55,7 @@
 #include "ui/design/dark_palette.h"
 #include "ui/design/window_motion.h"
 #include "ui/main/streaming_clients_model.h"
+#include "video/browser_captions.h"
 #include "video/video_settings.h"
 #include "video/video_translator.h"
 #include "ui/main/voices_panel_model.h"
@@ -88,6 +90,7 @@ TolveraminApp::~TolveraminApp()
     // Windows go before the reader they bind to.
     m_engine.reset();
     WindowMotion::shared().setFrontmostWatch(nullptr);
+    m_browserCaptions.reset();
     m_reader.reset();
     m_console.reset();
     m_repair.reset();
@@ -255,6 +258,15 @@ bool TolveraminApp::start()
     m_reader = std::make_unique<SubtitleReader>(UserDefaults::standard(), Clock::system(), arguments(),
                                                 std::move(services));
     m_speech->connectTo(*m_reader);
+    // The browser extension's captions and translation requests, on loopback.
+    BrowserCaptionsLink::Parts captionParts;
+    captionParts.reader = m_reader.get();
+    captionParts.translator = &m_translation->translator();
+    captionParts.detector = &m_translation->detector();
+    captionParts.settings = m_settings.get();
+    captionParts.video = &video;
+    captionParts.desktop = m_desktop.get();
+    m_browserCaptions = std::make_unique<BrowserCaptionsLink>(captionParts);
     // The header's mode switch stops reading, stores the mode and then tells the reader.
     voicing->attach(*m_reader);
     // The shortcuts follow their switch from wherever it is flipped.
@@ -306,6 +318,7 @@ bool TolveraminApp::start()
                          {QStringLiteral("notices"), QVariant::fromValue<QObject*>(&FileNotices::shared())},
                          {QStringLiteral("voices"), QVariant::fromValue<QObject*>(voices)},
                          {QStringLiteral("journal"), QVariant::fromValue<QObject*>(m_journal.get())},
+                         {QStringLiteral("captions"), QVariant::fromValue<QObject*>(&m_browserCaptions->endpoint())},
                          {QStringLiteral("app"), QVariant::fromValue<QObject*>(this)}});
     if (!m_main) return false;
     FrameLog::fromEnvironment(m_main, this);

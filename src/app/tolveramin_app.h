@@ -12,6 +12,7 @@ namespace tolveramin {
 
 class AccountLink;
 class ApiKeyStore;
+class BrowserCaptionsLink;
 class AppLauncher;
 class AudioRouter;
 class OutputVolume;
@@ -102,6 +103,7 @@ private:
     std::unique_ptr<ConsoleWatch> m_console;
     std::unique_ptr<SessionJournal> m_journal;
     std::unique_ptr<SubtitleReader> m_reader;
+    std::unique_ptr<BrowserCaptionsLink> m_browserCaptions;  // goes before the reader it feeds
     std::unique_ptr<QQmlApplicationEngine> m_engine;
     InstanceChannel* m_channel = nullptr;
     QPointer<QQuickWindow> m_main;

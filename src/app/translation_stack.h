@@ -10,6 +10,7 @@ class ApertiumTranslator;
 class Cld2LanguageDetector;
 class GameEnglish;
 class HunspellSpellChecker;
+class LanguageDetector;
 class LocalVoiceEngine;
 class TranslationReadiness;
 class UkrainianTranslator;
@@ -29,6 +30,7 @@ public:
     [[nodiscard]] GameEnglish& english() const { return *m_english; }
     [[nodiscard]] VideoTranslator& translator() const { return *m_translator; }
     [[nodiscard]] UkrainianTranslator& ukrainian() const { return *m_ukrainian; }
+    [[nodiscard]] const LanguageDetector& detector() const;
     // The readiness of the video's pair, following the video and dubbing languages.
     [[nodiscard]] TranslationReadiness& readiness() const { return *m_readiness; }
     [[nodiscard]] bool localReady() const;

@@ -213,6 +213,11 @@ public:
     Q_INVOKABLE void toggle();
     // After the video settings' mode changed (a running reading was stopped before).
     void appModeChanged();
+    // A caption posted by the browser extension. Only while video mode reads: it becomes a
+    // video phrase from the browser, and heard phrases yield to browser captions for the
+    // next kBrowserCaptionHoldSeconds.
+    void browserCaption(const QString& text);
+    static constexpr double kBrowserCaptionHoldSeconds = 15.0;
     // One tick of the automatic start; the main view repeats it every 3 s.
     Q_INVOKABLE void autoStartTick();
     // Why reading should pause by itself now, or none.

@@ -3,6 +3,7 @@
 #include "reader/subtitle_reader_reading.h"
 
 #include "core/diagnostics.h"
+#include "core/text.h"
 #include "core/user_defaults.h"
 #include "platform/capture_backend.h"
 #include "platform/global_hot_keys.h"
@@ -480,7 +481,24 @@ void SubtitleReader::Reading::speakLine(const QString& line, SteadyTime deadline
 
 void SubtitleReader::Reading::videoPhrase(const VideoPhrase& phrase)
 {
+    // Browser captions are exact text: while they arrive, what is heard or read off the
+    // picture is the same speech a second time.
+    if (!phrase.fromBrowser && m_hub.m_clock.now() < m_hub.m_browserCaptionsUntil) return;
     if (m_services.voicing) m_services.voicing->videoPhrase(phrase);
+}
+
+void SubtitleReader::Reading::browserCaption(const QString& text)
+{
+    if (!m_hub.m_isRunning || !m_settings->videoMode()) return;
+    const SteadyTime now = m_hub.m_clock.now();
+    m_hub.m_browserCaptionsUntil = now + fromSeconds(kBrowserCaptionHoldSeconds);
+    VideoPhrase phrase;
+    phrase.text = text;
+    phrase.start = std::max(0.0, secondsBetween(m_videoStartedAt, now));
+    phrase.end = phrase.start + std::max(double(text::graphemeCount(text)) / 14.0, 1.2);
+    phrase.fromBrowser = true;
+    Diagnostics::write(QStringLiteral("browser caption: ") + Diagnostics::escaped(text::graphemePrefix(text, 60)));
+    videoPhrase(phrase);
 }
 
 void SubtitleReader::Reading::showRecognized(const QString& sourceText)
@@ -592,6 +610,7 @@ void SubtitleReader::toggle()
 }
 
 void SubtitleReader::appModeChanged() { m_reading->appModeChanged(); }
+void SubtitleReader::browserCaption(const QString& text) { m_reading->browserCaption(text); }
 void SubtitleReader::autoStartTick() { m_reading->autoStartTick(); }
 std::optional<QString> SubtitleReader::autoPauseReason() { return m_reading->autoPauseReason(); }
 void SubtitleReader::capturePreview() { m_reading->capturePreview(); }

@@ -81,6 +81,7 @@ public:
     // LineSink.
     void speakLine(const QString& line, SteadyTime deadline, SteadyTime shownAt, bool stacked) override;
     void videoPhrase(const VideoPhrase& phrase) override;
+    void browserCaption(const QString& text);
     void showRecognized(const QString& sourceText) override;
     void forgetSpokenLine() override;
 

@@ -770,5 +770,46 @@ TEST_F(MainWindowTest, HelpsCheckAllFillsTheSheetWithTheFixturesTextAndTheQuietO
     EXPECT_TRUE(rerun.section(u'\n', 0, 0).contains(u"Громкость системы=fail"_s)) << rerun.section(u'\n', 0, 0).toStdString();
 }
 
+TEST_F(MainWindowTest, TheVideoPanelWritesTheBrowserExtensionAndShowsItsFolder)
+{
+    qputenv("OMP_THREAD_LIMIT", "1");
+    storeText(u"appMode"_s, u"video"_s);
+    QProcess fileManager;
+    fileManager.start(kFileManager, {});
+    ASSERT_TRUE(fileManager.waitForStarted(5000));
+    ASSERT_TRUE(testing::waitUntil([&] { return fileManager.canReadLine(); }, 5000));
+    ASSERT_EQ(fileManager.readLine().trimmed(), "ready");
+    m_program.start(kProgram, {});
+    ASSERT_TRUE(m_program.waitForStarted(5000));
+    QStringList main;
+    ASSERT_TRUE(testing::waitUntil([&] { return !(main = windowsTitled(u"TOLVERAMIN"_s)).isEmpty(); }, 20000));
+    m_window = main.first();
+    xdotool({u"windowactivate"_s, u"--sync"_s, m_window});
+    pause(1500);
+
+    // The video tab's first card holds the extension row; its install steps open under it.
+    const QRect side(980, 75, 340, 560);
+    const auto section = waitForTextIn(u"video-panel"_s, u"установить"_s, side);
+    ASSERT_TRUE(section) << "the video panel has no install section (see main-video-panel.png)";
+    click(section->center());
+    const auto reveal = waitForTextIn(u"video-panel-open"_s, u"Показать"_s, side);
+    ASSERT_TRUE(reveal) << "no button that shows the extension (see main-video-panel-open.png)";
+    click(reveal->center());
+
+    const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + u"/TOLVERAMIN"_s;
+    const QString folder = data + u"/Browser Extension"_s;
+    ASSERT_TRUE(testing::waitUntil([&] { return fileManager.canReadLine(); }, 10000)) << "the file manager was not asked";
+    EXPECT_EQ(QString::fromUtf8(fileManager.readLine().trimmed()),
+              u"ShowItems "_s + QUrl::fromLocalFile(folder).toString(QUrl::FullyEncoded) + u" startup="_s);
+    QFile token(data + u"/browser-extension.token"_s), worker(folder + u"/background.js"_s);
+    ASSERT_TRUE(token.open(QIODevice::ReadOnly));
+    ASSERT_TRUE(worker.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(worker.readAll().contains("const TOKEN = '" + token.readAll().trimmed() + "';"));
+    for (const char* name : {"manifest.json", "content.js", "popup.html", "popup.js"})
+        EXPECT_TRUE(QFile::exists(folder + u"/"_s + QLatin1StringView(name))) << name;
+    fileManager.closeWriteChannel();
+    fileManager.waitForFinished(5000);
+}
+
 }  // namespace
 }  // namespace tolveramin

@@ -157,7 +157,11 @@ class FakeLineVoicing final : public LineVoicing {
 public:
     explicit FakeLineVoicing(ReadingLog& log) : m_log(log) {}
     void speakLine(const QString& line, SteadyTime, SteadyTime, bool) override { spoken << line; }
-    void videoPhrase(const VideoPhrase& phrase) override { phrases << phrase.text; }
+    void videoPhrase(const VideoPhrase& phrase) override
+    {
+        phrases << phrase.text;
+        videoPhrases << phrase;
+    }
     void forgetSpokenLine() override { ++forgotten; }
     void startReading() override { m_log.calls << QStringLiteral("voicing.startReading"); }
     void stop() override { m_log.calls << QStringLiteral("voicing.stop"); }
@@ -173,6 +177,7 @@ public:
 
     QStringList spoken;
     QStringList phrases;
+    QList<VideoPhrase> videoPhrases;
     QStringList replayed;
     QStringList fixed;
     int forgotten = 0;

@@ -16,6 +16,7 @@
 #include "reader/watchdog.h"
 
 #include <QCoroTask>
+#include <QDir>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -573,6 +574,40 @@ TEST_F(SubtitleReaderReadingTest, ThePauseShortcutStopsReadingAndStartsItAgain)
     EXPECT_FALSE(reader().isRunning());
     m_hotKeys.press(3);
     EXPECT_TRUE(reader().isRunning());
+    reader().stop();
+}
+
+// A browser caption is taken only while video mode reads, as a phrase from the browser
+// timed from the video's start; it is written to the log.
+TEST_F(SubtitleReaderReadingTest, BrowserCaptionsBecomeVideoPhrasesOnlyWhileVideoModeReads)
+{
+    const QString caption = QStringLiteral("Hello there, my old friend");  // 26 characters
+    reader().browserCaption(caption);
+    select(QStringLiteral("21"));
+    reader().start();
+    ASSERT_TRUE(reader().isRunning());
+    reader().browserCaption(caption);
+    EXPECT_TRUE(m_fakes.voicing.videoPhrases.isEmpty()) << "stopped, then game mode: dropped";
+    reader().stop();
+
+    m_fakes.settings.video = true;
+    reader().start();
+    ASSERT_TRUE(reader().isRunning());
+    m_clock.advance(3);
+    reader().browserCaption(caption);
+    reader().browserCaption(QStringLiteral("Hi"));
+    ASSERT_EQ(m_fakes.voicing.videoPhrases.size(), 2);
+    const VideoPhrase& phrase = m_fakes.voicing.videoPhrases[0];
+    EXPECT_EQ(phrase.text, caption);
+    EXPECT_TRUE(phrase.fromBrowser);
+    EXPECT_FALSE(phrase.continues);
+    EXPECT_FALSE(phrase.language.has_value());
+    EXPECT_DOUBLE_EQ(phrase.start, 3.0);
+    EXPECT_DOUBLE_EQ(phrase.end, 3.0 + 26.0 / 14.0);
+    EXPECT_DOUBLE_EQ(m_fakes.voicing.videoPhrases[1].end, 3.0 + 1.2) << "short captions last 1.2 s";
+    QFile log(QDir(m_dir.path()).filePath(QStringLiteral("data/TOLVERAMIN/diagnostics.log")));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(log.readAll().contains("browser caption: Hello there, my old friend"));
     reader().stop();
 }
 

@@ -12,6 +12,7 @@ Item {
     property QtObject clients: null
     property QtObject voices: null
     property QtObject journal: null
+    property QtObject captions: null
 
     implicitHeight: loader.item ? loader.item.implicitHeight : 0
 
@@ -20,6 +21,7 @@ Item {
         anchors.fill: parent
         sourceComponent: (slot.panel.id === "voices" || slot.panel.id === "voicesAll") && slot.voices ? voicesPanel
                        : slot.panel.id === "session" && slot.journal ? sessionPanel
+                       : slot.panel.id === "videoPanel" && slot.captions ? videoPanel
                        : slot.panel.available ? sourcePanel : pending
     }
     Component {
@@ -40,6 +42,14 @@ Item {
         SessionPanel {
             journal: slot.journal
             reader: slot.reader
+            fill: slot.panel.natural ? false : undefined
+        }
+    }
+    Component {
+        id: videoPanel
+        VideoPanel {
+            captions: slot.captions
+            title: slot.panel.title
             fill: slot.panel.natural ? false : undefined
         }
     }

@@ -20,6 +20,8 @@ ApplicationWindow {
     property QtObject voices: null
     // The session journal (the session panel, the transcript's summary bar, the journal window).
     property QtObject journal: null
+    // The browser caption endpoint (the video panel's extension row).
+    property QtObject captions: null
 
     objectName: "main"
     title: "TOLVERAMIN"
@@ -97,6 +99,7 @@ ApplicationWindow {
         live: window.live
         voices: window.voices
         journal: window.journal
+        captions: window.captions
         app: window.app
         window: window
     }
