@@ -18,6 +18,7 @@ Item {
     property QtObject live: null
     property QtObject voices: null
     property QtObject journal: null
+    property QtObject credits: null
     // The window that holds the content (for the tray mode).
     property Window window: null
     readonly property alias layout: windowModel
@@ -129,6 +130,7 @@ Item {
                                     clients: root.clients
                                     voices: root.voices
                                     journal: root.journal
+                                    credits: root.credits
                                 }
                             }
                         }

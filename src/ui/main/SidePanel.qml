@@ -12,6 +12,7 @@ Item {
     property QtObject clients: null
     property QtObject voices: null
     property QtObject journal: null
+    property QtObject credits: null
 
     implicitHeight: loader.item ? loader.item.implicitHeight : 0
 
@@ -20,6 +21,7 @@ Item {
         anchors.fill: parent
         sourceComponent: (slot.panel.id === "voices" || slot.panel.id === "voicesAll") && slot.voices ? voicesPanel
                        : slot.panel.id === "session" && slot.journal ? sessionPanel
+                       : slot.panel.id === "credits" && slot.credits ? creditsPanel
                        : slot.panel.available ? sourcePanel : pending
     }
     Component {
@@ -41,6 +43,13 @@ Item {
             journal: slot.journal
             reader: slot.reader
             fill: slot.panel.natural ? false : undefined
+        }
+    }
+    Component {
+        id: creditsPanel
+        CreditsPanel {
+            settings: slot.settings
+            meter: slot.credits
         }
     }
     Component {

@@ -20,6 +20,8 @@ ApplicationWindow {
     property QtObject voices: null
     // The session journal (the session panel, the transcript's summary bar, the journal window).
     property QtObject journal: null
+    // The credits meter (the credits panel of the side column).
+    property QtObject credits: null
 
     objectName: "main"
     title: "TOLVERAMIN"
@@ -97,6 +99,7 @@ ApplicationWindow {
         live: window.live
         voices: window.voices
         journal: window.journal
+        credits: window.credits
         app: window.app
         window: window
     }
