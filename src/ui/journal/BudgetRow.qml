@@ -53,7 +53,7 @@ ColumnLayout {
     CreditsBar {
         visible: rm.hasBudget
         title: rm.title
-        left: rm.budgetLeft
+        fraction: rm.budgetLeft
         detail: rm.budgetDetail
     }
     RowLayout {
@@ -109,7 +109,7 @@ ColumnLayout {
     CreditsBar {
         visible: rm.trialKind === "bar"
         title: L10n.tr("Пробный период")
-        left: rm.trialLeft
+        fraction: rm.trialLeft
         detail: rm.trialDetail
     }
 
@@ -119,7 +119,7 @@ ColumnLayout {
         delegate: CreditsBar {
             required property var modelData
             title: modelData.title
-            left: modelData.left
+            fraction: modelData.left
             detail: modelData.detail
         }
     }

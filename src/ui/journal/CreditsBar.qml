@@ -4,17 +4,18 @@ import Tolveramin.Design
 import Tolveramin.Journal
 
 // One bar of the credits panel: the title with the percentage left, a thin bar in the colour
-// of what is left, and a detail line. Title and detail are shown as they come.
+// of what is left (`fraction`, 0 to 1), and a detail line. Title and detail are shown as
+// they come.
 ColumnLayout {
     id: bar
     property string title: ""
-    property real left: 0
+    property real fraction: 0
     property string detail: ""
 
     spacing: 4
     Layout.fillWidth: true
 
-    CreditsBarModel { id: rules; left: bar.left }
+    CreditsBarModel { id: rules; left: bar.fraction }
 
     RowLayout {
         Layout.fillWidth: true

@@ -84,7 +84,7 @@ Item {
             CreditsBar {
                 visible: pm.elevenHasQuota
                 title: "ElevenLabs"
-                left: pm.elevenLeft
+                fraction: pm.elevenLeft
                 detail: pm.elevenDetail
             }
         }
