@@ -35,7 +35,11 @@ Item {
     }
     Component {
         id: voicesPanel
-        VoicesPanel { panel: slot.voices }
+        VoicesPanel {
+            panel: slot.voices
+            settings: slot.settings
+            credits: slot.credits
+        }
     }
     Component {
         id: sessionPanel
