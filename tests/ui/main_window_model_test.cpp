@@ -118,7 +118,7 @@ TEST_F(MainWindowModelStore, ModeChangesTheShownTabWithoutRewritingTheStoredOne)
     m_defaults.setString(u"videoMethod"_s, u"subtitles"_s);
     model.setTab(u"video"_s);
     const QVariantList ids = model.panels();
-    ASSERT_EQ(ids.size(), 4);
+    ASSERT_EQ(ids.size(), 5);
     EXPECT_EQ(ids.at(1).toMap().value(u"id"_s), u"zone"_s);
     EXPECT_TRUE(ids.at(1).toMap().value(u"available"_s).toBool());
     EXPECT_FALSE(ids.at(0).toMap().value(u"available"_s).toBool());
