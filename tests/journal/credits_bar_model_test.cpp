@@ -28,10 +28,11 @@ TEST(CreditsBarModel, ColourPercentAndFillFollowTheFractionLeft)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.left);
         CreditsBarModel bar;
+        bar.setAvailable(200);
         bar.setLeft(c.left);
         EXPECT_EQ(bar.color(), c.color);
         EXPECT_EQ(bar.percentText(), u(c.percent));
-        EXPECT_DOUBLE_EQ(bar.fillWidth(200), c.fill);
+        EXPECT_DOUBLE_EQ(bar.fillWidth(), c.fill);
     }
     EXPECT_EQ(CreditsBarModel::green(), QColor(90, 240, 176));
 }

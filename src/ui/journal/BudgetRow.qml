@@ -126,6 +126,7 @@ ColumnLayout {
 
     // Controls.
     Text {
+        objectName: "budgetLink"
         visible: !row.compact && !row.setup && !row.showSettings && !row.editing
         text: L10n.tr("Бюджет и лимиты…")
         color: row.violet
@@ -159,30 +160,29 @@ ColumnLayout {
             font.pixelSize: Theme.caption
             onAccepted: row.saveBudget()
         }
-        Button {
+        SoftButton {
             visible: row.editing
-            flat: true
             text: L10n.tr("Готово")
-            font.pixelSize: Theme.caption
+            fontSize: Theme.caption
             onClicked: row.saveBudget()
         }
-        Button {
+        SoftButton {
+            objectName: "budgetButton"
             visible: !row.editing
-            flat: true
             text: rm.budgetButtonText
-            font.pixelSize: Theme.caption - 1
-            palette.buttonText: row.violet
+            fontSize: Theme.caption - 1
+            textColor: row.violet
             onClicked: {
                 budgetField.text = rm.budgetFieldText()
                 row.editing = true
             }
         }
-        Button {
+        SoftButton {
+            objectName: "setupButton"
             visible: !row.editing
-            flat: true
             text: L10n.tr("Бесплатный период")
-            font.pixelSize: Theme.caption - 1
-            palette.buttonText: row.violet
+            fontSize: Theme.caption - 1
+            textColor: row.violet
             onClicked: row.openSetup()
         }
     }
@@ -197,11 +197,23 @@ ColumnLayout {
             y: 8
             width: parent.width - 16
             spacing: 8
-            Switch {
-                text: L10n.tr("Пробный период с кредитом (Google Cloud)")
-                checked: row.trialOn
-                font.pixelSize: Theme.caption
-                onToggled: row.trialOn = checked
+            RowLayout {
+                spacing: 6
+                Switch {
+                    objectName: "trialSwitch"
+                    checked: row.trialOn
+                    focusPolicy: Qt.NoFocus
+                    scale: 0.75
+                    onToggled: row.trialOn = checked
+                }
+                Text {
+                    Layout.fillWidth: true
+                    text: L10n.tr("Пробный период с кредитом (Google Cloud)")
+                    wrapMode: Text.Wrap
+                    color: Theme.text
+                    font.family: Theme.fontFamily
+                    font.pixelSize: Theme.caption
+                }
             }
             RowLayout {
                 visible: row.trialOn
@@ -244,6 +256,7 @@ ColumnLayout {
                 Text { text: L10n.tr("перевод"); color: Theme.text; font.pixelSize: Theme.caption - 1 }
                 TextField {
                     id: limitTextField
+                    objectName: "limitTextField"
                     Layout.preferredWidth: 60
                     placeholderText: "1000"
                     font.pixelSize: Theme.caption
@@ -272,16 +285,15 @@ ColumnLayout {
                 font.pixelSize: Theme.caption - 1
             }
             RowLayout {
-                Button {
-                    flat: true
+                SoftButton {
                     text: L10n.tr("Отмена")
-                    font.pixelSize: Theme.caption
+                    fontSize: Theme.caption
                     onClicked: row.setup = false
                 }
-                Button {
-                    flat: true
+                SoftButton {
+                    objectName: "saveSetup"
                     text: L10n.tr("Сохранить")
-                    font.pixelSize: Theme.caption
+                    fontSize: Theme.caption
                     onClicked: row.saveSetup()
                 }
             }

@@ -15,7 +15,7 @@ ColumnLayout {
     spacing: 4
     Layout.fillWidth: true
 
-    CreditsBarModel { id: rules; left: bar.fraction }
+    CreditsBarModel { id: rules; left: bar.fraction; available: track.width }
 
     RowLayout {
         Layout.fillWidth: true
@@ -37,6 +37,7 @@ ColumnLayout {
         }
     }
     Item {
+        id: track
         Layout.fillWidth: true
         implicitHeight: 6
         Rectangle {
@@ -46,7 +47,7 @@ ColumnLayout {
         }
         Rectangle {
             objectName: "creditsFill"
-            width: rules.fillWidth(parent.width)
+            width: rules.fillWidth
             height: parent.height
             radius: 3
             color: rules.color

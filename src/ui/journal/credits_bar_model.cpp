@@ -13,6 +13,15 @@ void CreditsBarModel::setLeft(double left)
     if (left == m_left) return;
     m_left = left;
     emit leftChanged();
+    emit fillWidthChanged();
+}
+
+void CreditsBarModel::setAvailable(double available)
+{
+    if (available == m_available) return;
+    m_available = available;
+    emit availableChanged();
+    emit fillWidthChanged();
 }
 
 QString CreditsBarModel::percentText() const
@@ -22,9 +31,9 @@ QString CreditsBarModel::percentText() const
     return L10n::tr(L10n::tr(QStringLiteral("осталось")) + u' ' + QString::number(percent) + u'%');
 }
 
-double CreditsBarModel::fillWidth(double available) const
+double CreditsBarModel::fillWidth() const
 {
-    const double width = std::isfinite(m_left) ? m_left * available : 0.0;
+    const double width = std::isfinite(m_left) ? m_left * m_available : 0.0;
     return std::max(kMinimumFill, width);
 }
 

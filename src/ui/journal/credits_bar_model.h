@@ -17,6 +17,9 @@ class CreditsBarModel : public QObject {
     Q_PROPERTY(QColor color READ color NOTIFY leftChanged)
     // "осталось 75%", translated.
     Q_PROPERTY(QString percentText READ percentText NOTIFY leftChanged)
+    // The width of the whole bar, and of its coloured part.
+    Q_PROPERTY(double available READ available WRITE setAvailable NOTIFY availableChanged)
+    Q_PROPERTY(double fillWidth READ fillWidth NOTIFY fillWidthChanged)
 
 public:
     // The coloured part is never narrower than this, so an empty bar still shows its colour.
@@ -29,8 +32,10 @@ public:
     [[nodiscard]] QColor color() const { return colorFor(m_left); }
     [[nodiscard]] QString percentText() const;
 
-    // `left` × the width, at least kMinimumFill.
-    Q_INVOKABLE [[nodiscard]] double fillWidth(double available) const;
+    [[nodiscard]] double available() const { return m_available; }
+    void setAvailable(double available);
+    // `left` × the available width, at least kMinimumFill.
+    [[nodiscard]] double fillWidth() const;
 
     // Green above one half, amber above one fifth, else red; the red and amber of the trial
     // lines too.
@@ -41,9 +46,12 @@ public:
 
 signals:
     void leftChanged();
+    void availableChanged();
+    void fillWidthChanged();
 
 private:
     double m_left = 0;
+    double m_available = 0;
 };
 
 }  // namespace tolveramin
