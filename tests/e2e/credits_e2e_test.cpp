@@ -1,7 +1,8 @@
 // The credits meter in the program itself: `tolveramin` voices a line of the fixture window
 // with OpenAI (a loopback fake, its key in the test session's keyring), the month record in
 // the settings file grows by the price of the characters the service was sent, and the side
-// column's credits panel shows the OpenAI bar against the budget. Runs under scripts/test-env.
+// column's credits panel shows the OpenAI bar against the budget beside the quota that the
+// ElevenLabs fake reports for its saved key. Runs under scripts/test-env.
 #include "fakes/fake_cloud_speech.h"
 #include "game_mode_session.h"
 #include "platform/linux/libsecret_secret_store.h"
@@ -42,13 +43,24 @@ TEST(CreditsEndToEnd, ALineVoicedWithOpenAIIsPricedIntoTheMonthAndShownInTheCred
     ASSERT_TRUE(keyring.store(ApiKeyStore::kService, QStringLiteral("openAI"), QStringLiteral("e2e"),
                               QByteArrayLiteral("e2e-test-key"))
                     .ok());
+    // ElevenLabs reports its own quota: its key is saved too, though OpenAI speaks.
+    FakeElevenLabs eleven("el-e2e-key");
+    eleven.setSubscription({{"character_count", 2500}, {"character_limit", 10000}});
+    ASSERT_TRUE(keyring.store(ApiKeyStore::kService, QStringLiteral("elevenLabs"), QStringLiteral("e2e"),
+                              QByteArrayLiteral("el-e2e-key"))
+                    .ok());
     struct Forget {
         LibsecretSecretStore& keyring;
-        ~Forget() { (void)keyring.remove(ApiKeyStore::kService, QStringLiteral("openAI")); }
+        ~Forget()
+        {
+            (void)keyring.remove(ApiKeyStore::kService, QStringLiteral("openAI"));
+            (void)keyring.remove(ApiKeyStore::kService, QStringLiteral("elevenLabs"));
+        }
     } forget{keyring};
 
     GameModeSession session;
     session.setEnvironment(QStringLiteral("TOLVERAMIN_HOST_OPENAI"), openAI.server.baseUrl().toString());
+    session.setEnvironment(QStringLiteral("TOLVERAMIN_HOST_ELEVENLABS"), eleven.server.baseUrl().toString());
     // Russian lines voiced in Russian: nothing to translate. The characters' tab shows the
     // credits panel; a budget of a fifth of a cent makes one line's cost visible as a bar.
     ASSERT_TRUE(session.prepare({{"provider", "openAI"}, {"gameTranslator", "offline"}, {"webTranslation", false},
@@ -86,7 +98,8 @@ TEST(CreditsEndToEnd, ALineVoicedWithOpenAIIsPricedIntoTheMonthAndShownInTheCred
     EXPECT_NEAR(record.value(QStringLiteral("cost.openAI")).toDouble(), cost, 1e-9);
     EXPECT_EQ(record.value(QStringLiteral("cost.openAI.text")).toDouble(), 0) << "nothing was translated";
 
-    // The side column's credits panel: the OpenAI bar with what is left of the budget.
+    // The side column's credits panel: the ElevenLabs quota (75 % left) and the OpenAI bar
+    // with what is left of the budget.
     const QString window = GameModeSession::windowTitled(QStringLiteral("TOLVERAMIN"));
     ASSERT_FALSE(window.isEmpty());
     const int percent = int(std::lround((1.0 - cost / 0.002) * 100.0));
@@ -94,12 +107,14 @@ TEST(CreditsEndToEnd, ALineVoicedWithOpenAIIsPricedIntoTheMonthAndShownInTheCred
     for (int i = 0; i < 10 && !left; ++i) {
         const QImage image = GameModeSession::shot(window, QStringLiteral("credits-panel"));
         // The top of the side column, where the panel stands first on this tab.
-        const QRect side(image.width() * 7 / 10, image.height() / 8, image.width() * 3 / 10, image.height() / 4);
+        const QRect side(image.width() * 7 / 10, image.height() / 8, image.width() * 3 / 10, image.height() * 3 / 8);
         const QList<GameModeSession::Word> found = GameModeSession::words(image, side);
         left = GameModeSession::find(found, QStringLiteral("осталось"));
         if (left) {
             EXPECT_TRUE(GameModeSession::find(found, QStringLiteral("Остаток"))) << "the panel's heading";
             EXPECT_TRUE(GameModeSession::find(found, QStringLiteral("$0.002"))) << "the budget in the bar's detail";
+            EXPECT_TRUE(GameModeSession::find(found, QStringLiteral("75%"))) << "the ElevenLabs quota";
+            EXPECT_TRUE(GameModeSession::find(found, QStringLiteral("кредитов"))) << "the ElevenLabs detail";
             EXPECT_TRUE(GameModeSession::find(found, QStringLiteral("%1%").arg(percent)))
                 << "expected " << percent << "% left";
         } else {
