@@ -6,6 +6,7 @@
 #include "core/clock.h"
 #include "core/game_loudness.h"
 #include "core/user_defaults.h"
+#include "journal/credits_meter.h"
 #include "localtts/local_stream_player.h"
 #include "localtts/local_voice_engine.h"
 #include "localtts/voice_loudness.h"
@@ -59,15 +60,19 @@ SpeechStack::SpeechStack(VoiceSettings& settings, ThermalState* thermal)
     m_player = std::make_unique<LocalStreamPlayer>(player);
 
     m_local = std::make_unique<LocalVoiceEngineService>(LocalVoiceEngine::shared());
-    // Gemini's token counts are priced by the journal's credits meter; until it exists they
-    // are dropped here.
-    m_gemini = std::make_unique<GeminiSpeech>([](qint64, qint64) {});
+    // Gemini's token counts and OpenAI's characters are priced by the credits meter, which
+    // takes them from any thread and adds them on the main one.
+    m_gemini = std::make_unique<GeminiSpeech>([](qint64 input, qint64 output) {
+        CreditsMeter::shared().recordGeminiSpeech(input, output);
+    });
     m_cloudSynth = std::make_unique<CloudSynth>(*m_gemini);
     m_cloudVoices = std::make_unique<CloudVoices>(*m_gemini);
     m_remote = std::make_unique<RemoteTTS>([synth = m_cloudSynth.get()](SpeechJob job, QString key, QString voice) {
         return synth->synthesize(std::move(job), std::move(key), std::move(voice));
     });
-    m_usage = std::make_unique<UsageMeter>(UserDefaults::standard());
+    m_usage = std::make_unique<UsageMeter>(UserDefaults::standard(), Clock::system(), [](int characters) {
+        CreditsMeter::shared().recordOpenAISpeech(characters);
+    });
 
     SpeechEngine::Options engine;
     engine.local = m_local.get();

@@ -19,8 +19,10 @@
 #include "core/diagnostics.h"
 #include "core/user_defaults.h"
 #include "textfix/pronunciation.h"
+#include "translation/ai_chat.h"
 #include "features/l10n.h"
 #include "features/ui_locale.h"
+#include "journal/credits_meter.h"
 #include "journal/session_journal.h"
 #include "localtts/local_voice_engine.h"
 #include "platform/linux/desktop_entry_launcher.h"
@@ -155,6 +157,12 @@ bool TolveraminApp::start()
     m_gameVoices = std::make_unique<GameVoiceLink>(*m_audioRouter, *m_library, Clock::system(), DataFolder::path());
     m_gameAudio->setPitch(m_gameVoices.get(), m_gameVoices->listener(),
                           [settings = m_settings.get()] { return settings->useAudioDetection(); });
+
+    // The credits meter lives on the main thread; every cloud chat request is priced there.
+    CreditsMeter& credits = CreditsMeter::shared();
+    AIChat::setUsageRecorder([](VoiceProvider provider, qint64 input, qint64 output) {
+        CreditsMeter::shared().recordText(provider, input, output);
+    });
 
     m_thermal = std::make_unique<SysThermalState>();
     m_speech = std::make_unique<SpeechStack>(*m_settings, m_thermal.get());
@@ -319,6 +327,7 @@ bool TolveraminApp::start()
                          {QStringLiteral("voices"), QVariant::fromValue<QObject*>(voices)},
                          {QStringLiteral("journal"), QVariant::fromValue<QObject*>(m_journal.get())},
                          {QStringLiteral("captions"), QVariant::fromValue<QObject*>(&m_browserCaptions->endpoint())},
+                         {QStringLiteral("credits"), QVariant::fromValue<QObject*>(&credits)},
                          {QStringLiteral("app"), QVariant::fromValue<QObject*>(this)}});
     if (!m_main) return false;
     FrameLog::fromEnvironment(m_main, this);

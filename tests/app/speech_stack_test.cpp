@@ -6,6 +6,7 @@
 // heard on the test environment's sink; and the program itself lists the chosen service's voices
 // with its saved key. Run under scripts/test-env.
 #include "app/speech_stack.h"
+#include "journal/credits_meter.h"
 
 #include "core/pcm16_wav.h"
 #include "core/service_hosts.h"
@@ -110,6 +111,8 @@ TEST(SpeechStackCloud, EachCloudServiceListsItsVoicesAndSpeaksALineHeardOnTheSin
     ASSERT_TRUE(monitor.start()) << "no monitor of the default sink";
     ASSERT_TRUE(QTest::qWaitFor([&] { return monitor.size() >= SinkMonitor::kRate / 2; }, 10000));
 
+    CreditsMeter& credits = CreditsMeter::shared();
+    const double geminiBefore = credits.spent(VoiceProvider::Gemini, CreditsMeter::kVoice);
     for (const Service& s : services) {
         const std::string name = title(s.provider).toStdString();
         // What the user does: chooses the provider and saves its key.
@@ -135,6 +138,11 @@ TEST(SpeechStackCloud, EachCloudServiceListsItsVoicesAndSpeaksALineHeardOnTheSin
         EXPECT_GT(loudest, -30.0) << name << ": the line is heard on the sink";
         EXPECT_GT(monitor.size() - before, SinkMonitor::kRate) << name << ": more than a second of sound";
     }
+    // Gemini's token counts (12 in, 240 out) reach the credits meter; the others are not priced.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return credits.spent(VoiceProvider::Gemini, CreditsMeter::kVoice) > geminiBefore; }, 2000));
+    EXPECT_NEAR(credits.spent(VoiceProvider::Gemini, CreditsMeter::kVoice) - geminiBefore, (12 * 0.5 + 240 * 10) / 1e6, 1e-9);
+    for (VoiceProvider p : {VoiceProvider::Azure, VoiceProvider::Cartesia, VoiceProvider::MiniMax})
+        EXPECT_EQ(credits.spent(p), 0) << title(p).toStdString();
     // The key went with every request, and only to its own service.
     for (const Service& s : services)
         for (const FakeHttpRequest& r : s.fake->server.requests())

@@ -10,6 +10,7 @@
 #include "platform/linux/libsecret_secret_store.h"
 #include "speech/api_key_store.h"
 
+#include <QDate>
 #include <QJsonObject>
 
 #include <gtest/gtest.h>
@@ -193,6 +194,11 @@ TEST(GameTranslationEndToEnd, EnglishSubtitlesInRussianThroughTheWebServiceAndAC
         EXPECT_TRUE(last.system.contains(QStringLiteral("natural spoken Russian,")));
         EXPECT_EQ(last.prompt, QStringLiteral("New piece (en):\nWhere are you going?"));
         EXPECT_FALSE(session.logWith(QStringLiteral("OpenAI translate ")).isEmpty());
+        // Every chat request is priced into the month record of the credits meter.
+        const QString month = QString::asprintf("credits.%04d-%02d", QDate::currentDate().year(), QDate::currentDate().month());
+        const QJsonObject record = QJsonDocument::fromJson(session.file(QStringLiteral("config/TOLVERAMIN/defaults.json")))
+                                       .object().value(month).toObject();
+        EXPECT_GT(record.value(QStringLiteral("cost.openAI.text")).toDouble(), 0) << QJsonDocument(record).toJson().toStdString();
     }
 }
 

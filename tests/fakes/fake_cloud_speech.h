@@ -75,8 +75,8 @@ private:
     int m_served = 0;
 };
 
-// POST /v1/text-to-speech/{voice_id}?output_format=…, GET /v1/voices and
-// POST /v1/voices/add/{owner}/{voice_id}, with "xi-api-key".
+// POST /v1/text-to-speech/{voice_id}?output_format=…, GET /v1/voices,
+// POST /v1/voices/add/{owner}/{voice_id} and GET /v1/user/subscription, with "xi-api-key".
 class FakeElevenLabs {
 public:
     explicit FakeElevenLabs(QByteArray key = "el-test", QByteArray audio = {}) : m_key(std::move(key)), m_audio(std::move(audio))
@@ -96,6 +96,12 @@ public:
             if (m_failure && m_failure->times-- > 0) return FakeHttpAnswer::json(m_failure->body, m_failure->status);
             if (request.headers.value("xi-api-key") != m_key) return invalidKey();
             return FakeHttpAnswer::json(QJsonDocument(QJsonObject{{QStringLiteral("voices"), m_voices}}).toJson());
+        });
+        server.handle("GET", QStringLiteral("/v1/user/subscription"), [this](const FakeHttpRequest& request) {
+            QMutexLocker lock(&m_lock);
+            if (m_failure && m_failure->times-- > 0) return FakeHttpAnswer::json(m_failure->body, m_failure->status);
+            if (request.headers.value("xi-api-key") != m_key) return invalidKey();
+            return FakeHttpAnswer::json(QJsonDocument(m_subscription).toJson());
         });
         // Adds a voice of the shared library to the account under "new_name"; the account's list
         // then holds it with a new id and the library's ids under "sharing".
@@ -120,6 +126,13 @@ public:
             m_voices.append(voice);
             return FakeHttpAnswer::json(QJsonDocument(QJsonObject{{QStringLiteral("voice_id"), id}}).toJson());
         });
+    }
+    // The account's subscription as "/v1/user/subscription" reports it; until set, a starter
+    // plan with nothing used.
+    void setSubscription(QJsonObject subscription)
+    {
+        QMutexLocker lock(&m_lock);
+        m_subscription = std::move(subscription);
     }
     // A voice of the shared voice library that "/v1/voices/add/{owner}/{id}" can add.
     void addLibraryVoice(const QString& ownerID, const QString& voiceID, const QString& gender)
@@ -162,6 +175,10 @@ private:
     QByteArray m_key, m_audio;
     QJsonArray m_voices;
     QHash<QString, QString> m_library;  // "owner/id" → gender
+    QJsonObject m_subscription{{QStringLiteral("tier"), QStringLiteral("starter")},
+                               {QStringLiteral("character_count"), 0},
+                               {QStringLiteral("character_limit"), 30000},
+                               {QStringLiteral("next_character_count_reset_unix"), 1780000000}};
     int m_added = 0;
     std::optional<FakeCloudFailure> m_failure;
     int m_served = 0;

@@ -70,14 +70,14 @@ TEST(MainWindowModel, SidePanelsFollowTabModeMethodAndTheExpertView)
          {P{u"gameProfile"_s, false}, P{u"dubLanguage"_s, true}, P{u"source"_s, false}}},
         // The speech method reads no on-screen text: no zone card.
         {u"video"_s, u"video"_s, u"speech"_s, false,
-         {P{u"videoPanel"_s, true}, P{u"session"_s, true}, P{u"voicesAll"_s, false}}},
+         {P{u"videoPanel"_s, true}, P{u"credits"_s, true}, P{u"session"_s, true}, P{u"voicesAll"_s, false}}},
         {u"video"_s, u"video"_s, u"subtitles"_s, false,
-         {P{u"videoPanel"_s, true}, P{u"zone"_s, true}, P{u"session"_s, true}, P{u"voicesAll"_s, false}}},
+         {P{u"videoPanel"_s, true}, P{u"zone"_s, true}, P{u"credits"_s, true}, P{u"session"_s, true}, P{u"voicesAll"_s, false}}},
         {u"file"_s, u"video"_s, u"speech"_s, true, {P{u"fileDub"_s, false}}},
         {u"characters"_s, u"game"_s, u"speech"_s, false,
-         {P{u"session"_s, true}, P{u"voices"_s, true}, P{u"characters"_s, false}}},
+         {P{u"credits"_s, true}, P{u"session"_s, true}, P{u"voices"_s, true}, P{u"characters"_s, false}}},
         {u"characters"_s, u"game"_s, u"speech"_s, true,
-         {P{u"session"_s, true}, P{u"voices"_s, true}, P{u"characters"_s, false}, P{u"voiceStudio"_s, true}}},
+         {P{u"credits"_s, true}, P{u"session"_s, true}, P{u"voices"_s, true}, P{u"characters"_s, false}, P{u"voiceStudio"_s, true}}},
         {u"sound"_s, u"game"_s, u"speech"_s, false, {P{u"voiceFilter"_s, true}, P{u"rate"_s, true}}},
         {u"sound"_s, u"video"_s, u"speech"_s, true,
          {P{u"gameAudio"_s, true}, P{u"voiceFilter"_s, true}, P{u"rate"_s, true}, P{u"pronunciation"_s, true},
@@ -118,7 +118,7 @@ TEST_F(MainWindowModelStore, ModeChangesTheShownTabWithoutRewritingTheStoredOne)
     m_defaults.setString(u"videoMethod"_s, u"subtitles"_s);
     model.setTab(u"video"_s);
     const QVariantList ids = model.panels();
-    ASSERT_EQ(ids.size(), 4);
+    ASSERT_EQ(ids.size(), 5);
     EXPECT_EQ(ids.at(1).toMap().value(u"id"_s), u"zone"_s);
     EXPECT_TRUE(ids.at(1).toMap().value(u"available"_s).toBool());
     EXPECT_FALSE(ids.at(0).toMap().value(u"available"_s).toBool());

@@ -19,6 +19,7 @@ Item {
     property QtObject voices: null
     property QtObject journal: null
     property QtObject captions: null
+    property QtObject credits: null
     // The window that holds the content (for the tray mode).
     property Window window: null
     readonly property alias layout: windowModel
@@ -131,6 +132,7 @@ Item {
                                     voices: root.voices
                                     journal: root.journal
                                     captions: root.captions
+                                    credits: root.credits
                                 }
                             }
                         }

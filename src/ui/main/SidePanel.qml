@@ -13,6 +13,7 @@ Item {
     property QtObject voices: null
     property QtObject journal: null
     property QtObject captions: null
+    property QtObject credits: null
 
     implicitHeight: loader.item ? loader.item.implicitHeight : 0
 
@@ -22,6 +23,7 @@ Item {
         sourceComponent: (slot.panel.id === "voices" || slot.panel.id === "voicesAll") && slot.voices ? voicesPanel
                        : slot.panel.id === "session" && slot.journal ? sessionPanel
                        : slot.panel.id === "videoPanel" && slot.captions ? videoPanel
+                       : slot.panel.id === "credits" && slot.credits ? creditsPanel
                        : slot.panel.available ? sourcePanel : pending
     }
     Component {
@@ -35,7 +37,11 @@ Item {
     }
     Component {
         id: voicesPanel
-        VoicesPanel { panel: slot.voices }
+        VoicesPanel {
+            panel: slot.voices
+            settings: slot.settings
+            credits: slot.credits
+        }
     }
     Component {
         id: sessionPanel
@@ -51,6 +57,13 @@ Item {
             captions: slot.captions
             title: slot.panel.title
             fill: slot.panel.natural ? false : undefined
+        }
+    }
+    Component {
+        id: creditsPanel
+        CreditsPanel {
+            settings: slot.settings
+            meter: slot.credits
         }
     }
     Component {

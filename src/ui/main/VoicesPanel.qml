@@ -3,14 +3,20 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Tolveramin.Controls
 import Tolveramin.Design
+import Tolveramin.Journal
 import Tolveramin.Main
 
 // The voice service card of the voices panel: the provider, its key, the key guide, the
-// top-up link and, for ElevenLabs, the export of the chosen voices as a preset. The sheets
-// open over the whole window.
+// top-up link, what is left of the cloud credit (the compact credits panel), and, for
+// ElevenLabs, the export of the chosen voices as a preset. The sheets open over the whole
+// window.
 Card {
     id: card
     required property VoicesPanelModel panel
+    // The voice settings and the credits meter, for the compact credits panel; without the
+    // meter it is left out.
+    property QtObject settings: null
+    property QtObject credits: null
 
     fill: false
     spacing: 10
@@ -42,6 +48,16 @@ Card {
             text: L10n.tr("API-ключ…")
             fontSize: Theme.caption
             onClicked: card.panel.editKey()
+        }
+    }
+    Loader {
+        Layout.fillWidth: true
+        active: card.panel.cloud && card.settings !== null && card.credits !== null
+        visible: active && item !== null && item.shown
+        sourceComponent: CreditsPanel {
+            settings: card.settings
+            meter: card.credits
+            compact: true
         }
     }
     SoftButton {

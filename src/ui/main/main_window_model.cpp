@@ -184,12 +184,13 @@ QList<MainWindowModel::Panel> MainWindowModel::sidePanels(const QString& tab, co
     } else if (tab == u"video"_s) {
         out << Panel{u"videoPanel"_s, true};
         if (method == u"subtitles"_s) out << Panel{u"zone"_s, true};
-        out << Panel{u"session"_s, true} << Panel{u"voicesAll"_s, false};
+        out << Panel{u"credits"_s, true} << Panel{u"session"_s, true} << Panel{u"voicesAll"_s, false};
     } else if (tab == u"file"_s) {
         out << Panel{u"fileDub"_s, false};
     } else if (tab == u"characters"_s) {
         // The session's figures (who spoke how much) open the characters' tab.
-        out << Panel{u"session"_s, true} << Panel{u"voices"_s, true} << Panel{u"characters"_s, false};
+        out << Panel{u"credits"_s, true} << Panel{u"session"_s, true} << Panel{u"voices"_s, true}
+            << Panel{u"characters"_s, false};
         if (expert) out << Panel{u"voiceStudio"_s, true};
     } else if (tab == u"sound"_s) {
         if (mode == u"video"_s) out << Panel{u"gameAudio"_s, true};
@@ -221,13 +222,14 @@ QString MainWindowModel::title(const QString& id)
     if (id == u"pronunciation"_s) return L10n::tr(u"Словарь произношения"_s);
     if (id == u"detection"_s) return L10n::tr(u"Определение говорящего"_s);
     if (id == u"session"_s) return L10n::tr(u"Последняя сессия"_s);
+    if (id == u"credits"_s) return L10n::tr(u"Остаток кредитов"_s);
     return {};
 }
 
 bool MainWindowModel::available(const QString& panelID)
 {
     // The panels of the other parts of the program show a plain notice until they exist.
-    return panelID == u"source"_s || panelID == u"zone"_s || panelID == u"session"_s;
+    return panelID == u"source"_s || panelID == u"zone"_s || panelID == u"session"_s || panelID == u"credits"_s;
 }
 
 }  // namespace tolveramin

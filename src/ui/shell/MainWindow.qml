@@ -22,6 +22,8 @@ ApplicationWindow {
     property QtObject journal: null
     // The browser caption endpoint (the video panel's extension row).
     property QtObject captions: null
+    // The credits meter (the credits panel of the side column).
+    property QtObject credits: null
 
     objectName: "main"
     title: "TOLVERAMIN"
@@ -100,6 +102,7 @@ ApplicationWindow {
         voices: window.voices
         journal: window.journal
         captions: window.captions
+        credits: window.credits
         app: window.app
         window: window
     }
