@@ -581,7 +581,15 @@ TEST_F(MainWindowTest, TheKeyGuideLeadsToTheKeySheetAndTheExportedPresetIsShownI
         return programLog().contains(u"preset applied: female=true male=true heroes=0 added=false"_s);
     }, 15000)) << "the shipped preset was not applied; the log ends:\n" << programLog().right(3000).toStdString();
 
-    const auto exportButton = waitForTextIn(u"voices-elevenlabs"_s, u"набор"_s, side);
+    // The voice card sits lower with the credits panels over it, and moves once the account's
+    // quota has come: the whole side column is read until the button stays where it is.
+    std::optional<QRect> exportButton;
+    for (int i = 0; i < 6; ++i) {
+        const auto seen = waitForTextIn(u"voices-elevenlabs"_s, u"набор"_s, QRect(980, 75, 340, 730));
+        if (seen && exportButton && seen->center() == exportButton->center()) break;
+        exportButton = seen;
+        pause(700);
+    }
     ASSERT_TRUE(exportButton) << "no export button for ElevenLabs";
     click(exportButton->center());
     const QString exported = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)

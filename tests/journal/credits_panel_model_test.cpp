@@ -75,6 +75,8 @@ TEST_F(CreditsPanelTest, ElevenLabsRowFetchesTheQuotaWhenAKeyIsSaved)
     EXPECT_DOUBLE_EQ(panel.elevenLeft(), 0.75);
     EXPECT_TRUE(panel.elevenDetail().startsWith(u("осталось 7\u00a0500 из 10\u00a0000 кредитов · обновится ")))
         << panel.elevenDetail().toStdString();
+    // The day in the interface's language, whatever the system's locale is.
+    EXPECT_TRUE(panel.elevenDetail().endsWith(u(" мая"))) << panel.elevenDetail().toStdString();
 
     // A rejected key: the failure is shown only while there is no quota at all.
     eleven.setSubscription({{"character_count", 10001}, {"character_limit", 10000}});

@@ -1,12 +1,25 @@
 #include "ui/journal/credits_panel_model.h"
 
 #include "features/l10n.h"
+#include "features/ui_locale.h"
 #include "journal/credits_meter.h"
 #include "speech/voice_settings.h"
 
 #include <QLocale>
 
 namespace tolveramin {
+
+namespace {
+
+// "12 мая" / "12 травня": the month in the interface language, whatever the system's locale.
+QString resetDay(const QDate& day)
+{
+    const bool ukrainian = UILocale::shared().language() == UILocale::Ukrainian;
+    const QLocale locale(ukrainian ? QLocale::Ukrainian : QLocale::Russian, ukrainian ? QLocale::Ukraine : QLocale::Russia);
+    return locale.toString(day, QStringLiteral("d MMMM"));
+}
+
+}  // namespace
 
 CreditsPanelModel::CreditsPanelModel(QObject* parent) : QObject(parent) {}
 
@@ -96,7 +109,7 @@ QString CreditsPanelModel::elevenDetail() const
         + L10n::tr(QStringLiteral("кредитов"));
     if (q.reset)
         text += QStringLiteral(" · ") + L10n::tr(QStringLiteral("обновится")) + u' '
-            + QLocale().toString(q.reset->toTimeZone(m_meter->localZone()).date(), QStringLiteral("d MMM"));
+            + resetDay(q.reset->toTimeZone(m_meter->localZone()).date());
     return text;
 }
 
