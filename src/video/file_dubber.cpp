@@ -36,6 +36,29 @@ Failure cancelled() { return Failure{FailureKind::Cancelled, QString(), QStringL
 
 QString shortUuid() { return QUuid::createUuid().toString(QUuid::WithoutBraces).left(8); }
 
+// The pool-thread steps, made outside the coroutine so that no lambda of it is captured there.
+QFuture<Result<std::shared_ptr<MovieAudioReader>>> openReader(const QString& input)
+{
+    return QtConcurrent::run([input] { return MovieAudioReader::open(input, int(kRate16k), 1); });
+}
+QFuture<Result<std::vector<float>>> readBlock(std::shared_ptr<MovieAudioReader> reader, std::size_t frames)
+{
+    return QtConcurrent::run([reader = std::move(reader), frames] { return reader->read(frames); });
+}
+QFuture<Result<void>> mixTrack(QString input, std::shared_ptr<std::vector<FileDubStages::Clip>> clips, float duck,
+                               QString to, std::shared_ptr<FileDubber::Run> run, const std::atomic_bool* stop)
+{
+    return QtConcurrent::run([input, clips, duck, to, run, stop] { return FileDubMedia::mix(input, *clips, duck, to, stop); });
+}
+QFuture<Result<void>> exportTo(QString video, QString audio, QString output, std::function<Result<void>(const QString&)> trash)
+{
+    return QtConcurrent::run([=] { return FileDubMedia::exportMovie(video, audio, output, trash); });
+}
+QFuture<Result<std::vector<float>>> renderClip(std::vector<float> samples, double rate, float speed)
+{
+    return QtConcurrent::run([samples = std::move(samples), rate, speed] { return FileDubStages::render(samples, rate, speed); });
+}
+
 }  // namespace
 
 // One run: what it was started with, its generation and its cancel flag (read by the pool
@@ -232,12 +255,10 @@ QCoro::Task<Result<QString>> FileDubber::pipeline(std::shared_ptr<Run> run)
                              QStringLiteral("no recognition model"));
 
     // First pass: the speech probabilities, block after block.
-    auto opened = co_await QtConcurrent::run([input = run->input] {
-        return MovieAudioReader::open(input, int(kRate16k), 1);
-    });
+    auto opened = co_await openReader(run->input);
     if (run->cancelledNow()) co_return cancelled();
     if (!opened) co_return opened.failure();
-    std::shared_ptr<MovieAudioReader> reader = std::move(*opened);
+    std::shared_ptr<MovieAudioReader> reader = *opened;
     const double estimate = std::max(reader->durationSeconds() * kRate16k, 1.0);
 
     const QString stream = QStringLiteral("file-") + shortUuid();
@@ -245,7 +266,7 @@ QCoro::Task<Result<QString>> FileDubber::pipeline(std::shared_ptr<Run> run)
     std::size_t total = 0;
     bool listening = false;
     for (;;) {
-        auto block = co_await QtConcurrent::run([reader] { return reader->read(kVadBlock); });
+        auto block = co_await readBlock(reader, kVadBlock);
         if (run->cancelledNow()) co_return cancelled();
         if (!block) co_return block.failure();
         if (block->empty()) break;
@@ -274,13 +295,12 @@ QCoro::Task<Result<QString>> FileDubber::pipeline(std::shared_ptr<Run> run)
 
     // Second pass: each segment's samples, cut from the track as it is read again.
     std::vector<FileDubStages::Heard> heard;
+    std::shared_ptr<MovieAudioReader> second;
     if (!segments.empty()) {
-        auto again = co_await QtConcurrent::run([input = run->input] {
-            return MovieAudioReader::open(input, int(kRate16k), 1);
-        });
+        auto again = co_await openReader(run->input);
         if (run->cancelledNow()) co_return cancelled();
         if (!again) co_return again.failure();
-        std::shared_ptr<MovieAudioReader> second = std::move(*again);
+        second = *again;
         std::vector<float> window;      // samples from windowStart on
         std::size_t windowStart = 0;
         bool ended = false;
@@ -293,7 +313,7 @@ QCoro::Task<Result<QString>> FileDubber::pipeline(std::shared_ptr<Run> run)
             const std::size_t last = std::min(total, std::size_t(segments[i].end * kRate16k));
             if (last <= first || last - first < 8001) continue;
             while (!ended && windowStart + window.size() < last) {
-                auto block = co_await QtConcurrent::run([second] { return second->read(kVadBlock); });
+                auto block = co_await readBlock(second, kVadBlock);
                 if (run->cancelledNow()) co_return cancelled();
                 if (!block) co_return block.failure();
                 if (block->empty()) ended = true;
@@ -397,10 +417,7 @@ QCoro::Task<Result<QString>> FileDubber::pipeline(std::shared_ptr<Run> run)
         const double roomEnd = next < segments.size() ? segments[next].start : double(total) / kRate16k;
         const FileDubStages::Placement placed = FileDubStages::place(
             phrase.start, roomEnd, previousEnd, double(speech->samples.size()) / speech->rate);
-        auto rendered = co_await QtConcurrent::run([samples = std::move(speech->samples), rate = speech->rate,
-                                                    speed = placed.speed] {
-            return FileDubStages::render(samples, rate, speed);
-        });
+        auto rendered = co_await renderClip(std::move(speech->samples), speech->rate, placed.speed);
         if (run->cancelledNow()) co_return cancelled();
         if (!rendered) co_return rendered.failure();
         if (rendered->empty())
@@ -430,15 +447,11 @@ QCoro::Task<Result<QString>> FileDubber::pipeline(std::shared_ptr<Run> run)
     const std::shared_ptr<void> removeTemporary(nullptr, [temporary](void*) { QFile::remove(temporary); });
     auto sharedClips = std::make_shared<std::vector<FileDubStages::Clip>>(std::move(clips));
     const std::size_t clipCount = sharedClips->size();
-    auto mixed = co_await QtConcurrent::run([run, sharedClips, temporary] {
-        return FileDubMedia::mix(run->input, *sharedClips, run->duck, temporary, &run->stop);
-    });
+    auto mixed = co_await mixTrack(run->input, sharedClips, run->duck, temporary, run, &run->stop);
     sharedClips.reset();
     if (run->cancelledNow()) co_return cancelled();
     if (!mixed) co_return mixed.failure();
-    auto exported = co_await QtConcurrent::run([run, temporary] {
-        return FileDubMedia::exportMovie(run->input, temporary, run->output, run->services.trash);
-    });
+    auto exported = co_await exportTo(run->input, temporary, run->output, run->services.trash);
     if (!exported) co_return exported.failure();
     if (run->cancelledNow()) co_return cancelled();
 
