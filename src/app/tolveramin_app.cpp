@@ -3,6 +3,7 @@
 #include "app/console_watch.h"
 #include "app/frame_log.h"
 #include "app/game_profiles_link.h"
+#include "app/file_dub_link.h"
 #include "app/game_voice_link.h"
 #include "app/instance_channel.h"
 #include "app/reading_links.h"
@@ -195,7 +196,10 @@ bool TolveraminApp::start()
     };
     auto* voicing = new ProgramVoicing(std::move(voicingParts), this);
 
+    m_fileDub = std::make_unique<FileDubLink>(*m_settings, video, LocalVoiceEngine::shared(), *m_translation,
+                                              voicing->dictionary());
     ReaderServices services;
+    services.startFileDub = [link = m_fileDub.get()](const DubFileRequest& request) { link->start(request); };
     services.reading.voicing = voicing;
     services.profiles = m_profiles.get();
     services.ducker = m_ducker.get();

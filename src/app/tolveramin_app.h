@@ -13,6 +13,7 @@ namespace tolveramin {
 class ApiKeyStore;
 class AppLauncher;
 class AudioRouter;
+class FileDubLink;
 class CaptureBackend;
 class GameAudioCapture;
 class GameAudioDucker;
@@ -86,6 +87,7 @@ private:
     std::unique_ptr<ThermalState> m_thermal;
     std::unique_ptr<VoiceReadingSettings> m_readingSettings;
     std::unique_ptr<TranslationStack> m_translation;
+    std::unique_ptr<FileDubLink> m_fileDub;
     std::unique_ptr<RecognitionRepair> m_repair;
     std::unique_ptr<ParsedSpeakerLabels> m_labels;
     std::unique_ptr<GlobalHotKeys> m_hotKeys;

@@ -50,4 +50,6 @@ bool TranslationStack::localReady() const
     return m_localEngine.statusKind() == LocalVoiceEngine::StatusKind::Ready;
 }
 
+const LanguageDetector& TranslationStack::detector() const { return *m_detector; }
+
 }  // namespace tolveramin

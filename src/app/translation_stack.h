@@ -10,6 +10,7 @@ class ApertiumTranslator;
 class Cld2LanguageDetector;
 class GameEnglish;
 class HunspellSpellChecker;
+class LanguageDetector;
 class LocalVoiceEngine;
 class TranslationReadiness;
 class UkrainianTranslator;
@@ -32,6 +33,7 @@ public:
     // The readiness of the video's pair, following the video and dubbing languages.
     [[nodiscard]] TranslationReadiness& readiness() const { return *m_readiness; }
     [[nodiscard]] bool localReady() const;
+    [[nodiscard]] const LanguageDetector& detector() const;
 
 private:
     // The local voice server's "/translate" as the Ukrainian translator asks for it.

@@ -6,6 +6,7 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 #include <libavutil/channel_layout.h>
+#include <libavutil/log.h>
 #include <libavutil/mathematics.h>
 }
 
@@ -160,6 +161,8 @@ bool isCancelled(const std::atomic_bool* cancel) { return cancel && cancel->load
 Result<void> mix(const QString& input, const std::vector<FileDubStages::Clip>& clips, float duck, const QString& to,
                  const std::atomic_bool* cancel)
 {
+    // The encoder's closing statistics are not for the user's terminal.
+    if (av_log_get_level() > AV_LOG_WARNING) av_log_set_level(AV_LOG_WARNING);
     auto reader = MovieAudioReader::open(input, int(FileDubStages::kMixRate), 2);
     if (!reader) return reader.failure();
     AacWriter writer;
