@@ -51,6 +51,7 @@
 #include "ui/design/window_motion.h"
 #include "ui/main/streaming_clients_model.h"
 #include "video/video_settings.h"
+#include "video/dub_recorder.h"
 #include "video/video_translator.h"
 #include "ui/main/voices_panel_model.h"
 #include "voicing/program_voicing.h"
@@ -213,6 +214,7 @@ bool TolveraminApp::start()
     services.reading.voicePrints = m_gameVoices.get();
     services.reading.localEngine = m_localEngine.get();
     services.reading.speech = m_speech.get();
+    services.reading.dubRecorder = &m_speech->dubRecorder();
     services.reading.journal = m_journal.get();
     services.reading.startNewInstance = [] {
         return QProcess::startDetached(QCoreApplication::applicationFilePath(), {});

@@ -1,5 +1,6 @@
 #include "video/file_dub_media.h"
 
+#include "video/aac_file_writer.h"
 #include "video/movie_audio_reader.h"
 
 extern "C" {
@@ -46,114 +47,6 @@ struct Input {
     }
 };
 
-// The AAC writer of the mix: interleaved stereo in, 1024-frame planar frames to the encoder.
-struct AacWriter {
-    Output out;
-    AVCodecContext* codec = nullptr;
-    AVStream* stream = nullptr;
-    AVFrame* frame = nullptr;
-    AVPacket* packet = nullptr;
-    std::vector<float> pending;  // interleaved
-    std::int64_t pts = 0;
-
-    ~AacWriter()
-    {
-        av_frame_free(&frame);
-        av_packet_free(&packet);
-        avcodec_free_context(&codec);
-    }
-
-    Result<void> open(const QString& path)
-    {
-        if (avformat_alloc_output_context2(&out.format, nullptr, "mp4", path.toUtf8().constData()) < 0)
-            return mixFailure(QStringLiteral("no muxer"));
-        const AVCodec* encoder = avcodec_find_encoder(AV_CODEC_ID_AAC);
-        if (!encoder) return mixFailure(QStringLiteral("no AAC encoder"));
-        codec = avcodec_alloc_context3(encoder);
-        stream = avformat_new_stream(out.format, nullptr);
-        frame = av_frame_alloc();
-        packet = av_packet_alloc();
-        if (!codec || !stream || !frame || !packet) return mixFailure(QStringLiteral("out of memory"));
-        codec->sample_fmt = AV_SAMPLE_FMT_FLTP;
-        codec->sample_rate = int(FileDubStages::kMixRate);
-        codec->bit_rate = 192000;
-        AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
-        av_channel_layout_copy(&codec->ch_layout, &stereo);
-        codec->time_base = AVRational{1, codec->sample_rate};
-        if (out.format->oformat->flags & AVFMT_GLOBALHEADER) codec->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-        if (avcodec_open2(codec, encoder, nullptr) < 0) return mixFailure(QStringLiteral("encoder refused"));
-        if (avcodec_parameters_from_context(stream->codecpar, codec) < 0) return mixFailure(QStringLiteral("parameters"));
-        stream->time_base = codec->time_base;
-        if (avio_open(&out.format->pb, path.toUtf8().constData(), AVIO_FLAG_WRITE) < 0)
-            return mixFailure(QStringLiteral("cannot create the file"));
-        if (avformat_write_header(out.format, nullptr) < 0) return mixFailure(QStringLiteral("header"));
-        return {};
-    }
-
-    Result<void> drain()
-    {
-        for (;;) {
-            const int got = avcodec_receive_packet(codec, packet);
-            if (got == AVERROR(EAGAIN) || got == AVERROR_EOF) return {};
-            if (got < 0) return mixFailure(QStringLiteral("encoding failed"));
-            av_packet_rescale_ts(packet, codec->time_base, stream->time_base);
-            packet->stream_index = stream->index;
-            if (av_interleaved_write_frame(out.format, packet) < 0) return mixFailure(QStringLiteral("write failed"));
-        }
-    }
-
-    Result<void> encode(std::size_t frames)
-    {
-        av_frame_unref(frame);
-        frame->format = AV_SAMPLE_FMT_FLTP;
-        frame->sample_rate = codec->sample_rate;
-        frame->nb_samples = int(frames);
-        av_channel_layout_copy(&frame->ch_layout, &codec->ch_layout);
-        if (av_frame_get_buffer(frame, 0) < 0) return mixFailure(QStringLiteral("no frame buffer"));
-        auto* left = reinterpret_cast<float*>(frame->data[0]);
-        auto* right = reinterpret_cast<float*>(frame->data[1]);
-        for (std::size_t i = 0; i < frames; ++i) {
-            left[i] = pending[2 * i];
-            right[i] = pending[2 * i + 1];
-        }
-        pending.erase(pending.begin(), pending.begin() + std::ptrdiff_t(frames * 2));
-        frame->pts = pts;
-        pts += std::int64_t(frames);
-        if (avcodec_send_frame(codec, frame) < 0) return mixFailure(QStringLiteral("encoder refused a frame"));
-        return drain();
-    }
-
-    Result<void> write(const std::vector<float>& interleaved)
-    {
-        pending.insert(pending.end(), interleaved.begin(), interleaved.end());
-        const auto size = std::size_t(codec->frame_size > 0 ? codec->frame_size : 1024);
-        while (pending.size() >= size * 2) {
-            Result<void> done = encode(size);
-            if (!done) return done;
-        }
-        return {};
-    }
-
-    Result<void> finish()
-    {
-        if (!pending.empty()) {
-            const auto size = std::size_t(codec->frame_size > 0 ? codec->frame_size : 1024);
-            std::size_t frames = pending.size() / 2;
-            if (!(codec->codec->capabilities & AV_CODEC_CAP_SMALL_LAST_FRAME)) {
-                pending.resize(size * 2, 0.0f);
-                frames = size;
-            }
-            Result<void> done = encode(frames);
-            if (!done) return done;
-        }
-        if (avcodec_send_frame(codec, nullptr) < 0) return mixFailure(QStringLiteral("flush"));
-        Result<void> done = drain();
-        if (!done) return done;
-        if (av_write_trailer(out.format) < 0) return mixFailure(QStringLiteral("trailer"));
-        return {};
-    }
-};
-
 bool isCancelled(const std::atomic_bool* cancel) { return cancel && cancel->load(); }
 
 }  // namespace
@@ -165,8 +58,8 @@ Result<void> mix(const QString& input, const std::vector<FileDubStages::Clip>& c
     if (av_log_get_level() > AV_LOG_WARNING) av_log_set_level(AV_LOG_WARNING);
     auto reader = MovieAudioReader::open(input, int(FileDubStages::kMixRate), 2);
     if (!reader) return reader.failure();
-    AacWriter writer;
-    Result<void> opened = writer.open(to);
+    AacFileWriter writer;
+    Result<void> opened = writer.open(to, int(FileDubStages::kMixRate), 192000);
     if (!opened) return opened;
     FileDubStages::Mixer mixer(clips, duck);
     std::vector<float> mixed;
