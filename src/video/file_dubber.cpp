@@ -182,7 +182,18 @@ void FileDubber::cancel()
     if (wasRunning) emit finished();
 }
 
+FileDubber::Choice FileDubber::choiceOf(const VoiceSettings& settings)
+{
+    return Choice{settings.dubLanguage(), settings.localQuality(), settings.voiceID(Gender::Male, VoiceProvider::Local),
+                  settings.voiceID(Gender::Female, VoiceProvider::Local)};
+}
+
 void FileDubber::start(const QString& input, const QString& output, const VoiceSettings& settings)
+{
+    start(input, output, choiceOf(settings));
+}
+
+void FileDubber::start(const QString& input, const QString& output, const Choice& choice)
 {
     cancel();
     auto run = std::make_shared<Run>();
@@ -191,13 +202,13 @@ void FileDubber::start(const QString& input, const QString& output, const VoiceS
     run->services = m_services;
     run->input = input;
     run->output = output;
-    run->target = settings.dubLanguage();
+    run->target = choice.target;
     run->source = m_services.sourceLanguage ? m_services.sourceLanguage() : QStringLiteral("auto");
     if (run->source.isEmpty()) run->source = QStringLiteral("auto");
     run->duck = float(m_originalVolume);
-    run->quality = settings.localQuality();
-    run->maleVoice = settings.voiceID(Gender::Male, VoiceProvider::Local);
-    run->femaleVoice = settings.voiceID(Gender::Female, VoiceProvider::Local);
+    run->quality = choice.quality;
+    run->maleVoice = choice.maleVoice;
+    run->femaleVoice = choice.femaleVoice;
     m_run = run;
     if (!m_warning.isEmpty()) {
         m_warning.clear();

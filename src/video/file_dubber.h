@@ -86,8 +86,18 @@ public:
     explicit FileDubber(Services services, QObject* parent = nullptr);
     ~FileDubber() override;
 
+    // What a run takes from the voice settings when it starts.
+    struct Choice {
+        DubLanguage target = DubLanguage::Russian;
+        QString quality;
+        std::optional<QString> maleVoice;  // the user's local voices, for speakers the library leaves out
+        std::optional<QString> femaleVoice;
+    };
+    [[nodiscard]] static Choice choiceOf(const VoiceSettings& settings);
+
     // Returns at once; the run goes on in the background.
     void start(const QString& input, const QString& output, const VoiceSettings& settings);
+    void start(const QString& input, const QString& output, const Choice& choice);
     Q_INVOKABLE void cancel();
 
     [[nodiscard]] const Stage& currentStage() const { return m_stage; }
