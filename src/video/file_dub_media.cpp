@@ -51,8 +51,41 @@ bool isCancelled(const std::atomic_bool* cancel) { return cancel && cancel->load
 
 }  // namespace
 
+ClipSpool::ClipSpool()
+    : m_path(QDir::temp().filePath(QStringLiteral("tolveramin-filedub-")
+                                   + QUuid::createUuid().toString(QUuid::WithoutBraces).left(8) + QStringLiteral(".clips")))
+{
+    m_file = std::fopen(QFile::encodeName(m_path).constData(), "w+b");
+}
+
+ClipSpool::~ClipSpool()
+{
+    if (m_file) std::fclose(m_file);
+    QFile::remove(m_path);
+}
+
+bool ClipSpool::store(FileDubStages::Clip& clip)
+{
+    if (!m_file || clip.samples.empty() || std::fseek(m_file, 0, SEEK_END) != 0) return false;
+    if (std::fwrite(clip.samples.data(), sizeof(float), clip.samples.size(), m_file) != clip.samples.size()) return false;
+    clip.stored = m_size;
+    clip.count = clip.samples.size();
+    m_size += std::int64_t(clip.count);
+    clip.samples = {};
+    return true;
+}
+
+std::vector<float> ClipSpool::load(const FileDubStages::Clip& clip)
+{
+    std::vector<float> out(clip.count);
+    if (!m_file || clip.stored < 0 || std::fseek(m_file, long(clip.stored * std::int64_t(sizeof(float))), SEEK_SET) != 0
+        || std::fread(out.data(), sizeof(float), out.size(), m_file) != out.size())
+        return {};
+    return out;
+}
+
 Result<void> mix(const QString& input, const std::vector<FileDubStages::Clip>& clips, float duck, const QString& to,
-                 const std::atomic_bool* cancel)
+                 const std::atomic_bool* cancel, FileDubStages::ClipLoader loader)
 {
     // The encoder's closing statistics are not for the user's terminal.
     if (av_log_get_level() > AV_LOG_WARNING) av_log_set_level(AV_LOG_WARNING);
@@ -61,7 +94,7 @@ Result<void> mix(const QString& input, const std::vector<FileDubStages::Clip>& c
     AacFileWriter writer;
     Result<void> opened = writer.open(to, int(FileDubStages::kMixRate), 192000);
     if (!opened) return opened;
-    FileDubStages::Mixer mixer(clips, duck);
+    FileDubStages::Mixer mixer(clips, duck, std::move(loader));
     std::vector<float> mixed;
     for (;;) {
         if (isCancelled(cancel))
@@ -70,6 +103,7 @@ Result<void> mix(const QString& input, const std::vector<FileDubStages::Clip>& c
         if (!block) return block.failure();
         if (block->empty()) break;
         mixer.process(block->data(), block->size(), mixed);
+        if (mixer.failed()) return mixFailure(QStringLiteral("a stored clip could not be read back"));
         Result<void> written = writer.write(mixed);
         if (!written) return written;
     }

@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <atomic>
+#include <cstdio>
 #include <functional>
 #include <vector>
 
@@ -19,7 +20,27 @@ namespace FileDubMedia {
 // (FileDubStages::Mixer) and writes an AAC file (48 kHz stereo, 192 kbit/s, MPEG-4) to `to`;
 // exactly as long as the movie's sound. `cancel` is looked at between blocks.
 [[nodiscard]] Result<void> mix(const QString& input, const std::vector<FileDubStages::Clip>& clips, float duck,
-                               const QString& to, const std::atomic_bool* cancel = nullptr);
+                               const QString& to, const std::atomic_bool* cancel = nullptr,
+                               FileDubStages::ClipLoader loader = {});
+
+// The rendered clips of one run in a temporary file ("tolveramin-filedub-XXXXXXXX.clips", removed
+// with the spool), so that a long movie's dub is not held in memory. Appended on one thread,
+// then read on one thread.
+class ClipSpool {
+public:
+    ClipSpool();
+    ~ClipSpool();
+    ClipSpool(const ClipSpool&) = delete;
+    ClipSpool& operator=(const ClipSpool&) = delete;
+    // Moves the clip's samples into the file; false (samples kept) when they cannot be written.
+    bool store(FileDubStages::Clip& clip);
+    [[nodiscard]] std::vector<float> load(const FileDubStages::Clip& clip);
+
+private:
+    QString m_path;
+    std::FILE* m_file = nullptr;
+    std::int64_t m_size = 0;
+};
 
 // Why `output` may not be written for `input` (Russian), or empty: the same file as the input,
 // or a name ending in ".srt".

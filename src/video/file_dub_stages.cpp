@@ -222,8 +222,8 @@ float gain(std::int64_t p, const std::vector<DuckWindow>& windows, float duck)
     return g;
 }
 
-Mixer::Mixer(const std::vector<Clip>& clips, float duck)
-    : m_clips(clips), m_windows(duckWindows(clips)), m_duck(std::clamp(std::isfinite(duck) ? duck : 1.0f, 0.0f, 1.0f))
+Mixer::Mixer(const std::vector<Clip>& clips, float duck, ClipLoader loader)
+    : m_clips(clips), m_loader(std::move(loader)), m_windows(duckWindows(clips)), m_duck(std::clamp(std::isfinite(duck) ? duck : 1.0f, 0.0f, 1.0f))
 {
 }
 
@@ -235,7 +235,13 @@ float Mixer::dubAt(std::int64_t p)
     const auto from = std::int64_t(clip.start * kMixRate);
     if (p < from) return 0;
     const auto offset = std::size_t(p - from);
-    return offset < clip.samples.size() ? clip.samples[offset] : 0.0f;
+    if (clip.stored < 0) return offset < clip.samples.size() ? clip.samples[offset] : 0.0f;
+    if (m_loadedFor != m_cursor) {
+        m_loaded = m_loader ? m_loader(clip) : std::vector<float>{};
+        m_loadedFor = m_cursor;
+        if (m_loaded.size() < clip.count) m_failed = true;
+    }
+    return offset < m_loaded.size() ? m_loaded[offset] : 0.0f;
 }
 
 void Mixer::process(const float* in, std::size_t floats, std::vector<float>& out)

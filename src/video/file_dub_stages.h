@@ -77,12 +77,17 @@ struct Placement {
 // silence trimmed (never below half the expected length). Empty in, empty out.
 [[nodiscard]] Result<std::vector<float>> render(const std::vector<float>& samples, double rate, float speed);
 
-// One voiced phrase on the movie's time line, mono at 48 kHz.
+// One voiced phrase on the movie's time line, mono at 48 kHz. A long movie's clips wait on
+// disk until the mix: their samples are then empty and `stored` says where they are.
 struct Clip {
     double start = 0;
     double end = 0;
     std::vector<float> samples;
+    std::int64_t stored = -1;  // the first sample's place in the store, -1 when held here
+    std::size_t count = 0;     // samples in the store
 };
+// Gives a stored clip's samples back; fewer than its count when they cannot be read.
+using ClipLoader = std::function<std::vector<float>(const Clip&)>;
 
 // The lowering of the movie's sound around one clip, in 48 kHz frames [from, to).
 struct DuckWindow {
@@ -99,15 +104,21 @@ struct DuckWindow {
 // clip under each frame is added; every sample clamped to −1…1.
 class Mixer {
 public:
-    Mixer(const std::vector<Clip>& clips, float duck);
+    Mixer(const std::vector<Clip>& clips, float duck, ClipLoader loader = {});
     // Interleaved stereo in, interleaved stereo out (same length, an odd last float dropped).
     void process(const float* in, std::size_t floats, std::vector<float>& out);
     [[nodiscard]] std::int64_t frames() const { return m_frames; }
+    // A stored clip came back short: the mix must not go on with silence in its place.
+    [[nodiscard]] bool failed() const { return m_failed; }
 
 private:
     [[nodiscard]] float dubAt(std::int64_t p);
 
     const std::vector<Clip>& m_clips;
+    ClipLoader m_loader;
+    std::vector<float> m_loaded;  // the stored samples of the clip under the cursor
+    std::size_t m_loadedFor = SIZE_MAX;
+    bool m_failed = false;
     std::vector<DuckWindow> m_windows;
     float m_duck;
     std::int64_t m_frames = 0;

@@ -45,10 +45,14 @@ QFuture<Result<std::vector<float>>> readBlock(std::shared_ptr<MovieAudioReader> 
 {
     return QtConcurrent::run([reader = std::move(reader), frames] { return reader->read(frames); });
 }
-QFuture<Result<void>> mixTrack(QString input, std::shared_ptr<std::vector<FileDubStages::Clip>> clips, float duck,
-                               QString to, std::shared_ptr<FileDubber::Run> run, const std::atomic_bool* stop)
+QFuture<Result<void>> mixTrack(QString input, std::shared_ptr<std::vector<FileDubStages::Clip>> clips,
+                               std::shared_ptr<FileDubMedia::ClipSpool> spool, float duck, QString to,
+                               std::shared_ptr<FileDubber::Run> run, const std::atomic_bool* stop)
 {
-    return QtConcurrent::run([input, clips, duck, to, run, stop] { return FileDubMedia::mix(input, *clips, duck, to, stop); });
+    return QtConcurrent::run([input, clips, spool, duck, to, run, stop] {
+        return FileDubMedia::mix(input, *clips, duck, to, stop,
+                                 [spool](const FileDubStages::Clip& clip) { return spool->load(clip); });
+    });
 }
 QFuture<Result<void>> exportTo(QString video, QString audio, QString output, std::function<Result<void>(const QString&)> trash)
 {
@@ -378,6 +382,8 @@ QCoro::Task<Result<QString>> FileDubber::pipeline(std::shared_ptr<Run> run)
 
     if (run->current()) run->owner->m_cues.clear();
     std::vector<FileDubStages::Clip> clips;
+    // The rendered dub waits on disk until the mix, so a long movie's dub is not held here.
+    auto spool = std::make_shared<FileDubMedia::ClipSpool>();
     Context context;
     double previousEnd = 0;
     const std::size_t m = heard.size();
@@ -437,6 +443,7 @@ QCoro::Task<Result<QString>> FileDubber::pipeline(std::shared_ptr<Run> run)
         clip.start = placed.start;
         clip.end = placed.start + double(rendered->size()) / FileDubStages::kMixRate;
         clip.samples = std::move(*rendered);
+        spool->store(clip);  // kept here when it cannot be stored
         run->addCue(VideoCue{clip.start, clip.end, phrase.text, dub});
         previousEnd = clip.end;
         Diagnostics::write(QStringLiteral("file dub %1 %2–%3s ×%4 %5 %6>%7: %8 → %9")
@@ -458,7 +465,7 @@ QCoro::Task<Result<QString>> FileDubber::pipeline(std::shared_ptr<Run> run)
     const std::shared_ptr<void> removeTemporary(nullptr, [temporary](void*) { QFile::remove(temporary); });
     auto sharedClips = std::make_shared<std::vector<FileDubStages::Clip>>(std::move(clips));
     const std::size_t clipCount = sharedClips->size();
-    auto mixed = co_await mixTrack(run->input, sharedClips, run->duck, temporary, run, &run->stop);
+    auto mixed = co_await mixTrack(run->input, sharedClips, spool, run->duck, temporary, run, &run->stop);
     sharedClips.reset();
     if (run->cancelledNow()) co_return cancelled();
     if (!mixed) co_return mixed.failure();

@@ -103,6 +103,34 @@ TEST_F(FileDubMediaTest, MixedTrackIsAacStereoOfTheMoviesLength)
     EXPECT_EQ(cancelled.failure().kind, FailureKind::Cancelled);
 }
 
+TEST_F(FileDubMediaTest, StoredClipsMixLikeHeldOnesAndALostOneFailsTheMix)
+{
+    FileDubStages::Clip held;
+    held.start = 0.1;
+    held.end = 0.2;
+    for (int i = 0; i < 4800; ++i) held.samples.push_back(float(i % 100) / 400);
+    FileDubStages::Clip stored = held;
+    FileDubMedia::ClipSpool spool;
+    ASSERT_TRUE(spool.store(stored));
+    EXPECT_TRUE(stored.samples.empty());
+    const std::vector<FileDubStages::Clip> inMemory{held}, onDisk{stored};
+    std::vector<float> in(2 * 12000, 0.1f), a, b;
+    FileDubStages::Mixer memoryMixer(inMemory, 0.2f);
+    FileDubStages::Mixer diskMixer(onDisk, 0.2f, [&](const FileDubStages::Clip& c) { return spool.load(c); });
+    memoryMixer.process(in.data(), in.size(), a);
+    diskMixer.process(in.data(), in.size(), b);
+    EXPECT_EQ(a, b);
+    EXPECT_FALSE(diskMixer.failed());
+
+    // A clip that cannot be read back is not mixed as silence: the mix fails.
+    const QString movie = path("in.mp4");
+    ASSERT_TRUE(makeMovie(movie, 1, {"sine=f=300:d=1"}));
+    const Result<void> lost = FileDubMedia::mix(movie, onDisk, 0.2f, path("lost.m4a"), nullptr,
+                                                [](const FileDubStages::Clip&) { return std::vector<float>(10); });
+    ASSERT_FALSE(lost.ok());
+    EXPECT_EQ(lost.failure().userText, QStringLiteral("Не удалось записать звук дубляжа."));
+}
+
 TEST_F(FileDubMediaTest, ExportCopiesEveryVideoStreamWithItsRotationAndOnlyTheDub)
 {
     // The input: a rotated picture, a second picture, its own sound and a subtitle track.
