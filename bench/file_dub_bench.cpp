@@ -13,6 +13,8 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
@@ -47,11 +49,19 @@ bool ffmpeg(const QStringList& arguments)
     return p.waitForFinished(600000) && p.exitCode() == 0;
 }
 
+// Runs a real event loop (as the program does, so that objects given up with deleteLater(),
+// such as the watchers of finished pool work and their results, go) until `done` holds.
 bool pumpUntil(const std::function<bool()>& done, int ms)
 {
+    QEventLoop loop;
+    QTimer poll;
     QElapsedTimer timer;
     timer.start();
-    while (!done() && timer.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (done() || timer.elapsed() >= ms) loop.quit();
+    });
+    poll.start(5);
+    if (!done()) loop.exec();
     return done();
 }
 
@@ -109,7 +119,7 @@ FileDubber::Services fakeServices()
         FileDubber::Speech speech;
         speech.samples.resize(24000 * 2);
         for (std::size_t i = 0; i < speech.samples.size(); ++i) speech.samples[i] = 0.3f * float(std::sin(double(i) * 0.05));
-        co_return speech;
+        co_return std::move(speech);
     };
     s.translate = [](QString text, QString, DubLanguage, Gender, FileDubber::Context) -> QCoro::Task<Result<QString>> {
         co_return text;

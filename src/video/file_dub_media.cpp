@@ -71,7 +71,7 @@ bool ClipSpool::store(FileDubStages::Clip& clip)
     clip.stored = m_size;
     clip.count = clip.samples.size();
     m_size += std::int64_t(clip.count);
-    clip.samples = {};
+    std::vector<float>().swap(clip.samples);  // its memory too, not only its length
     return true;
 }
 

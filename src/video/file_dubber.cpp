@@ -36,31 +36,59 @@ Failure cancelled() { return Failure{FailureKind::Cancelled, QString(), QStringL
 
 QString shortUuid() { return QUuid::createUuid().toString(QUuid::WithoutBraces).left(8); }
 
-// The pool-thread steps, made outside the coroutine so that no lambda of it is captured there.
-QFuture<Result<std::shared_ptr<MovieAudioReader>>> openReader(const QString& input)
+// Pool-thread work whose result comes back in a holder of its own, not in the future: the
+// future of an awaited call may outlive the call (a run makes hundreds of them), and must not
+// keep the blocks of sound it carried.
+template <typename T>
+using Held = std::shared_ptr<std::optional<T>>;
+template <typename T>
+Held<T> holder()
 {
-    return QtConcurrent::run([input] { return MovieAudioReader::open(input, int(kRate16k), 1); });
+    return std::make_shared<std::optional<T>>();
 }
-QFuture<Result<std::vector<float>>> readBlock(std::shared_ptr<MovieAudioReader> reader, std::size_t frames)
+template <typename T>
+T take(const Held<T>& held)
 {
-    return QtConcurrent::run([reader = std::move(reader), frames] { return reader->read(frames); });
+    T value = std::move(**held);
+    held->reset();
+    return value;
 }
-QFuture<Result<void>> mixTrack(QString input, std::shared_ptr<std::vector<FileDubStages::Clip>> clips,
-                               std::shared_ptr<FileDubMedia::ClipSpool> spool, float duck, QString to,
-                               std::shared_ptr<FileDubber::Run> run, const std::atomic_bool* stop)
+template <typename T, typename F>
+QFuture<void> onPool(Held<T> out, F work)
 {
-    return QtConcurrent::run([input, clips, spool, duck, to, run, stop] {
+    return QtConcurrent::run([out = std::move(out), work = std::move(work)]() mutable { out->emplace(work()); });
+}
+
+using ReaderResult = Result<std::shared_ptr<MovieAudioReader>>;
+using Samples = Result<std::vector<float>>;
+
+QFuture<void> openReader(Held<ReaderResult> out, QString input)
+{
+    return onPool(std::move(out), [input] { return MovieAudioReader::open(input, int(kRate16k), 1); });
+}
+QFuture<void> readBlock(Held<Samples> out, std::shared_ptr<MovieAudioReader> reader, std::size_t frames)
+{
+    return onPool(std::move(out), [reader = std::move(reader), frames] { return reader->read(frames); });
+}
+QFuture<void> mixTrack(Held<Result<void>> out, QString input, std::shared_ptr<std::vector<FileDubStages::Clip>> clips,
+                       std::shared_ptr<FileDubMedia::ClipSpool> spool, float duck, QString to,
+                       std::shared_ptr<FileDubber::Run> run, const std::atomic_bool* stop)
+{
+    return onPool(std::move(out), [input, clips, spool, duck, to, run, stop] {
         return FileDubMedia::mix(input, *clips, duck, to, stop,
                                  [spool](const FileDubStages::Clip& clip) { return spool->load(clip); });
     });
 }
-QFuture<Result<void>> exportTo(QString video, QString audio, QString output, std::function<Result<void>(const QString&)> trash)
+QFuture<void> exportTo(Held<Result<void>> out, QString video, QString audio, QString output,
+                       std::function<Result<void>(const QString&)> trash)
 {
-    return QtConcurrent::run([=] { return FileDubMedia::exportMovie(video, audio, output, trash); });
+    return onPool(std::move(out), [=] { return FileDubMedia::exportMovie(video, audio, output, trash); });
 }
-QFuture<Result<std::vector<float>>> renderClip(std::vector<float> samples, double rate, float speed)
+QFuture<void> renderClip(Held<Samples> out, std::vector<float> samples, double rate, float speed)
 {
-    return QtConcurrent::run([samples = std::move(samples), rate, speed] { return FileDubStages::render(samples, rate, speed); });
+    return onPool(std::move(out), [samples = std::move(samples), rate, speed] {
+        return FileDubStages::render(samples, rate, speed);
+    });
 }
 
 }  // namespace
@@ -270,7 +298,9 @@ QCoro::Task<Result<QString>> FileDubber::pipeline(std::shared_ptr<Run> run)
                              QStringLiteral("no recognition model"));
 
     // First pass: the speech probabilities, block after block.
-    auto opened = co_await openReader(run->input);
+    const auto openedHeld = holder<ReaderResult>();
+    co_await openReader(openedHeld, run->input);
+    ReaderResult opened = take(openedHeld);
     if (run->cancelledNow()) co_return cancelled();
     if (!opened) co_return opened.failure();
     std::shared_ptr<MovieAudioReader> reader = *opened;
@@ -281,7 +311,9 @@ QCoro::Task<Result<QString>> FileDubber::pipeline(std::shared_ptr<Run> run)
     std::size_t total = 0;
     bool listening = false;
     for (;;) {
-        auto block = co_await readBlock(reader, kVadBlock);
+        const auto blockHeld = holder<Samples>();
+        co_await readBlock(blockHeld, reader, kVadBlock);
+        Samples block = take(blockHeld);
         if (run->cancelledNow()) co_return cancelled();
         if (!block) co_return block.failure();
         if (block->empty()) break;
@@ -312,7 +344,9 @@ QCoro::Task<Result<QString>> FileDubber::pipeline(std::shared_ptr<Run> run)
     std::vector<FileDubStages::Heard> heard;
     std::shared_ptr<MovieAudioReader> second;
     if (!segments.empty()) {
-        auto again = co_await openReader(run->input);
+        const auto againHeld = holder<ReaderResult>();
+        co_await openReader(againHeld, run->input);
+        ReaderResult again = take(againHeld);
         if (run->cancelledNow()) co_return cancelled();
         if (!again) co_return again.failure();
         second = *again;
@@ -328,7 +362,9 @@ QCoro::Task<Result<QString>> FileDubber::pipeline(std::shared_ptr<Run> run)
             const std::size_t last = std::min(total, std::size_t(segments[i].end * kRate16k));
             if (last <= first || last - first < 8001) continue;
             while (!ended && windowStart + window.size() < last) {
-                auto block = co_await readBlock(second, kVadBlock);
+                const auto blockHeld = holder<Samples>();
+                co_await readBlock(blockHeld, second, kVadBlock);
+                Samples block = take(blockHeld);
                 if (run->cancelledNow()) co_return cancelled();
                 if (!block) co_return block.failure();
                 if (block->empty()) ended = true;
@@ -434,7 +470,9 @@ QCoro::Task<Result<QString>> FileDubber::pipeline(std::shared_ptr<Run> run)
         const double roomEnd = next < segments.size() ? segments[next].start : double(total) / kRate16k;
         const FileDubStages::Placement placed = FileDubStages::place(
             phrase.start, roomEnd, previousEnd, double(speech->samples.size()) / speech->rate);
-        auto rendered = co_await renderClip(std::move(speech->samples), speech->rate, placed.speed);
+        const auto renderedHeld = holder<Samples>();
+        co_await renderClip(renderedHeld, std::move(speech->samples), speech->rate, placed.speed);
+        Samples rendered = take(renderedHeld);
         if (run->cancelledNow()) co_return cancelled();
         if (!rendered) co_return rendered.failure();
         if (rendered->empty())
@@ -465,11 +503,15 @@ QCoro::Task<Result<QString>> FileDubber::pipeline(std::shared_ptr<Run> run)
     const std::shared_ptr<void> removeTemporary(nullptr, [temporary](void*) { QFile::remove(temporary); });
     auto sharedClips = std::make_shared<std::vector<FileDubStages::Clip>>(std::move(clips));
     const std::size_t clipCount = sharedClips->size();
-    auto mixed = co_await mixTrack(run->input, sharedClips, spool, run->duck, temporary, run, &run->stop);
+    const auto mixedHeld = holder<Result<void>>();
+    co_await mixTrack(mixedHeld, run->input, sharedClips, spool, run->duck, temporary, run, &run->stop);
+    Result<void> mixed = take(mixedHeld);
     sharedClips.reset();
     if (run->cancelledNow()) co_return cancelled();
     if (!mixed) co_return mixed.failure();
-    auto exported = co_await exportTo(run->input, temporary, run->output, run->services.trash);
+    const auto exportedHeld = holder<Result<void>>();
+    co_await exportTo(exportedHeld, run->input, temporary, run->output, run->services.trash);
+    Result<void> exported = take(exportedHeld);
     if (!exported) co_return exported.failure();
     if (run->cancelledNow()) co_return cancelled();
 

@@ -112,7 +112,7 @@ TEST_F(FileDubMediaTest, StoredClipsMixLikeHeldOnesAndALostOneFailsTheMix)
     FileDubStages::Clip stored = held;
     FileDubMedia::ClipSpool spool;
     ASSERT_TRUE(spool.store(stored));
-    EXPECT_TRUE(stored.samples.empty());
+    EXPECT_EQ(stored.samples.capacity(), 0u);  // the memory is given back, not only the length
     const std::vector<FileDubStages::Clip> inMemory{held}, onDisk{stored};
     std::vector<float> in(2 * 12000, 0.1f), a, b;
     FileDubStages::Mixer memoryMixer(inMemory, 0.2f);
