@@ -263,6 +263,9 @@ bool TolveraminApp::start()
     QString channelError;
     if (!m_channel->listen(&channelError))
         Diagnostics::write(QStringLiteral("instance channel: %1").arg(channelError));
+    connect(m_channel, &InstanceChannel::dubRequested, this, [this](const QString& input, const QString& output) {
+        m_fileDub->start(DubFileRequest{input, output});
+    });
     connect(m_channel, &InstanceChannel::commandReceived, this, [this](InstanceChannel::Command c) {
         switch (c) {
         case InstanceChannel::Command::Show: showMain(); break;
