@@ -17,6 +17,8 @@ namespace tolveramin {
 namespace {
 // A command is one short line; anything longer is not ours.
 constexpr qint64 kMaxCommandBytes = 32;
+// A file dub's line carries two paths.
+constexpr qint64 kMaxLineBytes = 16384;
 }
 
 InstanceChannel::InstanceChannel(QObject* parent) : QObject(parent) {}
@@ -63,6 +65,38 @@ bool InstanceChannel::sendToRunning(Command command, int msecs)
     return socket.readLine(kMaxCommandBytes).trimmed() == "ok";
 }
 
+QByteArray InstanceChannel::dubLine(const QString& input, const QString& output)
+{
+    return "dub " + input.toUtf8().toBase64() + ' ' + output.toUtf8().toBase64() + '\n';
+}
+
+std::optional<std::pair<QString, QString>> InstanceChannel::parseDub(const QByteArray& line)
+{
+    const QList<QByteArray> parts = line.trimmed().split(' ');
+    if (parts.size() != 3 || parts[0] != "dub") return std::nullopt;
+    const auto decoded = [](const QByteArray& part) -> std::optional<QString> {
+        const auto result = QByteArray::fromBase64Encoding(part, QByteArray::AbortOnBase64DecodingErrors);
+        if (!result || result.decoded.isEmpty()) return std::nullopt;
+        return QString::fromUtf8(result.decoded);
+    };
+    const std::optional<QString> input = decoded(parts[1]);
+    const std::optional<QString> output = decoded(parts[2]);
+    if (!input || !output || !QFileInfo(*input).isAbsolute() || !QFileInfo(*output).isAbsolute()) return std::nullopt;
+    return std::pair{*input, *output};
+}
+
+bool InstanceChannel::sendDubToRunning(const QString& input, const QString& output, int msecs)
+{
+    QLocalSocket socket;
+    socket.connectToServer(socketPath());
+    if (!socket.waitForConnected(msecs)) return false;
+    const int answerMsecs = std::max(msecs, kAnswerMsecs);
+    socket.write(dubLine(input, output));
+    if (!socket.waitForBytesWritten(answerMsecs)) return false;
+    if (!socket.waitForReadyRead(answerMsecs)) return false;
+    return socket.readLine(kMaxCommandBytes).trimmed() == "ok";
+}
+
 bool InstanceChannel::listen(QString* error)
 {
     const QString path = socketPath();
@@ -88,10 +122,20 @@ bool InstanceChannel::listen(QString* error)
             connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
             connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
                 if (!socket->canReadLine()) {
-                    if (socket->bytesAvailable() > kMaxCommandBytes) socket->abort();
+                    if (socket->bytesAvailable() > kMaxLineBytes) socket->abort();
                     return;
                 }
-                const QString line = QString::fromLatin1(socket->readLine(kMaxCommandBytes)).trimmed();
+                const QByteArray raw = socket->readLine(kMaxLineBytes);
+                if (raw.startsWith("dub ")) {
+                    const auto dub = parseDub(raw);
+                    socket->write(dub ? "ok\n" : "unknown\n");
+                    socket->flush();
+                    socket->disconnectFromServer();
+                    if (dub) emit dubRequested(dub->first, dub->second);
+                    else Diagnostics::write(QStringLiteral("instance channel: a file dub line it cannot read"));
+                    return;
+                }
+                const QString line = QString::fromLatin1(raw.left(kMaxCommandBytes)).trimmed();
                 const std::optional<Command> command = parse(line);
                 socket->write(command ? "ok\n" : "unknown\n");
                 socket->flush();

@@ -27,6 +27,9 @@ public:
     // Sends a command to a running copy; true when one answered. Waits `msecs` for the
     // connection and, once connected, up to kAnswerMsecs for the answer.
     static bool sendToRunning(Command command, int msecs = 2000);
+    // Hands a file dub (input and output, absolute paths) to a running copy; true when one
+    // took it.
+    static bool sendDubToRunning(const QString& input, const QString& output, int msecs = 2000);
     // How long a copy that took the connection has to answer.
     static constexpr int kAnswerMsecs = 15000;
 
@@ -34,10 +37,14 @@ public:
     bool listen(QString* error = nullptr);
 
     [[nodiscard]] static std::optional<Command> parse(const QString& word);
+    // The line of a file dub: "dub", the two paths in base64 of their UTF-8, spaces between.
+    [[nodiscard]] static QByteArray dubLine(const QString& input, const QString& output);
+    [[nodiscard]] static std::optional<std::pair<QString, QString>> parseDub(const QByteArray& line);
     [[nodiscard]] static QString word(Command command);
 
 signals:
     void commandReceived(tolveramin::InstanceChannel::Command command);
+    void dubRequested(const QString& input, const QString& output);
 
 private:
     QLocalServer* m_server = nullptr;

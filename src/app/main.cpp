@@ -1,6 +1,8 @@
 #include "app/instance_channel.h"
 #include "app/tolveramin_app.h"
+#include "reader/subtitle_reader.h"
 
+#include <QDir>
 #include <QtQml/qqmlextensionplugin.h>
 
 #include <clocale>
@@ -42,6 +44,12 @@ int main(int argc, char** argv)
         if (InstanceChannel::sendToRunning(command)) return 0;
         std::fprintf(stderr, "tolveramin: %s\n", "TOLVERAMIN не запущен.");
         return 1;
+    }
+    // A file dub asked of a second launch goes to the copy that runs, which dubs it at once.
+    if (const tolveramin::CommandLine command = tolveramin::parseCommandLine(args, QDir::currentPath());
+        command.dubFile && InstanceChannel::sendDubToRunning(command.dubFile->input, command.dubFile->output, 500)) {
+        std::fprintf(stderr, "tolveramin: %s\n", "Дубляж файла передан запущенной программе.");
+        return 0;
     }
     // A second launch brings the running window forward instead of starting another copy.
     if (InstanceChannel::sendToRunning(InstanceChannel::Command::Show, 500)) return 0;

@@ -23,6 +23,7 @@
 #include "speech/voice_settings.h"
 #include "textfix/pronunciation.h"
 #include "textfix/speech_text.h"
+#include "video/dub_recorder.h"
 
 #include <QPointer>
 
@@ -49,8 +50,10 @@ SpeechStack::SpeechStack(VoiceSettings& settings, ThermalState* thermal)
     m_output = std::make_unique<PulseAudioOutput>();
     m_loudness = std::make_unique<VoiceLoudness>(UserDefaults::standard());
 
+    m_dubRecorder = std::make_unique<DubRecorder>();
     LocalStreamPlayer::Options player;
     player.output = m_output.get();
+    player.tap = m_dubRecorder.get();
     player.loudness = m_loudness.get();
     player.gameLevel = []() -> std::optional<GameLevel> {
         const GameLoudness& loudness = GameLoudness::shared();

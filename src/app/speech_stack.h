@@ -17,6 +17,7 @@ class RemoteTTS;
 class SpeechEngine;
 class SubtitleReader;
 class ThermalState;
+class DubRecorder;
 class UsageMeter;
 class VoiceCatalog;
 class VoiceListLoader;
@@ -38,6 +39,8 @@ public:
     [[nodiscard]] SpeechEngine& engine() { return *m_engine; }
     [[nodiscard]] VoiceListLoader& voiceLists() { return *m_voiceLists; }
     [[nodiscard]] Pronunciation& pronunciation() { return *m_pronunciation; }
+    // Records what the local player plays while video mode runs.
+    [[nodiscard]] DubRecorder& dubRecorder() { return *m_dubRecorder; }
 
     // Reading's stop, and the user's skip.
     void stop() override;
@@ -47,6 +50,7 @@ private:
     std::unique_ptr<Pronunciation> m_pronunciation;
     std::unique_ptr<AudioOutput> m_output;
     std::unique_ptr<VoiceLoudness> m_loudness;
+    std::unique_ptr<DubRecorder> m_dubRecorder;  // the player's tap: made before it, gone after it
     std::unique_ptr<LocalStreamPlayer> m_player;
     std::unique_ptr<LocalVoiceEngineService> m_local;
     std::unique_ptr<GeminiSpeech> m_gemini;

@@ -5,6 +5,7 @@
 #include "app/console_watch.h"
 #include "app/frame_log.h"
 #include "app/game_profiles_link.h"
+#include "app/file_dub_link.h"
 #include "app/game_voice_link.h"
 #include "app/instance_channel.h"
 #include "app/reading_links.h"
@@ -59,6 +60,7 @@
 #include "ui/main/streaming_clients_model.h"
 #include "video/browser_captions.h"
 #include "video/video_settings.h"
+#include "video/dub_recorder.h"
 #include "video/video_translator.h"
 #include "ui/main/voices_panel_model.h"
 #include "voicing/line_voicer.h"
@@ -217,7 +219,10 @@ bool TolveraminApp::start()
     };
     auto* voicing = new ProgramVoicing(std::move(voicingParts), this);
 
+    m_fileDub = std::make_unique<FileDubLink>(*m_settings, video, LocalVoiceEngine::shared(), *m_translation,
+                                              voicing->dictionary());
     ReaderServices services;
+    services.startFileDub = [link = m_fileDub.get()](const DubFileRequest& request) { link->start(request); };
     services.reading.voicing = voicing;
     services.profiles = m_profiles.get();
     services.ducker = m_ducker.get();
@@ -231,6 +236,7 @@ bool TolveraminApp::start()
     services.reading.voicePrints = m_gameVoices.get();
     services.reading.localEngine = m_localEngine.get();
     services.reading.speech = m_speech.get();
+    services.reading.dubRecorder = &m_speech->dubRecorder();
     services.reading.journal = m_journal.get();
     services.reading.startNewInstance = [] {
         return QProcess::startDetached(QCoreApplication::applicationFilePath(), {});
@@ -298,6 +304,9 @@ bool TolveraminApp::start()
     QString channelError;
     if (!m_channel->listen(&channelError))
         Diagnostics::write(QStringLiteral("instance channel: %1").arg(channelError));
+    connect(m_channel, &InstanceChannel::dubRequested, this, [this](const QString& input, const QString& output) {
+        m_fileDub->start(DubFileRequest{input, output});
+    });
     connect(m_channel, &InstanceChannel::commandReceived, this, [this](InstanceChannel::Command c) {
         switch (c) {
         case InstanceChannel::Command::Show: showMain(); break;

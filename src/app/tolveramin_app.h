@@ -16,6 +16,7 @@ class BrowserCaptionsLink;
 class AppLauncher;
 class AudioRouter;
 class OutputVolume;
+class FileDubLink;
 class CaptureBackend;
 class GameAudioCapture;
 class GameAudioDucker;
@@ -97,6 +98,7 @@ private:
     std::unique_ptr<ThermalState> m_thermal;
     std::unique_ptr<VoiceReadingSettings> m_readingSettings;
     std::unique_ptr<TranslationStack> m_translation;
+    std::unique_ptr<FileDubLink> m_fileDub;
     std::unique_ptr<RecognitionRepair> m_repair;
     std::unique_ptr<ParsedSpeakerLabels> m_labels;
     std::unique_ptr<GlobalHotKeys> m_hotKeys;

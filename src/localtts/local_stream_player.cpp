@@ -193,6 +193,7 @@ public:
             }
         }
         m_framesRendered.fetch_add(frames, std::memory_order_relaxed);
+        if (filled > 0 && m_options.tap) m_options.tap->rendered(out, frames, std::chrono::steady_clock::now());
     }
 
 private:

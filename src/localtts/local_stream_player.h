@@ -18,6 +18,7 @@
 namespace tolveramin {
 
 class AudioOutput;
+class AudioRenderTap;
 class PrefetchStream;
 class VoiceLoudness;
 
@@ -50,6 +51,8 @@ public:
         std::function<std::optional<GameLevel>()> gameLevel;
         std::function<ScenePlace()> place;
         const Clock* clock = &Clock::system();
+        // Hears every rendered block that holds sound; none: nobody listens.
+        AudioRenderTap* tap = nullptr;
     };
 
     explicit LocalStreamPlayer(Options options);

@@ -2,6 +2,7 @@
 
 #include "core/result.h"
 
+#include <chrono>
 #include <cstddef>
 
 namespace tolveramin {
@@ -13,6 +14,15 @@ public:
     virtual ~AudioRenderSource() = default;
     // Fills `frames` stereo frames (interleaved left, right, 32-bit float, kSampleRate).
     virtual void render(float* interleaved, std::size_t frames) noexcept = 0;
+};
+
+// Hears what the voice output plays, right after it is rendered (the dub recorder). rendered()
+// runs on the output's I/O thread under the same rules as render(): no allocation, lock, log or
+// wait. `at` is when the block was rendered.
+class AudioRenderTap {
+public:
+    virtual ~AudioRenderTap() = default;
+    virtual void rendered(const float* interleaved, std::size_t frames, std::chrono::steady_clock::time_point at) noexcept = 0;
 };
 
 // The program's own voice output: one stereo stream at 48 kHz to the user's default output.

@@ -11,6 +11,8 @@ public:
         bool hasFile = false;  // a track file was written
     };
     virtual ~DubRecording() = default;
+    // Begins a new recording (video mode's start).
+    virtual void start() = 0;
     [[nodiscard]] virtual bool isRecording() const = 0;
     virtual Finished finish() = 0;
 };

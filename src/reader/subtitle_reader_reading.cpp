@@ -251,7 +251,12 @@ QCoro::Task<void> SubtitleReader::Reading::runStart(quint64 generation)
         }
         const Result<void> video = co_await m_services.video->start(*m_picture, m_sound);
         if (stale()) co_return;
-        if (!video) failStart(video.failure());
+        if (!video) {
+            failStart(video.failure());
+            co_return;
+        }
+        // The voiced track of this video, saved from the video panel afterwards.
+        if (m_services.dubRecorder) m_services.dubRecorder->start();
         co_return;
     }
 

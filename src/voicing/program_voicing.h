@@ -69,6 +69,8 @@ public:
 
     void attach(SubtitleReader& reader);
     [[nodiscard]] LineVoicer* voicer() const { return m_voicer.get(); }
+    // The user's fixes of voiced lines, which the file dub uses as well.
+    [[nodiscard]] const GameDictionary* dictionary() const { return m_dictionary.get(); }
 
     void speakLine(const QString& line, SteadyTime deadline, SteadyTime shownAt, bool stacked) override;
     void videoPhrase(const VideoPhrase& phrase) override;

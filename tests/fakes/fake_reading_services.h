@@ -119,6 +119,11 @@ private:
 class FakeDubRecording final : public DubRecording {
 public:
     explicit FakeDubRecording(ReadingLog& log) : m_log(log) {}
+    void start() override
+    {
+        m_log.calls << QStringLiteral("dub.start");
+        recording = true;
+    }
     [[nodiscard]] bool isRecording() const override { return recording; }
     Finished finish() override
     {

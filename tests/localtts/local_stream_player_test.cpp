@@ -19,6 +19,8 @@
 
 #include <gtest/gtest.h>
 
+#include <mutex>
+
 #include <cmath>
 #include <numbers>
 
@@ -60,6 +62,19 @@ struct LineEvents {
     std::optional<Failure> error;
 };
 
+// What a recorder hears of the output: every tapped frame, and how many blocks came.
+struct TapLog final : AudioRenderTap {
+    void rendered(const float* interleaved, std::size_t frames, std::chrono::steady_clock::time_point) noexcept override
+    {
+        std::lock_guard lock(mutex);
+        samples.insert(samples.end(), interleaved, interleaved + frames * 2);
+        ++blocks;
+    }
+    std::mutex mutex;
+    std::vector<float> samples;
+    int blocks = 0;
+};
+
 class LocalStreamPlayerTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -70,6 +85,7 @@ protected:
         LocalStreamPlayer::Options options;
         options.output = &output;
         options.loudness = m_loudness.get();
+        options.tap = &tap;
         player = std::make_unique<LocalStreamPlayer>(options);
     }
 
@@ -110,6 +126,7 @@ protected:
     }
     HttpRequest speak() const { return HttpRequest::post(server.url("/speak"), "{}", "application/json"); }
 
+    TapLog tap;
     FakeAudioOutput output;
     FakeHttpServer server;
     QObject m_context;
@@ -150,6 +167,25 @@ TEST_F(LocalStreamPlayerTest, SamplesSplitAcrossChunksArriveWhole)
     ASSERT_TRUE(player->lastGenerationRate());
     EXPECT_GT(*player->lastGenerationRate(), 1.0);
     EXPECT_LT(*player->lastGenerationRate(), 12.0);
+}
+
+TEST_F(LocalStreamPlayerTest, TheTapHearsWhatIsPlayedAndNothingOfTheSilence)
+{
+    auto e = events();
+    player->playReady(bytesOf(sine(1000, 48000, 0.3, 0.5)), 48000, VoiceFX{}, 1.0f, callbacks(e));
+    ASSERT_TRUE(playOut(e));
+    const std::size_t heard = output.channel(0).size();
+    output.advance(0.2);  // the line is over: nothing more reaches the tap
+    std::lock_guard lock(tap.mutex);
+    ASSERT_GT(tap.blocks, 0);
+    ASSERT_LE(tap.samples.size() / 2, heard);
+    const auto left = output.channel(0);
+    const std::size_t from = *output.firstSound(1e-9f);
+    // Block for block the tap holds what the device played, starting with the line's sound.
+    std::size_t first = 0;
+    while (first < tap.samples.size() / 2 && std::abs(tap.samples[2 * first]) < 1e-9f) ++first;
+    ASSERT_LT(first, tap.samples.size() / 2);
+    for (std::size_t i = 0; i < 2000; ++i) ASSERT_FLOAT_EQ(tap.samples[2 * (first + i)], left[from + i]) << i;
 }
 
 TEST_F(LocalStreamPlayerTest, AnswerShorterThan12msIsPlayedFadedInAndOut)

@@ -1,0 +1,535 @@
+#include "video/file_dubber.h"
+
+#include "core/diagnostics.h"
+#include "core/user_defaults.h"
+#include "features/l10n.h"
+#include "speech/voice_provider.h"
+#include "speech/voice_settings.h"
+#include "video/file_dub_media.h"
+#include "video/movie_audio_reader.h"
+#include "video/srt_writer.h"
+
+#include <QCoroFuture>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QPointer>
+#include <QUuid>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <atomic>
+#include <cmath>
+
+namespace tolveramin {
+
+namespace {
+
+constexpr auto kOriginalKey = "fileDubOriginal";
+constexpr double kRate16k = 16000;
+
+Failure runFailure(const QString& russian, const QString& log)
+{
+    return Failure{FailureKind::Unknown, russian, QStringLiteral("file dub: ") + log};
+}
+Failure cancelled() { return Failure{FailureKind::Cancelled, QString(), QStringLiteral("file dub: cancelled")}; }
+
+QString shortUuid() { return QUuid::createUuid().toString(QUuid::WithoutBraces).left(8); }
+
+// Pool-thread work whose result comes back in a holder of its own, not in the future: the
+// future of an awaited call may outlive the call (a run makes hundreds of them), and must not
+// keep the blocks of sound it carried.
+template <typename T>
+using Held = std::shared_ptr<std::optional<T>>;
+template <typename T>
+Held<T> holder()
+{
+    return std::make_shared<std::optional<T>>();
+}
+template <typename T>
+T take(const Held<T>& held)
+{
+    T value = std::move(**held);
+    held->reset();
+    return value;
+}
+template <typename T, typename F>
+QFuture<void> onPool(Held<T> out, F work)
+{
+    return QtConcurrent::run([out = std::move(out), work = std::move(work)]() mutable { out->emplace(work()); });
+}
+
+using ReaderResult = Result<std::shared_ptr<MovieAudioReader>>;
+using Samples = Result<std::vector<float>>;
+
+QFuture<void> openReader(Held<ReaderResult> out, QString input)
+{
+    return onPool(std::move(out), [input] { return MovieAudioReader::open(input, int(kRate16k), 1); });
+}
+QFuture<void> readBlock(Held<Samples> out, std::shared_ptr<MovieAudioReader> reader, std::size_t frames)
+{
+    return onPool(std::move(out), [reader = std::move(reader), frames] { return reader->read(frames); });
+}
+QFuture<void> mixTrack(Held<Result<void>> out, QString input, std::shared_ptr<std::vector<FileDubStages::Clip>> clips,
+                       std::shared_ptr<FileDubMedia::ClipSpool> spool, float duck, QString to,
+                       std::shared_ptr<FileDubber::Run> run, const std::atomic_bool* stop)
+{
+    return onPool(std::move(out), [input, clips, spool, duck, to, run, stop] {
+        return FileDubMedia::mix(input, *clips, duck, to, stop,
+                                 [spool](const FileDubStages::Clip& clip) { return spool->load(clip); });
+    });
+}
+QFuture<void> exportTo(Held<Result<void>> out, QString video, QString audio, QString output,
+                       std::function<Result<void>(const QString&)> trash)
+{
+    return onPool(std::move(out), [=] { return FileDubMedia::exportMovie(video, audio, output, trash); });
+}
+QFuture<void> renderClip(Held<Samples> out, std::vector<float> samples, double rate, float speed)
+{
+    return onPool(std::move(out), [samples = std::move(samples), rate, speed] {
+        return FileDubStages::render(samples, rate, speed);
+    });
+}
+
+}  // namespace
+
+// One run: what it was started with, its generation and its cancel flag (read by the pool
+// thread that mixes). Publishes only while it is the dubber's current run.
+struct FileDubber::Run {
+    QPointer<FileDubber> owner;
+    quint64 generation = 0;
+    FileDubber::Services services;
+    QString input;
+    QString output;
+    DubLanguage target = DubLanguage::Russian;
+    QString source;
+    float duck = float(kDefaultOriginalVolume);
+    QString quality;
+    std::optional<QString> maleVoice;
+    std::optional<QString> femaleVoice;
+    std::atomic_bool stop{false};
+
+    [[nodiscard]] bool current() const { return owner && owner->m_generation == generation && !stop.load(); }
+    [[nodiscard]] bool cancelledNow() const { return !current(); }
+    [[nodiscard]] std::optional<QString> preferred(Gender gender) const
+    {
+        return gender == Gender::Female ? femaleVoice : maleVoice;
+    }
+
+    void stage(StageKind kind)
+    {
+        if (!current() || owner->m_stage.kind == kind) return;
+        owner->m_stage = Stage{kind, QString()};
+        emit owner->stageChanged();
+    }
+    void detail(const QString& text)
+    {
+        if (!current() || owner->m_detail == text) return;
+        owner->m_detail = text;
+        emit owner->detailChanged();
+    }
+    // Progress never goes back within a run.
+    void progress(double value)
+    {
+        if (!current() || value <= owner->m_progress) return;
+        owner->m_progress = std::min(value, 1.0);
+        emit owner->progressChanged();
+    }
+    void resetProgress()
+    {
+        if (!current() || owner->m_progress == 0) return;
+        owner->m_progress = 0;
+        emit owner->progressChanged();
+    }
+    void addCue(VideoCue cue)
+    {
+        if (current()) owner->m_cues.append(std::move(cue));
+    }
+};
+
+FileDubber::FileDubber(Services services, QObject* parent) : QObject(parent), m_services(std::move(services))
+{
+    if (m_services.defaults) {
+        const std::optional<double> stored = m_services.defaults->doubleValue(QString::fromLatin1(kOriginalKey));
+        if (stored && std::isfinite(*stored)) m_originalVolume = std::clamp(*stored, 0.0, 1.0);
+    }
+}
+
+FileDubber::~FileDubber()
+{
+    ++m_generation;
+    if (m_run) m_run->stop = true;
+}
+
+QString FileDubber::stageName() const
+{
+    switch (m_stage.kind) {
+    case StageKind::Idle: return QStringLiteral("idle");
+    case StageKind::Reading: return QStringLiteral("reading");
+    case StageKind::Listening: return QStringLiteral("listening");
+    case StageKind::Translating: return QStringLiteral("translating");
+    case StageKind::Mixing: return QStringLiteral("mixing");
+    case StageKind::Done: return QStringLiteral("done");
+    case StageKind::Failed: return QStringLiteral("failed");
+    }
+    return QStringLiteral("idle");
+}
+
+void FileDubber::setOriginalVolume(double volume)
+{
+    volume = std::isfinite(volume) ? std::clamp(volume, 0.0, 1.0) : kDefaultOriginalVolume;
+    if (m_services.defaults) m_services.defaults->setDouble(QString::fromLatin1(kOriginalKey), volume);
+    if (volume == m_originalVolume) return;
+    m_originalVolume = volume;
+    emit originalVolumeChanged();
+}
+
+QString FileDubber::subtitlePath(const QString& output)
+{
+    const QFileInfo info(output);
+    const QString suffix = info.suffix();
+    if (suffix.isEmpty() || info.fileName().startsWith(u'.') && info.completeBaseName().isEmpty())
+        return output + QStringLiteral(".srt");
+    return output.left(output.size() - suffix.size()) + QStringLiteral("srt");
+}
+
+void FileDubber::cancel()
+{
+    ++m_generation;
+    const bool wasRunning = m_run != nullptr;
+    if (m_run) m_run->stop = true;
+    m_run.reset();
+    if (m_stage.kind != StageKind::Idle) {
+        m_stage = Stage{};
+        emit stageChanged();
+    }
+    if (m_progress != 0) {
+        m_progress = 0;
+        emit progressChanged();
+    }
+    if (!m_detail.isEmpty()) {
+        m_detail.clear();
+        emit detailChanged();
+    }
+    if (wasRunning) emit finished();
+}
+
+FileDubber::Choice FileDubber::choiceOf(const VoiceSettings& settings)
+{
+    return Choice{settings.dubLanguage(), settings.localQuality(), settings.voiceID(Gender::Male, VoiceProvider::Local),
+                  settings.voiceID(Gender::Female, VoiceProvider::Local)};
+}
+
+void FileDubber::start(const QString& input, const QString& output, const VoiceSettings& settings)
+{
+    start(input, output, choiceOf(settings));
+}
+
+void FileDubber::start(const QString& input, const QString& output, const Choice& choice)
+{
+    cancel();
+    auto run = std::make_shared<Run>();
+    run->owner = this;
+    run->generation = m_generation;
+    run->services = m_services;
+    run->input = input;
+    run->output = output;
+    run->target = choice.target;
+    run->source = m_services.sourceLanguage ? m_services.sourceLanguage() : QStringLiteral("auto");
+    if (run->source.isEmpty()) run->source = QStringLiteral("auto");
+    run->duck = float(m_originalVolume);
+    run->quality = choice.quality;
+    run->maleVoice = choice.maleVoice;
+    run->femaleVoice = choice.femaleVoice;
+    m_run = run;
+    if (!m_warning.isEmpty()) {
+        m_warning.clear();
+        emit warningChanged();
+    }
+    drive(run);
+}
+
+QCoro::Task<void> FileDubber::drive(std::shared_ptr<Run> run)
+{
+    const Result<QString> outcome = co_await pipeline(run);
+    if (!run->current()) co_return;  // cancelled or replaced: the newer state stands
+    FileDubber* self = run->owner;
+    self->m_run.reset();
+    if (outcome.ok()) {
+        self->m_stage = Stage{StageKind::Done, outcome.value()};
+        emit self->stageChanged();
+        if (self->m_progress != 1) {
+            self->m_progress = 1;
+            emit self->progressChanged();
+        }
+    } else if (outcome.failure().kind == FailureKind::Cancelled) {
+        self->m_stage = Stage{};
+        emit self->stageChanged();
+    } else {
+        const QString message = L10n::tr(outcome.failure().userText);
+        Diagnostics::write(QStringLiteral("file dub FAIL ") + message + QStringLiteral(" (") + outcome.failure().logText
+                           + u')');
+        self->m_stage = Stage{StageKind::Failed, message};
+        emit self->stageChanged();
+    }
+    emit self->finished();
+}
+
+QCoro::Task<Result<QString>> FileDubber::pipeline(std::shared_ptr<Run> run)
+{
+    QElapsedTimer clock;
+    clock.start();
+    const Services& s = run->services;
+    const QString code = languageCode(run->target);
+    run->stage(StageKind::Reading);
+    run->detail(L10n::tr(QStringLiteral("Читаю звук видео…")));
+    run->resetProgress();
+
+    const QString refused = FileDubMedia::refusal(run->input, run->output);
+    if (!refused.isEmpty()) co_return runFailure(refused, QStringLiteral("output refused"));
+
+    const bool ready = s.waitReady ? co_await s.waitReady(run->target, run->quality) : false;
+    if (run->cancelledNow()) co_return cancelled();
+    if (!ready)
+        co_return runFailure(QStringLiteral("Голоса на этом компьютере не готовы — скачайте их в «Игра» → «Язык озвучки»."),
+                             QStringLiteral("local voices not ready"));
+    if (!s.hasRecognizer || !s.hasRecognizer())
+        co_return runFailure(QStringLiteral("Нужна модель распознавания речи — нажмите «Скачать» во вкладке «Файл»."),
+                             QStringLiteral("no recognition model"));
+
+    // First pass: the speech probabilities, block after block.
+    const auto openedHeld = holder<ReaderResult>();
+    co_await openReader(openedHeld, run->input);
+    ReaderResult opened = take(openedHeld);
+    if (run->cancelledNow()) co_return cancelled();
+    if (!opened) co_return opened.failure();
+    std::shared_ptr<MovieAudioReader> reader = *opened;
+    const double estimate = std::max(reader->durationSeconds() * kRate16k, 1.0);
+
+    const QString stream = QStringLiteral("file-") + shortUuid();
+    std::vector<float> probabilities;
+    std::size_t total = 0;
+    bool listening = false;
+    for (;;) {
+        const auto blockHeld = holder<Samples>();
+        co_await readBlock(blockHeld, reader, kVadBlock);
+        Samples block = take(blockHeld);
+        if (run->cancelledNow()) co_return cancelled();
+        if (!block) co_return block.failure();
+        if (block->empty()) break;
+        if (!listening) {
+            listening = true;
+            run->stage(StageKind::Listening);
+            run->detail(L10n::tr(QStringLiteral("Ищу речь…")));
+        }
+        total += block->size();
+        auto heard = co_await s.vad(std::move(*block), stream);
+        if (run->cancelledNow()) co_return cancelled();
+        if (!heard) co_return heard.failure();
+        probabilities.insert(probabilities.end(), heard->begin(), heard->end());
+        run->progress(std::min(0.1 * double(total) / estimate, 0.1));
+    }
+    reader.reset();
+    Diagnostics::write(QStringLiteral("file dub: %1 %2s → %3")
+                           .arg(Diagnostics::escaped(QFileInfo(run->input).fileName()))
+                           .arg(double(total) / kRate16k, 0, 'f', 0)
+                           .arg(code));
+    run->stage(StageKind::Listening);
+    run->detail(L10n::tr(QStringLiteral("Ищу речь…")));
+
+    const std::vector<FileDubStages::Segment> segments = FileDubStages::segments(probabilities);
+    Diagnostics::write(QStringLiteral("file dub: %1 speech segments").arg(segments.size()));
+
+    // Second pass: each segment's samples, cut from the track as it is read again.
+    std::vector<FileDubStages::Heard> heard;
+    std::shared_ptr<MovieAudioReader> second;
+    if (!segments.empty()) {
+        const auto againHeld = holder<ReaderResult>();
+        co_await openReader(againHeld, run->input);
+        ReaderResult again = take(againHeld);
+        if (run->cancelledNow()) co_return cancelled();
+        if (!again) co_return again.failure();
+        second = *again;
+        std::vector<float> window;      // samples from windowStart on
+        std::size_t windowStart = 0;
+        bool ended = false;
+        const std::size_t n = segments.size();
+        for (std::size_t i = 0; i < n; ++i) {
+            if (run->cancelledNow()) co_return cancelled();
+            run->detail(L10n::tr(QStringLiteral("Распознаю речь…")) + QStringLiteral(" %1 / %2").arg(i + 1).arg(n));
+            run->progress(0.1 + 0.3 * double(i) / double(std::max<std::size_t>(n, 1)));
+            const auto first = std::size_t(std::max<std::int64_t>(std::int64_t(segments[i].start * kRate16k), 0));
+            const std::size_t last = std::min(total, std::size_t(segments[i].end * kRate16k));
+            if (last <= first || last - first < 8001) continue;
+            while (!ended && windowStart + window.size() < last) {
+                const auto blockHeld = holder<Samples>();
+                co_await readBlock(blockHeld, second, kVadBlock);
+                Samples block = take(blockHeld);
+                if (run->cancelledNow()) co_return cancelled();
+                if (!block) co_return block.failure();
+                if (block->empty()) ended = true;
+                window.insert(window.end(), block->begin(), block->end());
+            }
+            if (first > windowStart) {
+                const std::size_t drop = std::min(first - windowStart, window.size());
+                window.erase(window.begin(), window.begin() + std::ptrdiff_t(drop));
+                windowStart += drop;
+            }
+            const std::size_t from = first - windowStart;
+            const std::size_t to = std::min(last - windowStart, window.size());
+            if (to <= from) continue;
+            std::vector<float> samples(window.begin() + std::ptrdiff_t(from), window.begin() + std::ptrdiff_t(to));
+            auto hearing = co_await s.listen(std::move(samples), run->source, run->quality);
+            if (run->cancelledNow()) co_return cancelled();
+            if (!hearing) co_return hearing.failure();
+            const QString text = hearing->text.trimmed();
+            if (text.isEmpty()) continue;
+            FileDubStages::Heard phrase;
+            phrase.index = int(i);
+            phrase.start = segments[i].start;
+            phrase.end = segments[i].end;
+            phrase.text = text;
+            phrase.language = hearing->language;
+            phrase.embedding = hearing->embedding;
+            phrase.female = hearing->female.value_or(0.0f);
+            heard.push_back(std::move(phrase));
+        }
+    }
+
+    const std::vector<FileDubStages::Speaker> speakers = FileDubStages::speakers(heard);
+    QList<RemoteVoice> library;
+    if (s.voices) {
+        Result<QList<RemoteVoice>> listed = s.voices(run->target);
+        if (listed) library = *listed;
+    }
+    const QHash<int, QString> assignment = FileDubStages::assignVoices(
+        speakers, library, [run](Gender gender) { return run->preferred(gender); });
+    QHash<int, int> speakerOf;
+    for (std::size_t k = 0; k < speakers.size(); ++k) {
+        const FileDubStages::Speaker& speaker = speakers[k];
+        Diagnostics::write(QStringLiteral("file dub speaker %1: %2 %3s, %4 lines → %5")
+                               .arg(k + 1)
+                               .arg(speaker.isFemale() ? QStringLiteral("female") : QStringLiteral("male"))
+                               .arg(speaker.seconds, 0, 'f', 0)
+                               .arg(speaker.members.size())
+                               .arg(assignment.value(int(k), QStringLiteral("default"))));
+        for (int member : speaker.members) speakerOf.insert(member, int(k));
+    }
+
+    if (run->current()) run->owner->m_cues.clear();
+    std::vector<FileDubStages::Clip> clips;
+    // The rendered dub waits on disk until the mix, so a long movie's dub is not held here.
+    auto spool = std::make_shared<FileDubMedia::ClipSpool>();
+    Context context;
+    double previousEnd = 0;
+    const std::size_t m = heard.size();
+    for (std::size_t p = 0; p < m; ++p) {
+        if (run->cancelledNow()) co_return cancelled();
+        const FileDubStages::Heard& phrase = heard[p];
+        run->stage(StageKind::Translating);
+        run->detail(L10n::tr(QStringLiteral("Фраза")) + QStringLiteral(" %1 / %2").arg(p + 1).arg(m));
+        run->progress(0.4 + 0.5 * double(p) / double(std::max<std::size_t>(m, 1)));
+
+        const auto speaker = speakerOf.constFind(int(p));
+        const bool female = speaker != speakerOf.cend() ? speakers[std::size_t(*speaker)].isFemale() : phrase.female > 0.5f;
+        const Gender gender = female ? Gender::Female : Gender::Male;
+        QString language = phrase.language;
+        if (language.isEmpty() && s.detectLanguage) language = s.detectLanguage(phrase.text).value_or(QString());
+        if (language.isEmpty()) language = QStringLiteral("en");
+
+        QString dub;
+        const std::optional<QString> fixed = s.dictionaryFix ? s.dictionaryFix(phrase.text, code) : std::nullopt;
+        if (fixed) {
+            dub = *fixed;
+        } else if (language == code) {
+            dub = phrase.text;
+        } else {
+            auto translated = co_await s.translate(phrase.text, language, run->target, gender, context);
+            if (run->cancelledNow()) co_return cancelled();
+            if (!translated) co_return translated.failure();
+            dub = translated->trimmed();
+        }
+        if (dub.trimmed().isEmpty()) continue;
+        context.append({phrase.text, dub});
+        while (context.size() > 4) context.removeFirst();
+
+        std::optional<QString> voice;
+        if (speaker != speakerOf.cend()) {
+            const auto assigned = assignment.constFind(*speaker);
+            if (assigned != assignment.cend()) voice = *assigned;
+        }
+        if (!voice) voice = run->preferred(gender);
+
+        auto speech = co_await s.synthesize(dub, run->target, voice);
+        if (run->cancelledNow()) co_return cancelled();
+        if (!speech) co_return speech.failure();
+        if (speech->samples.empty() || !(speech->rate > 0))
+            co_return runFailure(QStringLiteral("Локальный голос не озвучил фразу."), QStringLiteral("empty speech"));
+
+        const std::size_t next = std::size_t(phrase.index) + 1;
+        const double roomEnd = next < segments.size() ? segments[next].start : double(total) / kRate16k;
+        const FileDubStages::Placement placed = FileDubStages::place(
+            phrase.start, roomEnd, previousEnd, double(speech->samples.size()) / speech->rate);
+        const auto renderedHeld = holder<Samples>();
+        co_await renderClip(renderedHeld, std::move(speech->samples), speech->rate, placed.speed);
+        Samples rendered = take(renderedHeld);
+        if (run->cancelledNow()) co_return cancelled();
+        if (!rendered) co_return rendered.failure();
+        if (rendered->empty())
+            co_return runFailure(QStringLiteral("Не удалось подогнать фразу по времени."), QStringLiteral("empty render"));
+        FileDubStages::Clip clip;
+        clip.start = placed.start;
+        clip.end = placed.start + double(rendered->size()) / FileDubStages::kMixRate;
+        clip.samples = std::move(*rendered);
+        spool->store(clip);  // kept here when it cannot be stored
+        run->addCue(VideoCue{clip.start, clip.end, phrase.text, dub});
+        previousEnd = clip.end;
+        Diagnostics::write(QStringLiteral("file dub %1 %2–%3s ×%4 %5 %6>%7: %8 → %9")
+                               .arg(phrase.index + 1)
+                               .arg(clip.start, 0, 'f', 1)
+                               .arg(clip.end, 0, 'f', 1)
+                               .arg(double(placed.speed), 0, 'f', 2)
+                               .arg(voice.value_or(QStringLiteral("default")), language, code,
+                                    Diagnostics::escaped(phrase.text.left(40)), Diagnostics::escaped(dub.left(40))));
+        clips.push_back(std::move(clip));
+    }
+    if (clips.empty()) co_return runFailure(QStringLiteral("В видео не нашлось речи."), QStringLiteral("no speech"));
+
+    run->stage(StageKind::Mixing);
+    run->detail(L10n::tr(QStringLiteral("Собираю видео…")));
+    run->progress(0.9);
+    const QString temporary = QDir::temp().filePath(QStringLiteral("tolveramin-filedub-") + shortUuid() + QStringLiteral(".m4a"));
+    // The temporary track goes on every path.
+    const std::shared_ptr<void> removeTemporary(nullptr, [temporary](void*) { QFile::remove(temporary); });
+    auto sharedClips = std::make_shared<std::vector<FileDubStages::Clip>>(std::move(clips));
+    const std::size_t clipCount = sharedClips->size();
+    const auto mixedHeld = holder<Result<void>>();
+    co_await mixTrack(mixedHeld, run->input, sharedClips, spool, run->duck, temporary, run, &run->stop);
+    Result<void> mixed = take(mixedHeld);
+    sharedClips.reset();
+    if (run->cancelledNow()) co_return cancelled();
+    if (!mixed) co_return mixed.failure();
+    const auto exportedHeld = holder<Result<void>>();
+    co_await exportTo(exportedHeld, run->input, temporary, run->output, run->services.trash);
+    Result<void> exported = take(exportedHeld);
+    if (!exported) co_return exported.failure();
+    if (run->cancelledNow()) co_return cancelled();
+
+    const QString subtitles = subtitlePath(run->output);
+    QString srtError;
+    const QList<VideoCue> cues = run->current() ? run->owner->m_cues : QList<VideoCue>{};
+    if (!SRTWriter::write(cues, subtitles, &srtError)) {
+        Diagnostics::write(QStringLiteral("file dub: subtitles not written: ") + Diagnostics::escaped(srtError));
+        if (run->current()) {
+            run->owner->m_warning = L10n::tr(QStringLiteral("Видео готово, но файл субтитров записать не удалось."));
+            emit run->owner->warningChanged();
+        }
+    }
+    Diagnostics::write(QStringLiteral("file dub done: %1 phrases, %2s video in %3s")
+                           .arg(clipCount)
+                           .arg(double(total) / kRate16k, 0, 'f', 0)
+                           .arg(double(clock.elapsed()) / 1000.0, 0, 'f', 0));
+    co_return run->output;
+}
+
+}  // namespace tolveramin
