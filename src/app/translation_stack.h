@@ -34,7 +34,6 @@ public:
     // The readiness of the video's pair, following the video and dubbing languages.
     [[nodiscard]] TranslationReadiness& readiness() const { return *m_readiness; }
     [[nodiscard]] bool localReady() const;
-    [[nodiscard]] const LanguageDetector& detector() const;
 
 private:
     // The local voice server's "/translate" as the Ukrainian translator asks for it.
