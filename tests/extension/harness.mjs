@@ -4,7 +4,9 @@ import { readFileSync } from 'node:fs';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import vm from 'node:vm';
-import { JSDOM } from 'jsdom';
+import { createRequire } from 'node:module';
+// Debian's node-jsdom, found through NODE_PATH (/usr/share/nodejs), which only require() reads.
+const { JSDOM } = createRequire(import.meta.url)('jsdom');
 
 const here = dirname(fileURLToPath(import.meta.url));
 export const extensionDir = join(here, '..', '..', 'data', 'extension');

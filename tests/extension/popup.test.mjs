@@ -1,7 +1,9 @@
 // The pop-up: its three options, shown from storage and stored one by one on change.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { JSDOM } from 'jsdom';
+import { createRequire } from 'node:module';
+// Debian's node-jsdom, found through NODE_PATH (/usr/share/nodejs), which only require() reads.
+const { JSDOM } = createRequire(import.meta.url)('jsdom');
 import { fakeChrome, settle, source } from './harness.mjs';
 
 async function popup(stored) {
