@@ -202,6 +202,25 @@ protected:
             m_fixture.waitForFinished(5000);
         }
     }
+    // Starts the program and waits for its main window, which is brought to the front.
+    bool startProgram()
+    {
+        m_program.start(kProgram, {});
+        QStringList main;
+        if (!m_program.waitForStarted(5000)
+            || !testing::waitUntil([&] { return !(main = windowsTitled(u"TOLVERAMIN"_s)).isEmpty(); }, 20000))
+            return false;
+        m_window = main.first();
+        xdotool({u"windowactivate"_s, u"--sync"_s, m_window});
+        return true;
+    }
+    // The file manager stand-in on the session bus, ready for the program's requests.
+    static bool startFileManager(QProcess& fileManager)
+    {
+        fileManager.start(kFileManager, {});
+        return fileManager.waitForStarted(5000) && testing::waitUntil([&] { return fileManager.canReadLine(); }, 5000)
+               && fileManager.readLine().trimmed() == "ready";
+    }
     QImage shot(const QString& name)
     {
         const QString path = kArtifacts + u"/main-"_s + name + u".png"_s;
@@ -255,12 +274,7 @@ TEST_F(MainWindowTest, ChoosesTheFixtureWindowMovesTheZoneByItsGripStartsWithSpa
     ASSERT_TRUE(m_fixture.waitForStarted(5000));
     ASSERT_TRUE(testing::waitUntil([&] { return !windowsTitled(u"Fixture Game"_s).isEmpty(); }, 10000));
 
-    m_program.start(kProgram, {});
-    ASSERT_TRUE(m_program.waitForStarted(5000));
-    QStringList main;
-    ASSERT_TRUE(testing::waitUntil([&] { return !(main = windowsTitled(u"TOLVERAMIN"_s)).isEmpty(); }, 20000));
-    m_window = main.first();
-    xdotool({u"windowactivate"_s, u"--sync"_s, m_window});
+    ASSERT_TRUE(startProgram()) << "the main window did not appear";
     pause(1500);
 
     // The any-window tile lists the fixture; choosing it puts its picture on the stage.
@@ -384,12 +398,7 @@ TEST_F(MainWindowTest, ChoosesTheFixtureWindowMovesTheZoneByItsGripStartsWithSpa
 
 TEST_F(MainWindowTest, WithoutATrayMinimisingAndClosingGoToTheMiniViewWhoseButtonsActAtTheFirstClick)
 {
-    m_program.start(kProgram, {});
-    ASSERT_TRUE(m_program.waitForStarted(5000));
-    QStringList main;
-    ASSERT_TRUE(testing::waitUntil([&] { return !(main = windowsTitled(u"TOLVERAMIN"_s)).isEmpty(); }, 20000));
-    m_window = main.first();
-    xdotool({u"windowactivate"_s, u"--sync"_s, m_window});
+    ASSERT_TRUE(startProgram()) << "the main window did not appear";
     pause(1500);
     const auto button = waitForText(u"before-minimise"_s, u"Свернуть"_s, 10, QRect(0, 0, 1320, 90));
     ASSERT_TRUE(button);
@@ -444,12 +453,7 @@ TEST_F(MainWindowTest, AnIdleWindowStopsDrawingWithThePointerRestingOnEachPanel)
     QProcessEnvironment env = m_program.processEnvironment();
     env.insert(u"TOLVERAMIN_FRAME_LOG"_s, frames);
     m_program.setProcessEnvironment(env);
-    m_program.start(kProgram, {});
-    ASSERT_TRUE(m_program.waitForStarted(5000));
-    QStringList main;
-    ASSERT_TRUE(testing::waitUntil([&] { return !(main = windowsTitled(u"TOLVERAMIN"_s)).isEmpty(); }, 20000));
-    m_window = main.first();
-    xdotool({u"windowactivate"_s, u"--sync"_s, m_window});
+    ASSERT_TRUE(startProgram()) << "the main window did not appear";
     ASSERT_TRUE(testing::waitUntil([&] { return framesIn(frames).value_or(0) > 0; }, 20000)) << "no frame was drawn";
     pause(3000);  // start-up work settles: sources listed, first preview shown
 
@@ -537,20 +541,12 @@ TEST_F(MainWindowTest, TheKeyGuideLeadsToTheKeySheetAndTheExportedPresetIsShownI
         QJsonObject{{u"voice_id"_s, u"pNInz6obpgDQGcFmaJgB"_s}, {u"name"_s, u"Adam"_s}, {u"category"_s, u"premade"_s},
                     {u"labels"_s, QJsonObject{{u"gender"_s, u"male"_s}}}}});
     QProcess fileManager;
-    fileManager.start(kFileManager, {});
-    ASSERT_TRUE(fileManager.waitForStarted(5000));
-    ASSERT_TRUE(testing::waitUntil([&] { return fileManager.canReadLine(); }, 5000));
-    ASSERT_EQ(fileManager.readLine().trimmed(), "ready");
+    ASSERT_TRUE(startFileManager(fileManager)) << "the file manager stand-in did not start";
 
     QProcessEnvironment env = m_program.processEnvironment();
     env.insert(u"TOLVERAMIN_HOST_ELEVENLABS"_s, eleven.server.baseUrl().toString());
     m_program.setProcessEnvironment(env);
-    m_program.start(kProgram, {});
-    ASSERT_TRUE(m_program.waitForStarted(5000));
-    QStringList main;
-    ASSERT_TRUE(testing::waitUntil([&] { return !(main = windowsTitled(u"TOLVERAMIN"_s)).isEmpty(); }, 20000));
-    m_window = main.first();
-    xdotool({u"windowactivate"_s, u"--sync"_s, m_window});
+    ASSERT_TRUE(startProgram()) << "the main window did not appear";
     pause(1500);
 
     const QRect side(980, 75, 340, 560);  // the side column of the 1320 × 860 window
@@ -613,12 +609,7 @@ TEST_F(MainWindowTest, TheHeadersVideoButtonStopsReadingStoresTheModeAndShowsThe
     qputenv("OMP_THREAD_LIMIT", "1");
     storeText(u"appMode"_s, u"game"_s);
     const qsizetype logStart = programLog().size();
-    m_program.start(kProgram, {});
-    ASSERT_TRUE(m_program.waitForStarted(5000));
-    QStringList main;
-    ASSERT_TRUE(testing::waitUntil([&] { return !(main = windowsTitled(u"TOLVERAMIN"_s)).isEmpty(); }, 20000));
-    m_window = main.first();
-    xdotool({u"windowactivate"_s, u"--sync"_s, m_window});
+    ASSERT_TRUE(startProgram()) << "the main window did not appear";
     pause(1500);
     auto logSinceStart = [&] { return programLog().mid(logStart); };
 
@@ -711,12 +702,7 @@ TEST_F(MainWindowTest, HelpsCheckAllFillsTheSheetWithTheFixturesTextAndTheQuietO
     const qsizetype logStart = programLog().size();
     auto logSinceStart = [&] { return programLog().mid(logStart); };
 
-    m_program.start(kProgram, {});
-    ASSERT_TRUE(m_program.waitForStarted(5000));
-    QStringList main;
-    ASSERT_TRUE(testing::waitUntil([&] { return !(main = windowsTitled(u"TOLVERAMIN"_s)).isEmpty(); }, 20000));
-    m_window = main.first();
-    xdotool({u"windowactivate"_s, u"--sync"_s, m_window});
+    ASSERT_TRUE(startProgram()) << "the main window did not appear";
     pause(1500);
     // The probe ran when the window was shown and listed the fixture among the windows.
     EXPECT_TRUE(logSinceStart().contains(QRegularExpression(u"session=\\w+ capture=ok displays=\\d+ windows=\\d+"_s)));
@@ -783,16 +769,8 @@ TEST_F(MainWindowTest, TheVideoPanelWritesTheBrowserExtensionAndShowsItsFolder)
     qputenv("OMP_THREAD_LIMIT", "1");
     storeText(u"appMode"_s, u"video"_s);
     QProcess fileManager;
-    fileManager.start(kFileManager, {});
-    ASSERT_TRUE(fileManager.waitForStarted(5000));
-    ASSERT_TRUE(testing::waitUntil([&] { return fileManager.canReadLine(); }, 5000));
-    ASSERT_EQ(fileManager.readLine().trimmed(), "ready");
-    m_program.start(kProgram, {});
-    ASSERT_TRUE(m_program.waitForStarted(5000));
-    QStringList main;
-    ASSERT_TRUE(testing::waitUntil([&] { return !(main = windowsTitled(u"TOLVERAMIN"_s)).isEmpty(); }, 20000));
-    m_window = main.first();
-    xdotool({u"windowactivate"_s, u"--sync"_s, m_window});
+    ASSERT_TRUE(startFileManager(fileManager)) << "the file manager stand-in did not start";
+    ASSERT_TRUE(startProgram()) << "the main window did not appear";
     pause(1500);
 
     // The video tab's first card holds the extension row; its install steps open under it.
