@@ -12,8 +12,6 @@ namespace tolveramin {
 
 namespace {
 
-QString tr(const char* text) { return L10n::tr(QString::fromUtf8(text)); }
-
 // "%g" as C writes it: 12.5, 300, 0.25.
 QString shortNumber(double value) { return QString::asprintf("%g", value); }
 
@@ -108,8 +106,8 @@ QString BudgetRowModel::usageLine() const
 {
     const auto p = typedProvider();
     if (!p) return {};
-    return tr("перевод") + u' ' + dollars(m_meter->spent(*p, CreditsMeter::kText)) + QStringLiteral(", ") + tr("голос")
-        + u' ' + dollars(m_meter->spent(*p, CreditsMeter::kVoice)) + QStringLiteral(" · ") + tr("запросов сегодня")
+    return L10n::tr(QStringLiteral("перевод")) + u' ' + dollars(m_meter->spent(*p, CreditsMeter::kText)) + QStringLiteral(", ") + L10n::tr(QStringLiteral("голос"))
+        + u' ' + dollars(m_meter->spent(*p, CreditsMeter::kVoice)) + QStringLiteral(" · ") + L10n::tr(QStringLiteral("запросов сегодня"))
         + QStringLiteral(": ") + QString::number(m_meter->requestsToday(*p));
 }
 
@@ -117,7 +115,7 @@ QString BudgetRowModel::budgetDetail() const
 {
     const auto p = typedProvider();
     if (!p) return {};
-    return tr("потрачено") + QStringLiteral(" ≈ ") + dollars(m_meter->spent(*p)) + u' ' + tr("из") + u' '
+    return L10n::tr(QStringLiteral("потрачено")) + QStringLiteral(" ≈ ") + dollars(m_meter->spent(*p)) + u' ' + L10n::tr(QStringLiteral("из")) + u' '
         + dollars(m_meter->budget(*p)) + QStringLiteral(" · ") + usageLine();
 }
 
@@ -125,7 +123,7 @@ QString BudgetRowModel::spentText() const
 {
     const auto p = typedProvider();
     if (!p) return {};
-    return L10n::tr(tr("потрачено за месяц") + QStringLiteral(" ≈ ") + dollars(m_meter->spent(*p)));
+    return L10n::tr(L10n::tr(QStringLiteral("потрачено за месяц")) + QStringLiteral(" ≈ ") + dollars(m_meter->spent(*p)));
 }
 
 QString BudgetRowModel::trialKind() const
@@ -143,9 +141,9 @@ QString BudgetRowModel::trialText() const
     const QString kind = trialKind();
     if (kind.isEmpty() || kind == u"bar") return {};
     const CreditsMeter::Trial trial = *m_meter->trial(*typedProvider());
-    if (kind == u"ended") return L10n::tr(tr("Пробный период закончился") + u' ' + shortDate(trial.end));
-    return L10n::tr(tr("Пробный период: осталось дней") + u' ' + QString::number(std::max(0, daysLeft(trial.end)))
-                    + QStringLiteral(" (") + tr("до") + u' ' + shortDate(trial.end) + u')');
+    if (kind == u"ended") return L10n::tr(L10n::tr(QStringLiteral("Пробный период закончился")) + u' ' + shortDate(trial.end));
+    return L10n::tr(L10n::tr(QStringLiteral("Пробный период: осталось дней")) + u' ' + QString::number(std::max(0, daysLeft(trial.end)))
+                    + QStringLiteral(" (") + L10n::tr(QStringLiteral("до")) + u' ' + shortDate(trial.end) + u')');
 }
 
 double BudgetRowModel::trialLeft() const
@@ -159,9 +157,9 @@ QString BudgetRowModel::trialDetail() const
 {
     if (trialKind() != u"bar") return {};
     const CreditsMeter::Trial trial = *m_meter->trial(*typedProvider());
-    return tr("осталось дней") + QStringLiteral(": ") + QString::number(std::max(0, daysLeft(trial.end)))
-        + QStringLiteral(" (") + tr("до") + u' ' + shortDate(trial.end) + QStringLiteral(") · ") + tr("потрачено")
-        + QStringLiteral(" ≈ ") + dollars(trial.spent) + u' ' + tr("из") + u' ' + dollars(trial.credit);
+    return L10n::tr(QStringLiteral("осталось дней")) + QStringLiteral(": ") + QString::number(std::max(0, daysLeft(trial.end)))
+        + QStringLiteral(" (") + L10n::tr(QStringLiteral("до")) + u' ' + shortDate(trial.end) + QStringLiteral(") · ") + L10n::tr(QStringLiteral("потрачено"))
+        + QStringLiteral(" ≈ ") + dollars(trial.spent) + u' ' + L10n::tr(QStringLiteral("из")) + u' ' + dollars(trial.credit);
 }
 
 bool BudgetRowModel::trialSoon() const
@@ -186,8 +184,8 @@ QVariantList BudgetRowModel::dailyBars() const
         out << QVariantMap{
             {QStringLiteral("title"), tr(title)},
             {QStringLiteral("left"), std::max(0.0, 1.0 - double(used) / double(limit))},
-            {QStringLiteral("detail"), tr("запросов") + u' ' + QString::number(used) + u' ' + tr("из") + u' '
-                                           + QString::number(limit) + QStringLiteral(" · ") + tr("обнулится в") + u' '
+            {QStringLiteral("detail"), L10n::tr(QStringLiteral("запросов")) + u' ' + QString::number(used) + u' ' + L10n::tr(QStringLiteral("из")) + u' '
+                                           + QString::number(limit) + QStringLiteral(" · ") + L10n::tr(QStringLiteral("обнулится в")) + u' '
                                            + reset},
         };
     }
@@ -196,7 +194,7 @@ QVariantList BudgetRowModel::dailyBars() const
 
 QString BudgetRowModel::budgetButtonText() const
 {
-    return hasBudget() ? tr("Изменить бюджет") : tr("Задать бюджет — покажу % остатка");
+    return hasBudget() ? L10n::tr(QStringLiteral("Изменить бюджет")) : L10n::tr(QStringLiteral("Задать бюджет — покажу % остатка"));
 }
 
 QString BudgetRowModel::budgetFieldText() const
@@ -248,7 +246,7 @@ QString BudgetRowModel::saveSetup(bool trialOn, const QString& trialEnd, const Q
     std::optional<QDateTime> end;
     if (trialOn) {
         const QDate date = QDate::fromString(trialEnd.trimmed(), QString::fromLatin1(kDateFormat));
-        if (!date.isValid()) return tr("Дата не распознана: введите её как 31.12.2026.");
+        if (!date.isValid()) return L10n::tr(QStringLiteral("Дата не распознана: введите её как 31.12.2026."));
         const QTimeZone zone = m_meter->localZone();
         const QTime time = m_trialEnd.isValid() ? m_trialEnd.toTimeZone(zone).time() : QTime(0, 0);
         end = QDateTime(date, time, zone);
