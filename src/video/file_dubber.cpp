@@ -188,7 +188,7 @@ QString FileDubber::subtitlePath(const QString& output)
 {
     const QFileInfo info(output);
     const QString suffix = info.suffix();
-    if (suffix.isEmpty() || info.fileName().startsWith(u'.') && info.completeBaseName().isEmpty())
+    if (suffix.isEmpty() || (info.fileName().startsWith(u'.') && info.completeBaseName().isEmpty()))
         return output + QStringLiteral(".srt");
     return output.left(output.size() - suffix.size()) + QStringLiteral("srt");
 }
