@@ -243,11 +243,14 @@ TEST_F(TolveraminAppOwnDataTest, DamagedSettingsAndCharactersAreToldOnceInTheWin
     writeFile(dataFile(QStringLiteral("characters.json")), "[ {\"name\": ");
     const QString main = startAndWaitForTheWindow();
     ASSERT_FALSE(main.isEmpty()) << "the main window did not appear";
-    // The window's content settles, then the notices stand over it.
-    testing::waitUntil([] { return false; }, 2500);
+    // The window's content settles, then the notices stand over it (on a busy machine a
+    // while after the window appeared).
     QDir().mkpath(QStringLiteral(TOLVERAMIN_BINARY_DIR "/artifacts"));
     const QString shot = QStringLiteral(TOLVERAMIN_BINARY_DIR "/artifacts/file-notices.png");
-    const int shown = noticePixels(main, shot);
+    int shown = 0;
+    testing::waitUntil([&] { return (shown = noticePixels(main, shot)) > 200; }, 15000);
+    testing::waitUntil([] { return false; }, 500);  // the notices' fade-in ends
+    shown = noticePixels(main, shot);
     EXPECT_GT(shown, 200) << "no notice in the window; see " << shot.toStdString();
     // Both damaged files were kept aside, and the log says where.
     EXPECT_EQ(QDir(QFileInfo(settingsFile()).absolutePath()).entryList({QStringLiteral("defaults.json.corrupt-*")}).size(), 1);
