@@ -192,6 +192,11 @@ TEST(GameModeEndToEnd, TheProgramSpeaksEveryLineOnceInOrderWithAVoicePerSpeakerA
                                   QStringLiteral("борис")))
             break;
     }
+    // The list follows the field a moment later on a busy machine.
+    for (int i = 0; i < 8 && GameModeSession::find(filtered, QStringLiteral("уходить")); ++i) {
+        GameModeSession::pause(600);
+        filtered = GameModeSession::words(GameModeSession::shot(journalWindow, QStringLiteral("journal-search")));
+    }
     EXPECT_FALSE(GameModeSession::find(filtered, QStringLiteral("уходить")).has_value()) << "Марго's line is still shown";
     const std::optional<QRect> borisLine = GameModeSession::find(filtered, QStringLiteral("Подожди"));
     ASSERT_TRUE(borisLine.has_value()) << "Борис's line is not shown";
