@@ -5,6 +5,7 @@
 #include "fakes/fake_clock.h"
 #include "fakes/temporary_voice_settings.h"
 #include "journal/credits_meter.h"
+#include "support/quick_items.h"
 
 #include <QDir>
 #include <QQmlContext>
@@ -76,14 +77,7 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowExposed(m_view.get()));
         settle();
     }
-    static QQuickItem* find(QQuickItem* root, const QString& name)
-    {
-        if (root->objectName() == name && root->isVisible()) return root;
-        for (QQuickItem* child : root->childItems())
-            if (QQuickItem* found = find(child, name)) return found;
-        return nullptr;
-    }
-    QQuickItem* item(const QString& name) const { return find(m_view->contentItem(), name); }
+    QQuickItem* item(const QString& name) const { return testing::findShownItem(m_view->contentItem(), name); }
     void click(const QString& name)
     {
         QQuickItem* target = item(name);

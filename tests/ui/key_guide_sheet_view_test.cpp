@@ -4,6 +4,7 @@
 #include "fakes/fake_sleeper.h"
 #include "fakes/temporary_voice_settings.h"
 #include "ui/main/key_guide_sheet_model.h"
+#include "support/quick_items.h"
 
 #include <QDir>
 #include <QQmlContext>
@@ -66,15 +67,7 @@ protected:
         m_view.reset();
         UILocale::shared().setLanguage(UILocale::Russian);
     }
-    // Through the visual tree: a repeater's delegates have no object parent to be found by.
-    static QQuickItem* find(QQuickItem* root, const QString& name)
-    {
-        if (root->objectName() == name && root->isVisible()) return root;
-        for (QQuickItem* child : root->childItems())
-            if (QQuickItem* found = find(child, name)) return found;
-        return nullptr;
-    }
-    QQuickItem* item(const QString& name) const { return find(m_view->contentItem(), name); }
+    QQuickItem* item(const QString& name) const { return testing::findShownItem(m_view->contentItem(), name); }
     void click(const QString& name)
     {
         QQuickItem* target = item(name);
