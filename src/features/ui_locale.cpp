@@ -56,4 +56,9 @@ QVariantList UILocale::languagesForPicker() const
     return out;
 }
 
+QLocale UILocale::locale() const
+{
+    return m_language == Ukrainian ? QLocale(QLocale::Ukrainian, QLocale::Ukraine) : QLocale(QLocale::Russian, QLocale::Russia);
+}
+
 }  // namespace tolveramin

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QLocale>
 #include <QObject>
 #include <QString>
 #include <QVariantList>
@@ -52,6 +53,9 @@ public:
     // "ru" and "uk".
     [[nodiscard]] Q_INVOKABLE static QString rawValue(Language language);
     [[nodiscard]] static std::optional<Language> languageFromRawValue(const QString& raw);
+
+    // Dates, month names and numbers in the interface language, whatever the system's locale.
+    [[nodiscard]] QLocale locale() const;
 
 signals:
     void languageChanged();

@@ -258,6 +258,8 @@ public:
         // One thread: OpenMP's spinning threads crawl on a busy machine.
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("OMP_THREAD_LIMIT"), QStringLiteral("1"));
+        // xdotool reads what to type through the locale: in the plain one Cyrillic is lost.
+        env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
         p.setProcessEnvironment(env);
         p.start(program, args);
         p.waitForFinished(msecs);

@@ -93,6 +93,16 @@ TEST_F(JournalWindowModelTest, ListsTheOpenSessionFirstAndOnceAndFallsBackToTheF
     EXPECT_EQ(shownSpoken(), QStringList{QStringLiteral("Подожди, я собираю вещи.")});
 }
 
+TEST_F(JournalWindowModelTest, NamesTheMonthInTheInterfaceLanguageWhateverTheSystemsLocale)
+{
+    const QLocale system;
+    QLocale::setDefault(QLocale::c());
+    const QString when = m_model.sessions().at(0).toMap().value(QStringLiteral("when")).toString();
+    QLocale::setDefault(system);
+    EXPECT_TRUE(when.startsWith(QStringLiteral("31 дек"))) << when.toStdString();
+    EXPECT_TRUE(when.endsWith(QStringLiteral("12:00"))) << when.toStdString();
+}
+
 TEST_F(JournalWindowModelTest, SearchesTheVoicedTextTheReadTextAndTheSpeakerWithoutLetterCase)
 {
     const std::pair<const char*, qsizetype> cases[] = {

@@ -1,6 +1,7 @@
 #include "ui/journal/budget_row_model.h"
 
 #include "features/l10n.h"
+#include "features/ui_locale.h"
 #include "journal/credits_meter.h"
 
 #include <QLocale>
@@ -80,7 +81,7 @@ int BudgetRowModel::parseWholeNumber(const QString& text)
 QString BudgetRowModel::shortDate(const QDateTime& moment) const
 {
     const QTimeZone zone = m_meter ? m_meter->localZone() : QTimeZone::systemTimeZone();
-    return QLocale().toString(moment.toTimeZone(zone).date(), QStringLiteral("d MMM"));
+    return UILocale::shared().locale().toString(moment.toTimeZone(zone).date(), QStringLiteral("d MMM"));
 }
 
 int BudgetRowModel::daysLeft(const QDateTime& end) const
@@ -173,7 +174,7 @@ QVariantList BudgetRowModel::dailyBars() const
     const auto p = typedProvider();
     if (!p) return {};
     QVariantList out;
-    const QString reset = QLocale().toString(m_meter->dailyReset().toTimeZone(m_meter->localZone()).time(),
+    const QString reset = UILocale::shared().locale().toString(m_meter->dailyReset().toTimeZone(m_meter->localZone()).time(),
                                              QLocale::ShortFormat);
     const std::pair<QString, const char*> kinds[] = {{CreditsMeter::kText, "Бесплатно сегодня: перевод"},
                                                      {CreditsMeter::kVoice, "Бесплатно сегодня: озвучка"}};

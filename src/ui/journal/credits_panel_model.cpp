@@ -14,9 +14,7 @@ namespace {
 // "12 мая" / "12 травня": the month in the interface language, whatever the system's locale.
 QString resetDay(const QDate& day)
 {
-    const bool ukrainian = UILocale::shared().language() == UILocale::Ukrainian;
-    const QLocale locale(ukrainian ? QLocale::Ukrainian : QLocale::Russian, ukrainian ? QLocale::Ukraine : QLocale::Russia);
-    return locale.toString(day, QStringLiteral("d MMMM"));
+    return UILocale::shared().locale().toString(day, QStringLiteral("d MMMM"));
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include "core/diagnostics.h"
 #include "features/l10n.h"
+#include "features/ui_locale.h"
 #include "journal/session_file.h"
 #include "journal/session_journal.h"
 #include "journal/session_stats.h"
@@ -105,7 +106,7 @@ QVariantList JournalWindowModel::sessions() const
 {
     QVariantList out;
     const std::optional<QUuid> open = m_journal && m_journal->current() ? std::optional(m_journal->current()->id) : std::nullopt;
-    const QLocale locale;
+    const QLocale locale = UILocale::shared().locale();
     for (const JournalSession& s : listed()) {
         out << QVariantMap{
             {QStringLiteral("id"), SessionFile::idText(s.id)},
@@ -140,7 +141,7 @@ QVariantList JournalWindowModel::lines() const
     QVariantList out;
     const std::optional<JournalSession> session = selected();
     if (!session) return out;
-    const QLocale locale;
+    const QLocale locale = UILocale::shared().locale();
     for (qsizetype i = 0; i < session->lines.size(); ++i) {
         const JournalLine& line = session->lines.at(i);
         if (!matches(line, m_query)) continue;

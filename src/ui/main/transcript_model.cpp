@@ -4,6 +4,7 @@
 #include "core/text.h"
 #include "core/text_similarity.h"
 #include "features/l10n.h"
+#include "features/ui_locale.h"
 #include "ui/design/character_palette.h"
 #include "ui/design/word_diff.h"
 
@@ -76,7 +77,7 @@ QVariantMap TranscriptModel::row(const QVariantMap& line, bool latest) const
         {u"after"_s, after},
         {u"leftLabel"_s, kind == RowKind::Corrected ? L10n::tr(u"Субтитры игры"_s) : L10n::tr(u"Оригинал"_s)},
         {u"rightLabel"_s, right},
-        {u"time"_s, QLocale().toString(date.time(), QLocale::ShortFormat)},
+        {u"time"_s, UILocale::shared().locale().toString(date.time(), QLocale::ShortFormat)},
         {u"replayIcon"_s, latest ? u"arrow.counterclockwise"_s : u"play.fill"_s},
     };
 }
