@@ -62,6 +62,10 @@
 #include "video/video_settings.h"
 #include "video/dub_recorder.h"
 #include "video/video_translator.h"
+#include "video/video_activity.h"
+#include "video/video_language.h"
+#include "video/video_mode_reading.h"
+#include "video/video_speakers.h"
 #include "ui/main/voices_panel_model.h"
 #include "voicing/line_voicer.h"
 #include "voicing/program_voicing.h"
@@ -96,6 +100,8 @@ TolveraminApp::~TolveraminApp()
     WindowMotion::shared().setFrontmostWatch(nullptr);
     m_browserCaptions.reset();
     m_reader.reset();
+    m_videoReading.reset();
+    m_videoSpeakers.reset();
     m_console.reset();
     m_repair.reset();
     m_translation.reset();
@@ -106,6 +112,7 @@ TolveraminApp::~TolveraminApp()
     m_presets.reset();
     m_gameAudio.reset();
     m_ducker.reset();
+    m_videoActivity.reset();
     m_gameVoices.reset();
     m_profiles.reset();
     m_library.reset();
@@ -217,7 +224,40 @@ bool TolveraminApp::start()
     voicingParts.presetHeroVoice = [presets = m_presets.get()](const QString& name) {
         return presets->presetHeroVoice(name);
     };
+    // Video mode: captions and heard phrases are voiced by the video translator's road.
+    m_videoActivity = std::make_unique<VideoActivity>(Clock::system());
+    m_videoSpeakers = std::make_unique<VideoSpeakers>();
+    voicingParts.video.video = &video;
+    voicingParts.video.speakers = m_videoSpeakers.get();
+    voicingParts.video.translate = [translator = &m_translation->translator()](
+                                       QString text, QString from, DubLanguage to, Gender gender,
+                                       VideoPhraseVoicing::Context context) -> QCoro::Task<Result<QString>> {
+        co_return co_await translator->translate(std::move(text), std::move(from), to, gender, std::move(context),
+                                                 std::nullopt);
+    };
+    voicingParts.video.detect = [detector = &m_translation->detector()](const QString& text) {
+        return VideoLanguage::detect(*detector, text);
+    };
+    voicingParts.video.hardPaused = [this] { return m_videoReading && m_videoReading->hardPaused(); };
+    voicingParts.video.startedAt = [this] { return m_videoReading ? m_videoReading->startedAt() : Clock::system().now(); };
     auto* voicing = new ProgramVoicing(std::move(voicingParts), this);
+    VideoModeReading::Parts videoParts;
+    videoParts.video = &video;
+    videoParts.gameAudio = m_gameAudio.get();
+    videoParts.activity = m_videoActivity.get();
+    videoParts.speakers = m_videoSpeakers.get();
+    // The speech listener of the speech method is not part of this build yet: that method
+    // then says so in the status line.
+    videoParts.localQuality = [settings = m_settings.get()] { return settings->localQuality(); };
+    videoParts.onStart = [voicing] {
+        if (VideoPhraseVoicing* v = voicing->videoVoicing()) v->reset();
+    };
+    videoParts.dropQueue = [voicing, engine = &m_speech->engine()] {
+        if (VideoPhraseVoicing* v = voicing->videoVoicing()) v->cancel();
+        engine->dropQueue();
+    };
+    m_videoReading = std::make_unique<VideoModeReading>(std::move(videoParts));
+    m_gameAudio->setVideoSamples(m_videoReading->soundSink());
 
     m_fileDub = std::make_unique<FileDubLink>(*m_settings, video, LocalVoiceEngine::shared(), *m_translation,
                                               voicing->dictionary());
@@ -238,6 +278,7 @@ bool TolveraminApp::start()
     services.reading.speech = m_speech.get();
     services.reading.dubRecorder = &m_speech->dubRecorder();
     services.reading.journal = m_journal.get();
+    services.reading.video = m_videoReading.get();
     services.reading.startNewInstance = [] {
         return QProcess::startDetached(QCoreApplication::applicationFilePath(), {});
     };
@@ -272,6 +313,7 @@ bool TolveraminApp::start()
     m_reader = std::make_unique<SubtitleReader>(UserDefaults::standard(), Clock::system(), arguments(),
                                                 std::move(services));
     m_speech->connectTo(*m_reader);
+    m_videoReading->attach(*m_reader);
     // The browser extension's captions and translation requests, on loopback.
     BrowserCaptionsLink::Parts captionParts;
     captionParts.reader = m_reader.get();

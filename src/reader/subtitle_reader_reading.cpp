@@ -255,6 +255,9 @@ QCoro::Task<void> SubtitleReader::Reading::runStart(quint64 generation)
             failStart(video.failure());
             co_return;
         }
+        if (!m_hub.m_isRunning) co_return;
+        // The video's captions are read off the picture as a game's are.
+        if (!m_settings->videoSpeechMethod()) startScanLoop();
         // The voiced track of this video, saved from the video panel afterwards.
         if (m_services.dubRecorder) m_services.dubRecorder->start();
         co_return;
@@ -616,6 +619,7 @@ void SubtitleReader::toggle()
 
 void SubtitleReader::appModeChanged() { m_reading->appModeChanged(); }
 void SubtitleReader::browserCaption(const QString& text) { m_reading->browserCaption(text); }
+void SubtitleReader::videoPhrase(const VideoPhrase& phrase) { m_reading->videoPhrase(phrase); }
 void SubtitleReader::autoStartTick() { m_reading->autoStartTick(); }
 std::optional<QString> SubtitleReader::autoPauseReason() { return m_reading->autoPauseReason(); }
 void SubtitleReader::capturePreview() { m_reading->capturePreview(); }
