@@ -66,6 +66,9 @@
 #include "video/video_language.h"
 #include "video/video_mode_reading.h"
 #include "video/video_speakers.h"
+#include "video/game_audio_route.h"
+#include "video/system_speech_listener.h"
+#include "video/whisper_listener.h"
 #include "ui/main/voices_panel_model.h"
 #include "voicing/line_voicer.h"
 #include "voicing/program_voicing.h"
@@ -164,6 +167,9 @@ bool TolveraminApp::start()
     m_gameAudio->setVideoMode([] { return VideoSettings::shared().mode() == AppMode::Video; });
     // The game's own voices: pitch, loudness and speech heard in its sound, and voice prints.
     m_gameVoices = std::make_unique<GameVoiceLink>(*m_audioRouter, *m_library, Clock::system(), DataFolder::path());
+    // The last 20 s of the game's sound, from the ducker or the pitch monitor's own copy.
+    m_gameAudioRoute = std::make_unique<GameAudioRoute>();
+    m_gameVoices->setRoute(m_gameAudioRoute.get());
     m_gameAudio->setPitch(m_gameVoices.get(), m_gameVoices->listener(),
                           [settings = m_settings.get()] { return settings->useAudioDetection(); });
 
@@ -246,8 +252,12 @@ bool TolveraminApp::start()
     videoParts.gameAudio = m_gameAudio.get();
     videoParts.activity = m_videoActivity.get();
     videoParts.speakers = m_videoSpeakers.get();
-    // The speech listener of the speech method is not part of this build yet: that method
-    // then says so in the status line.
+    // The speech method's listener: the local model over the program's voice server (this
+    // desktop has no streaming system recogniser, so the effective choice is the local one).
+    videoParts.makeListener = [settings = &video](const QString& localQuality) -> std::unique_ptr<VideoListener> {
+        if (settings->effectiveRecognizer() == VideoRecognizer::System) return std::make_unique<SystemSpeechListener>();
+        return std::make_unique<WhisperListener>(WhisperListener::engineOf(LocalVoiceEngine::shared()), localQuality);
+    };
     videoParts.localQuality = [settings = m_settings.get()] { return settings->localQuality(); };
     videoParts.onStart = [voicing] {
         if (VideoPhraseVoicing* v = voicing->videoVoicing()) v->reset();

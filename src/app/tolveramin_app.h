@@ -42,6 +42,7 @@ class TranslationStack;
 class SubtitleReader;
 class VoiceSettings;
 class VideoActivity;
+class GameAudioRoute;
 class VideoModeReading;
 class VideoSpeakers;
 
@@ -91,6 +92,7 @@ private:
     std::unique_ptr<GameProfilesLink> m_profiles;
     std::unique_ptr<AudioRouter> m_audioRouter;
     std::unique_ptr<OutputVolume> m_volume;
+    std::unique_ptr<GameAudioRoute> m_gameAudioRoute;  // outlives the game voices that fill it
     std::unique_ptr<GameVoiceLink> m_gameVoices;  // outlives the ducker that feeds it
     std::unique_ptr<VideoActivity> m_videoActivity;  // outlives the ducker that feeds it
     std::unique_ptr<GameAudioDucker> m_ducker;

@@ -3,20 +3,12 @@
 #include "core/clock.h"
 #include "core/result.h"
 #include "reader/video_listener.h"
-#include "video/resampler.h"
-#include "video/speech_segmenter.h"
 
-#include <QObject>
 #include <QString>
 
-#include <atomic>
-#include <deque>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <vector>
-
-class QThread;
 
 namespace tolveramin {
 
@@ -30,7 +22,7 @@ struct LocalTranscript;
 // (the 8 newest wait; older ones are dropped when recognition falls behind). Every text with
 // a letter in it becomes a phrase, handed to `onPhrase` on the listener's thread.
 //
-// Made, started, stopped and destroyed on the main thread; `feed` from any one thread.
+// Made, started and stopped on the main thread; `feed` from any one thread; released on any.
 class WhisperListener final : public VideoListener {
 public:
     // What the listener needs of the local voice engine; engineOf() gives the real one.
@@ -61,38 +53,11 @@ public:
     void waitIdle();
 
 private:
-    // Listener thread.
-    void take(std::vector<float> block, double rate, double heardAt);
-    // Main thread.
-    void enqueue(quint64 generation, SpeechSegment segment);
-    void startWorker();
-    static QCoro::Task<void> work(WhisperListener* self, std::shared_ptr<bool> alive, quint64 generation);
-    void emitPhrase(VideoPhrase phrase);
-
-    Engine m_engine;
-    QString m_quality;
-    Clock& m_clock;
-    std::atomic<SteadyTime::rep> m_origin;
-    std::mutex m_sinkLock;
-    PhraseSink m_onPhrase;
-    std::atomic<quint64> m_generation{0};
-
-    std::unique_ptr<QThread> m_thread;
-    QObject* m_context = nullptr;   // lives on m_thread; work posted to it runs there
-    std::unique_ptr<QObject> m_main;  // lives on the main thread; segments are posted to it
-
-    // Listener thread only.
-    bool m_running = false;
-    quint64 m_runGeneration = 0;
-    Resampler m_resampler{SpeechSegmenter::kRate};
-    SpeechSegmenter m_segmenter;
-
-    // Main thread only.
-    QString m_language;
-    bool m_workerOpen = false;   // warmed up: segments may go to the model
-    bool m_working = false;
-    std::deque<SpeechSegment> m_waiting;
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    // Everything the listener's thread and the main thread's requests share. It goes on the
+    // main thread: a listener released elsewhere (the sound's worker may hold the last
+    // reference) hands it there.
+    struct Core;
+    std::shared_ptr<Core> m_core;
 };
 
 }  // namespace tolveramin

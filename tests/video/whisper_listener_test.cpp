@@ -7,6 +7,7 @@
 #include "support/run_task.h"
 
 #include <QCoreApplication>
+#include <QCoroTimer>
 #include <QTest>
 #include <QThread>
 
@@ -17,6 +18,7 @@
 #include <deque>
 #include <mutex>
 #include <numbers>
+#include <thread>
 
 namespace tolveramin {
 namespace {
@@ -60,6 +62,11 @@ protected:
                 const bool warmUp = samples.size() == WhisperListener::kWarmUpSamples
                                  && std::all_of(samples.begin(), samples.end(), [](float s) { return s == 0; });
                 if (warmUp || m_answers.empty()) co_return LocalTranscript{QString(), "en"};
+                if (m_slow) {
+                    ++m_inFlight;
+                    co_await QCoro::sleepFor(std::chrono::milliseconds(100));
+                    --m_inFlight;
+                }
                 Result<LocalTranscript> answer = m_answers.front();
                 m_answers.pop_front();
                 co_return answer;
@@ -107,6 +114,8 @@ protected:
 
     FakeClock m_clock;
     bool m_hasModel = true;
+    bool m_slow = false;  // answers come after a turn of the event loop's timers
+    int m_inFlight = 0;
     std::vector<Call> m_calls;
     std::deque<Result<LocalTranscript>> m_answers;
     std::unique_ptr<WhisperListener> m_listener;
@@ -207,6 +216,21 @@ TEST_F(WhisperListenerTest, SoundOutsideAListeningRunIsNotHeard)
     play(Track().silence(0.5).speech(1).silence(1));
     ASSERT_TRUE(waitForPhrases(1));
     EXPECT_EQ(phrases()[0].text, "again");
+}
+
+TEST_F(WhisperListenerTest, ReleasedOnTheSoundsThreadDuringRecognitionItGoesQuietly)
+{
+    // The sound's worker can hold the last reference when video reading drops the listener.
+    makeListener();
+    m_slow = true;
+    m_answers = {LocalTranscript{"too late", "en"}};
+    ASSERT_TRUE(testing::runTask(m_listener->start("en")).ok());
+    play(Track().silence(0.5).speech(1).silence(1));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_inFlight == 1; }, 10000));
+    std::thread([listener = std::move(m_listener)]() mutable { listener.reset(); }).join();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_inFlight == 0; }, 10000));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(phrases().empty());
 }
 
 }  // namespace
