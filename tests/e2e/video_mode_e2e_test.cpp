@@ -3,14 +3,10 @@
 // player) and speaks them in Spanish through Apertium and its local voice server; a caption
 // posted to the browser caption endpoint, as the extension posts it with the per-install
 // token, is voiced the same way. Runs under scripts/test-env.
+#include "browser_caption_post.h"
 #include "game_mode_session.h"
 
-#include <QEventLoop>
-#include <QHostAddress>
 #include <QJsonObject>
-#include <QTcpServer>
-#include <QTcpSocket>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -20,34 +16,7 @@ namespace {
 using testing::GameModeSession;
 using Time = GameModeSession::Clock::time_point;
 
-const QString kToken = QStringLiteral("0123456789abcdef0123456789abcdef");
-
 QStringList videoLines(const GameModeSession& session) { return session.logWith(QStringLiteral("video line ")); }
-
-quint16 freePort()
-{
-    QTcpServer server;
-    if (!server.listen(QHostAddress::LocalHost, 0)) return 0;
-    return server.serverPort();
-}
-
-// One request over loopback as the extension sends it; the answer's status, 0 for none.
-int post(quint16 port, const QByteArray& path, const QByteArray& body)
-{
-    QTcpSocket socket;
-    QByteArray received;
-    QObject::connect(&socket, &QTcpSocket::readyRead, [&] { received += socket.readAll(); });
-    socket.connectToHost(QHostAddress::LocalHost, port);
-    socket.write("POST " + path + " HTTP/1.1\r\nHost: 127.0.0.1:" + QByteArray::number(port)
-                 + "\r\nContent-Type: application/json\r\nX-Tolveramin: 1\r\nX-Tolveramin-Token: " + kToken.toLatin1()
-                 + "\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body);
-    QEventLoop loop;
-    QObject::connect(&socket, &QTcpSocket::disconnected, &loop, &QEventLoop::quit);
-    QTimer::singleShot(10000, &loop, &QEventLoop::quit);
-    loop.exec();
-    received += socket.readAll();
-    return received.startsWith("HTTP/1.1 ") ? received.mid(9, 3).toInt() : 0;
-}
 
 // Video mode with the subtitles method on the fixture as a video player, dubbed into Spanish;
 // the program started, and reading started by the user's space bar.
@@ -57,7 +26,7 @@ void startVideoReading(GameModeSession& session, quint16 port)
                                  {"sourceKey", "VideoPlayer"}, {"autoStart", false}, {"videoSeparateVoices", false}}));
     QFile token(session.path("data/TOLVERAMIN/browser-extension.token"));
     ASSERT_TRUE(token.open(QIODevice::WriteOnly));
-    token.write(kToken.toLatin1());
+    token.write(testing::kCaptionToken.toLatin1());
     token.close();
     session.setEnvironment(QStringLiteral("TOLVERAMIN_BROWSER_CAPTIONS_PORT"), QString::number(port));
     ASSERT_TRUE(session.startMonitor()) << "no monitor of the default sink";
@@ -82,7 +51,7 @@ TEST(VideoModeEndToEnd, CaptionsReadOffAVideoWindowAreSpokenInTheDubbingLanguage
 {
     if (const QString why = GameModeSession::missing(); !why.isEmpty()) GTEST_SKIP() << why.toStdString();
     GameModeSession session;
-    const quint16 port = freePort();
+    const quint16 port = testing::freeLoopbackPort();
     ASSERT_NO_FATAL_FAILURE(startVideoReading(session, port));
     const Time quietFrom = GameModeSession::Clock::now();
     GameModeSession::pause(800);
@@ -103,7 +72,7 @@ TEST(VideoModeEndToEnd, ACaptionPostedByTheBrowserExtensionIsVoiced)
 {
     if (const QString why = GameModeSession::missing(); !why.isEmpty()) GTEST_SKIP() << why.toStdString();
     GameModeSession session;
-    const quint16 port = freePort();
+    const quint16 port = testing::freeLoopbackPort();
     ASSERT_NE(port, 0);
     ASSERT_NO_FATAL_FAILURE(startVideoReading(session, port));
     const Time quietFrom = GameModeSession::Clock::now();
@@ -111,7 +80,7 @@ TEST(VideoModeEndToEnd, ACaptionPostedByTheBrowserExtensionIsVoiced)
     const double quiet = session.voicePower(quietFrom, 0.8);
 
     const Time posted = GameModeSession::Clock::now();
-    ASSERT_EQ(post(port, "/caption", R"({"text":"The train leaves at dawn."})"), 204);
+    ASSERT_EQ(testing::postToCaptions(port, "/caption", R"({"text":"The train leaves at dawn."})"), 204);
     ASSERT_TRUE(testing::waitUntil([&] { return !videoLines(session).isEmpty(); }, 30000))
         << "the caption was never voiced:\n" << session.log().join(u'\n').toStdString();
     EXPECT_FALSE(session.logWith(QStringLiteral("browser caption: The train leaves at dawn.")).isEmpty());
