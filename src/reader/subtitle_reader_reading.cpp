@@ -249,6 +249,9 @@ QCoro::Task<void> SubtitleReader::Reading::runStart(quint64 generation)
             failStart(CaptureErrors::custom(QStringLiteral("Видеорежим в этой сборке программы ещё недоступен.")));
             co_return;
         }
+        // The local voices are readied while the first caption is still on its way.
+        if (m_settings->localVoices() && m_services.localEngine)
+            m_services.localEngine->start(m_settings->localQuality(), false);
         const Result<void> video = co_await m_services.video->start(*m_picture, m_sound);
         if (stale()) co_return;
         if (!video) {

@@ -35,7 +35,7 @@ VideoModeReading::VideoModeReading(Parts parts)
                       LivePreview* live = m_reader ? m_reader->live() : nullptr;
                       return live && live->isLive() ? live->motion().stillSeconds() : 0.0;
                   },
-                  [this] { return m_reader && m_reader->duckingActive(); },
+                  [this] { return duckingActive(); },
                   [this](const QString& status) {
                       if (m_reader) m_reader->setStatus(status);
                   },
@@ -81,6 +81,12 @@ bool VideoModeReading::listening() const
 bool VideoModeReading::readingVideo() const
 {
     return m_reader && m_reader->isRunning() && m_parts.video->mode() == AppMode::Video;
+}
+
+bool VideoModeReading::duckingActive() const
+{
+    if (m_parts.duckingActive) return m_parts.duckingActive();
+    return m_reader && m_reader->duckingActive();
 }
 
 bool VideoModeReading::speechMethod() const { return m_parts.video->method() == VideoMethod::Speech; }
@@ -149,7 +155,7 @@ QCoro::Task<Result<void>> VideoModeReading::start(CaptureTarget, SoundTarget sou
         if (generation != m_generation) co_return Result<void>{};
         if (!audio) Diagnostics::write(audio.failure().logText);
     }
-    if (!m_reader->duckingActive()) {
+    if (!duckingActive()) {
         dropListener();
         Failure failure = CaptureErrors::custom(kNoSoundStatus);
         failure.logText = QStringLiteral("video speech: the window's sound could not be taken");

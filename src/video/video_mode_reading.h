@@ -42,6 +42,8 @@ public:
         VideoSpeakers* speakers = nullptr;      // none: no speakers to empty
         ListenerFactory makeListener;           // none: the speech method says it is missing
         std::function<QString()> localQuality;  // none: "8bit"
+        // The window's own sound is in hand. None: the reader's ducking state.
+        std::function<bool()> duckingActive;
         // Video reading starts: the phrase voicing forgets the last run (context, cues…).
         std::function<void()> onStart;
         // A lasting pause: the phrase chain is cancelled and the waiting speech dropped.
@@ -87,6 +89,7 @@ private:
     [[nodiscard]] QString playingStatus() const;
     [[nodiscard]] bool speechMethod() const;
     void dropListener();
+    [[nodiscard]] bool duckingActive() const;
 
     Parts m_parts;
     QPointer<SubtitleReader> m_reader;
