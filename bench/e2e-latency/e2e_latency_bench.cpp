@@ -5,9 +5,11 @@
 // and the local voice server). Prints the median and the 95th percentile. Run under
 // scripts/test-env.
 #include "core/text_similarity.h"
+#include "browser_caption_post.h"
 #include "game_mode_session.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QJsonObject>
 
 #include <benchmark/benchmark.h>
@@ -129,9 +131,90 @@ const Dubbing kEnglishToSpanish{{{"dubLanguage", "spanish"}, {"gameSubtitles", "
                                 "Narrator: Testing the link, here we go.", kEnglishScript, std::size(kEnglishScript),
                                 "English → Spanish offline"};
 
+// Video mode: a caption posted to the browser caption endpoint, as the extension posts it, to
+// the first sample of its Spanish voice on the sink (Apertium and the local voice server).
+const char* const kCaptions[] = {
+    "We have to go now.",         "I am almost ready.",     "The car is outside.", "Do you have the keys?",
+    "Yes, take them.",            "Turn right here.",       "Trust me.",           "Here we are.",
+};
+
+qsizetype videoVoiced(const GameModeSession& s) { return s.logWith(QStringLiteral("video line ")).size(); }
+
+void BM_CaptionToFirstVoiceSample(benchmark::State& state)
+{
+    if (const QString why = GameModeSession::missing(); !why.isEmpty()) {
+        state.SkipWithError(why.toUtf8().constData());
+        return;
+    }
+    std::vector<double> latencies;
+    for (auto _ : state) {
+        GameModeSession session;
+        const quint16 port = testing::freeLoopbackPort();
+        if (!session.prepare({{"appMode", "video"}, {"videoMethod", "subtitles"}, {"dubLanguage", "spanish"},
+                              {"sourceKey", "VideoPlayer"}, {"autoStart", false}, {"videoSeparateVoices", false}})) {
+            state.SkipWithError("the session could not be prepared");
+            return;
+        }
+        QFile token(session.path("data/TOLVERAMIN/browser-extension.token"));
+        if (!token.open(QIODevice::WriteOnly) || token.write(testing::kCaptionToken.toLatin1()) <= 0) {
+            state.SkipWithError("the token could not be written");
+            return;
+        }
+        token.close();
+        session.setEnvironment(QStringLiteral("TOLVERAMIN_BROWSER_CAPTIONS_PORT"), QString::number(port));
+        if (!session.startMonitor()
+            || !session.startFixtureAs(QStringLiteral("VideoPlayer"), QStringLiteral("videoplayer"), QStringLiteral("Movie"), {})
+            || !session.startProgram()
+            || !::tolveramin::testing::waitUntil([&] { return session.pressStart(); }, 30000)
+            || !::tolveramin::testing::waitUntil(
+                [&] { return !session.logWith(QStringLiteral("video start: subtitles ")).isEmpty(); }, 15000)) {
+            state.SkipWithError("video reading did not start");
+            return;
+        }
+        // The first caption warms the translator and the voice server up.
+        (void)testing::postToCaptions(port, "/caption", R"({"text":"Testing the link, here we go."})");
+        if (!::tolveramin::testing::waitUntil([&] { return videoVoiced(session) > 0; }, 60000)) {
+            state.SkipWithError("no caption was voiced");
+            return;
+        }
+        GameModeSession::pause(4000);
+        const Time quietFrom = GameModeSession::Clock::now();
+        GameModeSession::pause(1000);
+        const double threshold = std::max(session.voicePower(quietFrom, 1.0) * 20, 1e-6);
+        for (const char* caption : kCaptions) {
+            ::tolveramin::testing::waitUntil([&] {
+                return session.voicePower(GameModeSession::Clock::now() - std::chrono::milliseconds(400), 0.4) < threshold;
+            }, 15000);
+            const qsizetype before = videoVoiced(session);
+            const Time posted = GameModeSession::Clock::now();
+            const QByteArray body = QByteArray(R"({"text":")") + caption + QByteArray(R"("})");
+            if (testing::postToCaptions(port, "/caption", body) != 204) continue;
+            ::tolveramin::testing::waitUntil([&] { return videoVoiced(session) > before; }, 30000);
+            GameModeSession::pause(2000);
+            if (const std::optional<Time> onset = session.voiceOnset(posted, threshold))
+                latencies.push_back(std::chrono::duration<double>(*onset - posted).count());
+            GameModeSession::pause(800);
+        }
+        state.SetIterationTime(1);
+    }
+    if (latencies.empty()) {
+        state.SkipWithError("no caption was heard");
+        return;
+    }
+    const double median = quantile(latencies, 0.5);
+    const double p95 = quantile(latencies, 0.95);
+    state.counters["captions"] = double(latencies.size());
+    state.counters["median_s"] = median;
+    state.counters["p95_s"] = p95;
+    std::printf("video captions English → Spanish: caption posted → first voice sample on the sink: %zu of %zu heard, "
+                "median %.3f s, p95 %.3f s\n",
+                latencies.size(), std::size(kCaptions), median, p95);
+}
+
 BENCHMARK_CAPTURE(BM_LineToFirstVoiceSample, russian, kRussian)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 BENCHMARK_CAPTURE(BM_LineToFirstVoiceSample, english_to_spanish_offline, kEnglishToSpanish)
     ->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK(BM_CaptionToFirstVoiceSample)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 
 }  // namespace
 }  // namespace tolveramin

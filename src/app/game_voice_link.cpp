@@ -5,6 +5,7 @@
 #include "speakers/character_library.h"
 #include "speakers/voice_pitch_monitor.h"
 #include "speakers/voice_prints.h"
+#include "video/game_audio_route.h"
 
 #include <vector>
 
@@ -24,9 +25,20 @@ GameVoiceLink::~GameVoiceLink() { dropOwnTap(); }
 
 GameAudioFanOut::Listener GameVoiceLink::listener()
 {
-    return [monitor = m_monitor.get()](std::span<const float> mono, double rate) {
+    return [monitor = m_monitor.get(), route = m_route](std::span<const float> mono, double rate) {
+        if (route) {
+            route->setTap(true);
+            route->record(mono, rate);
+        }
         monitor->ingest(std::vector<float>(mono.begin(), mono.end()), rate);
     };
+}
+
+void GameVoiceLink::setRouteRecording(bool on)
+{
+    m_routeRecording.store(on);
+    // A new run, or its end: the ducker has delivered nothing of it yet.
+    if (m_route) m_route->setTap(false);
 }
 
 std::optional<float> GameVoiceLink::estimate(double windowSeconds) const
@@ -39,9 +51,12 @@ Result<void> GameVoiceLink::restart(SoundTarget target)
     dropOwnTap();
     // The whole screen, or a window that names no process: no one application to listen to.
     if (target.pid <= 0) return {};
-    auto fanOut = std::make_unique<GameAudioFanOut>(m_clock, [monitor = m_monitor.get()](std::span<const float> mono, double rate) {
-        monitor->streamSamples(std::vector<float>(mono.begin(), mono.end()), rate);
-    });
+    auto fanOut = std::make_unique<GameAudioFanOut>(
+        m_clock, [monitor = m_monitor.get(), route = m_route, recording = &m_routeRecording](std::span<const float> mono,
+                                                                                          double rate) {
+            if (route && recording->load()) route->recordUnlessTapped(mono, rate);
+            monitor->streamSamples(std::vector<float>(mono.begin(), mono.end()), rate);
+        });
     Result<std::unique_ptr<AudioTap>> tap = m_router.tapApplication(AudioApplication{target.pid, std::nullopt, {}}, *fanOut);
     if (!tap) {
         Diagnostics::write(QStringLiteral("pitch: cannot listen to pid %1: ").arg(target.pid) + tap.failure().logText);

@@ -7,6 +7,7 @@
 
 #include <QString>
 
+#include <atomic>
 #include <memory>
 
 namespace tolveramin {
@@ -14,6 +15,7 @@ namespace tolveramin {
 class AudioRouter;
 class AudioTap;
 class CharacterLibrary;
+class GameAudioRoute;
 class VoicePitchMonitor;
 class VoicePrints;
 
@@ -33,11 +35,14 @@ public:
     [[nodiscard]] VoicePrints& prints() { return *m_prints; }
     // Hands every block of the game's sound to the monitor.
     [[nodiscard]] GameAudioFanOut::Listener listener();
+    // Where the game's sound is kept (the last 20 s); before the first start. None: nowhere.
+    void setRoute(GameAudioRoute* route) { m_route = route; }
 
     // PitchMonitor.
     [[nodiscard]] std::optional<float> estimate(double windowSeconds) const override;
-    // No recording of the game's sound exists in this program yet: nothing to switch.
-    void setRouteRecording(bool) override {}
+    // While on, the monitor's own copy of the sound is also kept in the route set with
+    // setRoute, unless the ducker's copy reaches it.
+    void setRouteRecording(bool on) override;
     Result<void> restart(SoundTarget target) override;
     QCoro::Task<void> stop() override;
     [[nodiscard]] SpeechShare speechShare(SteadyTime from, SteadyTime to) const override;
@@ -58,6 +63,8 @@ private:
     std::unique_ptr<VoicePrints> m_prints;
     std::unique_ptr<GameAudioFanOut> m_ownFanOut;  // outlives m_tap, which calls it
     std::unique_ptr<AudioTap> m_tap;
+    GameAudioRoute* m_route = nullptr;
+    std::atomic<bool> m_routeRecording{false};
 };
 
 }  // namespace tolveramin

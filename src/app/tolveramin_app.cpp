@@ -62,6 +62,13 @@
 #include "video/video_settings.h"
 #include "video/dub_recorder.h"
 #include "video/video_translator.h"
+#include "video/video_activity.h"
+#include "video/video_language.h"
+#include "video/video_mode_reading.h"
+#include "video/video_speakers.h"
+#include "video/game_audio_route.h"
+#include "video/system_speech_listener.h"
+#include "video/whisper_listener.h"
 #include "ui/main/voices_panel_model.h"
 #include "voicing/line_voicer.h"
 #include "voicing/program_voicing.h"
@@ -96,6 +103,8 @@ TolveraminApp::~TolveraminApp()
     WindowMotion::shared().setFrontmostWatch(nullptr);
     m_browserCaptions.reset();
     m_reader.reset();
+    m_videoReading.reset();
+    m_videoSpeakers.reset();
     m_console.reset();
     m_repair.reset();
     m_translation.reset();
@@ -106,6 +115,7 @@ TolveraminApp::~TolveraminApp()
     m_presets.reset();
     m_gameAudio.reset();
     m_ducker.reset();
+    m_videoActivity.reset();
     m_gameVoices.reset();
     m_profiles.reset();
     m_library.reset();
@@ -157,6 +167,9 @@ bool TolveraminApp::start()
     m_gameAudio->setVideoMode([] { return VideoSettings::shared().mode() == AppMode::Video; });
     // The game's own voices: pitch, loudness and speech heard in its sound, and voice prints.
     m_gameVoices = std::make_unique<GameVoiceLink>(*m_audioRouter, *m_library, Clock::system(), DataFolder::path());
+    // The last 20 s of the game's sound, from the ducker or the pitch monitor's own copy.
+    m_gameAudioRoute = std::make_unique<GameAudioRoute>();
+    m_gameVoices->setRoute(m_gameAudioRoute.get());
     m_gameAudio->setPitch(m_gameVoices.get(), m_gameVoices->listener(),
                           [settings = m_settings.get()] { return settings->useAudioDetection(); });
 
@@ -217,7 +230,44 @@ bool TolveraminApp::start()
     voicingParts.presetHeroVoice = [presets = m_presets.get()](const QString& name) {
         return presets->presetHeroVoice(name);
     };
+    // Video mode: captions and heard phrases are voiced by the video translator's road.
+    m_videoActivity = std::make_unique<VideoActivity>(Clock::system());
+    m_videoSpeakers = std::make_unique<VideoSpeakers>();
+    voicingParts.video.video = &video;
+    voicingParts.video.speakers = m_videoSpeakers.get();
+    voicingParts.video.translate = [translator = &m_translation->translator()](
+                                       QString text, QString from, DubLanguage to, Gender gender,
+                                       VideoPhraseVoicing::Context context) -> QCoro::Task<Result<QString>> {
+        co_return co_await translator->translate(std::move(text), std::move(from), to, gender, std::move(context),
+                                                 std::nullopt);
+    };
+    voicingParts.video.detect = [detector = &m_translation->detector()](const QString& text) {
+        return VideoLanguage::detect(*detector, text);
+    };
+    voicingParts.video.hardPaused = [this] { return m_videoReading && m_videoReading->hardPaused(); };
+    voicingParts.video.startedAt = [this] { return m_videoReading ? m_videoReading->startedAt() : Clock::system().now(); };
     auto* voicing = new ProgramVoicing(std::move(voicingParts), this);
+    VideoModeReading::Parts videoParts;
+    videoParts.video = &video;
+    videoParts.gameAudio = m_gameAudio.get();
+    videoParts.activity = m_videoActivity.get();
+    videoParts.speakers = m_videoSpeakers.get();
+    // The speech method's listener: the local model over the program's voice server (this
+    // desktop has no streaming system recogniser, so the effective choice is the local one).
+    videoParts.makeListener = [settings = &video](const QString& localQuality) -> std::unique_ptr<VideoListener> {
+        if (settings->effectiveRecognizer() == VideoRecognizer::System) return std::make_unique<SystemSpeechListener>();
+        return std::make_unique<WhisperListener>(WhisperListener::engineOf(LocalVoiceEngine::shared()), localQuality);
+    };
+    videoParts.localQuality = [settings = m_settings.get()] { return settings->localQuality(); };
+    videoParts.onStart = [voicing] {
+        if (VideoPhraseVoicing* v = voicing->videoVoicing()) v->reset();
+    };
+    videoParts.dropQueue = [voicing, engine = &m_speech->engine()] {
+        if (VideoPhraseVoicing* v = voicing->videoVoicing()) v->cancel();
+        engine->dropQueue();
+    };
+    m_videoReading = std::make_unique<VideoModeReading>(std::move(videoParts));
+    m_gameAudio->setVideoSamples(m_videoReading->soundSink());
 
     m_fileDub = std::make_unique<FileDubLink>(*m_settings, video, LocalVoiceEngine::shared(), *m_translation,
                                               voicing->dictionary());
@@ -238,6 +288,7 @@ bool TolveraminApp::start()
     services.reading.speech = m_speech.get();
     services.reading.dubRecorder = &m_speech->dubRecorder();
     services.reading.journal = m_journal.get();
+    services.reading.video = m_videoReading.get();
     services.reading.startNewInstance = [] {
         return QProcess::startDetached(QCoreApplication::applicationFilePath(), {});
     };
@@ -272,6 +323,7 @@ bool TolveraminApp::start()
     m_reader = std::make_unique<SubtitleReader>(UserDefaults::standard(), Clock::system(), arguments(),
                                                 std::move(services));
     m_speech->connectTo(*m_reader);
+    m_videoReading->attach(*m_reader);
     // The browser extension's captions and translation requests, on loopback.
     BrowserCaptionsLink::Parts captionParts;
     captionParts.reader = m_reader.get();

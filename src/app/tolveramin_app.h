@@ -41,6 +41,10 @@ class SpeechStack;
 class TranslationStack;
 class SubtitleReader;
 class VoiceSettings;
+class VideoActivity;
+class GameAudioRoute;
+class VideoModeReading;
+class VideoSpeakers;
 
 // The application object: owns the one SubtitleReader for the whole run and the two windows,
 // "main" and "about". Closing every window does not end the program (it lives on in the tray
@@ -88,7 +92,9 @@ private:
     std::unique_ptr<GameProfilesLink> m_profiles;
     std::unique_ptr<AudioRouter> m_audioRouter;
     std::unique_ptr<OutputVolume> m_volume;
+    std::unique_ptr<GameAudioRoute> m_gameAudioRoute;  // outlives the game voices that fill it
     std::unique_ptr<GameVoiceLink> m_gameVoices;  // outlives the ducker that feeds it
+    std::unique_ptr<VideoActivity> m_videoActivity;  // outlives the ducker that feeds it
     std::unique_ptr<GameAudioDucker> m_ducker;
     std::unique_ptr<SpeechStack> m_speech;
     std::unique_ptr<AccountLink> m_account;  // uses the pronunciation list of m_speech
@@ -104,6 +110,8 @@ private:
     std::unique_ptr<GlobalHotKeys> m_hotKeys;
     std::unique_ptr<ConsoleWatch> m_console;
     std::unique_ptr<SessionJournal> m_journal;
+    std::unique_ptr<VideoSpeakers> m_videoSpeakers;
+    std::unique_ptr<VideoModeReading> m_videoReading;  // outlives the reader it serves
     std::unique_ptr<SubtitleReader> m_reader;
     std::unique_ptr<BrowserCaptionsLink> m_browserCaptions;  // goes before the reader it feeds
     std::unique_ptr<QQmlApplicationEngine> m_engine;

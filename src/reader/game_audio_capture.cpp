@@ -20,11 +20,21 @@ Result<void> GameAudioCapture::startNow(const SoundTarget& target)
     // The whole screen, or a window that names no process: no one application to duck.
     if (target.pid <= 0) return {};
     const bool pitch = m_pitchWanted && m_pitchWanted();
-    m_ducker.setOnSamples(pitch ? m_samples : GameAudioFanOut::Listener{});
+    const bool video = m_videoMode && m_videoMode();
+    GameAudioFanOut::Listener samples = pitch ? m_samples : GameAudioFanOut::Listener{};
+    if (video && m_videoSamples) {
+        if (samples)
+            samples = [first = std::move(samples), second = m_videoSamples](std::span<const float> mono, double rate) {
+                first(mono, rate);
+                second(mono, rate);
+            };
+        else
+            samples = m_videoSamples;
+    }
+    m_ducker.setOnSamples(std::move(samples));
     const Result<void> started = m_ducker.start(AudioApplication{target.pid, std::nullopt, {}});
     std::optional<Failure> failed;
     if (!started) {
-        const bool video = m_videoMode && m_videoMode();
         failed = Failure{started.failure().kind, duckingFailedStatus(started.failure(), video),
                          QStringLiteral("ducking FAIL pid %1 %2").arg(target.pid).arg(started.failure().logText)};
     }

@@ -35,6 +35,9 @@ public:
     // to `samples` through the ducker and lets the pitch monitor listen with a copy of its
     // own, for when the ducker gets none. Default: no listener.
     void setPitch(PitchMonitor* pitch, GameAudioFanOut::Listener samples, std::function<bool()> wanted);
+    // In video mode every start also hands the sound to `samples` (the video's loudness gate
+    // and speech listener), beside the pitch listener. Default: none.
+    void setVideoSamples(GameAudioFanOut::Listener samples) { m_videoSamples = std::move(samples); }
 
     QCoro::Task<Result<void>> start(SoundTarget target) override;
     QCoro::Task<std::optional<Result<void>>> startWhenStreaming(SoundTarget target) override;
@@ -49,6 +52,7 @@ private:
     std::function<bool()> m_videoMode;
     PitchMonitor* m_pitch = nullptr;
     GameAudioFanOut::Listener m_samples;
+    GameAudioFanOut::Listener m_videoSamples;
     std::function<bool()> m_pitchWanted;
     SteadyTime m_lastTry = kDistantPast;
 };

@@ -180,6 +180,13 @@ void SubtitleReader::showVoicedLine(const QString& spoken, const std::optional<Q
     }
 }
 
+void SubtitleReader::showSourceText(const QString& text)
+{
+    if (m_sourceText == text) return;
+    m_sourceText = text;
+    emit sourceTextChanged();
+}
+
 void SubtitleReader::setLastTranslationEngine(const QString& engine)
 {
     if (m_lastTranslationEngine == engine) return;

@@ -9,6 +9,7 @@
 #include "reader/name_ink.h"
 #include "reader/reading_services.h"
 #include "reader/streaming_app.h"
+#include "reader/video_phrase.h"
 
 #include <QImage>
 #include <QList>
@@ -188,6 +189,8 @@ public:
 
     // Line voicing writes the stage and the transcript and reads what reading measured.
     void showVoicedLine(const QString& spoken, const std::optional<QString>& speaker, Gender gender);
+    // The source text on the stage, before its line is voiced.
+    void showSourceText(const QString& text);
     void setPipeline(Pipeline pipeline);
     void setSpeakerTint(std::optional<quint32> tint);
     void setLastTranslationEngine(const QString& engine);
@@ -218,6 +221,9 @@ public:
     // next kBrowserCaptionHoldSeconds.
     void browserCaption(const QString& text);
     static constexpr double kBrowserCaptionHoldSeconds = 15.0;
+    // A phrase heard by video mode's speech listener (main thread): dropped while browser
+    // captions are arriving, else handed to line voicing.
+    void videoPhrase(const VideoPhrase& phrase);
     // One tick of the automatic start; the main view repeats it every 3 s.
     Q_INVOKABLE void autoStartTick();
     // Why reading should pause by itself now, or none.

@@ -249,12 +249,18 @@ QCoro::Task<void> SubtitleReader::Reading::runStart(quint64 generation)
             failStart(CaptureErrors::custom(QStringLiteral("Видеорежим в этой сборке программы ещё недоступен.")));
             co_return;
         }
+        // The local voices are readied while the first caption is still on its way.
+        if (m_settings->localVoices() && m_services.localEngine)
+            m_services.localEngine->start(m_settings->localQuality(), false);
         const Result<void> video = co_await m_services.video->start(*m_picture, m_sound);
         if (stale()) co_return;
         if (!video) {
             failStart(video.failure());
             co_return;
         }
+        if (!m_hub.m_isRunning) co_return;
+        // The video's captions are read off the picture as a game's are.
+        if (!m_settings->videoSpeechMethod()) startScanLoop();
         // The voiced track of this video, saved from the video panel afterwards.
         if (m_services.dubRecorder) m_services.dubRecorder->start();
         co_return;
@@ -616,6 +622,7 @@ void SubtitleReader::toggle()
 
 void SubtitleReader::appModeChanged() { m_reading->appModeChanged(); }
 void SubtitleReader::browserCaption(const QString& text) { m_reading->browserCaption(text); }
+void SubtitleReader::videoPhrase(const VideoPhrase& phrase) { m_reading->videoPhrase(phrase); }
 void SubtitleReader::autoStartTick() { m_reading->autoStartTick(); }
 std::optional<QString> SubtitleReader::autoPauseReason() { return m_reading->autoPauseReason(); }
 void SubtitleReader::capturePreview() { m_reading->capturePreview(); }

@@ -4,6 +4,7 @@
 #include "reader/npc_gender.h"
 #include "speakers/voice_pitch_monitor.h"
 #include "speech/voice_settings.h"
+#include "voicing/video_phrase_voicing.h"
 #include "voicing/voicing_hub.h"
 
 namespace tolveramin {
@@ -88,9 +89,11 @@ QCoro::Task<void> LineVoicer::drain()
     m_draining = false;
 }
 
-void LineVoicer::videoPhrase(const VideoPhrase&)
+void LineVoicer::videoPhrase(const VideoPhrase& phrase)
 {
-    // Video phrases are translated and voiced by video mode itself, not by game-line delivery.
+    // Video phrases are translated and voiced by video mode's own voicing, not by game-line
+    // delivery.
+    if (m_video) m_video->phrase(phrase);
 }
 
 void LineVoicer::forgetSpokenLine() { m_repeats.forgetLastSpoken(); }
@@ -106,6 +109,7 @@ void LineVoicer::stop()
     // Every line still waiting is dropped, not only the newest: a line read before the stop
     // must not be spoken after it.
     m_waiting.clear();
+    if (m_video) m_video->cancel();
 }
 
 void LineVoicer::runPendingDesigns() { m_heroes.runPendingDesigns(); }

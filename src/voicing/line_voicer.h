@@ -19,6 +19,8 @@
 
 namespace tolveramin {
 
+class VideoPhraseVoicing;
+
 // Line voicing of game mode: every settled subtitle line that reading hands over is resolved to
 // its speaker, kept from being spoken twice, given its line effect and the context delivery
 // needs, and queued for delivery behind the lines before it, so that lines are spoken strictly
@@ -46,6 +48,9 @@ public:
     void runPendingDesigns() override;
     void replay(const QString& text, Gender gender, const std::optional<QString>& speaker) override;
     void applyFix(const SubtitleLine& line, const QString& text) override;
+
+    // Where video mode's phrases go; none: they are dropped.
+    void setVideoVoicing(VideoPhraseVoicing* video) { m_video = video; }
 
     [[nodiscard]] VoiceChoice& voices() { return m_voices; }
     [[nodiscard]] CrowdVoices& crowdVoices() { return *m_crowd; }
@@ -75,6 +80,7 @@ private:
     CharacterBudget m_budget;
     LineDelivery m_delivery;
 
+    VideoPhraseVoicing* m_video = nullptr;
     std::deque<DeliveryRequest> m_waiting;
     bool m_draining = false;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);

@@ -74,7 +74,9 @@ void ProgramVoicing::attach(SubtitleReader& reader)
     services.gameTranslator = m_parts.gameTranslator;
     services.tint = m_parts.tint;
     services.presetHeroVoice = m_parts.presetHeroVoice;
+    if (m_parts.video.video) m_video = std::make_unique<VideoPhraseVoicing>(services, m_parts.video);
     m_voicer = std::make_unique<LineVoicer>(std::move(services));
+    m_voicer->setVideoVoicing(m_video.get());
 }
 
 void ProgramVoicing::speakLine(const QString& line, SteadyTime deadline, SteadyTime shownAt, bool stacked)

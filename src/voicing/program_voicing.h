@@ -3,6 +3,7 @@
 #include "core/gender.h"
 #include "reader/line_voicing.h"
 #include "translation/translator_choice.h"
+#include "voicing/video_phrase_voicing.h"
 
 #include <QObject>
 
@@ -62,6 +63,10 @@ public:
         std::function<std::optional<quint32>(const QString&, Gender)> tint;
         // The ElevenLabs voice of a hero named in the applied voice preset.
         std::function<std::optional<QString>(const QString&)> presetHeroVoice;
+        // Video mode's phrases (none: they are dropped): its settings and speakers, its
+        // translator and language detector, the watch's lasting pause and the origin of the
+        // phrase times.
+        VideoPhraseVoicing::Parts video;
     };
 
     explicit ProgramVoicing(Parts parts, QObject* parent = nullptr);
@@ -69,6 +74,8 @@ public:
 
     void attach(SubtitleReader& reader);
     [[nodiscard]] LineVoicer* voicer() const { return m_voicer.get(); }
+    // Video mode's phrase voicing; none before `attach` or without video settings.
+    [[nodiscard]] VideoPhraseVoicing* videoVoicing() const { return m_video.get(); }
     // The user's fixes of voiced lines, which the file dub uses as well.
     [[nodiscard]] const GameDictionary* dictionary() const { return m_dictionary.get(); }
 
@@ -88,6 +95,7 @@ private:
     std::unique_ptr<ProgramLineTexts> m_texts;
     std::unique_ptr<GameDictionary> m_dictionary;
     std::unique_ptr<LocalHeroVoiceEngine> m_heroEngine;
+    std::unique_ptr<VideoPhraseVoicing> m_video;
     std::unique_ptr<LineVoicer> m_voicer;
 };
 

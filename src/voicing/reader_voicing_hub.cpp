@@ -14,6 +14,8 @@ void ReaderVoicingHub::showLine(const QString& spoken, const std::optional<QStri
     m_reader.showVoicedLine(spoken, speaker, gender);
 }
 
+void ReaderVoicingHub::showSource(const QString& text) { m_reader.showSourceText(text); }
+
 void ReaderVoicingHub::setSpeakerTint(std::optional<quint32> tint) { m_reader.setSpeakerTint(tint); }
 void ReaderVoicingHub::setPipeline(Pipeline pipeline) { m_reader.setPipeline(pipeline); }
 void ReaderVoicingHub::setLastTranslationEngine(const QString& engine) { m_reader.setLastTranslationEngine(engine); }

@@ -15,6 +15,7 @@ public:
     [[nodiscard]] QString status() const override;
     void setStatus(const QString& status) override;
     void showLine(const QString& spoken, const std::optional<QString>& speaker, Gender gender) override;
+    void showSource(const QString& text) override;
     void setSpeakerTint(std::optional<quint32> tint) override;
     void setPipeline(Pipeline pipeline) override;
     void setLastTranslationEngine(const QString& engine) override;

@@ -27,6 +27,8 @@ public:
     virtual void setStatus(const QString& status) = 0;
     // The stage: the spoken text with its speaker and gender.
     virtual void showLine(const QString& spoken, const std::optional<QString>& speaker, Gender gender) = 0;
+    // The source text on the stage before its line is voiced (video phrases). Default: not shown.
+    virtual void showSource(const QString& text) { (void)text; }
     virtual void setSpeakerTint(std::optional<quint32> tint) = 0;
     virtual void setPipeline(Pipeline pipeline) = 0;
     virtual void setLastTranslationEngine(const QString& engine) = 0;

@@ -108,10 +108,15 @@ public:
     // The fixture window as a Steam Link window, its shell first starting the tone as its child.
     bool startFixture(const QStringList& look)
     {
+        return startFixtureAs(QStringLiteral("SteamLink"), QStringLiteral("steamlink"), QStringLiteral("Steam Link"), look);
+    }
+    // The same window under another class and title (a video player for video mode).
+    bool startFixtureAs(const QString& wmClass, const QString& wmInstance, const QString& title, const QStringList& look)
+    {
         QStringList arguments{QStringLiteral("-c"), QStringLiteral("tone=$1; shift; paplay --client-name=TestGame \"$tone\" & exec \"$@\""),
                               QStringLiteral("sh"), m_sound, binary("tolveramin-fixture-window"),
-                              QStringLiteral("--wm-class"), QStringLiteral("SteamLink"), QStringLiteral("--wm-instance"),
-                              QStringLiteral("steamlink"), QStringLiteral("--title"), QStringLiteral("Steam Link"),
+                              QStringLiteral("--wm-class"), wmClass, QStringLiteral("--wm-instance"),
+                              wmInstance, QStringLiteral("--title"), title,
                               QStringLiteral("--geometry"), QStringLiteral("1280x720+0+0")};
         arguments += look;
         m_fixture.setProcessChannelMode(QProcess::ForwardedErrorChannel);

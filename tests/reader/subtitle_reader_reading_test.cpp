@@ -611,5 +611,53 @@ TEST_F(SubtitleReaderReadingTest, BrowserCaptionsBecomeVideoPhrasesOnlyWhileVide
     reader().stop();
 }
 
+// Heard phrases yield to browser captions for 15 s after each caption; captions last the
+// larger of their length at 14 characters a second and 1.2 s.
+TEST_F(SubtitleReaderReadingTest, HeardPhrasesYieldToBrowserCaptionsForFifteenSeconds)
+{
+    m_fakes.settings.video = true;
+    select(QStringLiteral("21"));
+    reader().start();
+    ASSERT_TRUE(reader().isRunning());
+    VideoPhrase heard;
+    heard.text = QStringLiteral("heard");
+    reader().videoPhrase(heard);
+    ASSERT_EQ(m_fakes.voicing.videoPhrases.size(), 1) << "no caption yet: taken";
+
+    reader().browserCaption(QStringLiteral("0123456789"));                                  // 10
+    reader().browserCaption(QStringLiteral("012345678901234567890123456789012345678901"));  // 42
+    ASSERT_EQ(m_fakes.voicing.videoPhrases.size(), 3);
+    EXPECT_DOUBLE_EQ(m_fakes.voicing.videoPhrases[1].end - m_fakes.voicing.videoPhrases[1].start, 1.2);
+    EXPECT_DOUBLE_EQ(m_fakes.voicing.videoPhrases[2].end - m_fakes.voicing.videoPhrases[2].start, 3.0);
+
+    m_clock.advance(14.9);
+    reader().videoPhrase(heard);
+    EXPECT_EQ(m_fakes.voicing.videoPhrases.size(), 3) << "within the hold: dropped";
+    reader().browserCaption(QStringLiteral("a caption is always taken"));
+    EXPECT_EQ(m_fakes.voicing.videoPhrases.size(), 4);
+    m_clock.advance(15.1);
+    reader().videoPhrase(heard);
+    EXPECT_EQ(m_fakes.voicing.videoPhrases.size(), 5) << "the hold is over";
+    reader().stop();
+}
+
+// The video's captions are read by the scan loop; its speech needs no loop.
+TEST_F(SubtitleReaderReadingTest, TheSubtitleMethodOfVideoModeRunsTheScanLoop)
+{
+    m_fakes.settings.video = true;
+    select(QStringLiteral("21"));
+    reader().start();
+    ASSERT_TRUE(reader().isRunning());
+    EXPECT_TRUE(m_fakes.log.has(QStringLiteral("video.start")));
+    EXPECT_TRUE(reader().scanLoop().looping());
+    reader().stop();
+
+    m_fakes.settings.videoSpeech = true;
+    reader().start();
+    ASSERT_TRUE(reader().isRunning());
+    EXPECT_FALSE(reader().scanLoop().looping());
+    reader().stop();
+}
+
 }  // namespace
 }  // namespace tolveramin
