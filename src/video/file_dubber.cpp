@@ -312,7 +312,7 @@ QCoro::Task<Result<QString>> FileDubber::pipeline(std::shared_ptr<Run> run)
         co_return runFailure(QStringLiteral("Голоса на этом компьютере не готовы — скачайте их в «Игра» → «Язык озвучки»."),
                              QStringLiteral("local voices not ready"));
     if (!s.hasRecognizer || !s.hasRecognizer())
-        co_return runFailure(QStringLiteral("Нужна модель распознавания речи — нажмите «Скачать» во вкладке «Файл»."),
+        co_return runFailure(QStringLiteral("Нужна модель распознавания речи — установите пакет pocketsphinx-en-us."),
                              QStringLiteral("no recognition model"));
 
     // First pass: the speech probabilities, block after block.

@@ -823,20 +823,27 @@ TEST_F(MainWindowTest, TheFileCardDubsATypedMovieBesideItAndShowsItsEnd)
     storeText(u"sideTab"_s, u"file"_s);
     storeText(u"dubLanguage"_s, u"spanish"_s);
     storeText(u"uiLanguage"_s, u"ru"_s);
+    QProcess fileManager;
+    ASSERT_TRUE(startFileManager(fileManager)) << "the file manager stand-in did not start";
     const qsizetype logStart = programLog().size();
     ASSERT_TRUE(startProgram()) << "the main window did not appear";
     pause(1500);
 
     const QRect side(980, 75, 340, 620);
-    // The empty movie field, by its placeholder.
-    const auto field = waitForTextIn(u"file-card"_s, u"Путь"_s, side);
-    ASSERT_TRUE(field) << "the file card has no movie field (see main-file-card.png)";
-    click(field->center());
+    // The empty movie field, by its placeholder, and the start button, read at once.
+    std::optional<QRect> field, start;
+    for (int i = 0; i < 10 && !(field && start); ++i) {
+        const QList<Word> found = words(shot(u"file-card"_s).copy(side));
+        field = find(found, u"Путь"_s);
+        start = find(found, u"Перевести"_s);
+        if (!(field && start)) pause(500);
+    }
+    ASSERT_TRUE(field && start) << "the file card has no movie field or no start (see main-file-card.png)";
+    click(field->translated(side.topLeft()).center());
     xdotool({u"type"_s, u"--delay"_s, u"15"_s, movie});
-    pause(500);
-    const auto start = waitForTextIn(u"file-card-typed"_s, u"Перевести"_s, side);
-    ASSERT_TRUE(start) << "no start button (see main-file-card-typed.png)";
-    click(start->center());
+    pause(300);
+    shot(u"file-card-typed"_s);
+    click(start->translated(side.topLeft()).center());
 
     const QString output = dir.filePath(u"film — ES.mp4"_s);
     auto log = [&] { return programLog().mid(logStart); };
@@ -849,7 +856,16 @@ TEST_F(MainWindowTest, TheFileCardDubsATypedMovieBesideItAndShowsItsEnd)
     EXPECT_FALSE(log().contains(u"file dub FAIL"_s)) << log().right(2000).toStdString();
     EXPECT_TRUE(QFile::exists(output));
     EXPECT_TRUE(QFile::exists(dir.filePath(u"film — ES.srt"_s)));
-    EXPECT_TRUE(waitForTextIn(u"file-card-done"_s, u"Готово"_s, side)) << "no end line (see main-file-card-done.png)";
+    // The end line's buttons come only with a finished dub (its small green name reads back
+    // less reliably); the movie is shown in the file manager.
+    const auto reveal = waitForTextIn(u"file-card-done"_s, u"Показать"_s, side);
+    ASSERT_TRUE(reveal) << "no end line with its buttons (see main-file-card-done.png)";
+    click(reveal->center());
+    ASSERT_TRUE(testing::waitUntil([&] { return fileManager.canReadLine(); }, 10000)) << "the file manager was not asked";
+    EXPECT_EQ(QString::fromUtf8(fileManager.readLine().trimmed()),
+              u"ShowItems "_s + QUrl::fromLocalFile(output).toString(QUrl::FullyEncoded) + u" startup="_s);
+    fileManager.closeWriteChannel();
+    fileManager.waitForFinished(5000);
 
     run(kProgram, {u"--quit"_s});
     if (!m_program.waitForFinished(10000)) m_program.kill();

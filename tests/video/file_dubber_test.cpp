@@ -200,7 +200,7 @@ TEST_F(FileDubberTest, FailuresEndTheRunWithTheirMessage)
         {"voices", [](FakeEngine& e) { e.ready = false; e.recognizer = false; }, input(),
          "Голоса на этом компьютере не готовы — скачайте их в «Игра» → «Язык озвучки»."},
         {"model", [](FakeEngine& e) { e.recognizer = false; }, input(),
-         "Нужна модель распознавания речи — нажмите «Скачать» во вкладке «Файл»."},
+         "Нужна модель распознавания речи — установите пакет pocketsphinx-en-us."},
         {"no sound", [](FakeEngine&) {}, input("silent.mp4"), "В файле нет звука."},
         {"missing", [](FakeEngine&) {}, input("missing.mp4"), "Не удалось прочитать видео."},
         {"vad", [&](FakeEngine& e) { e.vadFailure = service; }, input(), "Локальный голосовой сервер не отвечает."},
