@@ -70,9 +70,11 @@
 #include "video/system_speech_listener.h"
 #include "video/whisper_listener.h"
 #include "ui/main/voices_panel_model.h"
+#include "ui/main/file_dub_card_model.h"
 #include "voicing/line_voicer.h"
 #include "voicing/program_voicing.h"
 
+#include <QDesktopServices>
 #include <QGuiApplication>
 #include <QProcess>
 #include <QQmlApplicationEngine>
@@ -379,6 +381,20 @@ bool TolveraminApp::start()
     voicesParts.presets = m_presets.get();
     voicesParts.characters = [library = m_library.get()] { return library->characters(); };
     auto* voices = new VoicesPanelModel(std::move(voicesParts), this);
+    // The file tab's dubbing card over the file dubber.
+    FileDubCardModel::Parts fileDubParts;
+    fileDubParts.dubber = &m_fileDub->dubber();
+    fileDubParts.settings = m_settings.get();
+    fileDubParts.desktop = m_desktop.get();
+    fileDubParts.recorder = &m_speech->dubRecorder();
+    fileDubParts.hasRecognizer = [] { return LocalVoiceEngine::shared().hasWhisper(); };
+    fileDubParts.openFile = [](const QString& path) -> Result<void> {
+        if (QDesktopServices::openUrl(QUrl::fromLocalFile(path))) return {};
+        return Failure{FailureKind::Io, L10n::tr(QStringLiteral("Не удалось открыть видео.")),
+                       QStringLiteral("file dub: open refused ") + Diagnostics::escaped(path)};
+    };
+    fileDubParts.trash = [desktop = m_desktop.get()](const QString& path) { return desktop->moveToTrash(path); };
+    auto* fileDubCard = new FileDubCardModel(std::move(fileDubParts), this);
     m_main = loadWindow(QStringLiteral("MainWindow.qml"),
                         {{QStringLiteral("reader"), QVariant::fromValue<QObject*>(m_reader.get())},
                          {QStringLiteral("clients"), QVariant::fromValue<QObject*>(clients)},
@@ -389,6 +405,7 @@ bool TolveraminApp::start()
                          {QStringLiteral("journal"), QVariant::fromValue<QObject*>(m_journal.get())},
                          {QStringLiteral("captions"), QVariant::fromValue<QObject*>(&m_browserCaptions->endpoint())},
                          {QStringLiteral("credits"), QVariant::fromValue<QObject*>(&credits)},
+                         {QStringLiteral("fileDub"), QVariant::fromValue<QObject*>(fileDubCard)},
                          {QStringLiteral("app"), QVariant::fromValue<QObject*>(this)}});
     if (!m_main) return false;
     FrameLog::fromEnvironment(m_main, this);

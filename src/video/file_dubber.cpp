@@ -19,6 +19,7 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <atomic>
+#include <deque>
 #include <cmath>
 
 namespace tolveramin {
@@ -89,6 +90,23 @@ QFuture<void> renderClip(Held<Samples> out, std::vector<float> samples, double r
     return onPool(std::move(out), [samples = std::move(samples), rate, speed] {
         return FileDubStages::render(samples, rate, speed);
     });
+}
+
+// A recognised segment joins the heard phrases unless nothing was heard in it.
+void addHeard(std::vector<FileDubStages::Heard>& heard, std::size_t index, const FileDubStages::Segment& segment,
+              const FileDubber::Hearing& hearing)
+{
+    const QString text = hearing.text.trimmed();
+    if (text.isEmpty()) return;
+    FileDubStages::Heard phrase;
+    phrase.index = int(index);
+    phrase.start = segment.start;
+    phrase.end = segment.end;
+    phrase.text = text;
+    phrase.language = hearing.language;
+    phrase.embedding = hearing.embedding;
+    phrase.female = hearing.female.value_or(0.0f);
+    heard.push_back(std::move(phrase));
 }
 
 }  // namespace
@@ -294,7 +312,7 @@ QCoro::Task<Result<QString>> FileDubber::pipeline(std::shared_ptr<Run> run)
         co_return runFailure(QStringLiteral("Голоса на этом компьютере не готовы — скачайте их в «Игра» → «Язык озвучки»."),
                              QStringLiteral("local voices not ready"));
     if (!s.hasRecognizer || !s.hasRecognizer())
-        co_return runFailure(QStringLiteral("Нужна модель распознавания речи — нажмите «Скачать» во вкладке «Файл»."),
+        co_return runFailure(QStringLiteral("Нужна модель распознавания речи — установите пакет pocketsphinx-en-us."),
                              QStringLiteral("no recognition model"));
 
     // First pass: the speech probabilities, block after block.
@@ -353,6 +371,13 @@ QCoro::Task<Result<QString>> FileDubber::pipeline(std::shared_ptr<Run> run)
         std::vector<float> window;      // samples from windowStart on
         std::size_t windowStart = 0;
         bool ended = false;
+        // Requests under way, oldest first. A cancelled or failed run leaves them to finish
+        // on their own: a task given up ends by itself and touches nothing of the run.
+        struct Listening {
+            std::size_t segment;
+            QCoro::Task<Result<Hearing>> task;
+        };
+        std::deque<Listening> listening;
         const std::size_t n = segments.size();
         for (std::size_t i = 0; i < n; ++i) {
             if (run->cancelledNow()) co_return cancelled();
@@ -379,20 +404,25 @@ QCoro::Task<Result<QString>> FileDubber::pipeline(std::shared_ptr<Run> run)
             const std::size_t to = std::min(last - windowStart, window.size());
             if (to <= from) continue;
             std::vector<float> samples(window.begin() + std::ptrdiff_t(from), window.begin() + std::ptrdiff_t(to));
-            auto hearing = co_await s.listen(std::move(samples), run->source, run->quality);
+            // The request starts now; its answer is taken in segment order once the most
+            // requests allowed are under way.
+            listening.push_back({i, s.listen(std::move(samples), run->source, run->quality)});
+            while (listening.size() >= kListensInFlight) {
+                Listening next = std::move(listening.front());
+                listening.pop_front();
+                auto hearing = co_await next.task;
+                if (run->cancelledNow()) co_return cancelled();
+                if (!hearing) co_return hearing.failure();
+                addHeard(heard, next.segment, segments[next.segment], *hearing);
+            }
+        }
+        while (!listening.empty()) {
+            Listening next = std::move(listening.front());
+            listening.pop_front();
+            auto hearing = co_await next.task;
             if (run->cancelledNow()) co_return cancelled();
             if (!hearing) co_return hearing.failure();
-            const QString text = hearing->text.trimmed();
-            if (text.isEmpty()) continue;
-            FileDubStages::Heard phrase;
-            phrase.index = int(i);
-            phrase.start = segments[i].start;
-            phrase.end = segments[i].end;
-            phrase.text = text;
-            phrase.language = hearing->language;
-            phrase.embedding = hearing->embedding;
-            phrase.female = hearing->female.value_or(0.0f);
-            heard.push_back(std::move(phrase));
+            addHeard(heard, next.segment, segments[next.segment], *hearing);
         }
     }
 

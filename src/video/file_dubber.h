@@ -30,7 +30,8 @@ class VoiceSettings;
 //
 // One run at a time: start() cancels the running one. Every run has a generation; a run that
 // was cancelled or replaced never publishes again. The run lives on the main thread and
-// suspends at every request; decoding and mixing go to a pool thread. The movie's sound is
+// suspends at every request; decoding and mixing go to a pool thread. Up to kListensInFlight
+// phrases are recognised at once; every other request is made one at a time. The movie's sound is
 // read twice in blocks (once for the speech probabilities, once for the phrases), so memory
 // stays bounded however long the movie is. Main thread.
 class FileDubber : public QObject {
@@ -82,6 +83,9 @@ public:
 
     static constexpr double kDefaultOriginalVolume = 0.2;
     static constexpr std::size_t kVadBlock = 320000;  // 20 s at 16 kHz
+    // Recognition requests under way at once: the local server decodes that many phrases side
+    // by side; the answers are still taken in phrase order.
+    static constexpr std::size_t kListensInFlight = 4;
 
     explicit FileDubber(Services services, QObject* parent = nullptr);
     ~FileDubber() override;

@@ -803,5 +803,78 @@ TEST_F(MainWindowTest, TheVideoPanelWritesTheBrowserExtensionAndShowsItsFolder)
     fileManager.waitForFinished(5000);
 }
 
+// File mode from its card: a short English movie typed into the card's field, the proposed
+// output kept, the dub started with the card's button and followed to its end with the real
+// voice server; then the card once more in Ukrainian.
+TEST_F(MainWindowTest, TheFileCardDubsATypedMovieBesideItAndShowsItsEnd)
+{
+    qputenv("OMP_THREAD_LIMIT", "1");
+    QTemporaryDir dir;
+    const QString speech = dir.filePath(u"line.wav"_s), movie = dir.filePath(u"film.mp4"_s);
+    ASSERT_EQ(QProcess::execute(u"espeak-ng"_s, {u"-v"_s, u"en-us"_s, u"-w"_s, speech,
+                                                 u"Where were you last night? I waited for you."_s}),
+              0);
+    ASSERT_EQ(QProcess::execute(u"ffmpeg"_s, {u"-v"_s, u"error"_s, u"-y"_s, u"-f"_s, u"lavfi"_s, u"-i"_s,
+                                              u"testsrc2=size=160x120:rate=10:duration=4"_s, u"-i"_s, speech,
+                                              u"-af"_s, u"adelay=500:all=1,apad"_s, u"-t"_s, u"4"_s, u"-c:v"_s,
+                                              u"mpeg4"_s, u"-c:a"_s, u"aac"_s, movie}),
+              0);
+    storeText(u"appMode"_s, u"video"_s);
+    storeText(u"sideTab"_s, u"file"_s);
+    storeText(u"dubLanguage"_s, u"spanish"_s);
+    storeText(u"uiLanguage"_s, u"ru"_s);
+    QProcess fileManager;
+    ASSERT_TRUE(startFileManager(fileManager)) << "the file manager stand-in did not start";
+    const qsizetype logStart = programLog().size();
+    ASSERT_TRUE(startProgram()) << "the main window did not appear";
+    pause(1500);
+
+    const QRect side(980, 75, 340, 620);
+    // The empty movie field, by its placeholder, and the start button, read at once.
+    std::optional<QRect> field, start;
+    for (int i = 0; i < 10 && !(field && start); ++i) {
+        const QList<Word> found = words(shot(u"file-card"_s).copy(side));
+        field = find(found, u"Путь"_s);
+        start = find(found, u"Перевести"_s);
+        if (!(field && start)) pause(500);
+    }
+    ASSERT_TRUE(field && start) << "the file card has no movie field or no start (see main-file-card.png)";
+    click(field->translated(side.topLeft()).center());
+    xdotool({u"type"_s, u"--delay"_s, u"15"_s, movie});
+    pause(300);
+    shot(u"file-card-typed"_s);
+    click(start->translated(side.topLeft()).center());
+
+    const QString output = dir.filePath(u"film — ES.mp4"_s);
+    auto log = [&] { return programLog().mid(logStart); };
+    ASSERT_TRUE(testing::waitUntil([&] { return log().contains(u"file dub: film.mp4"_s); }, 30000))
+        << "the dub did not start; the log ends:\n" << log().right(2000).toStdString();
+    shot(u"file-card-running"_s);
+    ASSERT_TRUE(testing::waitUntil([&] { return log().contains(u"file dub done"_s) || log().contains(u"file dub FAIL"_s); },
+                                   90000))
+        << "the log ends:\n" << log().right(2000).toStdString();
+    EXPECT_FALSE(log().contains(u"file dub FAIL"_s)) << log().right(2000).toStdString();
+    EXPECT_TRUE(QFile::exists(output));
+    EXPECT_TRUE(QFile::exists(dir.filePath(u"film — ES.srt"_s)));
+    // The end line's buttons come only with a finished dub (its small green name reads back
+    // less reliably); the movie is shown in the file manager.
+    const auto reveal = waitForTextIn(u"file-card-done"_s, u"Показать"_s, side);
+    ASSERT_TRUE(reveal) << "no end line with its buttons (see main-file-card-done.png)";
+    click(reveal->center());
+    ASSERT_TRUE(testing::waitUntil([&] { return fileManager.canReadLine(); }, 10000)) << "the file manager was not asked";
+    EXPECT_EQ(QString::fromUtf8(fileManager.readLine().trimmed()),
+              u"ShowItems "_s + QUrl::fromLocalFile(output).toString(QUrl::FullyEncoded) + u" startup="_s);
+    fileManager.closeWriteChannel();
+    fileManager.waitForFinished(5000);
+
+    run(kProgram, {u"--quit"_s});
+    if (!m_program.waitForFinished(10000)) m_program.kill();
+    m_program.waitForFinished(5000);
+    storeText(u"uiLanguage"_s, u"uk"_s);
+    ASSERT_TRUE(startProgram()) << "the main window did not appear again";
+    pause(1500);
+    EXPECT_TRUE(waitForTextIn(u"file-card-uk"_s, u"Перекласти"_s, side)) << "see main-file-card-uk.png";
+}
+
 }  // namespace
 }  // namespace tolveramin

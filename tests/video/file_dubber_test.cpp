@@ -8,6 +8,8 @@
 #include <QCoroTimer>
 #include <QDir>
 #include <QFile>
+#include <QJsonObject>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -198,7 +200,7 @@ TEST_F(FileDubberTest, FailuresEndTheRunWithTheirMessage)
         {"voices", [](FakeEngine& e) { e.ready = false; e.recognizer = false; }, input(),
          "Голоса на этом компьютере не готовы — скачайте их в «Игра» → «Язык озвучки»."},
         {"model", [](FakeEngine& e) { e.recognizer = false; }, input(),
-         "Нужна модель распознавания речи — нажмите «Скачать» во вкладке «Файл»."},
+         "Нужна модель распознавания речи — установите пакет pocketsphinx-en-us."},
         {"no sound", [](FakeEngine&) {}, input("silent.mp4"), "В файле нет звука."},
         {"missing", [](FakeEngine&) {}, input("missing.mp4"), "Не удалось прочитать видео."},
         {"vad", [&](FakeEngine& e) { e.vadFailure = service; }, input(), "Локальный голосовой сервер не отвечает."},
@@ -305,6 +307,52 @@ TEST_F(FileDubberTest, AFailedSubtitleFileKeepsDoneWithAWarning)
     EXPECT_EQ(dubber.currentStage().kind, Kind::Done);
     EXPECT_EQ(dubber.warning(), QStringLiteral("Видео готово, но файл субтитров записать не удалось."));
     EXPECT_TRUE(QFileInfo::exists(output()));
+}
+
+// A movie cut off mid-file (a download that stopped): the run dubs what is there into a movie
+// that plays, or fails with a message in Russian; it never reports done over a broken movie and
+// leaves nothing behind when it fails.
+TEST_F(FileDubberTest, AMovieCutOffMidFileIsDubbedAsFarAsItGoesOrFailsPlainly)
+{
+    QTemporaryDir dir;
+    const QString tail = dir.filePath("tail.mp4"), front = dir.filePath("front.mp4"), mkv = dir.filePath("film.mkv");
+    ASSERT_TRUE(QFile::copy(input(), tail));
+    ASSERT_TRUE(ffmpeg({"-i", input(), "-c", "copy", "-movflags", "+faststart", front}));
+    ASSERT_TRUE(ffmpeg({"-i", input(), "-c", "copy", mkv}));
+    struct Case {
+        QString movie;
+        const char* output;
+    } cases[] = {
+        {tail, "tail — RU.mp4"},    // the index at the end, cut away
+        {front, "front — RU.mp4"},  // the index in front, the packets cut short
+        {mkv, "film — RU.mkv"},     // a stream of clusters, cut mid-cluster
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.movie.toStdString());
+        QFile file(c.movie);
+        ASSERT_TRUE(file.resize(file.size() * 6 / 10));
+        FakeEngine engine;
+        FileDubber dubber(engine.services());
+        const QString out = output(c.output);
+        dubber.start(c.movie, out, m_settings.settings);
+        ASSERT_TRUE(finish(dubber));
+        const FileDubber::Stage stage = dubber.currentStage();
+        if (stage.kind == Kind::Done) {
+            // What was there plays: one picture stream, the dub, a length up to the cut.
+            const QJsonObject probed = probe(out);
+            EXPECT_EQ(streamsOf(probed, "video").size(), 1);
+            EXPECT_EQ(streamsOf(probed, "audio").size(), 1);
+            const double length = probed["format"].toObject()["duration"].toString().toDouble();
+            EXPECT_GT(length, 1.0);
+            EXPECT_LT(length, 8.1);
+        } else {
+            ASSERT_EQ(stage.kind, Kind::Failed);
+            EXPECT_TRUE(stage.value.contains(QRegularExpression("[А-Яа-яЁё]{3}"))) << stage.value.toStdString();
+            EXPECT_FALSE(QFileInfo::exists(out));
+            EXPECT_FALSE(QFileInfo::exists(FileDubber::subtitlePath(out)));
+        }
+        EXPECT_TRUE(temporaries().isEmpty()) << temporaries().join(", ").toStdString();
+    }
 }
 
 TEST(FileDubberPaths, SubtitleFileSitsBesideTheMovie)

@@ -20,6 +20,7 @@ Item {
     property QtObject journal: null
     property QtObject captions: null
     property QtObject credits: null
+    property QtObject fileDub: null
     // The window that holds the content (for the tray mode).
     property Window window: null
     readonly property alias layout: windowModel
@@ -133,6 +134,7 @@ Item {
                                     journal: root.journal
                                     captions: root.captions
                                     credits: root.credits
+                                    fileDub: root.fileDub
                                 }
                             }
                         }

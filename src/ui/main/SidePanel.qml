@@ -14,6 +14,7 @@ Item {
     property QtObject journal: null
     property QtObject captions: null
     property QtObject credits: null
+    property QtObject fileDub: null
 
     implicitHeight: loader.item ? loader.item.implicitHeight : 0
 
@@ -24,6 +25,7 @@ Item {
                        : slot.panel.id === "session" && slot.journal ? sessionPanel
                        : slot.panel.id === "videoPanel" && slot.captions ? videoPanel
                        : slot.panel.id === "credits" && slot.credits ? creditsPanel
+                       : slot.panel.id === "fileDub" && slot.fileDub ? fileDubPanel
                        : slot.panel.available ? sourcePanel : pending
     }
     Component {
@@ -64,6 +66,14 @@ Item {
         CreditsPanel {
             settings: slot.settings
             meter: slot.credits
+        }
+    }
+    Component {
+        id: fileDubPanel
+        FileDubCard {
+            model: slot.fileDub
+            title: slot.panel.title
+            fill: slot.panel.natural ? false : undefined
         }
     }
     Component {

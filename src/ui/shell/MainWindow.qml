@@ -24,6 +24,8 @@ ApplicationWindow {
     property QtObject captions: null
     // The credits meter (the credits panel of the side column).
     property QtObject credits: null
+    // The file tab's dubbing card.
+    property QtObject fileDub: null
 
     objectName: "main"
     title: "TOLVERAMIN"
@@ -103,6 +105,7 @@ ApplicationWindow {
         journal: window.journal
         captions: window.captions
         credits: window.credits
+        fileDub: window.fileDub
         app: window.app
         window: window
     }
