@@ -60,6 +60,7 @@ Item {
                 width: parent.width
                 reader: root.reader
                 layout: windowModel
+                app: root.app
                 onMinimise: gameMode.enter()
                 onCheckAll: checkSheet.open()
                 onAbout: if (root.app) root.app.openAbout()

@@ -1,10 +1,11 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import Tolveramin.Account
 import Tolveramin.Controls
 import Tolveramin.Main
 
-// The window "main": the program's menu and the main content view.
+// The window "main": the program's menu and, behind the sign-in gate, the main content view.
 ApplicationWindow {
     id: window
 
@@ -93,18 +94,25 @@ ApplicationWindow {
         onActivated: window.app.quitProgram()
     }
 
-    MainContent {
+    // The content only once the account lets the user in (at once without an account service).
+    AccountGate {
         anchors.fill: parent
-        reader: window.reader
-        settings: window.settings
-        clients: window.clients
-        live: window.live
-        voices: window.voices
-        journal: window.journal
-        captions: window.captions
-        credits: window.credits
-        app: window.app
-        window: window
+        account: window.app.account
+        signIn: window.app.accountSignIn
+        content: Component {
+            MainContent {
+                reader: window.reader
+                settings: window.settings
+                clients: window.clients
+                live: window.live
+                voices: window.voices
+                journal: window.journal
+                captions: window.captions
+                credits: window.credits
+                app: window.app
+                window: window
+            }
+        }
     }
 
     FileNoticeBar {
