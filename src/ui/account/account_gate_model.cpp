@@ -47,8 +47,9 @@ void AccountGateModel::update()
         else if (m_account->phase() == AccountStore::Phase::SignedOut) row = Row::SignIn;
         else if (m_account->phase() == AccountStore::Phase::Checking) row = Row::Spinner;
     }
-    if (row == m_row) return;
+    if (row == m_row && m_settled) return;
     m_row = row;
+    m_settled = true;
     static const char* const names[] = {"content", "new password card", "sign-in card", "spinner"};
     Diagnostics::write(u"account gate: %1"_s.arg(QLatin1String(names[int(row)])));
     emit rowChanged();

@@ -53,6 +53,7 @@ private:
     QPointer<AccountStore> m_account;
     QPointer<AccountSignIn> m_signIn;
     Row m_row = Row::Content;
+    bool m_settled = false;  // the first row is logged too
 };
 
 }  // namespace tolveramin

@@ -96,21 +96,24 @@ ApplicationWindow {
 
     // The content only once the account lets the user in (at once without an account service).
     AccountGate {
+        id: gate
+        // The window by a name the content does not have itself.
+        readonly property ApplicationWindow host: window
         anchors.fill: parent
         account: window.app.account
         signIn: window.app.accountSignIn
         content: Component {
             MainContent {
-                reader: window.reader
-                settings: window.settings
-                clients: window.clients
-                live: window.live
-                voices: window.voices
-                journal: window.journal
-                captions: window.captions
-                credits: window.credits
-                app: window.app
-                window: window
+                reader: gate.host.reader
+                settings: gate.host.settings
+                clients: gate.host.clients
+                live: gate.host.live
+                voices: gate.host.voices
+                journal: gate.host.journal
+                captions: gate.host.captions
+                credits: gate.host.credits
+                app: gate.host.app
+                window: gate.host
             }
         }
     }
