@@ -131,7 +131,7 @@ GlassSurface {
                 visible: cardModel.hasForgotLink
                 text: L10n.tr("Забыли пароль?")
                 fontSize: Theme.caption
-                textColor: palette.link
+                textColor: Theme.chosen
                 focusPolicy: Qt.NoFocus
                 onClicked: cardModel.switchTo(AuthCardModel.Reset)
             }
@@ -140,7 +140,7 @@ GlassSurface {
                 visible: cardModel.hasResendLink
                 text: L10n.tr("Отправить код ещё раз")
                 fontSize: Theme.caption
-                textColor: palette.link
+                textColor: Theme.chosen
                 focusPolicy: Qt.NoFocus
                 onClicked: cardModel.resend()
             }
@@ -150,7 +150,7 @@ GlassSurface {
                 visible: cardModel.hasBackLink
                 text: L10n.tr("← Назад ко входу")
                 fontSize: Theme.caption
-                textColor: palette.link
+                textColor: Theme.chosen
                 focusPolicy: Qt.NoFocus
                 onClicked: cardModel.switchTo(AuthCardModel.SignIn)
             }

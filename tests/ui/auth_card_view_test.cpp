@@ -1,0 +1,142 @@
+// The sign-in card on screen: its tabs and links under real mouse clicks move it between its
+// modes, each mode shows only its own fields and links, and every mode is pictured in both
+// interface languages (<build>/artifacts/ui/auth-card-*.png).
+#include "account/account_fixture.h"
+#include "account/account_sign_in.h"
+#include "features/ui_locale.h"
+#include "support/quick_items.h"
+#include "ui/account/auth_card_model.h"
+
+#include <QDir>
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QTest>
+#include <QtQml/qqmlextensionplugin.h>
+
+Q_IMPORT_QML_PLUGIN(Tolveramin_AccountPlugin)
+Q_IMPORT_QML_PLUGIN(Tolveramin_DesignPlugin)
+Q_IMPORT_QML_PLUGIN(Tolveramin_ControlsPlugin)
+
+namespace tolveramin::testing {
+namespace {
+
+using namespace Qt::StringLiterals;
+using Mode = AuthCardModel::Mode;
+
+const QByteArray kScene = R"(
+import QtQuick
+import Tolveramin.Account
+Rectangle {
+    width: 520; height: 600
+    gradient: Gradient {
+        GradientStop { position: 0; color: "#2a1d4a" }
+        GradientStop { position: 1; color: "#0c0b18" }
+    }
+    AuthCard {
+        objectName: "card"
+        anchors.centerIn: parent
+        width: 400
+        account: accountStore
+        signIn: accountSignIn
+    }
+}
+)";
+
+class AuthCardView : public AccountFixture {
+protected:
+    AuthCardView() : signIn(*store, client) {}
+    void SetUp() override
+    {
+        if (qEnvironmentVariableIsEmpty("DISPLAY")) GTEST_SKIP() << "needs scripts/test-env (no DISPLAY)";
+        QDir().mkpath(kArtifacts);
+        store->markStarted();
+        store->signOutLocally();
+        QFile scene(dir.filePath(u"scene.qml"_s));
+        ASSERT_TRUE(scene.open(QIODevice::WriteOnly));
+        scene.write(kScene);
+        scene.close();
+        m_view = std::make_unique<QQuickView>();
+        m_view->engine()->addImportPath(u"qrc:/qt/qml"_s);
+        QObject::connect(m_view->engine(), &QQmlEngine::warnings, [](const QList<QQmlError>& warnings) {
+            for (const QQmlError& e : warnings) ADD_FAILURE() << e.toString().toStdString();
+        });
+        m_view->rootContext()->setContextProperty(u"accountStore"_s, store.get());
+        m_view->rootContext()->setContextProperty(u"accountSignIn"_s, &signIn);
+        m_view->setSource(QUrl::fromLocalFile(scene.fileName()));
+        for (const QQmlError& e : m_view->errors()) ADD_FAILURE() << e.toString().toStdString();
+        m_view->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(m_view.get()));
+        QObject* card = m_view->rootObject()->findChild<QObject*>(u"card"_s);
+        ASSERT_NE(card, nullptr);
+        m_card = qobject_cast<AuthCardModel*>(card->property("model").value<QObject*>());
+        ASSERT_NE(m_card, nullptr);
+    }
+    void TearDown() override
+    {
+        m_view.reset();
+        UILocale::shared().setLanguage(UILocale::Russian);
+    }
+    bool shown(const QString& name) const { return findShownItem(m_view->contentItem(), name) != nullptr; }
+    void click(const QString& name)
+    {
+        QQuickItem* target = findShownItem(m_view->contentItem(), name);
+        ASSERT_NE(target, nullptr) << name.toStdString();
+        const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
+        QTest::mouseClick(m_view.get(), Qt::LeftButton, {}, centre.toPoint());
+        QTest::qWait(150);
+    }
+    void picture(const QString& name)
+    {
+        QTest::qWait(250);
+        EXPECT_TRUE(m_view->grabWindow().save(kArtifacts + u"/auth-card-"_s + name + u".png"_s)) << name.toStdString();
+    }
+
+    const QString kArtifacts = QStringLiteral(TOLVERAMIN_BINARY_DIR "/artifacts/ui");
+    AccountSignIn signIn;
+    std::unique_ptr<QQuickView> m_view;
+    AuthCardModel* m_card = nullptr;
+};
+
+TEST_F(AuthCardView, TabsAndLinksMoveTheCardAndEachModeShowsItsOwnParts)
+{
+    EXPECT_EQ(m_card->mode(), Mode::SignIn);
+    EXPECT_TRUE(shown(u"signInTab"_s) && shown(u"forgotLink"_s) && shown(u"passwordField"_s));
+    EXPECT_FALSE(shown(u"usernameField"_s) || shown(u"codeField"_s) || shown(u"backLink"_s));
+    click(u"signUpTab"_s);
+    EXPECT_EQ(m_card->mode(), Mode::SignUp);
+    EXPECT_TRUE(shown(u"usernameField"_s));
+    EXPECT_FALSE(shown(u"forgotLink"_s) || shown(u"resendLink"_s) || shown(u"backLink"_s));
+    click(u"signInTab"_s);
+    click(u"forgotLink"_s);
+    EXPECT_EQ(m_card->mode(), Mode::Reset);
+    EXPECT_FALSE(shown(u"signInTab"_s) || shown(u"passwordField"_s));
+    EXPECT_TRUE(shown(u"emailField"_s) && shown(u"backLink"_s));
+    // A bad e-mail shows its message on the card, from the button.
+    click(u"cardButton"_s);
+    EXPECT_EQ(m_card->shownMessage(), u"Впишите почту, например name@example.com"_s);
+    EXPECT_TRUE(shown(u"cardMessage"_s));
+    click(u"backLink"_s);
+    EXPECT_EQ(m_card->mode(), Mode::SignIn);
+    EXPECT_FALSE(shown(u"cardMessage"_s));
+
+    // Every mode in both languages, for the eye.
+    const std::pair<Mode, const char*> modes[] = {{Mode::SignIn, "sign-in"}, {Mode::SignUp, "sign-up"},
+                                                  {Mode::Code, "code"}, {Mode::Reset, "reset"},
+                                                  {Mode::ResetCode, "reset-code"}, {Mode::NewPassword, "new-password"}};
+    m_card->setEmail(u"anna@example.org"_s);
+    for (const auto language : {UILocale::Russian, UILocale::Ukrainian}) {
+        UILocale::shared().setLanguage(language);
+        const QString suffix = language == UILocale::Russian ? u"-ru"_s : u"-uk"_s;
+        for (const auto& [mode, name] : modes) {
+            m_card->switchTo(mode);
+            EXPECT_EQ(shown(u"codeField"_s), mode == Mode::Code || mode == Mode::ResetCode) << name;
+            EXPECT_EQ(shown(u"resendLink"_s), mode == Mode::Code) << name;
+            picture(QLatin1String(name) + suffix);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace tolveramin::testing
