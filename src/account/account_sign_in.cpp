@@ -9,6 +9,10 @@
 #include <QJsonArray>
 #include <QPointer>
 
+#include <QCoroSignal>
+
+#include <chrono>
+
 namespace tolveramin {
 
 using namespace Qt::StringLiterals;
@@ -176,6 +180,13 @@ void AccountSignIn::open(const QString& url)
 QCoro::Task<void> AccountSignIn::handle(QUrl url)
 {
     if (url.scheme() != u"tolveramin"_s) co_return;
+    QPointer self(this);
+    // Started and still reading the stored session (a first launch opened by a link): whether
+    // someone is signed in is known once it has been read.
+    if (m_store.started() && m_store.phase() == AccountStore::Phase::Checking) {
+        co_await qCoro(&m_store, &AccountStore::phaseChanged, std::chrono::seconds(30));
+        if (!self) co_return;
+    }
     if (!takesLinks()) {
         Diagnostics::write(u"account: a link while signed in is left alone"_s);
         co_return;
@@ -196,7 +207,6 @@ QCoro::Task<void> AccountSignIn::handle(QUrl url)
 
     // The link's tokens are checked on their own: the session held here stays until they
     // prove to be a whole user.
-    QPointer self(this);
     const AccountReply reply = co_await m_client.fetchUser(access);
     if (!self) co_return;
     const QJsonObject user = reply.object();

@@ -178,5 +178,28 @@ TEST_F(AccountSignInTest, ALinkNeverTakesTheAccountInUseAndAsksBeforeSwitching)
     EXPECT_EQ(store->session()->userID, other);
 }
 
+// A first launch opened by a link: the link waits until the stored session has been read, and
+// then leaves the account found there alone.
+TEST_F(AccountSignInTest, ALinkAtStartWaitsForTheStoredSession)
+{
+    const QString anna = signedIn();
+    ASSERT_TRUE(waitUntil([&] {
+        const auto stored = secrets.lookup(AccountVault::kService, AccountVault::kAccount);
+        return stored.ok() && stored.value().has_value();
+    }));
+    const QString boris = service.addUser(u"boris@example.org"_s, u"secret-1"_s, u"boris"_s);
+    const QJsonObject tokens = service.issueSession(boris);
+
+    AccountStore restarted(AccountStore::Parts{&client, &vault, &pronunciation, &defaults, &clock, &sleeper});
+    AccountSignIn links(restarted, client);
+    restarted.start();
+    ASSERT_EQ(restarted.phase(), Phase::Checking);
+    run(links.handle(QUrl(u"tolveramin://auth#access_token=%1&refresh_token=%2"_s.arg(
+        tokens.value(u"access_token"_s).toString(), tokens.value(u"refresh_token"_s).toString()))));
+    ASSERT_TRUE(restarted.session().has_value());
+    EXPECT_EQ(restarted.session()->userID, anna);
+    EXPECT_TRUE(links.switchEmail().isEmpty());
+}
+
 }  // namespace
 }  // namespace tolveramin::testing
