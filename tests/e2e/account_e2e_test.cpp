@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QJsonDocument>
 #include <QProcess>
 #include <QStandardPaths>
@@ -21,6 +22,9 @@
 #include <QUuid>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <optional>
 
 namespace tolveramin::testing {
 namespace {
@@ -288,6 +292,112 @@ TEST(AccountEndToEnd, TheCardComesFirstSignsInByKeyboardAndALinkFromASecondLaunc
     EXPECT_FALSE(program.log().contains(tokens.value(u"access_token"_s).toString()));
     EXPECT_FALSE(program.diagnostics().contains(tokens.value(u"access_token"_s).toString()));
     (void)keyring.remove(AccountVault::kService, AccountVault::kAccount);
+}
+
+// Where `text` is in the window, found by Tesseract in the window's picture (light text on
+// dark, read inverted and scaled up); none when it is not there.
+std::optional<QPoint> findText(const QString& window, const QStringList& texts, const QString& shot, QRect area)
+{
+    const QString folder = QStringLiteral(TOLVERAMIN_BINARY_DIR "/artifacts");
+    QDir().mkpath(folder);
+    const QString path = folder + u"/account-"_s + shot + u".png"_s;
+    run(u"import"_s, {u"-window"_s, window, path});
+    // Only the area is read: far quicker on a busy machine.
+    QImage grey = QImage(path).copy(area).convertToFormat(QImage::Format_Grayscale8);
+    if (grey.isNull()) return std::nullopt;
+    grey.invertPixels();
+    QTemporaryDir dir;
+    const QString png = dir.filePath(u"ocr.png"_s);
+    grey.scaled(grey.size() * 3, Qt::IgnoreAspectRatio, Qt::SmoothTransformation).save(png);
+    QProcess ocr;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(u"OMP_THREAD_LIMIT"_s, u"1"_s);
+    ocr.setProcessEnvironment(env);
+    ocr.start(u"tesseract"_s, {png, u"-"_s, u"-l"_s, u"rus+eng"_s, u"tsv"_s});
+    ocr.waitForFinished(60000);
+    for (const QString& line : QString::fromUtf8(ocr.readAllStandardOutput()).split(u'\n')) {
+        const QStringList f = line.split(u'\t');
+        if (f.size() < 12 || f[0] != u"5"_s) continue;
+        if (std::none_of(texts.begin(), texts.end(), [&](const QString& t) { return f[11].contains(t, Qt::CaseInsensitive); }))
+            continue;
+        return area.topLeft() + QPoint((f[6].toInt() + f[8].toInt() / 2) / 3, (f[7].toInt() + f[9].toInt() / 2) / 3);
+    }
+    return std::nullopt;
+}
+
+void clickAt(const QString& window, QPoint at)
+{
+    run(u"xdotool"_s, {u"mousemove"_s, u"--window"_s, window, QString::number(at.x()), QString::number(at.y())});
+    waitUntil([] { return false; }, 300);
+    run(u"xdotool"_s, {u"click"_s, u"1"_s});
+    waitUntil([] { return false; }, 500);
+}
+
+// The header's help menu names the signed-in account; its "sign out" ends the session here
+// and the card comes back.
+TEST(AccountEndToEnd, TheHelpMenuNamesTheAccountAndSignsOut)
+{
+    if (qEnvironmentVariableIsEmpty("DISPLAY") || qEnvironmentVariableIsEmpty("TOLVERAMIN_TEST_KEYRING_PASSWORD"))
+        GTEST_SKIP() << "needs the X server and the GNOME Keyring of scripts/test-env";
+    if (!QFileInfo::exists(binary("tolveramin"))) GTEST_SKIP() << "tolveramin is not built";
+    for (const char* tool : {"xdotool", "import", "tesseract"})
+        if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty()) GTEST_SKIP() << tool << " is missing";
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    FakeAccountService service;
+    const QString id = service.addUser(u"anna@example.org"_s, u"secret-1"_s, u"annaprofile"_s);
+    const QJsonObject tokens = service.issueSession(id);
+    const AccountSession session{tokens.value(u"access_token"_s).toString(), tokens.value(u"refresh_token"_s).toString(),
+                                 tokens.value(u"expires_at"_s).toDouble(), id, u"anna@example.org"_s};
+    LibsecretSecretStore keyring(std::chrono::seconds(20));
+    ASSERT_TRUE(keyring.store(AccountVault::kService, AccountVault::kAccount, u"e2e"_s, session.toJson()).ok());
+
+    Program program(dir);
+    {
+        UserDefaults defaults(program.defaultsPath());
+        for (const auto& [key, value] :
+             {std::pair{u"onboardingDone"_s, QJsonValue(true)}, {u"appMode"_s, QJsonValue(u"game"_s)},
+              {u"provider"_s, QJsonValue(u"local"_s)}, {u"autoStart"_s, QJsonValue(false)},
+              {u"accountBase"_s, QJsonValue(service.baseUrl().toString())},
+              {u"accountClientKey"_s, QJsonValue(FakeAccountService::kClientKey)}})
+            defaults.setValue(key, value);
+    }
+    program.start();
+    ASSERT_TRUE(waitUntil([&] { return program.diagnostics().contains(u"account gate: content"_s); }, 20000))
+        << program.log().toStdString();
+    const QString window = mainWindow();
+    ASSERT_FALSE(window.isEmpty());
+    run(u"xdotool"_s, {u"windowactivate"_s, u"--sync"_s, window});
+    // The window opens at 1320 × 860: the header's row, and below its right end the menus.
+    const QRect kHeader(0, 0, 1320, 90);
+    const QRect kMenus(560, 40, 760, 520);
+    std::optional<QPoint> help;
+    ASSERT_TRUE(waitUntil([&] { return (help = findText(window, {u"Помощь"_s}, u"menu-closed"_s, kHeader)).has_value(); }, 15000));
+    clickAt(window, *help);
+    // The account's entry, named by its login once the re-sync has read it.
+    std::optional<QPoint> entry;
+    ASSERT_TRUE(waitUntil([&] { return (entry = findText(window, {u"annaprofile"_s}, u"menu-open"_s, kMenus)).has_value(); }, 15000));
+    clickAt(window, *entry);
+    // The account's two commands; "Выйти из аккаунта" is the row above "Удалить аккаунт…" (a
+    // highlighted row, light on the accent colour, is not read reliably).
+    std::optional<QPoint> deletion;
+    ASSERT_TRUE(waitUntil([&] { return (deletion = findText(window, {u"Удалить"_s}, u"menu-account"_s, kMenus)).has_value(); }, 10000));
+    const QPoint signOut = *deletion - QPoint(0, 27);
+    const qsizetype mark = program.diagnostics().size();
+    clickAt(window, signOut);
+    EXPECT_TRUE(waitUntil([&] { return program.diagnostics().mid(mark).contains(u"account gate: sign-in card"_s); }, 10000))
+        << program.diagnostics().mid(mark).toStdString();
+    // The service hears of it, and the keyring no longer holds the session.
+    EXPECT_TRUE(waitUntil([&] {
+        for (const auto& r : service.server().requests())
+            if (r.path == u"/auth/v1/logout"_s) return true;
+        return false;
+    }));
+    EXPECT_TRUE(waitUntil([&] {
+        const auto stored = keyring.lookup(AccountVault::kService, AccountVault::kAccount);
+        return stored.ok() && !stored.value().has_value();
+    }));
+    ASSERT_TRUE(program.quit());
 }
 
 }  // namespace
