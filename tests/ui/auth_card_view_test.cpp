@@ -8,6 +8,7 @@
 #include "ui/account/auth_card_model.h"
 
 #include <QDir>
+#include <QQmlApplicationEngine>
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -136,6 +137,72 @@ TEST_F(AuthCardView, TabsAndLinksMoveTheCardAndEachModeShowsItsOwnParts)
             picture(QLatin1String(name) + suffix);
         }
     }
+}
+
+const QByteArray kMenuScene = R"(
+import QtQuick
+import QtQuick.Controls
+import Tolveramin.Account
+ApplicationWindow {
+    width: 640; height: 480
+    visible: true
+    Menu {
+        id: menu
+        objectName: "menu"
+        AccountMenuItems { objectName: "accountItems"; account: accountStore }
+    }
+    Component.onCompleted: menu.open()
+}
+)";
+
+// The account's menu entry: "Удалить аккаунт…" asks first; "Отмена" sends nothing, "Удалить" deletes.
+TEST_F(AuthCardView, DeletingTheAccountAsksFirstCancelSendsNothingAndDeleteSignsOut)
+{
+    m_view.reset();
+    const QString id = signedIn();
+    run(store->sync());
+    QFile scene(dir.filePath(u"menu.qml"_s));
+    ASSERT_TRUE(scene.open(QIODevice::WriteOnly));
+    scene.write(kMenuScene);
+    scene.close();
+    QQmlApplicationEngine engine;
+    engine.addImportPath(u"qrc:/qt/qml"_s);
+    QObject::connect(&engine, &QQmlEngine::warnings, [](const QList<QQmlError>& warnings) {
+        for (const QQmlError& e : warnings) ADD_FAILURE() << e.toString().toStdString();
+    });
+    engine.rootContext()->setContextProperty(u"accountStore"_s, store.get());
+    engine.load(QUrl::fromLocalFile(scene.fileName()));
+    ASSERT_EQ(engine.rootObjects().size(), 1);
+    auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().first());
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    QObject* items = window->findChild<QObject*>(u"accountItems"_s);
+    ASSERT_NE(items, nullptr);
+    EXPECT_EQ(items->property("title").toString(), u"anna"_s);
+
+    auto* question = items->property("deleteQuestion").value<QObject*>();
+    ASSERT_NE(question, nullptr);
+    service.server().clearRequests();
+    QMetaObject::invokeMethod(question, "open");
+    QTest::qWait(300);
+    EXPECT_TRUE(question->property("visible").toBool());
+    EXPECT_TRUE(window->grabWindow().save(kArtifacts + u"/account-delete-question.png"_s));
+    QMetaObject::invokeMethod(question, "reject");  // "Отмена"
+    QTest::qWait(300);
+    EXPECT_FALSE(question->property("visible").toBool());
+    EXPECT_TRUE(service.server().requests().isEmpty());
+    EXPECT_EQ(store->phase(), AccountStore::Phase::SignedIn);
+    EXPECT_TRUE(service.userExists(id));
+
+    // "Удалить": the account goes at the service and the session here ends.
+    QMetaObject::invokeMethod(question, "open");
+    QTest::qWait(300);
+    QObject* confirm = question->findChild<QObject*>(u"confirmDelete"_s);
+    ASSERT_NE(confirm, nullptr);
+    QMetaObject::invokeMethod(confirm, "clicked");
+    ASSERT_TRUE(waitUntil([&] { return store->phase() == AccountStore::Phase::SignedOut; }));
+    EXPECT_FALSE(question->property("visible").toBool());
+    EXPECT_FALSE(service.userExists(id));
 }
 
 }  // namespace

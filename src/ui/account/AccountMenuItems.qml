@@ -40,8 +40,9 @@ Menu {
     }
 
     property Dialog signOutWarning: Dialog {
-        parent: Overlay.overlay
-        anchors.centerIn: parent
+        // The menu's own item places it in the window (a menu is no item itself).
+        parent: menu.parent
+        anchors.centerIn: Overlay.overlay
         modal: true
         width: 440
         title: L10n.tr("Выйти из аккаунта")
@@ -54,14 +55,16 @@ Menu {
     }
     property Dialog deleteQuestion: Dialog {
         objectName: "deleteAccountDialog"
-        parent: Overlay.overlay
-        anchors.centerIn: parent
+        // The menu's own item places it in the window (a menu is no item itself).
+        parent: menu.parent
+        anchors.centerIn: Overlay.overlay
         modal: true
         width: 440
         title: menuModel.deleteQuestion
         contentItem: Label { text: menuModel.deleteDetail; wrapMode: Text.WordWrap }
         footer: DialogButtonBox {
             Button {
+                objectName: "confirmDelete"
                 text: L10n.tr("Удалить")
                 palette.buttonText: "#ff8a8a"
                 DialogButtonBox.buttonRole: DialogButtonBox.DestructiveRole
@@ -71,8 +74,9 @@ Menu {
         }
     }
     property Dialog deleteFailed: Dialog {
-        parent: Overlay.overlay
-        anchors.centerIn: parent
+        // The menu's own item places it in the window (a menu is no item itself).
+        parent: menu.parent
+        anchors.centerIn: Overlay.overlay
         modal: true
         width: 420
         visible: menuModel.problem !== ""
