@@ -205,5 +205,74 @@ TEST_F(AuthCardView, DeletingTheAccountAsksFirstCancelSendsNothingAndDeleteSigns
     EXPECT_FALSE(service.userExists(id));
 }
 
+const QByteArray kGateScene = R"(
+import QtQuick
+import QtQuick.Controls
+import Tolveramin.Account
+ApplicationWindow {
+    width: 900; height: 700
+    visible: true
+    AccountGate {
+        objectName: "gate"
+        anchors.fill: parent
+        account: accountStore
+        signIn: accountSignIn
+        content: Component { Rectangle { objectName: "content"; color: "#204030" } }
+    }
+}
+)";
+
+// The gate in a window: a reset owed keeps the content behind the new-password card, and a
+// link for another account asks in a dialog before it switches.
+TEST_F(AuthCardView, TheGateAsksBeforeALinkSwitchesAccounts)
+{
+    m_view.reset();
+    signedIn();
+    run(store->sync());
+    store->setNeedsNewPassword(true);
+    const QString boris = service.addUser(u"boris@example.org"_s, u"secret-1"_s, u"boris"_s);
+    const QJsonObject tokens = service.issueSession(boris);
+    const QUrl link(u"tolveramin://auth#access_token=%1&refresh_token=%2"_s.arg(
+        tokens.value(u"access_token"_s).toString(), tokens.value(u"refresh_token"_s).toString()));
+
+    QFile scene(dir.filePath(u"gate.qml"_s));
+    ASSERT_TRUE(scene.open(QIODevice::WriteOnly));
+    scene.write(kGateScene);
+    scene.close();
+    QQmlApplicationEngine engine;
+    engine.addImportPath(u"qrc:/qt/qml"_s);
+    QObject::connect(&engine, &QQmlEngine::warnings, [](const QList<QQmlError>& warnings) {
+        for (const QQmlError& e : warnings) ADD_FAILURE() << e.toString().toStdString();
+    });
+    engine.rootContext()->setContextProperty(u"accountStore"_s, store.get());
+    engine.rootContext()->setContextProperty(u"accountSignIn"_s, &signIn);
+    engine.load(QUrl::fromLocalFile(scene.fileName()));
+    ASSERT_EQ(engine.rootObjects().size(), 1);
+    auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().first());
+    ASSERT_TRUE(window && QTest::qWaitForWindowExposed(window));
+    const auto shownIn = [&](const QString& name) { return findShownItem(window->contentItem(), name) != nullptr; };
+    EXPECT_TRUE(shownIn(u"authCard"_s));
+    EXPECT_FALSE(shownIn(u"content"_s));
+    QObject* dialog = window->findChild<QObject*>(u"switchAccountDialog"_s);
+    ASSERT_NE(dialog, nullptr);
+
+    run(signIn.handle(link));
+    QTest::qWait(300);
+    ASSERT_TRUE(dialog->property("visible").toBool());
+    EXPECT_TRUE(window->grabWindow().save(kArtifacts + u"/account-switch-question.png"_s));
+    QMetaObject::invokeMethod(dialog, "reject");
+    QTest::qWait(300);
+    EXPECT_FALSE(dialog->property("visible").toBool());
+    EXPECT_EQ(store->email(), u"anna@example.org"_s);
+
+    run(signIn.handle(link));
+    QTest::qWait(300);
+    ASSERT_TRUE(dialog->property("visible").toBool());
+    QMetaObject::invokeMethod(dialog, "accept");
+    ASSERT_TRUE(waitUntil([&] { return shownIn(u"content"_s); }));
+    EXPECT_EQ(store->email(), u"boris@example.org"_s);
+    EXPECT_FALSE(shownIn(u"authCard"_s));
+}
+
 }  // namespace
 }  // namespace tolveramin::testing
