@@ -200,6 +200,28 @@ TEST_F(AuthCardModelTest, MessagesFollowTheModeAndTheLinksError)
     EXPECT_EQ(card.shownMessage(), AccountSignIn::outdatedLinkText());  // the card never clears it
 }
 
+// The links stay usable while a request runs: a resend beside a slow sign-in leaves the card
+// busy until the sign-in has answered too.
+TEST_F(AuthCardModelTest, TheCardIsBusyUntilEveryRequestHasEnded)
+{
+    FakeHttpAnswer slow = FakeHttpAnswer::json(R"({"error_code":"invalid_credentials","msg":"Invalid login credentials"})", 400);
+    slow.delay = std::chrono::milliseconds(600);
+    service.injectFault("POST", u"/auth/v1/token"_s, slow);
+    card.setEmail(u"anna@example.org"_s);
+    card.setPassword(u"secret-1"_s);
+    card.submit();
+    ASSERT_TRUE(card.busy());
+    card.submit();  // the button does nothing while busy
+    card.resend();
+    ASSERT_TRUE(waitUntil([&] { return card.shownMessage().startsWith(u"Новый код отправлен"_s); }));
+    EXPECT_TRUE(card.busy());
+    ASSERT_TRUE(waitUntil([&] { return !card.busy(); }));
+    EXPECT_EQ(card.shownMessage(), u"Неверная почта или пароль."_s);
+    int signIns = 0;
+    for (const auto& r : service.server().requests()) signIns += r.path == u"/auth/v1/token"_s;
+    EXPECT_EQ(signIns, 1);
+}
+
 TEST_F(AuthCardModelTest, TheGateWaitsForTheStartAndShowsTheContentWithoutAnAccountService)
 {
     AccountStore fresh(AccountStore::Parts{&client, &vault, &pronunciation, &defaults, &clock, &sleeper});

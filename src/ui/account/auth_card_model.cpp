@@ -8,6 +8,8 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
+
 namespace tolveramin {
 
 using namespace Qt::StringLiterals;
@@ -129,6 +131,9 @@ void AuthCardModel::setMessage(std::optional<QString> message, bool good)
 
 void AuthCardModel::setBusy(bool busy)
 {
+    // A resend may run beside a submit (the links stay usable): busy until both have ended.
+    m_running = std::max(0, m_running + (busy ? 1 : -1));
+    busy = m_running > 0;
     if (busy == m_busy) return;
     m_busy = busy;
     emit busyChanged();

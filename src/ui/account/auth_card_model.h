@@ -137,6 +137,7 @@ private:
     std::optional<QString> m_message;
     bool m_good = false;
     bool m_busy = false;
+    int m_running = 0;  // requests under way
 };
 
 }  // namespace tolveramin
