@@ -2,11 +2,16 @@
 
 #include "account/account_client.h"
 #include "account/account_store.h"
+#include "core/diagnostics.h"
 #include "features/l10n.h"
 
 #include <QHash>
 #include <QJsonArray>
 #include <QPointer>
+
+#include <QCoroSignal>
+
+#include <chrono>
 
 namespace tolveramin {
 
@@ -148,25 +153,67 @@ QCoro::Task<std::optional<QString>> AccountSignIn::setNewPassword(QString passwo
     co_return std::nullopt;
 }
 
+bool AccountSignIn::takesLinks() const
+{
+    return m_store.phase() != AccountStore::Phase::SignedIn || m_store.needsNewPassword();
+}
+
+QString AccountSignIn::switchQuestionText(const QString& email)
+{
+    return L10n::tr(u"Ссылка из письма ведёт в другой аккаунт: %@. Войти в него вместо текущего?"_s).replace(u"%@"_s, email);
+}
+
+void AccountSignIn::setSwitchEmail(const QString& email)
+{
+    if (m_switchEmail == email) return;
+    m_switchEmail = email;
+    emit switchEmailChanged();
+}
+
+void AccountSignIn::open(const QString& url)
+{
+    [](QPointer<AccountSignIn> self, QUrl url) -> QCoro::Task<void> {
+        if (self) co_await self->handle(std::move(url));
+    }(QPointer(this), QUrl(url));
+}
+
 QCoro::Task<void> AccountSignIn::handle(QUrl url)
 {
     if (url.scheme() != u"tolveramin"_s) co_return;
+    QPointer self(this);
+    // Started and still reading the stored session (a first launch opened by a link): whether
+    // someone is signed in is known once it has been read.
+    if (m_store.started() && m_store.phase() == AccountStore::Phase::Checking) {
+        co_await qCoro(&m_store, &AccountStore::phaseChanged, std::chrono::seconds(30));
+        if (!self) co_return;
+    }
+    if (!takesLinks()) {
+        Diagnostics::write(u"account: a link while signed in is left alone"_s);
+        co_return;
+    }
     const QHash<QString, QString> p = linkParameters(url);
     const QString error = p.contains(u"error_description"_s) ? p.value(u"error_description"_s) : p.value(u"error"_s);
     if (!error.isEmpty()) {
+        // The link's own words could say anything (any page can open such a link): the user
+        // reads one of ours.
         const QString lower = error.toLower();
-        m_store.setLinkError(lower.contains(u"expired"_s) || lower.contains(u"invalid"_s) ? outdatedLinkText() : error);
+        m_store.setLinkError(lower.contains(u"expired"_s) || lower.contains(u"invalid"_s) ? outdatedLinkText()
+                                                                                           : failedLinkText());
         co_return;
     }
     const QString access = p.value(u"access_token"_s);
     const QString refresh = p.value(u"refresh_token"_s);
     if (access.isEmpty() || refresh.isEmpty()) co_return;
 
-    QPointer self(this);
+    // The link's tokens are checked on their own: the session held here stays until they
+    // prove to be a whole user.
     const AccountReply reply = co_await m_client.fetchUser(access);
     if (!self) co_return;
-    if (!reply.ok) {
-        m_store.signOutLocally();
+    const QJsonObject user = reply.object();
+    const QString id = user.value(u"id"_s).toString();
+    const QString email = user.value(u"email"_s).toString();
+    if (!reply.ok || id.isEmpty() || email.isEmpty()) {
+        Diagnostics::write(u"account: a link's sign-in failed (status %1)"_s.arg(reply.status));
         m_store.setLinkError(failedLinkText());
         co_return;
     }
@@ -177,13 +224,43 @@ QCoro::Task<void> AccountSignIn::handle(QUrl url)
         const double in = p.value(u"expires_in"_s).toDouble(&number);
         expires = now + (number ? in : AccountStore::kDefaultLifetimeSeconds);
     }
-    m_store.save(QJsonObject{{u"access_token"_s, access},
-                             {u"refresh_token"_s, refresh},
-                             {u"expires_at"_s, expires},
-                             {u"user"_s, reply.object()}});
+    const QJsonObject session{{u"access_token"_s, access},
+                              {u"refresh_token"_s, refresh},
+                              {u"expires_at"_s, expires},
+                              {u"user"_s, user}};
+    const bool recovery = p.value(u"type"_s) == u"recovery"_s;
+    if (!takesLinks()) co_return;  // signed in meanwhile
+    if (const auto held = m_store.session(); held && held->userID != id) {
+        m_waiting = Waiting{session, recovery};
+        setSwitchEmail(email);
+        co_return;
+    }
+    co_await take(session, recovery);
+}
+
+void AccountSignIn::answerSwitch(bool accept)
+{
+    if (!m_waiting) return;
+    const Waiting waiting = *m_waiting;
+    m_waiting.reset();
+    setSwitchEmail(QString());
+    if (!accept || !takesLinks()) return;
+    [](QPointer<AccountSignIn> self, Waiting waiting) -> QCoro::Task<void> {
+        if (self) co_await self->take(waiting.reply, waiting.recovery);
+    }(QPointer(this), waiting);
+}
+
+QCoro::Task<void> AccountSignIn::take(QJsonObject reply, bool recovery)
+{
+    const auto held = m_store.session();
+    if (!m_store.save(reply)) {
+        m_store.setLinkError(failedLinkText());
+        co_return;
+    }
     m_store.setLinkError(QString());
     m_store.markStarted();
-    if (p.value(u"type"_s) == u"recovery"_s) m_store.setNeedsNewPassword(true);
+    // A reset owed by the account left behind is not owed by this one.
+    if (recovery || (held && held->userID != m_store.session()->userID)) m_store.setNeedsNewPassword(recovery);
     co_await m_store.sync();
 }
 

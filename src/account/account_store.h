@@ -95,6 +95,7 @@ public:
     QCoro::Task<AccountTokenState> freshToken();
     // Marks the store started without reading the stored session (a link signed the user in).
     void markStarted() { m_started = true; }
+    [[nodiscard]] bool started() const { return m_started; }
 
     [[nodiscard]] std::optional<AccountSession> session() const { return m_session; }
     // Now on the store's clock, in seconds since 1970.

@@ -85,6 +85,35 @@ std::optional<std::pair<QString, QString>> InstanceChannel::parseDub(const QByte
     return std::pair{*input, *output};
 }
 
+QByteArray InstanceChannel::linkLine(const QString& link)
+{
+    return "link " + link.toUtf8().toBase64() + '\n';
+}
+
+std::optional<QString> InstanceChannel::parseLink(const QByteArray& line)
+{
+    const QList<QByteArray> parts = line.trimmed().split(' ');
+    if (parts.size() != 2 || parts[0] != "link") return std::nullopt;
+    const auto result = QByteArray::fromBase64Encoding(parts[1], QByteArray::AbortOnBase64DecodingErrors);
+    if (!result) return std::nullopt;
+    const QString link = QString::fromUtf8(result.decoded);
+    if (link.size() > kMaxLinkChars || !link.startsWith(QLatin1String("tolveramin:"), Qt::CaseInsensitive))
+        return std::nullopt;
+    return link;
+}
+
+bool InstanceChannel::sendLinkToRunning(const QString& link, int msecs)
+{
+    QLocalSocket socket;
+    socket.connectToServer(socketPath());
+    if (!socket.waitForConnected(msecs)) return false;
+    const int answerMsecs = std::max(msecs, kAnswerMsecs);
+    socket.write(linkLine(link));
+    if (!socket.waitForBytesWritten(answerMsecs)) return false;
+    if (!socket.waitForReadyRead(answerMsecs)) return false;
+    return socket.readLine(kMaxCommandBytes).trimmed() == "ok";
+}
+
 bool InstanceChannel::sendDubToRunning(const QString& input, const QString& output, int msecs)
 {
     QLocalSocket socket;
@@ -133,6 +162,15 @@ bool InstanceChannel::listen(QString* error)
                     socket->disconnectFromServer();
                     if (dub) emit dubRequested(dub->first, dub->second);
                     else Diagnostics::write(QStringLiteral("instance channel: a file dub line it cannot read"));
+                    return;
+                }
+                if (raw.startsWith("link ")) {
+                    const auto link = parseLink(raw);
+                    socket->write(link ? "ok\n" : "unknown\n");
+                    socket->flush();
+                    socket->disconnectFromServer();
+                    if (link) emit linkReceived(*link);
+                    else Diagnostics::write(QStringLiteral("instance channel: a link line it cannot read"));
                     return;
                 }
                 const QString line = QString::fromLatin1(raw.left(kMaxCommandBytes)).trimmed();

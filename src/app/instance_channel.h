@@ -11,7 +11,8 @@ namespace tolveramin {
 
 // The one running copy of the program per user answers commands from new launches over a
 // local socket in the private runtime folder: a second launch shows the running window
-// instead of opening another program, and "tolveramin --quit" ends it.
+// instead of opening another program, and "tolveramin --quit" ends it. A link of the program's
+// URL scheme given to a second launch (the e-mails' sign-in links) is handed over the same way.
 class InstanceChannel : public QObject {
     Q_OBJECT
 public:
@@ -30,6 +31,9 @@ public:
     // Hands a file dub (input and output, absolute paths) to a running copy; true when one
     // took it.
     static bool sendDubToRunning(const QString& input, const QString& output, int msecs = 2000);
+    // Hands a link of the program's URL scheme ("tolveramin://…") to a running copy; true when
+    // one took it.
+    static bool sendLinkToRunning(const QString& link, int msecs = 2000);
     // How long a copy that took the connection has to answer.
     static constexpr int kAnswerMsecs = 15000;
 
@@ -41,10 +45,16 @@ public:
     [[nodiscard]] static QByteArray dubLine(const QString& input, const QString& output);
     [[nodiscard]] static std::optional<std::pair<QString, QString>> parseDub(const QByteArray& line);
     [[nodiscard]] static QString word(Command command);
+    // The line of a link: "link", the link in base64 of its UTF-8. Only "tolveramin:" links
+    // of at most kMaxLinkChars are read back.
+    [[nodiscard]] static QByteArray linkLine(const QString& link);
+    [[nodiscard]] static std::optional<QString> parseLink(const QByteArray& line);
+    static constexpr qsizetype kMaxLinkChars = 8192;
 
 signals:
     void commandReceived(tolveramin::InstanceChannel::Command command);
     void dubRequested(const QString& input, const QString& output);
+    void linkReceived(const QString& link);
 
 private:
     QLocalServer* m_server = nullptr;

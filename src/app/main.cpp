@@ -17,6 +17,7 @@ Q_IMPORT_QML_PLUGIN(Tolveramin_DesignPlugin)
 Q_IMPORT_QML_PLUGIN(Tolveramin_MainPlugin)
 Q_IMPORT_QML_PLUGIN(Tolveramin_PreviewPlugin)
 Q_IMPORT_QML_PLUGIN(Tolveramin_JournalPlugin)
+Q_IMPORT_QML_PLUGIN(Tolveramin_AccountPlugin)
 
 using tolveramin::InstanceChannel;
 
@@ -51,12 +52,19 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "tolveramin: %s\n", "Дубляж файла передан запущенной программе.");
         return 0;
     }
+    // A link of our URL scheme (the desktop opens the program with the e-mail's sign-in link)
+    // goes to the copy that runs; a first launch takes it itself once its window is up.
+    QString link;
+    for (const QString& arg : args.mid(1))
+        if (arg.startsWith(QLatin1String("tolveramin:"), Qt::CaseInsensitive)) link = arg;
+    if (!link.isEmpty() && InstanceChannel::sendLinkToRunning(link, 500)) return 0;
     // A second launch brings the running window forward instead of starting another copy.
-    if (InstanceChannel::sendToRunning(InstanceChannel::Command::Show, 500)) return 0;
+    if (link.isEmpty() && InstanceChannel::sendToRunning(InstanceChannel::Command::Show, 500)) return 0;
 
     if (!app.start()) {
         std::fprintf(stderr, "tolveramin: %s\n", "Не удалось открыть окно программы.");
         return 1;
     }
+    if (!link.isEmpty()) app.openLink(link);
     return app.exec();
 }

@@ -361,6 +361,7 @@ bool TolveraminApp::start()
     connect(m_channel, &InstanceChannel::dubRequested, this, [this](const QString& input, const QString& output) {
         m_fileDub->start(DubFileRequest{input, output});
     });
+    connect(m_channel, &InstanceChannel::linkReceived, this, &TolveraminApp::openLink);
     connect(m_channel, &InstanceChannel::commandReceived, this, [this](InstanceChannel::Command c) {
         switch (c) {
         case InstanceChannel::Command::Show: showMain(); break;
@@ -421,6 +422,12 @@ bool TolveraminApp::start()
         LocalVoiceEngine::shared().runSelfCheck(
             UserDefaults::standard().stringValue(QStringLiteral("localQuality")).value_or(QStringLiteral("8bit")));
     return true;
+}
+
+void TolveraminApp::openLink(const QString& link)
+{
+    showMain();
+    if (m_account) m_account->signIn().open(link);
 }
 
 QObject* TolveraminApp::account() const { return m_account ? &m_account->store() : nullptr; }

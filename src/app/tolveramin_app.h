@@ -73,6 +73,9 @@ public:
 
     Q_INVOKABLE void showMain();
     Q_INVOKABLE void openAbout();
+    // A link of the program's URL scheme (an e-mail's sign-in link): the window comes forward
+    // and the account takes the link.
+    void openLink(const QString& link);
     Q_INVOKABLE void quitProgram();
 
 private:

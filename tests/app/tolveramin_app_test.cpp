@@ -290,6 +290,9 @@ TEST_F(TolveraminAppOwnDataTest, DamagedSettingsAndCharactersAreToldOnceInTheWin
 TEST_F(TolveraminAppOwnDataTest, SigtermQuitsAsTheMenuDoes)
 {
     ASSERT_FALSE(startAndWaitForTheWindow().isEmpty());
+    // No account service is configured here: the window opens straight to its content.
+    EXPECT_TRUE(testing::waitUntil([&] { return log().contains(QStringLiteral("account gate: content")); }, 10000));
+    EXPECT_FALSE(log().contains(QStringLiteral("account gate: sign-in card")));
     ::kill(pid_t(m_program.processId()), SIGTERM);
     ASSERT_TRUE(m_program.waitForFinished(10000)) << "SIGTERM did not end the program";
     EXPECT_EQ(m_program.exitStatus(), QProcess::NormalExit);

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import Tolveramin.Account
 import Tolveramin.Controls
 import Tolveramin.Design
 import Tolveramin.Main
@@ -11,6 +12,8 @@ RowLayout {
     id: header
     required property QtObject reader
     required property QtObject layout
+    // The application object (its account), when the program has one.
+    property QtObject app: null
     signal minimise()
     signal checkAll()
     signal about()
@@ -95,6 +98,7 @@ RowLayout {
                 text: L10n.tr("О программе")
                 onTriggered: header.about()
             }
+            AccountMenuItems { account: header.app ? header.app.account : null }
         }
     }
 

@@ -61,6 +61,7 @@ Item {
                 width: parent.width
                 reader: root.reader
                 layout: windowModel
+                app: root.app
                 onMinimise: gameMode.enter()
                 onCheckAll: checkSheet.open()
                 onAbout: if (root.app) root.app.openAbout()

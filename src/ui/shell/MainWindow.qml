@@ -1,10 +1,11 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import Tolveramin.Account
 import Tolveramin.Controls
 import Tolveramin.Main
 
-// The window "main": the program's menu and the main content view.
+// The window "main": the program's menu and, behind the sign-in gate, the main content view.
 ApplicationWindow {
     id: window
 
@@ -95,19 +96,29 @@ ApplicationWindow {
         onActivated: window.app.quitProgram()
     }
 
-    MainContent {
+    // The content only once the account lets the user in (at once without an account service).
+    AccountGate {
+        id: gate
+        // The window by a name the content does not have itself.
+        readonly property ApplicationWindow host: window
         anchors.fill: parent
-        reader: window.reader
-        settings: window.settings
-        clients: window.clients
-        live: window.live
-        voices: window.voices
-        journal: window.journal
-        captions: window.captions
-        credits: window.credits
-        fileDub: window.fileDub
-        app: window.app
-        window: window
+        account: window.app.account
+        signIn: window.app.accountSignIn
+        content: Component {
+            MainContent {
+                reader: gate.host.reader
+                settings: gate.host.settings
+                clients: gate.host.clients
+                live: gate.host.live
+                voices: gate.host.voices
+                journal: gate.host.journal
+                captions: gate.host.captions
+                credits: gate.host.credits
+                fileDub: gate.host.fileDub
+                app: gate.host.app
+                window: gate.host
+            }
+        }
     }
 
     FileNoticeBar {
