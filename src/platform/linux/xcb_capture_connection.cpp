@@ -12,6 +12,8 @@
 #include <sys/ipc.h>
 #include <sys/shm.h>
 
+#include <vector>
+
 #include <cstdlib>
 #include <cstring>
 
@@ -218,7 +220,7 @@ void XcbCaptureConnection::releaseSegment()
 }
 
 Result<QImage> XcbCaptureConnection::grab(std::optional<quint32> window, const QRect& region,
-                                          FrameStatus& status, const std::atomic<bool>* stop)
+                                          FrameStatus& status, const std::atomic<bool>* stop, QSize scaledTo)
 {
     status = FrameStatus::Complete;
     xcb_drawable_t drawable = m_root;
@@ -281,7 +283,9 @@ Result<QImage> XcbCaptureConnection::grab(std::optional<quint32> window, const Q
         drawable = *window;
     }
 
-    QImage image(r.size(), QImage::Format_RGB32);
+    const bool shrink = scaledTo.isValid() && !scaledTo.isEmpty() && scaledTo.width() <= r.width()
+                        && scaledTo.height() <= r.height() && scaledTo != r.size();
+    QImage image(shrink ? scaledTo : r.size(), QImage::Format_RGB32);
     const std::size_t bytes = std::size_t(r.width()) * std::size_t(r.height()) * 4;
     const std::uint8_t* source = nullptr;
     void* reply = nullptr;
@@ -308,7 +312,19 @@ Result<QImage> XcbCaptureConnection::grab(std::optional<quint32> window, const Q
     const std::uint8_t errorCode = error ? static_cast<xcb_generic_error_t*>(error)->error_code : 0;
     std::free(error);
 
-    if (source) {
+    if (source && shrink) {
+        // The pixel nearest each output pixel's centre; depth-24 pixels leave the fourth byte
+        // undefined, and Format_RGB32 wants it opaque.
+        const int width = r.width(), height = r.height(), outWidth = image.width(), outHeight = image.height();
+        std::vector<int> columns(static_cast<std::size_t>(outWidth));
+        for (int x = 0; x < outWidth; ++x) columns[std::size_t(x)] = int((std::int64_t(2 * x + 1) * width) / (2 * outWidth));
+        for (int y = 0; y < outHeight; ++y) {
+            const int row = int((std::int64_t(2 * y + 1) * height) / (2 * outHeight));
+            const auto* from = reinterpret_cast<const std::uint32_t*>(source + std::size_t(row) * width * 4);
+            auto* to = reinterpret_cast<std::uint32_t*>(image.scanLine(y));
+            for (int x = 0; x < outWidth; ++x) to[x] = from[columns[std::size_t(x)]] | 0xff000000u;
+        }
+    } else if (source) {
         // Depth-24 pixels leave the fourth byte undefined; Format_RGB32 wants it opaque.
         const int width = r.width();
         for (int y = 0; y < r.height(); ++y) {
