@@ -10,13 +10,17 @@
 #include "game_mode_session.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QMap>
 #include <QProcess>
 
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <cstdio>
 
 namespace tolveramin {
@@ -36,6 +40,24 @@ double cpuSeconds(qint64 pid)
     return double(f[11].toLongLong() + f[12].toLongLong()) / double(sysconf(_SC_CLK_TCK));
 }
 
+// CPU seconds so far of each thread of a process, summed by thread name.
+QMap<QString, double> threadSeconds(qint64 pid)
+{
+    QMap<QString, double> out;
+    const QDir tasks(QStringLiteral("/proc/%1/task").arg(pid));
+    for (const QString& tid : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile stat(tasks.filePath(tid) + QStringLiteral("/stat"));
+        if (!stat.open(QIODevice::ReadOnly)) continue;
+        const QByteArray text = stat.readAll();
+        const qsizetype open = text.indexOf('('), close = text.lastIndexOf(')');
+        const QList<QByteArray> f = text.mid(close + 2).split(' ');
+        if (open < 0 || f.size() < 13) continue;
+        out[QString::fromUtf8(text.mid(open + 1, close - open - 1))] +=
+            double(f[11].toLongLong() + f[12].toLongLong()) / double(sysconf(_SC_CLK_TCK));
+    }
+    return out;
+}
+
 double residentMegabytes(qint64 pid)
 {
     QFile status(QStringLiteral("/proc/%1/status").arg(pid));
@@ -45,13 +67,26 @@ double residentMegabytes(qint64 pid)
     return 0;
 }
 
-// The share of one core the program used over `seconds` from now.
+// The share of one core the program used over `seconds` from now; the threads that used
+// most are printed, to show where it goes.
 double corePercent(const GameModeSession& session, int seconds)
 {
     const auto start = std::chrono::steady_clock::now();
     const double before = cpuSeconds(session.programPid());
+    const QMap<QString, double> threadsBefore = threadSeconds(session.programPid());
     GameModeSession::pause(seconds * 1000);
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const QMap<QString, double> threadsAfter = threadSeconds(session.programPid());
+    QList<std::pair<double, QString>> used;
+    for (auto it = threadsAfter.begin(); it != threadsAfter.end(); ++it)
+        used.push_back({100.0 * (it.value() - threadsBefore.value(it.key())) / wall, it.key()});
+    std::sort(used.begin(), used.end(), std::greater<>());
+    QString top;
+    for (qsizetype i = 0; i < std::min<qsizetype>(used.size(), 6) && used[i].first >= 0.05; ++i)
+        top += QStringLiteral("%1%2 %3 %").arg(top.isEmpty() ? QString() : QStringLiteral(", "), used[i].second).arg(used[i].first, 0, 'f', 2);
+    double load[3] = {0, 0, 0};
+    (void)getloadavg(load, 3);
+    std::printf("  threads: %s (load average %.1f)\n", qPrintable(top), load[0]);
     return 100.0 * (cpuSeconds(session.programPid()) - before) / wall;
 }
 

@@ -49,6 +49,7 @@ QStringList ScanLoop::recognitionLanguages(const ReadingSettings& settings)
 
 void ScanLoop::resetForStart()
 {
+    m_lastFrame = m_clock.now();
     m_lastSignature.reset();
     m_lastCandidate.clear();
 }
@@ -202,13 +203,16 @@ QCoro::Task<ScanLoop::StepEnd> ScanLoop::stepBody(quint64 generation)
 
     // 6. The newest frame; else the one whose recognition was given up, once that ended.
     std::optional<QImage> frame = m_stream.nextFrame();
-    if (frame) m_retryFrame.reset();
+    if (frame) {
+        m_retryFrame.reset();
+        m_lastFrame = m_clock.now();
+    }
     else if (m_retryFrame && !m_ocrBusy) frame = std::exchange(m_retryFrame, std::nullopt);
     if (!frame) {
         // A still picture sends no new frames: its text is as it was.
         if (m_lastSignature)
             repeatLastText(recognitionInterval(m_settings.videoMode(), m_thermal && m_thermal->runsHot(), m_sameOCRCount));
-        co_await wait(kNoFrameWait);
+        co_await wait(secondsBetween(m_lastFrame, m_clock.now()) > kStillAfterSeconds ? kStillNoFrameWait : kNoFrameWait);
         co_return stale(alive, generation) ? StepEnd::Cancelled : StepEnd::NoFrame;
     }
 

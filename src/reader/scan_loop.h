@@ -52,6 +52,10 @@ public:
     static constexpr double kNotReadyWait = 0.2;
     static constexpr double kStreamFailedWait = 1.0;
     static constexpr double kNoFrameWait = 0.015;
+    // Once no frame has come for a second (a still picture: the stream sends nothing new),
+    // the loop looks less often; the stream itself delivers at most every 0.1 s.
+    static constexpr double kStillAfterSeconds = 1.0;
+    static constexpr double kStillNoFrameWait = 0.05;
     static constexpr double kEmptyWait = 0.012;
     static constexpr double kUnchangedWait = 0.008;
     static constexpr double kTooEarlyWait = 0.02;
@@ -144,6 +148,7 @@ private:
     SteadyTime m_lastPrepare = kDistantPast;
     bool m_clientWindowLost = false;
     SteadyTime m_lastPreview = kDistantPast;
+    SteadyTime m_lastFrame = kDistantPast;  // when the stream last handed out a frame
     SteadyTime m_lastPitchShown = kDistantPast;
     std::optional<Fingerprint> m_lastSignature;
     QString m_lastCandidate;

@@ -18,6 +18,8 @@ namespace {
 
 const QString kReadingPrefix = QStringLiteral("Читаю субтитры: ");
 const QString kStalledStatus = QStringLiteral("Захват экрана не отдаёт кадры. Нажмите «Починить захват».");
+const QString kSilentStatus =
+    QStringLiteral("Картинка не приходит — читать нечего. Нажмите «Починить захват» или выберите другой источник.");
 constexpr double kVisibilitySettleSeconds = 0.3;
 constexpr double kClientSoundSettleSeconds = 8.0;
 
@@ -88,7 +90,13 @@ void SubtitleReader::Reading::checkCaptureHealth()
         m_probingCapture = true;
         probeCapture();
     }
-    if (actions.framesBack) {
+    if (actions.silentSeconds && m_hub.m_isRunning && !m_hub.m_streamStalled) {
+        // Not even an unchanged picture comes: the status must not go on saying it reads.
+        setStreamStalled(true);
+        m_hub.setStatus(kSilentStatus);
+        Diagnostics::write(QStringLiteral("capture: no sign of life for %1s — told the user").arg(*actions.silentSeconds));
+    }
+    if ((actions.framesBack || actions.silenceOver) && m_hub.m_streamStalled) {
         setStreamStalled(false);
         m_hub.setStatus(kReadingPrefix + m_hub.selectedSource().label());
         Diagnostics::write(QStringLiteral("capture: frames are back"));

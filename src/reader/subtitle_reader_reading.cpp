@@ -220,7 +220,7 @@ void SubtitleReader::Reading::start()
     }
     setAutoPaused(std::nullopt);
     setStreamStalled(false);
-    m_health.setLastStreamRestart(m_hub.m_clock.now());
+    m_health.reset(m_hub.m_clock.now());
     if (m_live) m_live->motion().reset();
 
     const QString label = m_hub.selectedSource().label();

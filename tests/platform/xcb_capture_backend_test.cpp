@@ -194,6 +194,18 @@ TEST_P(XcbListingTest, StreamDeliversExactlyTheRegionAtMostTenTimesASecond)
         return sink.frames().size() > before + 1 && last && last->image.size() == QSize(50, 25);
     }, 10000));
     EXPECT_TRUE(allPixels(sink.lastComplete()->image, QRect(0, 0, 50, 25), 0xffff00));
+    // Shrunk to half: the box keeps its place, the background its border.
+    ASSERT_TRUE((*stream)->update({QRect(90, 290, 220, 70), QSize(110, 35), 0.1, {}}));
+    ASSERT_TRUE(waitUntil([&] {
+        const auto last = sink.lastComplete();
+        return last && last->image.size() == QSize(110, 35);
+    }, 10000));
+    const QImage half = sink.lastComplete()->image;
+    EXPECT_TRUE(allPixels(half, QRect(6, 6, 98, 23), 0xffff00));
+    EXPECT_TRUE(allPixels(half, QRect(0, 0, 110, 4), 0x202020));
+    EXPECT_TRUE(allPixels(half, QRect(0, 31, 110, 4), 0x202020));
+    EXPECT_TRUE(allPixels(half, QRect(0, 0, 4, 35), 0x202020));
+    EXPECT_TRUE(allPixels(half, QRect(106, 0, 4, 35), 0x202020));
     EXPECT_FALSE(sink.stopped());
 }
 

@@ -11,6 +11,10 @@
 #include <QPainter>
 #include <QTemporaryDir>
 
+#include <cmath>
+#include <functional>
+#include <vector>
+
 #include "support/qt_print.h"
 
 #include <gtest/gtest.h>
@@ -185,6 +189,66 @@ TEST(StreamHealthWatchRules, ProbeAndRestartRules)
     a = watch.check(Health{70, 0.1}, true, false);
     EXPECT_TRUE(a.framesBack);
     EXPECT_FALSE(a.restartStream);
+}
+
+// Silence is what the stream gives across its restarts; an unchanged picture (idle frames,
+// each a sign of life) is never silence.
+TEST(StreamHealthWatchRules, ASilenceAcrossRestartsIsToldOnceAndEndsAtAFreshSignOfLife)
+{
+    using Health = SubtitleStream::Health;
+    struct Case {
+        const char* name;
+        // What the stream's health says `t` seconds after reading started, checked every 0.5 s.
+        std::function<Health(double t)> health;
+        std::optional<double> toldAt;  // none: never told within a minute
+    };
+    const std::vector<Case> cases = {
+        // Nothing ever comes; the stream is restarted every 15 s and starts counting again.
+        {"no frame ever", [](double t) { return Health{std::fmod(t, 16.0), std::nullopt}; }, 30.5},
+        // Idle frames of an unchanged screen every 0.1 s.
+        {"unchanged picture", [](double t) { return Health{t, 0.05}; }, std::nullopt},
+        // Frames for 10 s, then none: restarts at 18 s and 38 s reset what the stream knows.
+        {"frames stop",
+         [](double t) {
+             if (t < 10) return Health{t, 0.05};
+             if (t < 18) return Health{t, t - 10};
+             return Health{std::fmod(t - 18, 20.0), std::nullopt};
+         },
+         40.5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeClock clock;
+        StreamHealthWatch watch(clock);
+        watch.reset(clock.now());
+        std::optional<double> told;
+        int tellings = 0;
+        for (double t = 0; t <= 60; t += 0.5) {
+            const StreamHealthWatch::Actions a = watch.check(c.health(t), false, true);
+            if (a.silentSeconds) {
+                ++tellings;
+                if (!told) told = t;
+            }
+            EXPECT_FALSE(a.silenceOver);
+            clock.advance(0.5);
+        }
+        EXPECT_EQ(told, c.toldAt);
+        EXPECT_LE(tellings, 1);
+    }
+
+    // Told, then a frame: the silence is over; a check long after the last one (reading was
+    // paused) measures afresh instead of counting the pause as silence.
+    FakeClock clock;
+    StreamHealthWatch watch(clock);
+    watch.reset(clock.now());
+    for (int i = 0; i <= 62; ++i, clock.advance(0.5)) (void)watch.check(Health{1, std::nullopt}, false, true);
+    StreamHealthWatch::Actions a = watch.check(Health{2, 0.1}, true, false);
+    EXPECT_TRUE(a.silenceOver);
+    EXPECT_TRUE(a.framesBack);
+    clock.advance(40);
+    EXPECT_FALSE(watch.check(Health{1, std::nullopt}, false, true).silentSeconds);
+    // An old sign of life is no end of a told stall.
+    EXPECT_FALSE(watch.check(Health{40, 12}, true, true).framesBack);
 }
 
 }  // namespace

@@ -204,6 +204,38 @@ TEST_F(ScanLoopTest, AStillPictureKeepsItsTextGoingToLineAssemblyWithoutRecognit
     EXPECT_LT(elapsed, 3 * (0.2 + ScanLoop::kNoFrameWait) + ScanLoop::kNoFrameWait);
 }
 
+// A still picture: after a second without a new frame the loop looks less often, and the next
+// frame brings the quick look back; the pause and the still preview are still seen to.
+TEST_F(ScanLoopTest, ALongStillPictureIsLookedAtLessOftenUntilAFrameComes)
+{
+    m_zones.text = QStringLiteral("Стоит на месте");
+    m_host.live = false;
+    show(zoneFrame(3));
+    ASSERT_EQ(step(), End::Recognised);
+    const SteadyTime began = m_clock.now();
+    QList<double> firstSecond, later;
+    while (secondsBetween(began, m_clock.now()) < 3) {
+        const qsizetype before = m_sleeper.waits.size();
+        const bool early = secondsBetween(began, m_clock.now()) < ScanLoop::kStillAfterSeconds - 0.1;
+        if (step() != End::NoFrame) continue;
+        (early ? firstSecond : later) << m_sleeper.waits.mid(before).last();
+    }
+    ASSERT_FALSE(firstSecond.isEmpty());
+    ASSERT_FALSE(later.isEmpty());
+    EXPECT_EQ(firstSecond, QList<double>(firstSecond.size(), ScanLoop::kNoFrameWait));
+    EXPECT_EQ(later.last(), ScanLoop::kStillNoFrameWait);
+    EXPECT_GE(m_host.stills, 1) << "the still preview is refreshed meanwhile";
+    m_host.pauseReason = QStringLiteral("игра на паузе");
+    EXPECT_EQ(step(), End::Paused);
+    m_host.pauseReason.reset();
+
+    show(zoneFrame(4));
+    EXPECT_NE(step(), End::NoFrame);
+    m_sleeper.waits.clear();
+    ASSERT_TRUE(stepUntil(End::NoFrame));
+    EXPECT_EQ(m_sleeper.waits.last(), ScanLoop::kNoFrameWait);
+}
+
 TEST_F(ScanLoopTest, AFrameWhoseRecognitionWasGivenUpIsRecognisedOnceTheSlowTaskEnded)
 {
     m_zones.hold = true;

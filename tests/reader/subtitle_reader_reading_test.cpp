@@ -467,6 +467,38 @@ TEST_F(SubtitleReaderReadingTest, AMinimisedClientWindowPausesReadingUntilItIsSh
     EXPECT_NE(reader().autoPaused(), reason);
 }
 
+// The whole screen read while its stream gives nothing at all, not even the idle frames of an
+// unchanged picture: after half a minute the stage's stall panel and the status say so, and
+// the first frame takes both back. An unchanged screen is never taken for that.
+TEST_F(SubtitleReaderReadingTest, AWholeScreenThatGivesNoFramesIsToldButAnUnchangedOneIsNot)
+{
+    const QString silent = QStringLiteral(
+        "Картинка не приходит — читать нечего. Нажмите «Починить захват» или выберите другой источник.");
+    for (const bool unchanged : {true, false}) {
+        SCOPED_TRACE(unchanged ? "unchanged screen" : "silent stream");
+        m_reader.reset();
+        select(QStringLiteral("screen"));
+        reader().start();
+        const QString reading = reader().status();
+        ASSERT_TRUE(reading.startsWith(QStringLiteral("Читаю субтитры: "))) << reading.toStdString();
+        for (int i = 0; i < 90; ++i) {
+            if (unchanged && !subtitleStreams().isEmpty() && subtitleStreams().last().running)
+                subtitleStreams().last().sink->frameArrived(FrameStatus::Idle, QImage());
+            step();
+            m_clock.advance(0.5);
+        }
+        EXPECT_EQ(reader().captureStalled(), !unchanged);
+        EXPECT_EQ(reader().status(), unchanged ? reading : silent);
+        if (unchanged) continue;
+        // A frame comes back.
+        subtitleStreams().last().sink->frameArrived(FrameStatus::Idle, QImage());
+        step();
+        EXPECT_FALSE(reader().captureStalled());
+        EXPECT_EQ(reader().status(), reading);
+        reader().stop();
+    }
+}
+
 TEST_F(SubtitleReaderReadingTest, RelaunchQuitsOnlyOnceTheNewInstanceStarted)
 {
     m_fakes.instanceStarts = false;

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <chrono>
 
 namespace tolveramin {
 
@@ -26,6 +27,9 @@ constexpr std::size_t kFrameBytes = sizeof(float) * kChannels;
 // routed sound stays in step with the picture, long enough not to break up on a busy machine.
 constexpr std::uint32_t kFragmentBytes = std::uint32_t(kRate / 100) * kFrameBytes;
 constexpr std::uint32_t kPlaybackBytes = 4 * kFragmentBytes;
+// The tap only listens (voice pitch, loudness, heard speech): 40 ms blocks wake the sound
+// thread a quarter as often and are still far finer than anything that reads them.
+constexpr std::uint32_t kTapFragmentBytes = 4 * kFragmentBytes;
 
 const QString kNoAudioText = QStringLiteral("У приложения ещё нет звука — подключись к PS5 и нажми «Начать» снова.");
 
@@ -189,12 +193,37 @@ struct PulseAudioRouter::Core {
         return name;
     }
 
+    // The application's process tree, read again from /proc only when a stream of a process
+    // not seen before plays, the application is another one, or the last reading is 2 s old:
+    // the volume is set every few milliseconds while it moves, and reading every process's
+    // stat file each time would cost more than all the rest of reading.
+    QSet<qint64> processTree(qint64 pid, const QList<SinkInput>& inputs)
+    {
+        const auto now = std::chrono::steady_clock::now();
+        bool fresh = treeOf == pid && now - treeReadAt < std::chrono::seconds(2);
+        for (const SinkInput& input : inputs)
+            if (input.info.pid > 0 && !tree.contains(input.info.pid) && !outsiders.contains(input.info.pid)) fresh = false;
+        if (!fresh) {
+            tree = ProcProcessTree::selfAndDescendants(pid, options.procRoot);
+            treeOf = pid;
+            treeReadAt = now;
+            outsiders.clear();
+            for (const SinkInput& input : inputs)
+                if (input.info.pid > 0 && !tree.contains(input.info.pid)) outsiders.insert(input.info.pid);
+        }
+        return tree;
+    }
+    QSet<qint64> tree;
+    QSet<qint64> outsiders;  // players seen at the last reading that are not in the tree
+    qint64 treeOf = 0;
+    std::chrono::steady_clock::time_point treeReadAt{};
+
     // Lock held.
     Result<QList<SinkInput>> applicationInputs(PulseContext& c, const AudioApplication& app)
     {
         Result<QList<SinkInput>> all = listInputs(c);
         if (!all) return all.failure();
-        const QSet<qint64> tree = ProcProcessTree::selfAndDescendants(app.pid, options.procRoot);
+        const QSet<qint64> tree = processTree(app.pid, all.value());
         QList<SinkInput> mine;
         for (const SinkInput& input : all.value())
             if (streamBelongsTo(input.info, app, tree)) mine.push_back(input);
@@ -632,7 +661,7 @@ public:
         if (!m_record) return pulse.failure(QStringLiteral("new stream"), FailureKind::Io);
         pa_stream_set_monitor_stream(m_record, first.info.index);
         pa_stream_set_read_callback(m_record, &PulseTap::onRead, this);
-        pa_buffer_attr attr{std::uint32_t(-1), 0, 0, 0, kFragmentBytes};
+        pa_buffer_attr attr{std::uint32_t(-1), 0, 0, 0, kTapFragmentBytes};
         const QByteArray monitor = (first.info.sinkName + QStringLiteral(".monitor")).toUtf8();
         if (pa_stream_connect_record(m_record, monitor.constData(), &attr, PA_STREAM_ADJUST_LATENCY) < 0
             || !awaitStream(pulse, m_record))

@@ -272,7 +272,11 @@ void runStream(const std::shared_ptr<StreamState>& state)
             grabRegion = displayRegion(state->target, region, x->screenSize());
         }
         FrameStatus status = FrameStatus::Complete;
-        Result<QImage> frame = x->grab(window, grabRegion, status, &state->stop);
+        // A window's frames are taken down to the wanted size as they are read; a display's
+        // are blacked out first, at full size.
+        Result<QImage> frame = atoms ? x->grab(window, grabRegion, status, &state->stop)
+                                     : x->grab(window, grabRegion, status, &state->stop, settings.outputSize,
+                                               previous.isNull() ? nullptr : &previous);
         if (state->stop.load(std::memory_order_acquire)) break;
         if (!frame) {
             const FailureKind kind = frame.failure().kind;

@@ -12,6 +12,8 @@
 #include <sys/ipc.h>
 #include <sys/shm.h>
 
+#include <vector>
+
 #include <cstdlib>
 #include <cstring>
 
@@ -218,7 +220,8 @@ void XcbCaptureConnection::releaseSegment()
 }
 
 Result<QImage> XcbCaptureConnection::grab(std::optional<quint32> window, const QRect& region,
-                                          FrameStatus& status, const std::atomic<bool>* stop)
+                                          FrameStatus& status, const std::atomic<bool>* stop, QSize scaledTo,
+                                          const QImage* same)
 {
     status = FrameStatus::Complete;
     xcb_drawable_t drawable = m_root;
@@ -281,7 +284,9 @@ Result<QImage> XcbCaptureConnection::grab(std::optional<quint32> window, const Q
         drawable = *window;
     }
 
-    QImage image(r.size(), QImage::Format_RGB32);
+    const bool shrink = scaledTo.isValid() && !scaledTo.isEmpty() && scaledTo.width() <= r.width()
+                        && scaledTo.height() <= r.height() && scaledTo != r.size();
+    const QSize outSize = shrink ? scaledTo : r.size();
     const std::size_t bytes = std::size_t(r.width()) * std::size_t(r.height()) * 4;
     const std::uint8_t* source = nullptr;
     void* reply = nullptr;
@@ -308,13 +313,40 @@ Result<QImage> XcbCaptureConnection::grab(std::optional<quint32> window, const Q
     const std::uint8_t errorCode = error ? static_cast<xcb_generic_error_t*>(error)->error_code : 0;
     std::free(error);
 
+    QImage image;
     if (source) {
-        // Depth-24 pixels leave the fourth byte undefined; Format_RGB32 wants it opaque.
-        const int width = r.width();
-        for (int y = 0; y < r.height(); ++y) {
-            const auto* from = reinterpret_cast<const std::uint32_t*>(source + std::size_t(y) * width * 4);
-            auto* to = reinterpret_cast<std::uint32_t*>(image.scanLine(y));
-            for (int x = 0; x < width; ++x) to[x] = from[x] | 0xff000000u;
+        // Each output pixel is the source pixel nearest its centre (all of them when not
+        // shrinking); depth-24 pixels leave the fourth byte undefined, and Format_RGB32 wants
+        // it opaque.
+        const int width = r.width(), height = r.height(), outWidth = outSize.width(), outHeight = outSize.height();
+        std::vector<int> columns;
+        if (shrink) {
+            columns.resize(std::size_t(outWidth));
+            for (int x = 0; x < outWidth; ++x) columns[std::size_t(x)] = int((std::int64_t(2 * x + 1) * width) / (2 * outWidth));
+        }
+        auto readRow = [&](int y, std::uint32_t* to) {
+            const int row = shrink ? int((std::int64_t(2 * y + 1) * height) / (2 * outHeight)) : y;
+            const auto* from = reinterpret_cast<const std::uint32_t*>(source + std::size_t(row) * width * 4);
+            if (shrink) {
+                for (int x = 0; x < outWidth; ++x) to[x] = from[columns[std::size_t(x)]] | 0xff000000u;
+            } else {
+                for (int x = 0; x < outWidth; ++x) to[x] = from[x] | 0xff000000u;
+            }
+        };
+        // The same picture as last time is handed back as it was: no new image is made.
+        bool unchanged = same && same->size() == outSize && same->format() == QImage::Format_RGB32;
+        if (unchanged) {
+            std::vector<std::uint32_t> line(static_cast<std::size_t>(outWidth));
+            for (int y = 0; y < outHeight && unchanged; ++y) {
+                readRow(y, line.data());
+                unchanged = std::memcmp(line.data(), same->constScanLine(y), std::size_t(outWidth) * 4) == 0;
+            }
+        }
+        if (unchanged) {
+            image = *same;
+        } else {
+            image = QImage(outSize, QImage::Format_RGB32);
+            for (int y = 0; y < outHeight; ++y) readRow(y, reinterpret_cast<std::uint32_t*>(image.scanLine(y)));
         }
     }
     std::free(reply);

@@ -52,9 +52,11 @@ public:
     // One picture of a region of a window (through its Composite pixmap) or of the root
     // window (`window` none). `region` in pixels of the drawable, clipped to it; an empty
     // region means all of it. `status` becomes Idle, with a null image, when the window is
-    // not viewable or the region is empty.
+    // not viewable or the region is empty. With a smaller `scaledTo` the picture is taken
+    // down to that size as it is read (nearest pixel), never held at full size. When the
+    // picture equals `same`, `same` itself is returned (no new image is made).
     Result<QImage> grab(std::optional<quint32> window, const QRect& region, FrameStatus& status,
-                        const std::atomic<bool>* stop = nullptr);
+                        const std::atomic<bool>* stop = nullptr, QSize scaledTo = {}, const QImage* same = nullptr);
 
     // Throws away queued events and errors of unchecked requests, so they do not pile up.
     void drainEvents();
