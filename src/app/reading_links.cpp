@@ -24,6 +24,7 @@ DubLanguage VoiceReadingSettings::dubLanguage() const { return m_settings.dubLan
 bool VoiceReadingSettings::videoMode() const { return m_video.mode() == AppMode::Video; }
 bool VoiceReadingSettings::videoSpeechMethod() const { return m_video.method() == VideoMethod::Speech; }
 QString VoiceReadingSettings::gameSubtitles() const { return m_video.gameSubtitles(); }
+bool VoiceReadingSettings::recordDub() const { return m_video.recordDub(); }
 
 std::optional<QString> VoiceReadingSettings::videoRecognitionLanguage() const
 {

@@ -33,6 +33,7 @@ public:
     [[nodiscard]] DubLanguage dubLanguage() const override;
     [[nodiscard]] QString gameSubtitles() const override;
     [[nodiscard]] std::optional<QString> videoRecognitionLanguage() const override;
+    [[nodiscard]] bool recordDub() const override;
 
 private:
     const VoiceSettings& m_settings;

@@ -37,6 +37,8 @@ public:
     [[nodiscard]] virtual QString gameSubtitles() const = 0;
     // The recognition code ("en-US"…) of the video's source language; none while it is "auto".
     [[nodiscard]] virtual std::optional<QString> videoRecognitionLanguage() const = 0;
+    // Every start of video reading records the voiced track for saving afterwards.
+    [[nodiscard]] virtual bool recordDub() const = 0;
 };
 
 // Settings held as plain values: the defaults of the voice settings until the application
@@ -58,6 +60,7 @@ public:
     DubLanguage dub = DubLanguage::Russian;
     QString subtitles = QStringLiteral("auto");
     std::optional<QString> videoLanguage;
+    bool recordDubOn = false;
 
     [[nodiscard]] bool videoMode() const override { return video; }
     [[nodiscard]] bool videoSpeechMethod() const override { return videoSpeech; }
@@ -74,6 +77,7 @@ public:
     [[nodiscard]] DubLanguage dubLanguage() const override { return dub; }
     [[nodiscard]] QString gameSubtitles() const override { return subtitles; }
     [[nodiscard]] std::optional<QString> videoRecognitionLanguage() const override { return videoLanguage; }
+    [[nodiscard]] bool recordDub() const override { return recordDubOn; }
 };
 
 }  // namespace tolveramin

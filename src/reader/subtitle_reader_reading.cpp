@@ -262,7 +262,10 @@ QCoro::Task<void> SubtitleReader::Reading::runStart(quint64 generation)
         // The video's captions are read off the picture as a game's are.
         if (!m_settings->videoSpeechMethod()) startScanLoop();
         // The voiced track of this video, saved from the video panel afterwards.
-        if (m_services.dubRecorder) m_services.dubRecorder->start();
+        if (m_services.dubRecorder && m_settings->recordDub()) {
+            m_services.dubRecorder->start();
+            Diagnostics::write(QStringLiteral("dub recording started"));
+        }
         co_return;
     }
 

@@ -659,5 +659,25 @@ TEST_F(SubtitleReaderReadingTest, TheSubtitleMethodOfVideoModeRunsTheScanLoop)
     reader().stop();
 }
 
+// The voiced track is recorded only when the video settings ask for it, from every start.
+TEST_F(SubtitleReaderReadingTest, AVideoStartRecordsTheDubOnlyWhenAskedTo)
+{
+    m_fakes.settings.video = true;
+    select(QStringLiteral("21"));
+    reader().start();
+    ASSERT_TRUE(reader().isRunning());
+    EXPECT_FALSE(m_fakes.log.has(QStringLiteral("dub.start")));
+    reader().stop();
+
+    m_fakes.settings.recordDubOn = true;
+    for (int run = 0; run < 2; ++run) {
+        m_fakes.log.calls.clear();
+        reader().start();
+        ASSERT_TRUE(reader().isRunning());
+        EXPECT_TRUE(m_fakes.log.has(QStringLiteral("dub.start"))) << "run " << run;
+        reader().stop();
+    }
+}
+
 }  // namespace
 }  // namespace tolveramin

@@ -350,5 +350,21 @@ TEST_F(VideoPhraseVoicingTest, WithSeparateVoicesTheSpeakerIsNamedAndSpeaksWithI
                                            : voice.settings.voiceID(Gender::Male));
 }
 
+// A caption may show before its speaker is heard: voicing waits up to half a second past the
+// caption's start for a pitch to tell the voice by; heard speech needs no wait.
+TEST_F(VideoPhraseVoicingTest, ACaptionWaitsBrieflyForItsSpeakersVoice)
+{
+    const SteadyTime before = clock.now();
+    voicing().phrase(phrase(QStringLiteral("Hello."), 0, 1.5));
+    ASSERT_EQ(speech.lines.size(), 1);
+    EXPECT_NEAR(secondsBetween(before, clock.now()), VideoPhraseVoicing::kVoiceWaitSeconds, 0.11);
+
+    video.setMethodText(QStringLiteral("speech"));
+    const SteadyTime heardAt = clock.now();
+    voicing().phrase(phrase(QStringLiteral("Again."), secondsBetween(startedAt, heardAt), 1.0));
+    ASSERT_EQ(speech.lines.size(), 2);
+    EXPECT_EQ(clock.now(), heardAt);
+}
+
 }  // namespace
 }  // namespace tolveramin
