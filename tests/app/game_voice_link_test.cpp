@@ -10,6 +10,7 @@
 #include "reader/game_audio_ducker.h"
 #include "speakers/character_library.h"
 #include "speakers/voice_pitch_monitor.h"
+#include "video/game_audio_route.h"
 #include "support/wait.h"
 
 #include <QFile>
@@ -93,6 +94,34 @@ TEST_F(GameVoiceLinkTest, TheTappedSoundOfTheGameGivesTheVoicePitch)
     QCoro::waitFor(m_voices->stop());
     EXPECT_FALSE(m_voices->listensItself());
     EXPECT_TRUE(m_voices->monitor().readings().empty()) << "a stop forgets what was heard";
+}
+
+TEST_F(GameVoiceLinkTest, TheGamesSoundIsKeptOnceWhileReadingRuns)
+{
+    GameAudioRoute route(m_clock);
+    m_voices->setRoute(&route);
+    m_capture.setPitch(m_voices.get(), m_voices->listener(), [this] { return m_detection; });
+    m_router.playing = {kGamePid};
+    m_voices->setRouteRecording(true);
+    ASSERT_TRUE(await(m_capture.start(SoundTarget{kGamePid, 7u})));
+    ASSERT_TRUE(m_voices->listensItself());
+    const double rate = m_router.format.sampleRate;
+    // The monitor's own copy is kept while the ducker has delivered nothing.
+    const std::vector<float> second = stereoVoice(1.0, 220, rate);
+    m_router.lastTap->play(second);
+    ASSERT_TRUE(testing::waitUntil([&] { return route.ring().size() >= 16000 - 16; }, 5000));
+    EXPECT_FALSE(route.tap());
+    // Once the ducker delivers, its copy is kept.
+    for (std::size_t at = 0; at < second.size(); at += 1024) {
+        const auto end = second.begin() + std::ptrdiff_t(std::min(second.size(), at + 1024));
+        (void)m_router.lastRoute->play(std::vector<float>(second.begin() + std::ptrdiff_t(at), end));
+    }
+    ASSERT_TRUE(testing::waitUntil([&] { return route.ring().size() >= 32000 - 64; }, 5000));
+    EXPECT_TRUE(route.tap()) << "the monitor's copy is no longer kept beside it";
+    // The end of reading: the next run starts from the monitor's copy again.
+    m_voices->setRouteRecording(false);
+    EXPECT_FALSE(route.tap());
+    m_ducker.stop();
 }
 
 TEST_F(GameVoiceLinkTest, WithoutVoiceDetectionNothingListens)

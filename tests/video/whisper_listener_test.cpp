@@ -67,6 +67,7 @@ protected:
                     co_await QCoro::sleepFor(std::chrono::milliseconds(100));
                     --m_inFlight;
                 }
+                while (m_held) co_await QCoro::sleepFor(std::chrono::milliseconds(5));
                 Result<LocalTranscript> answer = m_answers.front();
                 m_answers.pop_front();
                 co_return answer;
@@ -116,6 +117,7 @@ protected:
     bool m_hasModel = true;
     bool m_slow = false;  // answers come after a turn of the event loop's timers
     int m_inFlight = 0;
+    bool m_held = false;  // answers wait until the test lets them go
     std::vector<Call> m_calls;
     std::deque<Result<LocalTranscript>> m_answers;
     std::unique_ptr<WhisperListener> m_listener;
@@ -216,6 +218,29 @@ TEST_F(WhisperListenerTest, SoundOutsideAListeningRunIsNotHeard)
     play(Track().silence(0.5).speech(1).silence(1));
     ASSERT_TRUE(waitForPhrases(1));
     EXPECT_EQ(phrases()[0].text, "again");
+}
+
+TEST_F(WhisperListenerTest, WhenRecognitionFallsBehindTheEightNewestPiecesWait)
+{
+    makeListener();
+    for (int i = 1; i <= 13; ++i) m_answers.push_back(LocalTranscript{QStringLiteral("piece %1").arg(i), "en"});
+    ASSERT_TRUE(testing::runTask(m_listener->start("en")).ok());
+    m_held = true;
+    Track track;
+    for (int i = 0; i < 13; ++i) track.silence(0.5).speech(0.5);
+    track.silence(1);
+    play(track);
+    settle();
+    // The first piece is with the model; of the twelve behind it the oldest four were dropped.
+    m_held = false;
+    ASSERT_TRUE(waitForPhrases(9));
+    settle();
+    const auto heard = phrases();
+    ASSERT_EQ(heard.size(), 9u);
+    EXPECT_EQ(m_calls.size(), 10u);
+    EXPECT_NEAR(heard[0].start, 0.3, 0.2);
+    EXPECT_NEAR(heard[1].start, 5 * 1.0 + 0.3, 0.2);
+    EXPECT_NEAR(heard[8].start, 12 * 1.0 + 0.3, 0.2);
 }
 
 TEST_F(WhisperListenerTest, ReleasedOnTheSoundsThreadDuringRecognitionItGoesQuietly)
