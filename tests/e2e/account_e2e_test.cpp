@@ -271,11 +271,15 @@ TEST(AccountEndToEnd, TheCardComesFirstSignsInByKeyboardAndALinkFromASecondLaunc
     // Signed out elsewhere (the keyring emptied): the card again. A password-reset link opened
     // by the desktop starts a second copy, which hands the link over and ends; the running
     // card turns to the new password.
+    // This time in Ukrainian.
     ASSERT_TRUE(keyring.remove(AccountVault::kService, AccountVault::kAccount).ok());
+    UserDefaults(program.defaultsPath()).setString(u"uiLanguage"_s, u"uk"_s);
     mark = program.diagnostics().size();
     program.start();
     ASSERT_TRUE(gateShows(mark, u"sign-in card"_s)) << program.log().toStdString();
     window = mainWindow();
+    waitUntil([] { return false; }, 800);  // the window's first frames
+    screenshot(window, u"sign-in-uk"_s);
     const QJsonObject tokens = service.issueSession(id);
     const QString link = u"tolveramin://auth#access_token=%1&refresh_token=%2&expires_in=3600&type=recovery"_s.arg(
         tokens.value(u"access_token"_s).toString(), tokens.value(u"refresh_token"_s).toString());
@@ -285,7 +289,7 @@ TEST(AccountEndToEnd, TheCardComesFirstSignsInByKeyboardAndALinkFromASecondLaunc
     EXPECT_TRUE(waitUntil([&] { return program.diagnostics().mid(mark).contains(u"sign-in card: mode newPassword"_s); }, 5000))
         << program.diagnostics().mid(mark).toStdString();
     waitUntil([] { return false; }, 800);
-    screenshot(window, u"new-password-from-link"_s);
+    screenshot(window, u"new-password-from-link-uk"_s);
     typeKeys(window, {u"secret-2"_s, u"<Return>"_s});
     ASSERT_TRUE(gateShows(mark, u"content"_s)) << program.diagnostics().mid(mark).toStdString();
     ASSERT_TRUE(program.quit());
