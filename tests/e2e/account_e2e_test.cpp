@@ -73,11 +73,11 @@ public:
         return second.exitCode();
     }
 
-    void start()
+    void start(const QStringList& args = {})
     {
         m_process.setProcessEnvironment(m_env);
         m_process.setProcessChannelMode(QProcess::MergedChannels);
-        m_process.start(binary("tolveramin"), {});
+        m_process.start(binary("tolveramin"), args);
         m_process.waitForStarted(10000);
     }
     // "tolveramin --quit" to the running copy; true when it ended.
@@ -337,9 +337,9 @@ void clickAt(const QString& window, QPoint at)
     waitUntil([] { return false; }, 500);
 }
 
-// The header's help menu names the signed-in account; its "sign out" ends the session here
-// and the card comes back.
-TEST(AccountEndToEnd, TheHelpMenuNamesTheAccountAndSignsOut)
+// A first launch opened by the e-mail's confirmation link signs in by itself; the header's help
+// menu then names the account, and its "sign out" ends the session here and brings the card back.
+TEST(AccountEndToEnd, AFirstLaunchTakesItsLinkAndTheHelpMenuNamesTheAccountAndSignsOut)
 {
     if (qEnvironmentVariableIsEmpty("DISPLAY") || qEnvironmentVariableIsEmpty("TOLVERAMIN_TEST_KEYRING_PASSWORD"))
         GTEST_SKIP() << "needs the X server and the GNOME Keyring of scripts/test-env";
@@ -351,10 +351,10 @@ TEST(AccountEndToEnd, TheHelpMenuNamesTheAccountAndSignsOut)
     FakeAccountService service;
     const QString id = service.addUser(u"anna@example.org"_s, u"secret-1"_s, u"annaprofile"_s);
     const QJsonObject tokens = service.issueSession(id);
-    const AccountSession session{tokens.value(u"access_token"_s).toString(), tokens.value(u"refresh_token"_s).toString(),
-                                 tokens.value(u"expires_at"_s).toDouble(), id, u"anna@example.org"_s};
+    const QString link = u"tolveramin://auth#access_token=%1&refresh_token=%2&expires_in=3600&type=signup"_s.arg(
+        tokens.value(u"access_token"_s).toString(), tokens.value(u"refresh_token"_s).toString());
     LibsecretSecretStore keyring(std::chrono::seconds(20));
-    ASSERT_TRUE(keyring.store(AccountVault::kService, AccountVault::kAccount, u"e2e"_s, session.toJson()).ok());
+    (void)keyring.remove(AccountVault::kService, AccountVault::kAccount);
 
     Program program(dir);
     {
@@ -366,7 +366,7 @@ TEST(AccountEndToEnd, TheHelpMenuNamesTheAccountAndSignsOut)
               {u"accountClientKey"_s, QJsonValue(FakeAccountService::kClientKey)}})
             defaults.setValue(key, value);
     }
-    program.start();
+    program.start({link});
     ASSERT_TRUE(waitUntil([&] { return program.diagnostics().contains(u"account gate: content"_s); }, 20000))
         << program.log().toStdString();
     const QString window = mainWindow();
