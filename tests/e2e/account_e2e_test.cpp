@@ -73,11 +73,11 @@ public:
         return second.exitCode();
     }
 
-    void start()
+    void start(const QStringList& args = {})
     {
         m_process.setProcessEnvironment(m_env);
         m_process.setProcessChannelMode(QProcess::MergedChannels);
-        m_process.start(binary("tolveramin"), {});
+        m_process.start(binary("tolveramin"), args);
         m_process.waitForStarted(10000);
     }
     // "tolveramin --quit" to the running copy; true when it ended.
@@ -271,11 +271,15 @@ TEST(AccountEndToEnd, TheCardComesFirstSignsInByKeyboardAndALinkFromASecondLaunc
     // Signed out elsewhere (the keyring emptied): the card again. A password-reset link opened
     // by the desktop starts a second copy, which hands the link over and ends; the running
     // card turns to the new password.
+    // This time in Ukrainian.
     ASSERT_TRUE(keyring.remove(AccountVault::kService, AccountVault::kAccount).ok());
+    UserDefaults(program.defaultsPath()).setString(u"uiLanguage"_s, u"uk"_s);
     mark = program.diagnostics().size();
     program.start();
     ASSERT_TRUE(gateShows(mark, u"sign-in card"_s)) << program.log().toStdString();
     window = mainWindow();
+    waitUntil([] { return false; }, 800);  // the window's first frames
+    screenshot(window, u"sign-in-uk"_s);
     const QJsonObject tokens = service.issueSession(id);
     const QString link = u"tolveramin://auth#access_token=%1&refresh_token=%2&expires_in=3600&type=recovery"_s.arg(
         tokens.value(u"access_token"_s).toString(), tokens.value(u"refresh_token"_s).toString());
@@ -285,7 +289,7 @@ TEST(AccountEndToEnd, TheCardComesFirstSignsInByKeyboardAndALinkFromASecondLaunc
     EXPECT_TRUE(waitUntil([&] { return program.diagnostics().mid(mark).contains(u"sign-in card: mode newPassword"_s); }, 5000))
         << program.diagnostics().mid(mark).toStdString();
     waitUntil([] { return false; }, 800);
-    screenshot(window, u"new-password-from-link"_s);
+    screenshot(window, u"new-password-from-link-uk"_s);
     typeKeys(window, {u"secret-2"_s, u"<Return>"_s});
     ASSERT_TRUE(gateShows(mark, u"content"_s)) << program.diagnostics().mid(mark).toStdString();
     ASSERT_TRUE(program.quit());
@@ -333,9 +337,9 @@ void clickAt(const QString& window, QPoint at)
     waitUntil([] { return false; }, 500);
 }
 
-// The header's help menu names the signed-in account; its "sign out" ends the session here
-// and the card comes back.
-TEST(AccountEndToEnd, TheHelpMenuNamesTheAccountAndSignsOut)
+// A first launch opened by the e-mail's confirmation link signs in by itself; the header's help
+// menu then names the account, and its "sign out" ends the session here and brings the card back.
+TEST(AccountEndToEnd, AFirstLaunchTakesItsLinkAndTheHelpMenuNamesTheAccountAndSignsOut)
 {
     if (qEnvironmentVariableIsEmpty("DISPLAY") || qEnvironmentVariableIsEmpty("TOLVERAMIN_TEST_KEYRING_PASSWORD"))
         GTEST_SKIP() << "needs the X server and the GNOME Keyring of scripts/test-env";
@@ -347,10 +351,10 @@ TEST(AccountEndToEnd, TheHelpMenuNamesTheAccountAndSignsOut)
     FakeAccountService service;
     const QString id = service.addUser(u"anna@example.org"_s, u"secret-1"_s, u"annaprofile"_s);
     const QJsonObject tokens = service.issueSession(id);
-    const AccountSession session{tokens.value(u"access_token"_s).toString(), tokens.value(u"refresh_token"_s).toString(),
-                                 tokens.value(u"expires_at"_s).toDouble(), id, u"anna@example.org"_s};
+    const QString link = u"tolveramin://auth#access_token=%1&refresh_token=%2&expires_in=3600&type=signup"_s.arg(
+        tokens.value(u"access_token"_s).toString(), tokens.value(u"refresh_token"_s).toString());
     LibsecretSecretStore keyring(std::chrono::seconds(20));
-    ASSERT_TRUE(keyring.store(AccountVault::kService, AccountVault::kAccount, u"e2e"_s, session.toJson()).ok());
+    (void)keyring.remove(AccountVault::kService, AccountVault::kAccount);
 
     Program program(dir);
     {
@@ -362,7 +366,7 @@ TEST(AccountEndToEnd, TheHelpMenuNamesTheAccountAndSignsOut)
               {u"accountClientKey"_s, QJsonValue(FakeAccountService::kClientKey)}})
             defaults.setValue(key, value);
     }
-    program.start();
+    program.start({link});
     ASSERT_TRUE(waitUntil([&] { return program.diagnostics().contains(u"account gate: content"_s); }, 20000))
         << program.log().toStdString();
     const QString window = mainWindow();
