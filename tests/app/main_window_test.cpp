@@ -523,7 +523,15 @@ TEST_F(MainWindowTest, TheSmallestWindowInBothLanguagesShowsTheAnyWindowMenuInTh
                                        language == u"ru"_s ? u"экран"_s : u"екран"_s, 10,
                                        QRect(tile->left() - 400, tile->bottom(), 800, 220));
         EXPECT_TRUE(whole) << "the menu's whole-screen line is not in the interface language";
-        xdotool({u"key"_s, u"Escape"_s});
+        if (whole && language == u"uk"_s) {
+            // The fixture, the one plain window, is the row above: its picture and the zone
+            // editor with its label in Ukrainian (the Russian ones come from the test of the
+            // smallest window's transcript). Last, as the choice outlives this program's run.
+            click(QPoint(whole->center().x(), whole->center().y() - 29));
+            testing::waitUntil([&] { return greenRegion(shot(u"min-"_s + language + u"-chosen"_s)).width() > 300; }, 10000);
+        } else {
+            xdotool({u"key"_s, u"Escape"_s});
+        }
         pause(300);
         run(kProgram, {u"--quit"_s});
         if (!m_program.waitForFinished(10000)) m_program.kill();
