@@ -5,7 +5,8 @@
 //     window minimised: goal under 3 %;
 //   - reading with the main window shown (its live preview on screen): goal under 50 %;
 //   - resident memory over a bounded reading run of 3 minutes with a new line every 3 s
-//     (not an hour: a shortened run, its growth after the first minute reported): goal flat.
+//     (TOLVERAMIN_MEMORY_MINUTES makes it longer, up to the hour; the growth after the first
+//     minute is reported, and the size every minute): goal flat.
 // CPU is the program's own process (all its threads), from /proc, over the wall time.
 #include "game_mode_session.h"
 
@@ -176,6 +177,14 @@ void BM_ReadingUnchangedZone(benchmark::State& state, bool minimised)
 BENCHMARK_CAPTURE(BM_ReadingUnchangedZone, WindowMinimised, true)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 BENCHMARK_CAPTURE(BM_ReadingUnchangedZone, WindowShown, false)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 
+// The memory run's length: 3 minutes, or TOLVERAMIN_MEMORY_MINUTES (at most an hour).
+int runMinutes()
+{
+    bool ok = false;
+    const int asked = qEnvironmentVariableIntValue("TOLVERAMIN_MEMORY_MINUTES", &ok);
+    return ok && asked > 0 ? std::min(asked, 60) : 3;
+}
+
 void BM_ResidentMemoryWhileReading(benchmark::State& state)
 {
     for (auto _ : state) {
@@ -183,18 +192,25 @@ void BM_ResidentMemoryWhileReading(benchmark::State& state)
         if (!startSession(session, true, state)) return;
         double warm = 0, last = 0, peak = 0;
         const auto start = std::chrono::steady_clock::now();
-        for (int i = 0; std::chrono::steady_clock::now() - start < std::chrono::minutes(3); ++i) {
+        const auto length = std::chrono::minutes(runMinutes());
+        int minute = 0;
+        for (int i = 0; std::chrono::steady_clock::now() - start < length; ++i) {
             (void)session.show(QStringLiteral("Реплика номер %1: идём дальше.").arg(i));
             GameModeSession::pause(3000);
             last = residentMegabytes(session.programPid());
             peak = std::max(peak, last);
             if (warm == 0 && std::chrono::steady_clock::now() - start > std::chrono::minutes(1)) warm = last;
+            if (std::chrono::steady_clock::now() - start >= std::chrono::minutes(minute + 1)) {
+                ++minute;
+                std::printf("  after %d min: %.0f MB\n", minute, last);
+                std::fflush(stdout);
+            }
         }
         state.counters["rss_after_warmup_mb"] = warm;
         state.counters["rss_end_mb"] = last;
         state.counters["growth_mb"] = last - warm;
-        std::printf("resident memory while reading: %.0f MB after 1 min, %.0f MB after 3 min (peak %.0f MB; goal flat)\n",
-                    warm, last, peak);
+        std::printf("resident memory while reading: %.0f MB after 1 min, %.0f MB after %d min (peak %.0f MB; goal flat)\n",
+                    warm, last, runMinutes(), peak);
         state.SetIterationTime(1);
     }
 }

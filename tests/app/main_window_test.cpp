@@ -523,12 +523,63 @@ TEST_F(MainWindowTest, TheSmallestWindowInBothLanguagesShowsTheAnyWindowMenuInTh
                                        language == u"ru"_s ? u"экран"_s : u"екран"_s, 10,
                                        QRect(tile->left() - 400, tile->bottom(), 800, 220));
         EXPECT_TRUE(whole) << "the menu's whole-screen line is not in the interface language";
-        xdotool({u"key"_s, u"Escape"_s});
+        if (whole && language == u"uk"_s) {
+            // The fixture, the one plain window, is the row above: its picture and the zone
+            // editor with its label in Ukrainian (the Russian ones come from the test of the
+            // smallest window's transcript). Last, as the choice outlives this program's run.
+            click(QPoint(whole->center().x(), whole->center().y() - 29));
+            testing::waitUntil([&] { return greenRegion(shot(u"min-"_s + language + u"-chosen"_s)).width() > 300; }, 10000);
+        } else {
+            xdotool({u"key"_s, u"Escape"_s});
+        }
         pause(300);
         run(kProgram, {u"--quit"_s});
         if (!m_program.waitForFinished(10000)) m_program.kill();
         m_program.waitForFinished(5000);
     }
+}
+
+// At the smallest size the transcript's hint stands whole under two voiced rows, where it
+// used to scroll away under the panel's edge; the zone editor and its label are shot before
+// reading and after the stop (for the eye).
+TEST_F(MainWindowTest, AtTheSmallestSizeTheTranscriptsHintStandsWholeUnderItsRows)
+{
+    m_fixture.start(kFixture, {u"--title"_s, u"Fixture Game"_s, u"--background"_s, u"#00aa5a"_s,
+                               u"--line"_s, u"Лара: Где ты была всю ночь?"_s});
+    ASSERT_TRUE(m_fixture.waitForStarted(5000));
+    ASSERT_TRUE(testing::waitUntil([&] { return !windowsTitled(u"Fixture Game"_s).isEmpty(); }, 10000));
+    ASSERT_TRUE(startProgram()) << "the main window did not appear";
+    xdotool({u"windowsize"_s, u"--sync"_s, m_window, u"1100"_s, u"740"_s});
+    xdotool({u"windowactivate"_s, u"--sync"_s, m_window});
+    pause(1500);
+
+    const auto tile = waitForText(u"small-start"_s, u"Другое"_s, 10, QRect(550, 0, 550, 740));
+    ASSERT_TRUE(tile) << "the any-window tile is not on screen";
+    click(tile->center());
+    const auto whole = waitForText(u"small-menu"_s, u"Весь"_s, 10, QRect(tile->left() - 200, tile->bottom(), 600, 160));
+    ASSERT_TRUE(whole) << "the menu did not open";
+    click(QPoint(whole->center().x(), whole->center().y() - 29));
+    QRect picture;
+    ASSERT_TRUE(testing::waitUntil([&] {
+        picture = greenRegion(shot(u"small-zone"_s));
+        return picture.width() > 300 && picture.height() > 150;
+    }, 15000)) << "the fixture's picture did not appear on the stage";
+
+    // Two lines voiced, then stopped: the zone editor and its label come back.
+    auto voiced = [] { return int(programLog().count(u"game voice: "_s)); };
+    xdotool({u"key"_s, u"--window"_s, m_window, u"space"_s});
+    ASSERT_TRUE(testing::waitUntil([&] { return voiced() >= 1; }, 30000)) << "the first line was not voiced";
+    m_fixture.write("Лара: Мы уходим на рассвете.\n");
+    ASSERT_TRUE(testing::waitUntil([&] { return voiced() >= 2; }, 30000)) << "the second line was not voiced";
+    xdotool({u"windowactivate"_s, u"--sync"_s, m_window});
+    xdotool({u"key"_s, u"--window"_s, m_window, u"space"_s});
+    ASSERT_TRUE(testing::waitUntil([&] { return programLog().contains(u"reading stop\n"_s); }, 5000))
+        << "reading did not stop";
+    pause(800);
+    shot(u"small-stopped"_s);
+    const QRect transcript(picture.left(), picture.bottom() + 10, picture.width(), 740 - 40 - picture.bottom());
+    EXPECT_TRUE(waitForTextIn(u"small-transcript"_s, u"переслушать"_s, transcript, 6))
+        << "the transcript's hint is not whole under its rows";
 }
 
 // The key guide from the voices card, its key button opening the key sheet, an ElevenLabs key

@@ -45,6 +45,29 @@ TEST(StageModel, TheZoneLiesOverThePictureAndItsLineBoxHasAMinimumSize)
     EXPECT_DOUBLE_EQ(low.center().y(), 450 - 56);
 }
 
+// The speaker and the line stay clear of the zone editor's label: a tight zone (a found one)
+// would put them over it.
+TEST(StageModel, TheLineKeepsClearOfTheZoneLabel)
+{
+    struct Case {
+        const char* name;
+        QRectF box;  // the line's box, from overlayRect
+        double column;
+        QRectF label;
+        double top;
+    };
+    const QRectF box{260, 72, 200, 96};  // around a zone of 120 × 40 at (300, 100)
+    const Case cases[] = {
+        {"no label", box, 56, {}, 20},
+        {"a label over the zone's top, in the way", box, 56, {300, 71, 120, 22}, 71 + 22 + 4 - 72},
+        {"a label high above, out of the way", box, 56, {300, 10, 120, 22}, 20},
+        {"a label beside the box", box, 56, {480, 71, 120, 22}, 20},
+        {"a label below the column", box, 40, {300, 160, 120, 22}, 28},
+        {"a tall column pushed down past the centre", box, 90, {300, 71, 120, 22}, 25},
+    };
+    for (const Case& c : cases) EXPECT_DOUBLE_EQ(StageModel::lineTop(c.box, c.column, c.label), c.top) << c.name;
+}
+
 TEST(StageModel, TheStallPanelOutranksEveryOtherMessage)
 {
     using M = StageModel::Message;

@@ -232,6 +232,7 @@ Item {
 
     // The line being spoken.
     Item {
+        id: lineBox
         readonly property rect box: StageModel.overlayFor(stage.zone, stage.height)
         x: box.x
         y: box.y
@@ -239,7 +240,11 @@ Item {
         height: box.height
         enabled: false
         Column {
-            anchors.centerIn: parent
+            id: lineColumn
+            objectName: "lineColumn"
+            anchors.horizontalCenter: parent.horizontalCenter
+            // Centred in the box, but below the zone editor's label while it is shown.
+            y: StageModel.lineTopFor(lineBox.box, height, editor.visible ? editor.labelBox : Qt.rect(0, 0, 0, 0))
             width: parent.width - 24
             spacing: 6
             Text {

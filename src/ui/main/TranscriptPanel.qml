@@ -60,8 +60,13 @@ GlassSurface {
         }
 
         Flickable {
+            objectName: "transcriptList"
             Layout.fillWidth: true
             Layout.fillHeight: true
+            // With rows the list is no taller than they are, and the hint stands under it, so
+            // a list longer than the panel scrolls under a hint that is never cut.
+            Layout.preferredHeight: panel.reader.history.length === 0 ? -1 : rows.implicitHeight
+            Layout.maximumHeight: panel.reader.history.length === 0 ? Number.POSITIVE_INFINITY : rows.implicitHeight
             contentWidth: width
             contentHeight: rows.implicitHeight
             clip: true
@@ -175,8 +180,9 @@ GlassSurface {
                     }
                 }
                 Text {
+                    visible: panel.reader.history.length === 0
                     width: rows.width
-                    topPadding: panel.reader.history.length === 0 ? 30 : 8
+                    topPadding: 30
                     horizontalAlignment: Text.AlignHCenter
                     text: L10n.tr("Озвученные реплики появятся здесь — их можно переслушать")
                     color: Qt.rgba(1, 1, 1, 0.45)
@@ -184,6 +190,22 @@ GlassSurface {
                     font.pixelSize: Theme.caption
                 }
             }
+        }
+        Text {
+            objectName: "transcriptHint"
+            visible: panel.reader.history.length > 0
+            Layout.fillWidth: true
+            Layout.topMargin: -2  // 8 under the last row
+            // It takes what the rows leave, drawn at its top: never squeezed, never cut.
+            Layout.fillHeight: true
+            Layout.minimumHeight: implicitHeight
+            verticalAlignment: Text.AlignTop
+            horizontalAlignment: Text.AlignHCenter
+            elide: Text.ElideRight
+            text: L10n.tr("Озвученные реплики появятся здесь — их можно переслушать")
+            color: Qt.rgba(1, 1, 1, 0.45)
+            font.family: Theme.fontFamily
+            font.pixelSize: Theme.caption
         }
     }
 

@@ -15,6 +15,8 @@ Item {
     property rect zone
     readonly property color accent: "#B48AF8"
     readonly property alias model: zoneModel
+    // Where the zone's label lies, in the editor's coordinates: the stage keeps its line clear of it.
+    readonly property rect labelBox: Qt.rect(zoneLabel.x, zoneLabel.y, zoneLabel.width, zoneLabel.height)
 
     // The SVG outline of a rounded rectangle.
     function roundedRect(r, k) {
@@ -156,6 +158,8 @@ Item {
 
     // The label over the zone.
     Rectangle {
+        id: zoneLabel
+        objectName: "zoneLabel"
         readonly property point center: zoneModel.labelCenter(editor.width, editor.zone.x + editor.zone.width / 2, editor.zone.y)
         enabled: false
         x: center.x - width / 2

@@ -6,6 +6,10 @@
 
 namespace tolveramin {
 
+namespace {
+constexpr double kLabelClearance = 4;
+}  // namespace
+
 using namespace Qt::StringLiterals;
 
 StageModel::StageModel(QObject* parent) : QObject(parent) {}
@@ -30,6 +34,14 @@ QRectF StageModel::overlayRect(QRectF zone, double stageHeight)
     const double w = std::max(zone.width(), 200.0), h = std::max(zone.height(), 96.0);
     const double cy = std::min(zone.center().y(), stageHeight - 56);
     return {zone.center().x() - w / 2, cy - h / 2, w, h};
+}
+
+double StageModel::lineTop(QRectF box, double columnHeight, QRectF label)
+{
+    const double centred = (box.height() - columnHeight) / 2;
+    const bool across = label.isValid() && label.right() > box.left() && label.left() < box.right();
+    if (!across || label.top() > box.top() + centred + columnHeight) return centred;
+    return std::max(centred, label.bottom() + kLabelClearance - box.top());
 }
 
 StageModel::Message StageModel::message(bool stalled, bool paused, bool ready, bool access, bool video)

@@ -32,6 +32,10 @@ public:
     // The box of the subtitle line: at least 200 × 96 around the zone's centre, held 56 above
     // the stage's bottom.
     [[nodiscard]] static QRectF overlayRect(QRectF zone, double stageHeight);
+    // Where, inside the line's `box`, the column of speaker and line of `columnHeight` begins:
+    // centred, but never over the zone editor's `label` (stage coordinates; a null rectangle
+    // when no label is shown), which it clears by 4 points.
+    [[nodiscard]] static double lineTop(QRectF box, double columnHeight, QRectF label);
     [[nodiscard]] static Message message(bool captureStalled, bool autoPaused, bool pictureReady, bool screenAccess,
                                          bool videoMode);
     // The picture's opacity, 0 when none is shown.
@@ -48,6 +52,10 @@ public:
         return zoneRect(frame, top, bottom, width, midX);
     }
     Q_INVOKABLE QRectF overlayFor(QRectF zone, double stageHeight) const { return overlayRect(zone, stageHeight); }
+    Q_INVOKABLE double lineTopFor(QRectF box, double columnHeight, QRectF label) const
+    {
+        return lineTop(box, columnHeight, label);
+    }
     Q_INVOKABLE int messageFor(bool captureStalled, const QVariant& autoPaused, bool pictureReady, bool screenAccess,
                                bool videoMode) const;
     Q_INVOKABLE double opacityFor(bool pictureReady, bool running, bool windowChosen, bool hasPreview) const
