@@ -3,7 +3,9 @@
 //    dubbed into Spanish by the file dubber over the real local voice server (voice activity,
 //    recognition, voice prints, speaking). The translation step is a pass-through: it is the
 //    video translator's own cost and is measured there. Counter "x_realtime": seconds of movie
-//    per second of dubbing (goal: at least 5).
+//    per second of dubbing (goal: at least 5). The "*_s" counters: seconds spent waiting for
+//    each kind of request (recognition requests overlap, so "listen_s" sums more than its
+//    stage), and the wall time of each stage ("stage_reading_s" includes the engine's start).
 //  - BM_FileDubPeakMemory/<minutes>: the same run over a fake engine that answers at once, on
 //    a movie of that many minutes; counter "peak_MB" is the process's peak resident memory
 //    during the run, reset before it (goal: under 300 MB and flat in the movie's length).
@@ -146,7 +148,13 @@ void BM_FileDubSpeed(benchmark::State& state)
     LocalVoiceEngine* local = &engine;
     // Where the time goes: the seconds spent waiting for each kind of request.
     auto spent = std::make_shared<std::map<std::string, double>>();
-    s.waitReady = [local](DubLanguage language, QString quality) { return local->waitReady(language, quality); };
+    s.waitReady = [local, spent](DubLanguage language, QString quality) -> QCoro::Task<bool> {
+        QElapsedTimer t;
+        t.start();
+        const bool ready = co_await local->waitReady(language, quality);
+        (*spent)["ready_s"] += double(t.nsecsElapsed()) / 1e9;
+        co_return ready;
+    };
     s.vad = [local, spent](std::vector<float> samples, QString stream) -> QCoro::Task<Result<std::vector<float>>> {
         QElapsedTimer t;
         t.start();
@@ -174,6 +182,16 @@ void BM_FileDubSpeed(benchmark::State& state)
     FileDubber::Choice choice;
     choice.target = DubLanguage::Spanish;
     choice.quality = "fast";
+    // The wall time of each stage of the run ("reading" includes the engine's start).
+    QElapsedTimer stageTimer;
+    QString stage;
+    QObject::connect(&dubber, &FileDubber::stageChanged, [&] {
+        const QString now = dubber.stageName();
+        if (now == stage) return;
+        if (!stage.isEmpty() && stage != "idle") (*spent)[("stage_" + stage + "_s").toStdString()] += double(stageTimer.nsecsElapsed()) / 1e9;
+        stage = now;
+        stageTimer.restart();
+    });
     for (auto _ : state) {
         QElapsedTimer timer;
         timer.start();
