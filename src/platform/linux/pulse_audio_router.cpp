@@ -27,9 +27,6 @@ constexpr std::size_t kFrameBytes = sizeof(float) * kChannels;
 // routed sound stays in step with the picture, long enough not to break up on a busy machine.
 constexpr std::uint32_t kFragmentBytes = std::uint32_t(kRate / 100) * kFrameBytes;
 constexpr std::uint32_t kPlaybackBytes = 4 * kFragmentBytes;
-// The tap only listens (voice pitch, loudness, heard speech): 40 ms blocks wake the sound
-// thread a quarter as often and are still far finer than anything that reads them.
-constexpr std::uint32_t kTapFragmentBytes = 4 * kFragmentBytes;
 
 const QString kNoAudioText = QStringLiteral("У приложения ещё нет звука — подключись к PS5 и нажми «Начать» снова.");
 
@@ -661,7 +658,7 @@ public:
         if (!m_record) return pulse.failure(QStringLiteral("new stream"), FailureKind::Io);
         pa_stream_set_monitor_stream(m_record, first.info.index);
         pa_stream_set_read_callback(m_record, &PulseTap::onRead, this);
-        pa_buffer_attr attr{std::uint32_t(-1), 0, 0, 0, kTapFragmentBytes};
+        pa_buffer_attr attr{std::uint32_t(-1), 0, 0, 0, kFragmentBytes};
         const QByteArray monitor = (first.info.sinkName + QStringLiteral(".monitor")).toUtf8();
         if (pa_stream_connect_record(m_record, monitor.constData(), &attr, PA_STREAM_ADJUST_LATENCY) < 0
             || !awaitStream(pulse, m_record))
