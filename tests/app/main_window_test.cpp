@@ -582,6 +582,52 @@ TEST_F(MainWindowTest, AtTheSmallestSizeTheTranscriptsHintStandsWholeUnderItsRow
         << "the transcript's hint is not whole under its rows";
 }
 
+// Reading the whole screen: a game filling the screen is read and voiced, and nothing the
+// program shows itself is ever voiced (its windows are blacked out of the screen's picture,
+// and the main window steps aside when reading starts).
+TEST_F(MainWindowTest, TheWholeScreenIsReadForTheGamesLineAndNeverForTheProgramsOwnTexts)
+{
+    m_fixture.start(kFixture, {u"--title"_s, u"Fixture Game"_s, u"--geometry"_s, u"1920x1080+0+0"_s, u"--frameless"_s,
+                               u"--background"_s, u"#00aa5a"_s, u"--margin"_s, u"90"_s, u"--font-size"_s, u"44"_s,
+                               u"--line"_s, u"Лара: Где ты была всю ночь?"_s});
+    ASSERT_TRUE(m_fixture.waitForStarted(5000));
+    ASSERT_TRUE(testing::waitUntil([&] { return !windowsTitled(u"Fixture Game"_s).isEmpty(); }, 10000));
+    const qsizetype logStart = programLog().size();
+    ASSERT_TRUE(startProgram()) << "the main window did not appear";
+    xdotool({u"windowactivate"_s, u"--sync"_s, m_window});
+    pause(1500);
+
+    const auto tile = waitForText(u"whole-start"_s, u"Другое"_s, 10, QRect(660, 0, 660, 860));
+    ASSERT_TRUE(tile) << "the any-window tile is not on screen";
+    click(tile->center());
+    const auto whole = waitForText(u"whole-menu"_s, u"Весь"_s, 10, QRect(tile->left() - 200, tile->bottom(), 600, 160));
+    ASSERT_TRUE(whole) << "the menu did not open";
+    click(whole->center());
+    pause(1000);
+
+    auto logSinceStart = [&] { return programLog().mid(logStart); };
+    xdotool({u"windowactivate"_s, u"--sync"_s, m_window});
+    xdotool({u"key"_s, u"--window"_s, m_window, u"space"_s});
+    ASSERT_TRUE(testing::waitUntil([&] { return logSinceStart().contains(u"reading start:"_s); }, 20000))
+        << "space did not start reading; the log ends:\n" << logSinceStart().right(3000).toStdString();
+    ASSERT_TRUE(testing::waitUntil([&] { return logSinceStart().contains(u"game voice: "_s); }, 40000))
+        << "the game's line was not voiced; the log ends:\n" << logSinceStart().right(3000).toStdString();
+    pause(3000);
+    // The screen as read: the game, the main window stepped aside.
+    run(u"import"_s, {u"-window"_s, u"root"_s, kArtifacts + u"/main-whole-reading.png"_s});
+
+    // Every voiced line is the game's.
+    const QStringList lines = logSinceStart().split(u'\n');
+    int voiced = 0;
+    for (const QString& line : lines) {
+        if (!line.contains(u"game voice: "_s)) continue;
+        ++voiced;
+        EXPECT_TRUE(line.contains(u"ноч"_s) || line.contains(u"Где"_s)) << "voiced something else: " << line.toStdString();
+    }
+    EXPECT_GE(voiced, 1);
+    run(kProgram, {u"--show"_s});
+}
+
 // The key guide from the voices card, its key button opening the key sheet, an ElevenLabs key
 // saved there (the shipped preset then applies to the fake account), and the preset export
 // shown by the desktop's file manager (a stand-in on the session bus).
