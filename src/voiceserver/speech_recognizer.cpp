@@ -1,6 +1,7 @@
 #include "voiceserver/speech_recognizer.h"
 
 #include <pocketsphinx.h>
+#include <sphinxbase/err.h>
 
 #include <algorithm>
 #include <cmath>
@@ -10,6 +11,15 @@
 
 namespace tolveramin::voiced {
 
+namespace {
+
+// Making and freeing a decoder touch the library's process-wide state (its log file among
+// them: two decoders made at once closed the same file twice and hung the process), so they
+// take turns across every recogniser. Decoding itself is independent per decoder.
+std::mutex g_lifecycle;
+
+}  // namespace
+
 SpeechRecognizer::SpeechRecognizer(std::string modelFolder, std::size_t maxDecoders)
     : m_model(std::move(modelFolder)), m_max(std::max<std::size_t>(maxDecoders, 1))
 {
@@ -18,6 +28,7 @@ SpeechRecognizer::SpeechRecognizer(std::string modelFolder, std::size_t maxDecod
 SpeechRecognizer::~SpeechRecognizer()
 {
     std::lock_guard lock(m_lock);
+    std::lock_guard lifecycle(g_lifecycle);
     for (ps_decoder_s* decoder : m_all) ps_free(decoder);
 }
 
@@ -44,10 +55,13 @@ ps_decoder_s* SpeechRecognizer::makeDecoder() const
     const std::string hmm = m_model + "/en-us";
     const std::string lm = m_model + "/en-us.lm.bin";
     const std::string dict = m_model + "/cmudict-en-us.dict";
-    // At most 3000 active HMMs a frame (the default allows 30000): a quarter less time on the
-    // file dubber's phrases, and the same words on clear speech.
+    // At most 3000 active HMMs a frame (the default allows 30000): half the time on the file
+    // dubber's phrases, and the same words on clear speech.
+    std::lock_guard lifecycle(g_lifecycle);
+    // The library's log is switched off once for the process, not given a file per decoder.
+    err_set_logfp(nullptr);
     cmd_ln_t* config = cmd_ln_init(nullptr, ps_args(), TRUE, "-hmm", hmm.c_str(), "-lm", lm.c_str(),
-                                   "-dict", dict.c_str(), "-maxhmmpf", "3000", "-logfn", "/dev/null", nullptr);
+                                   "-dict", dict.c_str(), "-maxhmmpf", "3000", nullptr);
     if (!config) return nullptr;
     ps_decoder_s* decoder = ps_init(config);
     cmd_ln_free_r(config);

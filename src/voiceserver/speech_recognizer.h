@@ -17,7 +17,9 @@ namespace tolveramin::voiced {
 // A decoder serves one utterance at a time: requests that come together get decoders of their
 // own, made when first needed, up to `maxDecoders` (each holds its own copy of the model,
 // some 100 MB, so a server that only ever hears one phrase at a time keeps one). Beyond that
-// requests wait for a free decoder. Callable from any thread.
+// requests wait for a free decoder. A decoder's noise estimate carries on from one phrase to
+// the next, so the same sound may come out a word apart on two decoders, as it may on one
+// decoder at two times. Callable from any thread.
 class SpeechRecognizer {
 public:
     explicit SpeechRecognizer(std::string modelFolder, std::size_t maxDecoders = defaultDecoders());

@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <chrono>
 #include <thread>
 
 namespace tolveramin::voiced {
@@ -168,6 +169,16 @@ void VoiceServer::loadEngines()
     m_done.store(true);
     std::fprintf(stderr, "voiced: loaded ru=%d uk=%d mt=%d asr=%d\n", m_ru.load(), m_uk.load(),
                  m_mt.load(), m_recognizer.loaded());
+}
+
+bool VoiceServer::recognizerLoaded()
+{
+    // The engines load in the background after the server answers; a request that comes
+    // meanwhile (the voices may be ready before the recogniser) waits for the loading, 20 s at
+    // most, instead of failing.
+    for (int i = 0; i < 400 && !m_done.load() && m_recognizer.modelPresent() && !m_recognizer.loaded(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    return m_recognizer.loaded();
 }
 
 void VoiceServer::installRoutes()
@@ -336,7 +347,7 @@ void VoiceServer::installRoutes()
         const std::string language = headerOr(req, "X-Lang", "auto");
         if (!isEnglish(language))
             return refuse(res, 422, "the recognition model for " + language + " is not installed");
-        if (!m_recognizer.loaded()) {
+        if (!recognizerLoaded()) {
             if (!m_done.load()) return refuse(res, 503, "the recognition model is loading");
             return refuse(res, 422, "the English recognition model is not installed");
         }
@@ -355,7 +366,7 @@ void VoiceServer::installRoutes()
         if (engine != "none") {
             if (!isEnglish(language))
                 return refuse(res, 422, "the recognition model for " + language + " is not installed");
-            if (!m_recognizer.loaded()) return refuse(res, 503, "the recognition model is not loaded");
+            if (!recognizerLoaded()) return refuse(res, 503, "the recognition model is not loaded");
             const auto heard = m_recognizer.recognize(samples);
             if (!heard) return refuse(res, 500, "recognition failed");
             text = *heard;

@@ -44,6 +44,8 @@ public:
 private:
     void loadEngines();
     void installRoutes();
+    // Whether the recogniser is loaded, once its loading has ended (called on request threads).
+    bool recognizerLoaded();
     [[nodiscard]] std::string healthJson() const;
     void setError(const std::string& error);
 

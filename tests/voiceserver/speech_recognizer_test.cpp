@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <mutex>
+
 #include <string>
 #include <thread>
 #include <vector>
@@ -13,12 +15,16 @@
 namespace tolveramin::voiced {
 namespace {
 
+// A decoder's noise estimate carries on from phrase to phrase, so only fresh decoders give
+// words to compare: each phrase alone on a recogniser of its own, then the three together on
+// one recogniser of three decoders, all fresh. A decoder shared by two requests at once would
+// mix their words or fail. (Decoders made at once once hung the process in the library's log
+// file; the second half would not end then.)
 TEST(SpeechRecognizer, PhrasesHeardAtOnceEachGetTheWordsTheyGetAloneOnAtMostTheAllowedDecoders)
 {
-    SpeechRecognizer recognizer(SpeechRecognizer::defaultModelFolder(), 3);
-    if (!recognizer.modelPresent()) GTEST_SKIP() << "pocketsphinx-en-us is not installed";
+    if (!SpeechRecognizer(SpeechRecognizer::defaultModelFolder()).modelPresent())
+        GTEST_SKIP() << "pocketsphinx-en-us is not installed";
     ASSERT_TRUE(EspeakSynth::initialize());
-    ASSERT_TRUE(recognizer.load());
     const VoiceParams klatt{"klatt", 50, 50, 140};
     const std::vector<std::vector<float>> phrases = {
         fixture::speech16k("the weather is nice today and we are going to the park", "en-us", klatt),
@@ -27,22 +33,38 @@ TEST(SpeechRecognizer, PhrasesHeardAtOnceEachGetTheWordsTheyGetAloneOnAtMostTheA
     };
     std::vector<std::string> alone;
     for (const auto& phrase : phrases) {
-        const auto heard = recognizer.recognize(phrase);
+        SpeechRecognizer own(SpeechRecognizer::defaultModelFolder(), 1);
+        ASSERT_TRUE(own.load());
+        const auto heard = own.recognize(phrase);
         ASSERT_TRUE(heard);
         alone.push_back(*heard);
     }
     EXPECT_FALSE(alone[0].empty());
 
-    // Two rounds of every phrase from six threads at once: a decoder shared by two requests
-    // would mix their words.
-    std::vector<std::string> together(6);
+    SpeechRecognizer shared(SpeechRecognizer::defaultModelFolder(), 3);
+    ASSERT_TRUE(shared.load());
+    std::vector<std::string> together(phrases.size());
+    std::mutex gate;
+    std::unique_lock closed(gate);
     std::vector<std::thread> threads;
-    for (std::size_t i = 0; i < together.size(); ++i)
-        threads.emplace_back([&, i] { together[i] = recognizer.recognize(phrases[i % 3]).value_or("<failed>"); });
+    for (std::size_t i = 0; i < phrases.size(); ++i)
+        threads.emplace_back([&, i] {
+            { std::lock_guard open(gate); }  // all start together, while every decoder is busy
+            together[i] = shared.recognize(phrases[i]).value_or("<failed>");
+        });
+    closed.unlock();
     for (std::thread& t : threads) t.join();
-    for (std::size_t i = 0; i < together.size(); ++i) EXPECT_EQ(together[i], alone[i % 3]) << i;
-    EXPECT_GE(recognizer.decoders(), 1u);
-    EXPECT_LE(recognizer.decoders(), 3u);
+    EXPECT_EQ(together, alone);
+    EXPECT_EQ(shared.decoders(), 3u);
+
+    // More requests than decoders wait their turn and are all answered.
+    std::vector<std::string> more(6);
+    threads.clear();
+    for (std::size_t i = 0; i < more.size(); ++i)
+        threads.emplace_back([&, i] { more[i] = shared.recognize(phrases[i % 3]).value_or("<failed>"); });
+    for (std::thread& t : threads) t.join();
+    for (const std::string& heard : more) EXPECT_NE(heard, "<failed>");
+    EXPECT_EQ(shared.decoders(), 3u);
 }
 
 }  // namespace
