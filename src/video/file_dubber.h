@@ -85,7 +85,7 @@ public:
     static constexpr std::size_t kVadBlock = 320000;  // 20 s at 16 kHz
     // Recognition requests under way at once: the local server decodes that many phrases side
     // by side; the answers are still taken in phrase order.
-    static constexpr std::size_t kListensInFlight = 4;
+    static constexpr std::size_t kListensInFlight = 6;
 
     explicit FileDubber(Services services, QObject* parent = nullptr);
     ~FileDubber() override;

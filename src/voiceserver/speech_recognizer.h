@@ -28,7 +28,7 @@ public:
     SpeechRecognizer& operator=(const SpeechRecognizer&) = delete;
 
     [[nodiscard]] static std::string defaultModelFolder();
-    // Half the processor's threads, at most 4: the file dubber sends up to 4 phrases at once.
+    // Half the processor's threads, at most 6: the file dubber sends up to 6 phrases at once.
     [[nodiscard]] static std::size_t defaultDecoders();
     // True when the model files are on the machine (a quick file test).
     [[nodiscard]] bool modelPresent() const;
