@@ -410,10 +410,11 @@ bool TolveraminApp::start()
     videoPanelParts.trash = [desktop = m_desktop.get()](const QString& path) { return desktop->moveToTrash(path); };
     auto* videoPanel = new VideoPanelModel(std::move(videoPanelParts), this);
     // The cues grow with each voiced phrase, which the stage shows; the track comes at the stop.
+    // Queued: a phrase reaches the stage and the history just before its cue is kept.
     for (auto changed : {&SubtitleReader::translatedTextChanged, &SubtitleReader::historyChanged,
                          &SubtitleReader::isRunningChanged, &SubtitleReader::selectedSourceChanged,
                          &SubtitleReader::dubTrackReadyChanged})
-        connect(m_reader.get(), changed, videoPanel, &VideoPanelModel::refresh);
+        connect(m_reader.get(), changed, videoPanel, &VideoPanelModel::refresh, Qt::QueuedConnection);
     m_main = loadWindow(QStringLiteral("MainWindow.qml"),
                         {{QStringLiteral("reader"), QVariant::fromValue<QObject*>(m_reader.get())},
                          {QStringLiteral("clients"), QVariant::fromValue<QObject*>(clients)},

@@ -832,7 +832,7 @@ TEST_F(MainWindowTest, TheVideoPanelStoresItsMethodWritesTheBrowserExtensionAndS
 
     const QRect side(980, 75, 340, 560);
     // The method is chosen on the card itself and stored; with subtitles the language is detected.
-    const auto subtitles = waitForTextIn(u"video-panel-method"_s, u"субтитрам"_s, side, 10, false);
+    const auto subtitles = waitForTextIn(u"video-panel-method"_s, u"субтитрам"_s, side);
     ASSERT_TRUE(subtitles) << "the video panel has no method row (see main-video-panel-method.png)";
     click(subtitles->center());
     EXPECT_TRUE(testing::waitUntil([] { return storedText(u"videoMethod"_s) == u"subtitles"_s; }, 5000))

@@ -66,6 +66,21 @@ Card {
                         onClicked: panel.model.method = modelData.id
                         focusPolicy: Qt.NoFocus
                         font.pixelSize: Theme.caption
+                        // The chosen method stands out as a lit segment.
+                        contentItem: Text {
+                            text: parent.text
+                            color: parent.checked ? Theme.text : Qt.rgba(1, 1, 1, 0.6)
+                            font.family: Theme.fontFamily
+                            font.pixelSize: Theme.caption
+                            font.weight: parent.checked ? Font.DemiBold : Font.Normal
+                            horizontalAlignment: Text.AlignHCenter
+                            verticalAlignment: Text.AlignVCenter
+                        }
+                        background: Rectangle {
+                            implicitHeight: 24
+                            radius: 6
+                            color: Qt.rgba(1, 1, 1, parent.checked ? 0.18 : 0.06)
+                        }
                     }
                 }
             }
