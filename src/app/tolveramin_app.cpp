@@ -71,6 +71,7 @@
 #include "video/whisper_listener.h"
 #include "ui/main/voices_panel_model.h"
 #include "ui/main/file_dub_card_model.h"
+#include "ui/main/video_panel_model.h"
 #include "voicing/line_voicer.h"
 #include "voicing/program_voicing.h"
 
@@ -396,6 +397,24 @@ bool TolveraminApp::start()
     };
     fileDubParts.trash = [desktop = m_desktop.get()](const QString& path) { return desktop->moveToTrash(path); };
     auto* fileDubCard = new FileDubCardModel(std::move(fileDubParts), this);
+    // The video tab's card: method, language, and the saving of what video mode voiced.
+    VideoPanelModel::Parts videoPanelParts;
+    videoPanelParts.video = &video;
+    videoPanelParts.settings = m_settings.get();
+    videoPanelParts.cues = [voicing] {
+        VideoPhraseVoicing* v = voicing->videoVoicing();
+        return v ? v->cues() : QList<VideoCue>{};
+    };
+    videoPanelParts.sourceLabel = [reader = m_reader.get()] { return reader->selectedSource().label(); };
+    videoPanelParts.recorder = &m_speech->dubRecorder();
+    videoPanelParts.trash = [desktop = m_desktop.get()](const QString& path) { return desktop->moveToTrash(path); };
+    auto* videoPanel = new VideoPanelModel(std::move(videoPanelParts), this);
+    // The cues grow with each voiced phrase, which the stage shows; the track comes at the stop.
+    // Queued: a phrase reaches the stage and the history just before its cue is kept.
+    for (auto changed : {&SubtitleReader::translatedTextChanged, &SubtitleReader::historyChanged,
+                         &SubtitleReader::isRunningChanged, &SubtitleReader::selectedSourceChanged,
+                         &SubtitleReader::dubTrackReadyChanged})
+        connect(m_reader.get(), changed, videoPanel, &VideoPanelModel::refresh, Qt::QueuedConnection);
     m_main = loadWindow(QStringLiteral("MainWindow.qml"),
                         {{QStringLiteral("reader"), QVariant::fromValue<QObject*>(m_reader.get())},
                          {QStringLiteral("clients"), QVariant::fromValue<QObject*>(clients)},
@@ -407,6 +426,7 @@ bool TolveraminApp::start()
                          {QStringLiteral("captions"), QVariant::fromValue<QObject*>(&m_browserCaptions->endpoint())},
                          {QStringLiteral("credits"), QVariant::fromValue<QObject*>(&credits)},
                          {QStringLiteral("fileDub"), QVariant::fromValue<QObject*>(fileDubCard)},
+                         {QStringLiteral("videoPanel"), QVariant::fromValue<QObject*>(videoPanel)},
                          {QStringLiteral("app"), QVariant::fromValue<QObject*>(this)}});
     if (!m_main) return false;
     FrameLog::fromEnvironment(m_main, this);

@@ -867,7 +867,7 @@ TEST_F(MainWindowTest, HelpsCheckAllFillsTheSheetWithTheFixturesTextAndTheQuietO
     EXPECT_TRUE(rerun.section(u'\n', 0, 0).contains(u"Громкость системы=fail"_s)) << rerun.section(u'\n', 0, 0).toStdString();
 }
 
-TEST_F(MainWindowTest, TheVideoPanelWritesTheBrowserExtensionAndShowsItsFolder)
+TEST_F(MainWindowTest, TheVideoPanelStoresItsMethodWritesTheBrowserExtensionAndShowsItsFolder)
 {
     qputenv("OMP_THREAD_LIMIT", "1");
     storeText(u"appMode"_s, u"video"_s);
@@ -876,8 +876,17 @@ TEST_F(MainWindowTest, TheVideoPanelWritesTheBrowserExtensionAndShowsItsFolder)
     ASSERT_TRUE(startProgram()) << "the main window did not appear";
     pause(1500);
 
-    // The video tab's first card holds the extension row; its install steps open under it.
     const QRect side(980, 75, 340, 560);
+    // The method is chosen on the card itself and stored; with subtitles the language is detected.
+    const auto subtitles = waitForTextIn(u"video-panel-method"_s, u"субтитрам"_s, side);
+    ASSERT_TRUE(subtitles) << "the video panel has no method row (see main-video-panel-method.png)";
+    click(subtitles->center());
+    EXPECT_TRUE(testing::waitUntil([] { return storedText(u"videoMethod"_s) == u"subtitles"_s; }, 5000))
+        << "videoMethod is " << storedText(u"videoMethod"_s).toStdString();
+    EXPECT_TRUE(waitForTextIn(u"video-panel-subtitles"_s, u"Определяется"_s, side))
+        << "no detected-language label (see main-video-panel-subtitles.png)";
+
+    // The video tab's first card holds the extension row; its install steps open under it.
     const auto section = waitForTextIn(u"video-panel"_s, u"установить"_s, side);
     ASSERT_TRUE(section) << "the video panel has no install section (see main-video-panel.png)";
     click(section->center());

@@ -21,6 +21,7 @@ Item {
     property QtObject captions: null
     property QtObject credits: null
     property QtObject fileDub: null
+    property QtObject videoPanel: null
     // The window that holds the content (for the tray mode).
     property Window window: null
     readonly property alias layout: windowModel
@@ -136,6 +137,8 @@ Item {
                                     captions: root.captions
                                     credits: root.credits
                                     fileDub: root.fileDub
+                                    videoSettings: root.videoPanel
+                                    expert: windowModel.expert
                                 }
                             }
                         }

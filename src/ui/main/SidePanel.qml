@@ -15,6 +15,8 @@ Item {
     property QtObject captions: null
     property QtObject credits: null
     property QtObject fileDub: null
+    property QtObject videoSettings: null
+    property bool expert: false
 
     implicitHeight: loader.item ? loader.item.implicitHeight : 0
 
@@ -57,6 +59,9 @@ Item {
         id: videoPanel
         VideoPanel {
             captions: slot.captions
+            model: slot.videoSettings
+            reader: slot.reader
+            expert: slot.expert
             title: slot.panel.title
             fill: slot.panel.natural ? false : undefined
         }

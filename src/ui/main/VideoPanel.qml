@@ -1,18 +1,125 @@
 import QtQuick
+import QtQuick.Controls
+import QtQuick.Dialogs
 import QtQuick.Layouts
 import Tolveramin.Controls
 import Tolveramin.Design
 
-// The video panel: for now its browser-extension row, which says whether captions arrive
-// from the extension and shows how to install it.
+// The video panel: the method and the video's language (locked while reading runs), the
+// browser-extension row, which says whether captions arrive from the extension and shows how
+// to install it, and in the expert view the saving of the voiced phrases as subtitles and the
+// dub track's recording. Layout and bindings only: the rules are in VideoPanelModel.
 Card {
     id: panel
     required property QtObject captions
+    property QtObject model: null
+    property QtObject reader: null
+    property bool expert: false
     property string title: ""
+    readonly property bool locked: panel.reader !== null && panel.reader.isRunning
 
     spacing: 10
 
     PanelTitle { title: panel.title; icon: "play.rectangle.fill" }
+
+    // A titled row: the title in a fixed width at the left, the control after it.
+    component SettingRow: RowLayout {
+        id: settingRow
+        property string title: ""
+        default property alias content: holder.data
+        Layout.fillWidth: true
+        spacing: 10
+        Text {
+            Layout.preferredWidth: 84
+            text: L10n.tr(settingRow.title)
+            color: Qt.rgba(1, 1, 1, 0.7)
+            font.family: Theme.fontFamily
+            font.pixelSize: Theme.caption
+            elide: Text.ElideRight
+        }
+        RowLayout {
+            id: holder
+            Layout.fillWidth: true
+            spacing: 6
+        }
+    }
+
+    ColumnLayout {
+        Layout.fillWidth: true
+        spacing: 8
+        visible: panel.model !== null
+
+        SettingRow {
+            title: "Способ"
+            Row {
+                spacing: 2
+                enabled: !panel.locked
+                Repeater {
+                    model: [{ id: "subtitles", title: L10n.tr("По субтитрам") },
+                            { id: "speech", title: L10n.tr("По голосу") }]
+                    delegate: Button {
+                        required property var modelData
+                        objectName: "videoMethod-" + modelData.id
+                        text: modelData.title
+                        checkable: true
+                        checked: panel.model !== null && panel.model.method === modelData.id
+                        onClicked: panel.model.method = modelData.id
+                        focusPolicy: Qt.NoFocus
+                        font.pixelSize: Theme.caption
+                        // The chosen method stands out as a lit segment.
+                        contentItem: Text {
+                            text: parent.text
+                            color: parent.checked ? Theme.text : Qt.rgba(1, 1, 1, 0.6)
+                            font.family: Theme.fontFamily
+                            font.pixelSize: Theme.caption
+                            font.weight: parent.checked ? Font.DemiBold : Font.Normal
+                            horizontalAlignment: Text.AlignHCenter
+                            verticalAlignment: Text.AlignVCenter
+                        }
+                        background: Rectangle {
+                            implicitHeight: 24
+                            radius: 6
+                            color: Qt.rgba(1, 1, 1, parent.checked ? 0.18 : 0.06)
+                        }
+                    }
+                }
+            }
+        }
+        Text {
+            objectName: "videoMethodNote"
+            Layout.fillWidth: true
+            text: panel.model ? panel.model.methodNote : ""
+            color: Qt.rgba(1, 1, 1, 0.5)
+            font.family: Theme.fontFamily
+            font.pixelSize: Theme.caption - 1
+            wrapMode: Text.Wrap
+        }
+        SettingRow {
+            title: "Язык видео"
+            ComboBox {
+                objectName: "videoLanguage"
+                visible: panel.model !== null && panel.model.method === "speech"
+                enabled: !panel.locked
+                Layout.fillWidth: true
+                model: panel.model ? panel.model.languageTitles : []
+                currentIndex: panel.model ? panel.model.languageIndex : 0
+                onActivated: index => panel.model.languageIndex = index
+                font.pixelSize: Theme.caption
+            }
+            Row {
+                objectName: "videoLanguageDetected"
+                visible: panel.model !== null && panel.model.method !== "speech"
+                spacing: 4
+                SymbolIcon { name: "sparkles"; width: 11; height: 11; color: Qt.rgba(1, 1, 1, 0.75); anchors.verticalCenter: parent.verticalCenter }
+                Text {
+                    text: panel.model ? panel.model.detectedText : ""
+                    color: Qt.rgba(1, 1, 1, 0.75)
+                    font.family: Theme.fontFamily
+                    font.pixelSize: Theme.caption
+                }
+            }
+        }
+    }
 
     ColumnLayout {
         Layout.fillWidth: true
@@ -105,5 +212,78 @@ Card {
                 }
             }
         }
+    }
+
+    Row {
+        spacing: 6
+        SymbolIcon { name: "film.stack"; width: 11; height: 11; color: Qt.rgba(1, 1, 1, 0.5); anchors.verticalCenter: parent.verticalCenter }
+        Text {
+            text: L10n.tr("Перевести файл целиком — во вкладке «Файл».")
+            color: Qt.rgba(1, 1, 1, 0.5)
+            font.family: Theme.fontFamily
+            font.pixelSize: Theme.caption - 1
+        }
+    }
+
+    ColumnLayout {
+        Layout.fillWidth: true
+        spacing: 8
+        visible: panel.model !== null && panel.expert
+
+        RowLayout {
+            Layout.fillWidth: true
+            SoftButton {
+                objectName: "saveVideoSubtitles"
+                symbol: "square.and.arrow.down"
+                text: L10n.tr("Сохранить субтитры (.srt)")
+                fontSize: Theme.caption
+                enabled: panel.model !== null && panel.model.cueCount > 0
+                onClicked: {
+                    panel.model.refresh()
+                    subtitleDialog.currentFile = panel.model.inHome(panel.model.subtitleName)
+                    subtitleDialog.open()
+                }
+            }
+            Item { Layout.fillWidth: true }
+            Text {
+                objectName: "videoCueCount"
+                visible: panel.model !== null && panel.model.cueCount > 0
+                text: L10n.tr("Фраз: ") + (panel.model ? panel.model.cueCount : 0)
+                color: Qt.rgba(1, 1, 1, 0.5)
+                font.family: Theme.fontFamily
+                font.pixelSize: Theme.caption - 1
+            }
+        }
+        SwitchRow {
+            objectName: "recordDubRow"
+            title: "Записывать дубляж в файл"
+            detail: "Голос перевода от «Начать» до «Остановить», паузы на своих местах — дорожку можно наложить на видео в любом редакторе."
+            checked: panel.model !== null && panel.model.recordDub
+            onToggled: on => panel.model.recordDub = on
+        }
+        SoftButton {
+            objectName: "saveVideoDubTrack"
+            visible: panel.model !== null && panel.model.canSaveDubTrack
+            symbol: "waveform.badge.plus"
+            text: L10n.tr("Сохранить дубляж (.m4a)")
+            fontSize: Theme.caption
+            onClicked: {
+                trackDialog.currentFile = panel.model.inHome(panel.model.dubTrackName)
+                trackDialog.open()
+            }
+        }
+    }
+
+    FileDialog {
+        id: subtitleDialog
+        fileMode: FileDialog.SaveFile
+        nameFilters: [L10n.tr("Субтитры") + " (*.srt)"]
+        onAccepted: panel.model.saveSubtitles(selectedFile)
+    }
+    FileDialog {
+        id: trackDialog
+        fileMode: FileDialog.SaveFile
+        nameFilters: [L10n.tr("Звук") + " (*.m4a)"]
+        onAccepted: panel.model.saveDubTrack(selectedFile)
     }
 }

@@ -244,14 +244,19 @@ void FileDubCardModel::saveSubtitles(const QUrl& file)
 
 void FileDubCardModel::saveDubTrack(const QUrl& file)
 {
-    if (!file.isLocalFile() || !m_parts.recorder) return;
+    if (m_parts.recorder) saveDubTrackTo(*m_parts.recorder, dubTrackName(), file, m_parts.trash);
+}
+
+void FileDubCardModel::saveDubTrackTo(const DubRecorder& recorder, const QString& name, const QUrl& file,
+                                      const std::function<Result<void>(const QString& path)>& trash)
+{
+    if (!file.isLocalFile()) return;
     const QString path = file.toLocalFile();
     // Without a trash an existing file is never overwritten: the save fails and is logged.
-    auto trash = m_parts.trash ? m_parts.trash : [](const QString& at) -> Result<void> {
+    auto moveAway = trash ? trash : [](const QString& at) -> Result<void> {
         return Failure{FailureKind::Io, {}, u"no trash for "_s + Diagnostics::escaped(at)};
     };
-    DubTrackSaver::save(*m_parts.recorder, dubTrackName(), [path](const QString&) { return std::optional(path); },
-                        trash);
+    DubTrackSaver::save(recorder, name, [path](const QString&) { return std::optional(path); }, moveAway);
 }
 
 void FileDubCardModel::refresh()

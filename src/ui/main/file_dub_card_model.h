@@ -118,6 +118,10 @@ public:
     // dialog gave.
     Q_INVOKABLE void saveSubtitles(const QUrl& file);
     Q_INVOKABLE void saveDubTrack(const QUrl& file);
+    // Copies the recorder's last track to the file a save dialog gave (a replaced file goes
+    // to `trash`; without one it is kept and the save fails); shared with the video panel.
+    static void saveDubTrackTo(const DubRecorder& recorder, const QString& name, const QUrl& file,
+                               const std::function<Result<void>(const QString& path)>& trash);
     // File addresses for the dialogs: a path, or a name in the input's folder.
     Q_INVOKABLE static QUrl fileUrl(const QString& path) { return QUrl::fromLocalFile(path); }
     Q_INVOKABLE QUrl besideInput(const QString& name) const;

@@ -27,6 +27,7 @@ ApplicationWindow {
     property QtObject credits: null
     // The file tab's dubbing card.
     property QtObject fileDub: null
+    property QtObject videoPanel: null
 
     objectName: "main"
     title: "TOLVERAMIN"
@@ -115,6 +116,7 @@ ApplicationWindow {
                 captions: gate.host.captions
                 credits: gate.host.credits
                 fileDub: gate.host.fileDub
+                videoPanel: gate.host.videoPanel
                 app: gate.host.app
                 window: gate.host
             }

@@ -1,0 +1,126 @@
+#include "ui/main/video_panel_model.h"
+
+#include "features/l10n.h"
+#include "speech/voice_settings.h"
+#include "ui/main/file_dub_card_model.h"
+#include "video/dub_recorder.h"
+#include "video/srt_writer.h"
+#include "video/video_language.h"
+#include "video/video_settings.h"
+
+#include <QDir>
+
+namespace tolveramin {
+
+using namespace Qt::StringLiterals;
+
+VideoPanelModel::VideoPanelModel(Parts parts, QObject* parent) : QObject(parent), m_parts(std::move(parts))
+{
+    VideoSettings* video = m_parts.video;
+    connect(video, &VideoSettings::methodChanged, this, &VideoPanelModel::methodChanged);
+    connect(video, &VideoSettings::methodChanged, this, &VideoPanelModel::languageChanged);
+    connect(video, &VideoSettings::sourceChanged, this, &VideoPanelModel::languageChanged);
+    connect(video, &VideoSettings::heardChanged, this, &VideoPanelModel::languageChanged);
+    connect(video, &VideoSettings::recordDubChanged, this, &VideoPanelModel::recordDubChanged);
+    connect(m_parts.settings, &VoiceSettings::dubLanguageChanged, this, &VideoPanelModel::namesChanged);
+    refresh();
+}
+
+QString VideoPanelModel::exportName(const QString& sourceLabel, DubLanguage language, const QString& extension)
+{
+    QString label = sourceLabel;
+    label.replace(u'/', u'-');
+    return label + u" — "_s + FileDubCardModel::shortCode(language) + extension;
+}
+
+QString VideoPanelModel::method() const { return m_parts.video->methodText(); }
+
+void VideoPanelModel::setMethod(const QString& method)
+{
+    if (method == u"subtitles"_s) m_parts.video->setMethod(VideoMethod::Subtitles);
+    else if (method == u"speech"_s) m_parts.video->setMethod(VideoMethod::Speech);
+}
+
+QString VideoPanelModel::methodNote() const
+{
+    if (m_parts.video->method() == VideoMethod::Speech)
+        return L10n::tr(u"Для видео без субтитров: приложение слушает звук окна, распознаёт речь, переводит и "
+                        u"переозвучивает. Чуть медленнее и ошибается чаще, чем по субтитрам."_s);
+    return L10n::tr(u"Приложение читает субтитры в рамке на картинке окна, переводит и озвучивает. Если в видео "
+                    u"есть субтитры — выбирайте этот способ: быстрее и точнее."_s);
+}
+
+QStringList VideoPanelModel::languageTitles() const
+{
+    QStringList titles;
+    for (const VideoLanguage& row : VideoLanguage::all()) titles << L10n::tr(row.title);
+    return titles;
+}
+
+int VideoPanelModel::languageIndex() const
+{
+    const QList<VideoLanguage>& all = VideoLanguage::all();
+    const QString code = VideoLanguage::find(m_parts.video->source()).code;
+    for (int i = 0; i < all.size(); ++i)
+        if (all[i].code == code) return i;
+    return 0;
+}
+
+void VideoPanelModel::setLanguageIndex(int index)
+{
+    const QList<VideoLanguage>& all = VideoLanguage::all();
+    if (index >= 0 && index < all.size()) m_parts.video->setSource(all[index].code);
+}
+
+QString VideoPanelModel::detectedText() const
+{
+    QString text = L10n::tr(u"Определяется сам"_s);
+    if (const std::optional<QString>& heard = m_parts.video->heard(); heard && !heard->isEmpty())
+        text += u" · "_s + VideoLanguage::name(*heard);
+    return text;
+}
+
+bool VideoPanelModel::recordDub() const { return m_parts.video->recordDub(); }
+
+void VideoPanelModel::setRecordDub(bool on) { m_parts.video->setRecordDub(on); }
+
+QString VideoPanelModel::subtitleName() const
+{
+    const QString label = m_parts.sourceLabel ? m_parts.sourceLabel() : QString();
+    return exportName(label, m_parts.settings->dubLanguage(), u".srt"_s);
+}
+
+QString VideoPanelModel::dubTrackName() const
+{
+    const QString label = m_parts.sourceLabel ? m_parts.sourceLabel() : QString();
+    return exportName(label, m_parts.settings->dubLanguage(), u".m4a"_s);
+}
+
+void VideoPanelModel::saveSubtitles(const QUrl& file)
+{
+    if (!file.isLocalFile() || !m_parts.cues) return;
+    const QList<VideoCue> cues = m_parts.cues();
+    if (cues.isEmpty()) return;
+    const QString path = file.toLocalFile();
+    SRTWriter::save(cues, subtitleName(), [path](const QString&) { return std::optional(path); });
+}
+
+void VideoPanelModel::saveDubTrack(const QUrl& file)
+{
+    if (m_parts.recorder) FileDubCardModel::saveDubTrackTo(*m_parts.recorder, dubTrackName(), file, m_parts.trash);
+}
+
+QUrl VideoPanelModel::inHome(const QString& name) { return QUrl::fromLocalFile(QDir::home().filePath(name)); }
+
+void VideoPanelModel::refresh()
+{
+    const int count = m_parts.cues ? int(m_parts.cues().size()) : 0;
+    const bool track = m_parts.recorder && m_parts.recorder->lastPath().has_value();
+    emit namesChanged();
+    if (count == m_cueCount && track == m_hasDubTrack) return;
+    m_cueCount = count;
+    m_hasDubTrack = track;
+    emit availabilityChanged();
+}
+
+}  // namespace tolveramin

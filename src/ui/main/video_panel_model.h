@@ -1,0 +1,99 @@
+#pragma once
+
+#include "core/dub_language.h"
+#include "core/result.h"
+#include "video/video_cue.h"
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+#include <QtQml/qqmlregistration.h>
+
+#include <functional>
+
+namespace tolveramin {
+
+class DubRecorder;
+class VideoSettings;
+class VoiceSettings;
+
+// The video tab's settings card over the video settings: the method (subtitles or speech)
+// and its explanation, the video's language (a choice for speech, detected for subtitles),
+// the dub recording switch, and the saving of the phrases video mode voiced as subtitles and
+// of the last recorded dub track, both named after the chosen window and the dubbing
+// language ("Player — Trailer — UA.srt"). It keeps no setting itself. Main thread.
+class VideoPanelModel : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by the application")
+    // "subtitles" or "speech".
+    Q_PROPERTY(QString method READ method WRITE setMethod NOTIFY methodChanged)
+    Q_PROPERTY(QString methodNote READ methodNote NOTIFY methodChanged)
+    Q_PROPERTY(QStringList languageTitles READ languageTitles CONSTANT)
+    // The row of the language table the speech method listens for.
+    Q_PROPERTY(int languageIndex READ languageIndex WRITE setLanguageIndex NOTIFY languageChanged)
+    // With subtitles: "Определяется сам", and " · " with the heard language when known.
+    Q_PROPERTY(QString detectedText READ detectedText NOTIFY languageChanged)
+    Q_PROPERTY(bool recordDub READ recordDub WRITE setRecordDub NOTIFY recordDubChanged)
+    Q_PROPERTY(int cueCount READ cueCount NOTIFY availabilityChanged)
+    Q_PROPERTY(bool canSaveDubTrack READ canSaveDubTrack NOTIFY availabilityChanged)
+    Q_PROPERTY(QString subtitleName READ subtitleName NOTIFY namesChanged)
+    Q_PROPERTY(QString dubTrackName READ dubTrackName NOTIFY namesChanged)
+
+public:
+    struct Parts {
+        VideoSettings* video = nullptr;     // required
+        VoiceSettings* settings = nullptr;  // required: the dubbing language
+        // The phrases video mode voiced in its last run. None: nothing to save.
+        std::function<QList<VideoCue>()> cues;
+        // The label of the window chosen to dub. None: no window.
+        std::function<QString()> sourceLabel;
+        const DubRecorder* recorder = nullptr;  // none: no dub track to save
+        std::function<Result<void>(const QString& path)> trash;  // a replaced dub track goes here
+    };
+
+    explicit VideoPanelModel(Parts parts, QObject* parent = nullptr);
+
+    // The source's label with every "/" as "-", " — ", the language's short code, `extension`.
+    [[nodiscard]] static QString exportName(const QString& sourceLabel, DubLanguage language,
+                                            const QString& extension);
+
+    [[nodiscard]] QString method() const;
+    void setMethod(const QString& method);
+    [[nodiscard]] QString methodNote() const;
+    [[nodiscard]] QStringList languageTitles() const;
+    [[nodiscard]] int languageIndex() const;
+    void setLanguageIndex(int index);
+    [[nodiscard]] QString detectedText() const;
+    [[nodiscard]] bool recordDub() const;
+    void setRecordDub(bool on);
+    [[nodiscard]] int cueCount() const { return m_cueCount; }
+    [[nodiscard]] bool canSaveDubTrack() const { return m_hasDubTrack; }
+    [[nodiscard]] QString subtitleName() const;
+    [[nodiscard]] QString dubTrackName() const;
+
+    // Write the cues, or copy the last dub track, to the file the save dialog gave.
+    Q_INVOKABLE void saveSubtitles(const QUrl& file);
+    Q_INVOKABLE void saveDubTrack(const QUrl& file);
+    // A file of this name in the home folder, for the save dialogs.
+    Q_INVOKABLE static QUrl inHome(const QString& name);
+    // Reads again what the card cannot follow by signals: the cues, the last dub track and
+    // the chosen window's label. Called when a phrase is voiced, reading starts or stops, or
+    // the window changes.
+    Q_INVOKABLE void refresh();
+
+signals:
+    void methodChanged();
+    void languageChanged();
+    void recordDubChanged();
+    void availabilityChanged();
+    void namesChanged();
+
+private:
+    Parts m_parts;
+    int m_cueCount = 0;
+    bool m_hasDubTrack = false;
+};
+
+}  // namespace tolveramin

@@ -1,0 +1,152 @@
+#include "ui/main/video_panel_model.h"
+
+#include "core/user_defaults.h"
+#include "fakes/temporary_voice_settings.h"
+#include "features/l10n.h"
+#include "video/video_language.h"
+#include "video/video_settings.h"
+
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace tolveramin {
+namespace {
+
+using namespace Qt::StringLiterals;
+
+class VideoPanelModelTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        L10n::setUkrainian(false);
+        VideoPanelModel::Parts parts;
+        parts.video = &m_video;
+        parts.settings = &m_voice.settings;
+        parts.cues = [this] { return m_cues; };
+        parts.sourceLabel = [this] { return m_label; };
+        m_model = std::make_unique<VideoPanelModel>(std::move(parts));
+    }
+
+    TemporaryVoiceSettings m_voice;
+    VideoSettings m_video{m_voice.defaults};
+    QList<VideoCue> m_cues;
+    QString m_label = u"Player — Trailer"_s;
+    std::unique_ptr<VideoPanelModel> m_model;
+};
+
+// The method is the stored setting, both ways, and the explanation follows it.
+TEST_F(VideoPanelModelTest, MethodIsTheStoredSettingAndTheNoteFollowsIt)
+{
+    QSignalSpy changed(m_model.get(), &VideoPanelModel::methodChanged);
+    m_model->setMethod(u"subtitles"_s);
+    EXPECT_EQ(m_video.method(), VideoMethod::Subtitles);
+    EXPECT_EQ(m_voice.defaults.stringValue(VideoSettings::kMethodKey), u"subtitles"_s);
+    EXPECT_TRUE(m_model->methodNote().startsWith(u"Приложение читает субтитры в рамке"_s));
+    EXPECT_EQ(changed.count(), 1);
+
+    m_video.setMethod(VideoMethod::Speech);  // from elsewhere: the header's menu, a restart
+    EXPECT_EQ(m_model->method(), u"speech"_s);
+    EXPECT_TRUE(m_model->methodNote().startsWith(u"Для видео без субтитров"_s));
+    EXPECT_EQ(changed.count(), 2);
+
+    m_model->setMethod(u"shouting"_s);  // not a method: nothing changes
+    EXPECT_EQ(m_video.method(), VideoMethod::Speech);
+}
+
+// The speech method's picker is the language table by row; subtitles are always detected.
+TEST_F(VideoPanelModelTest, LanguagePickerIsTheTableAndSubtitlesAreDetected)
+{
+    const QList<VideoLanguage>& all = VideoLanguage::all();
+    ASSERT_EQ(m_model->languageTitles().size(), all.size());
+    EXPECT_EQ(m_model->languageTitles().first(), u"Определять сам"_s);
+
+    QSignalSpy changed(m_model.get(), &VideoPanelModel::languageChanged);
+    m_model->setLanguageIndex(2);
+    EXPECT_EQ(m_video.source(), all[2].code);
+    EXPECT_EQ(m_voice.defaults.stringValue(VideoSettings::kSourceKey), all[2].code);
+    EXPECT_EQ(changed.count(), 1);
+    m_model->setLanguageIndex(0);
+    EXPECT_EQ(m_video.source(), u"auto"_s);
+    m_model->setLanguageIndex(int(all.size()));  // past the table: kept
+    m_model->setLanguageIndex(-1);
+    EXPECT_EQ(m_video.source(), u"auto"_s);
+    m_video.setSource(u"de"_s);
+    EXPECT_EQ(all[m_model->languageIndex()].code, u"de"_s);
+    m_video.setSource(u"xx"_s);  // a code the table lacks shows as English
+    EXPECT_EQ(all[m_model->languageIndex()].code, u"en"_s);
+
+    m_model->setMethod(u"subtitles"_s);
+    EXPECT_EQ(m_model->detectedText(), u"Определяется сам"_s);
+    m_video.setHeard(u"de"_s);
+    EXPECT_EQ(m_model->detectedText(), u"Определяется сам · немецкий"_s);
+    m_video.setHeard(std::nullopt);
+    EXPECT_EQ(m_model->detectedText(), u"Определяется сам"_s);
+}
+
+TEST_F(VideoPanelModelTest, ExportNamesFollowTheWindowAndTheDubbingLanguage)
+{
+    struct Case {
+        QString label;
+        DubLanguage language;
+        QString extension;
+        QString name;
+    };
+    const Case cases[] = {
+        {u"Player — Trailer"_s, DubLanguage::Ukrainian, u".srt"_s, u"Player — Trailer — UA.srt"_s},
+        {u"Player — A/B"_s, DubLanguage::Russian, u".srt"_s, u"Player — A-B — RU.srt"_s},  // only "/" changes
+        {u"a/b/c"_s, DubLanguage::Spanish, u".m4a"_s, u"a-b-c — ES.m4a"_s},
+        {u"Весь экран"_s, DubLanguage::Portuguese, u".m4a"_s, u"Весь экран — PT.m4a"_s},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(VideoPanelModel::exportName(c.label, c.language, c.extension), c.name) << c.label.toStdString();
+
+    QSignalSpy names(m_model.get(), &VideoPanelModel::namesChanged);
+    m_voice.settings.setDubLanguage(DubLanguage::Ukrainian);
+    EXPECT_GE(names.count(), 1);
+    EXPECT_EQ(m_model->subtitleName(), u"Player — Trailer — UA.srt"_s);
+    EXPECT_EQ(m_model->dubTrackName(), u"Player — Trailer — UA.m4a"_s);
+}
+
+// The count and the save read the cues video mode voiced; without a recorder there is no track.
+TEST_F(VideoPanelModelTest, SavesTheVoicedCuesAndCountsThem)
+{
+    QTemporaryDir out;
+    const QString path = out.filePath(u"phrases.srt"_s);
+    EXPECT_EQ(m_model->cueCount(), 0);
+    m_model->saveSubtitles(QUrl::fromLocalFile(path));  // nothing voiced: no file
+    EXPECT_FALSE(QFile::exists(path));
+
+    QSignalSpy availability(m_model.get(), &VideoPanelModel::availabilityChanged);
+    m_cues = {VideoCue{1.0, 2.5, u"Hello"_s, u"Привет"_s}, VideoCue{3.0, 4.0, u"Bye"_s, u"Пока"_s},
+              VideoCue{5.0, 6.0, u"Yes"_s, u"Да"_s}};
+    m_model->refresh();
+    EXPECT_EQ(m_model->cueCount(), 3);
+    EXPECT_EQ(availability.count(), 1);
+    m_model->refresh();  // nothing new
+    EXPECT_EQ(availability.count(), 1);
+    EXPECT_FALSE(m_model->canSaveDubTrack());
+
+    m_model->saveSubtitles(QUrl::fromLocalFile(path));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(file.readAll());
+    EXPECT_TRUE(text.startsWith(u"1\n00:00:01,000 --> 00:00:02,500\nПривет\n"_s)) << text.toStdString();
+    EXPECT_TRUE(text.contains(u"3\n00:00:05,000 --> 00:00:06,000\nДа"_s));
+}
+
+TEST_F(VideoPanelModelTest, RecordDubIsTheStoredSwitch)
+{
+    QSignalSpy changed(m_model.get(), &VideoPanelModel::recordDubChanged);
+    m_model->setRecordDub(true);
+    EXPECT_TRUE(m_video.recordDub());
+    EXPECT_EQ(m_voice.defaults.boolValue(VideoSettings::kRecordDubKey), true);
+    m_video.setRecordDub(false);
+    EXPECT_FALSE(m_model->recordDub());
+    EXPECT_EQ(changed.count(), 2);
+}
+
+}  // namespace
+}  // namespace tolveramin

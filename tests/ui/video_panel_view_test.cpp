@@ -1,0 +1,171 @@
+// The video panel on screen: the method switched under real mouse clicks changes its
+// explanation and the language row, the controls lock while reading runs, the subtitle save
+// waits for voiced phrases, and screenshots in both interface languages (<build>/artifacts/ui).
+#include "features/ui_locale.h"
+#include "fakes/temporary_voice_settings.h"
+#include "support/quick_items.h"
+#include "ui/main/video_panel_model.h"
+#include "video/video_settings.h"
+
+#include <QDir>
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QTest>
+#include <QtQml/qqmlextensionplugin.h>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+Q_IMPORT_QML_PLUGIN(Tolveramin_MainPlugin)
+Q_IMPORT_QML_PLUGIN(Tolveramin_DesignPlugin)
+Q_IMPORT_QML_PLUGIN(Tolveramin_ControlsPlugin)
+Q_IMPORT_QML_PLUGIN(Tolveramin_PreviewPlugin)
+
+namespace tolveramin {
+namespace {
+
+using namespace Qt::StringLiterals;
+
+// The reader and the extension's captions as far as the panel reads them.
+const QByteArray kScene = R"(
+import QtQuick
+import Tolveramin.Main
+Rectangle {
+    width: 420; height: 760
+    color: "#2a2733"
+    QtObject {
+        id: captions
+        property var lastAt: null
+        property string revealProblem: ""
+        function arrivingAt(now) { return false }
+        function revealExtension() {}
+    }
+    QtObject { id: reader; objectName: "reader"; property bool isRunning: false }
+    VideoPanel {
+        width: 400
+        captions: captions
+        reader: reader
+        model: panelModel
+        expert: true
+        title: "Видео"
+    }
+}
+)";
+
+class VideoPanelView : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (qEnvironmentVariableIsEmpty("DISPLAY")) GTEST_SKIP() << "needs scripts/test-env (no DISPLAY)";
+        QDir().mkpath(kArtifacts);
+        QFile scene(m_store.dir.filePath(u"scene.qml"_s));
+        ASSERT_TRUE(scene.open(QIODevice::WriteOnly));
+        scene.write(kScene);
+        scene.close();
+        m_scene = scene.fileName();
+        VideoPanelModel::Parts parts;
+        parts.video = &m_video;
+        parts.settings = &m_store.settings;
+        parts.cues = [this] { return m_cues; };
+        parts.sourceLabel = [] { return u"Player — Trailer"_s; };
+        m_model = std::make_unique<VideoPanelModel>(std::move(parts));
+        load();
+    }
+    void TearDown() override
+    {
+        m_view.reset();
+        UILocale::shared().setLanguage(UILocale::Russian);
+    }
+    void load()
+    {
+        m_view = std::make_unique<QQuickView>();
+        m_view->engine()->addImportPath(u"qrc:/qt/qml"_s);
+        QObject::connect(m_view->engine(), &QQmlEngine::warnings, [](const QList<QQmlError>& warnings) {
+            for (const QQmlError& e : warnings) ADD_FAILURE() << e.toString().toStdString();
+        });
+        m_view->rootContext()->setContextProperty(u"panelModel"_s, m_model.get());
+        m_view->setSource(QUrl::fromLocalFile(m_scene));
+        for (const QQmlError& e : m_view->errors()) ADD_FAILURE() << e.toString().toStdString();
+        m_view->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(m_view.get()));
+    }
+    QQuickItem* item(const QString& name) const { return testing::findShownItem(m_view->contentItem(), name); }
+    QString text(const QString& name) const
+    {
+        QQuickItem* found = item(name);
+        return found ? found->property("text").toString() : QString();
+    }
+    void click(const QString& name)
+    {
+        QQuickItem* target = item(name);
+        ASSERT_NE(target, nullptr) << name.toStdString();
+        const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
+        QTest::mouseClick(m_view.get(), Qt::LeftButton, {}, centre.toPoint());
+    }
+    void settle() { QTest::qWait(200); }
+
+    const QString kArtifacts = QStringLiteral(TOLVERAMIN_BINARY_DIR "/artifacts/ui");
+    TemporaryVoiceSettings m_store;
+    VideoSettings m_video{m_store.defaults};
+    QList<VideoCue> m_cues;
+    QString m_scene;
+    std::unique_ptr<VideoPanelModel> m_model;
+    std::unique_ptr<QQuickView> m_view;
+};
+
+TEST_F(VideoPanelView, SwitchingTheMethodChangesItsNoteAndTheLanguageRow)
+{
+    ASSERT_EQ(m_video.method(), VideoMethod::Speech);  // the default
+    ASSERT_NE(item(u"videoLanguage"_s), nullptr);
+    EXPECT_EQ(item(u"videoLanguageDetected"_s), nullptr);
+    EXPECT_TRUE(text(u"videoMethodNote"_s).startsWith(u"Для видео без субтитров"_s));
+    EXPECT_TRUE(m_view->grabWindow().save(kArtifacts + u"/video-panel-speech.png"_s));
+
+    click(u"videoMethod-subtitles"_s);
+    settle();
+    EXPECT_EQ(m_video.method(), VideoMethod::Subtitles);
+    EXPECT_TRUE(text(u"videoMethodNote"_s).startsWith(u"Приложение читает субтитры"_s));
+    EXPECT_EQ(item(u"videoLanguage"_s), nullptr);
+    EXPECT_NE(item(u"videoLanguageDetected"_s), nullptr);
+    EXPECT_TRUE(m_view->grabWindow().save(kArtifacts + u"/video-panel-subtitles.png"_s));
+
+    // While reading runs the method stays as it is.
+    m_view->rootObject()->findChild<QObject*>(u"reader"_s)->setProperty("isRunning", true);
+    settle();
+    click(u"videoMethod-speech"_s);
+    settle();
+    EXPECT_EQ(m_video.method(), VideoMethod::Subtitles);
+    m_view->rootObject()->findChild<QObject*>(u"reader"_s)->setProperty("isRunning", false);
+    settle();
+    click(u"videoMethod-speech"_s);
+    settle();
+    EXPECT_EQ(m_video.method(), VideoMethod::Speech);
+}
+
+TEST_F(VideoPanelView, SubtitleSaveWaitsForVoicedPhrases)
+{
+    QQuickItem* save = item(u"saveVideoSubtitles"_s);
+    ASSERT_NE(save, nullptr);
+    EXPECT_FALSE(save->isEnabled());
+    EXPECT_EQ(item(u"videoCueCount"_s), nullptr);
+    EXPECT_EQ(item(u"saveVideoDubTrack"_s), nullptr);  // no dub track recorded
+
+    m_cues = {VideoCue{1, 2, u"a"_s, u"а"_s}, VideoCue{3, 4, u"b"_s, u"б"_s}, VideoCue{5, 6, u"c"_s, u"в"_s}};
+    m_model->refresh();
+    settle();
+    EXPECT_TRUE(save->isEnabled());
+    EXPECT_EQ(text(u"videoCueCount"_s), u"Фраз: 3"_s);
+    EXPECT_TRUE(m_view->grabWindow().save(kArtifacts + u"/video-panel-expert.png"_s));
+
+    UILocale::shared().setLanguage(UILocale::Ukrainian);
+    load();  // the window builds its content anew on a language change
+    settle();
+    EXPECT_TRUE(text(u"videoMethodNote"_s).startsWith(u"Для відео без субтитрів"_s));
+    EXPECT_TRUE(m_view->grabWindow().save(kArtifacts + u"/video-panel-expert-uk.png"_s));
+}
+
+}  // namespace
+}  // namespace tolveramin
