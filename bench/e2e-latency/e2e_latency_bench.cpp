@@ -5,7 +5,7 @@
 // and the local voice server). Prints the median and the 95th percentile. Run under
 // scripts/test-env.
 #include "core/text_similarity.h"
-#include "browser_caption_post.h"
+#include "support/browser_caption_post.h"
 #include "game_mode_session.h"
 
 #include <QCoreApplication>
@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 #include <vector>
 
 namespace tolveramin {
@@ -60,6 +61,27 @@ double quantile(std::vector<double> values, double q)
     const auto lo = std::size_t(at);
     const auto hi = std::min(lo + 1, values.size() - 1);
     return values[lo] + (values[hi] - values[lo]) * (at - double(lo));
+}
+
+struct Spread {
+    double median = 0;
+    double p95 = 0;
+};
+
+// The median and the 95th percentile as the run's counters, none (the run marked failed)
+// when nothing was heard.
+std::optional<Spread> reportLatencies(benchmark::State& state, const std::vector<double>& latencies, const char* counted,
+                                      const char* nothingHeard)
+{
+    if (latencies.empty()) {
+        state.SkipWithError(nothingHeard);
+        return std::nullopt;
+    }
+    const Spread spread{quantile(latencies, 0.5), quantile(latencies, 0.95)};
+    state.counters[counted] = double(latencies.size());
+    state.counters["median_s"] = spread.median;
+    state.counters["p95_s"] = spread.p95;
+    return spread;
 }
 
 qsizetype voiced(const GameModeSession& s) { return s.logWith(QStringLiteral("game voice: ")).size(); }
@@ -111,18 +133,11 @@ void BM_LineToFirstVoiceSample(benchmark::State& state, const Dubbing& dubbing)
         }
         state.SetIterationTime(1);
     }
-    if (latencies.empty()) {
-        state.SkipWithError("no line was heard");
-        return;
-    }
-    const double median = quantile(latencies, 0.5);
-    const double p95 = quantile(latencies, 0.95);
-    state.counters["lines"] = double(latencies.size());
-    state.counters["median_s"] = median;
-    state.counters["p95_s"] = p95;
+    const std::optional<Spread> spread = reportLatencies(state, latencies, "lines", "no line was heard");
+    if (!spread) return;
     std::printf("%s: line on screen → first voice sample on the sink: %zu of %zu lines heard, median %.3f s, p95 %.3f s"
                 " (goal: median < 0.8 s, p95 < 1.2 s)\n",
-                dubbing.what, latencies.size(), dubbing.lines, median, p95);
+                dubbing.what, latencies.size(), dubbing.lines, spread->median, spread->p95);
 }
 
 const Dubbing kRussian{{}, "Диктор: Проверка связи, начинаем.", kScript, std::size(kScript), "Russian"};
@@ -197,18 +212,11 @@ void BM_CaptionToFirstVoiceSample(benchmark::State& state)
         }
         state.SetIterationTime(1);
     }
-    if (latencies.empty()) {
-        state.SkipWithError("no caption was heard");
-        return;
-    }
-    const double median = quantile(latencies, 0.5);
-    const double p95 = quantile(latencies, 0.95);
-    state.counters["captions"] = double(latencies.size());
-    state.counters["median_s"] = median;
-    state.counters["p95_s"] = p95;
+    const std::optional<Spread> spread = reportLatencies(state, latencies, "captions", "no caption was heard");
+    if (!spread) return;
     std::printf("video captions English → Spanish: caption posted → first voice sample on the sink: %zu of %zu heard, "
                 "median %.3f s, p95 %.3f s\n",
-                latencies.size(), std::size(kCaptions), median, p95);
+                latencies.size(), std::size(kCaptions), spread->median, spread->p95);
 }
 
 BENCHMARK_CAPTURE(BM_LineToFirstVoiceSample, russian, kRussian)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);

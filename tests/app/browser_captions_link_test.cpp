@@ -5,6 +5,7 @@
 #include "core/diagnostics.h"
 #include "fakes/temporary_voice_settings.h"
 #include "platform/linux/cld2_language_detector.h"
+#include "support/browser_caption_post.h"
 #include "support/run_task.h"
 #include "video/browser_captions.h"
 #include "video/video_translator.h"
@@ -38,24 +39,6 @@ public:
         co_return u"[%1] %2"_s.arg(to, text);
     }
 };
-
-// One request over loopback; the status of the answer, 0 for none.
-int post(quint16 port, const QByteArray& path, const QByteArray& body, const QString& token)
-{
-    QTcpSocket socket;
-    QByteArray received;
-    QObject::connect(&socket, &QTcpSocket::readyRead, [&] { received += socket.readAll(); });
-    socket.connectToHost(QHostAddress::LocalHost, port);
-    socket.write("POST " + path + " HTTP/1.1\r\nHost: 127.0.0.1:" + QByteArray::number(port)
-                 + "\r\nX-Tolveramin: 1\r\nX-Tolveramin-Token: " + token.toLatin1()
-                 + "\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body);
-    QEventLoop loop;
-    QObject::connect(&socket, &QTcpSocket::disconnected, &loop, &QEventLoop::quit);
-    QTimer::singleShot(10000, &loop, &QEventLoop::quit);
-    loop.exec();
-    received += socket.readAll();
-    return received.startsWith("HTTP/1.1 ") ? received.mid(9, 3).toInt() : 0;
-}
 
 class BrowserCaptionsLinkTest : public ::testing::Test {
 protected:
@@ -123,10 +106,10 @@ TEST_F(BrowserCaptionsLinkTest, TranslationsAreServedOnceTheExtensionIsWrittenOu
     BrowserCaptions& endpoint = m_link->endpoint();
     ASSERT_TRUE(endpoint.listening());
     const QByteArray body = R"({"text":"Where are you going so late at night?"})";
-    EXPECT_EQ(post(endpoint.port(), "/translate", body, endpoint.token()), 503) << "no extension, not video mode";
+    EXPECT_EQ(testing::postToCaptions(endpoint.port(), "/translate", body, endpoint.token()), 503) << "no extension, not video mode";
     endpoint.revealExtension();
-    EXPECT_EQ(post(endpoint.port(), "/translate", body, endpoint.token()), 200);
-    EXPECT_EQ(post(endpoint.port(), "/caption", R"({"text":"no reader"})", endpoint.token()), 204);
+    EXPECT_EQ(testing::postToCaptions(endpoint.port(), "/translate", body, endpoint.token()), 200);
+    EXPECT_EQ(testing::postToCaptions(endpoint.port(), "/caption", R"({"text":"no reader"})", endpoint.token()), 204);
 }
 
 }  // namespace

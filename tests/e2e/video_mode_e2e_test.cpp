@@ -3,7 +3,7 @@
 // player) and speaks them in Spanish through Apertium and its local voice server; a caption
 // posted to the browser caption endpoint, as the extension posts it with the per-install
 // token, is voiced the same way. Runs under scripts/test-env.
-#include "browser_caption_post.h"
+#include "support/browser_caption_post.h"
 #include "game_mode_session.h"
 
 #include <QJsonObject>
