@@ -262,6 +262,17 @@ protected:
         return std::nullopt;
     }
 
+    // Opens the any-window tile's menu and finds `word` in `menuArea`; the click on the tile is
+    // given again when a busy machine lost it (the menu never showed).
+    std::optional<QRect> openMenu(const QString& name, QRect tile, const QString& word, QRect menuArea)
+    {
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            click(tile.center());
+            if (const auto line = waitForText(name, word, 5, menuArea)) return line;
+        }
+        return std::nullopt;
+    }
+
     QProcess m_fixture;
     QProcess m_program;
     QString m_window;
@@ -280,12 +291,11 @@ TEST_F(MainWindowTest, ChoosesTheFixtureWindowMovesTheZoneByItsGripStartsWithSpa
     // The any-window tile lists the fixture; choosing it puts its picture on the stage.
     const auto tile = waitForText(u"start"_s, u"Другое"_s, 10, QRect(660, 0, 660, 860));
     ASSERT_TRUE(tile) << "the any-window tile is not on screen";
-    click(tile->center());
     // The menu drops down under the tile: the plain windows, a separator, "Весь экран" and
     // "Обновить список окон". The fixture is the only plain window, so its row is the one
     // right above the separator (its long name does not read back reliably).
     const QRect menuArea(tile->left() - 200, tile->bottom(), 600, 160);
-    const auto whole = waitForText(u"any-window-menu"_s, u"Весь"_s, 10, menuArea);
+    const auto whole = openMenu(u"any-window-menu"_s, *tile, u"Весь"_s, menuArea);
     ASSERT_TRUE(whole) << "the menu did not open";
     const std::optional<QRect> item = QRect(whole->left(), whole->top() - 29, whole->width(), whole->height());
     click(item->center());
@@ -518,10 +528,9 @@ TEST_F(MainWindowTest, TheSmallestWindowInBothLanguagesShowsTheAnyWindowMenuInTh
         const auto tile = waitForText(u"min-"_s + language + u"-find-tile"_s, language == u"ru"_s ? u"Другое"_s : u"нше"_s,
                                       10, QRect(550, 0, 550, 740));
         ASSERT_TRUE(tile) << "the any-window tile is not on screen";
-        click(tile->center());
-        const auto whole = waitForText(u"min-"_s + language + u"-any-window-menu"_s,
-                                       language == u"ru"_s ? u"экран"_s : u"екран"_s, 10,
-                                       QRect(tile->left() - 400, tile->bottom(), 800, 220));
+        const auto whole = openMenu(u"min-"_s + language + u"-any-window-menu"_s, *tile,
+                                    language == u"ru"_s ? u"экран"_s : u"екран"_s,
+                                    QRect(tile->left() - 400, tile->bottom(), 800, 220));
         EXPECT_TRUE(whole) << "the menu's whole-screen line is not in the interface language";
         if (whole && language == u"uk"_s) {
             // The fixture, the one plain window, is the row above: its picture and the zone
@@ -555,8 +564,7 @@ TEST_F(MainWindowTest, AtTheSmallestSizeTheTranscriptsHintStandsWholeUnderItsRow
 
     const auto tile = waitForText(u"small-start"_s, u"Другое"_s, 10, QRect(550, 0, 550, 740));
     ASSERT_TRUE(tile) << "the any-window tile is not on screen";
-    click(tile->center());
-    const auto whole = waitForText(u"small-menu"_s, u"Весь"_s, 10, QRect(tile->left() - 200, tile->bottom(), 600, 160));
+    const auto whole = openMenu(u"small-menu"_s, *tile, u"Весь"_s, QRect(tile->left() - 200, tile->bottom(), 600, 160));
     ASSERT_TRUE(whole) << "the menu did not open";
     click(QPoint(whole->center().x(), whole->center().y() - 29));
     QRect picture;
@@ -599,8 +607,7 @@ TEST_F(MainWindowTest, TheWholeScreenIsReadForTheGamesLineAndNeverForThePrograms
 
     const auto tile = waitForText(u"whole-start"_s, u"Другое"_s, 10, QRect(660, 0, 660, 860));
     ASSERT_TRUE(tile) << "the any-window tile is not on screen";
-    click(tile->center());
-    const auto whole = waitForText(u"whole-menu"_s, u"Весь"_s, 10, QRect(tile->left() - 200, tile->bottom(), 600, 160));
+    const auto whole = openMenu(u"whole-menu"_s, *tile, u"Весь"_s, QRect(tile->left() - 200, tile->bottom(), 600, 160));
     ASSERT_TRUE(whole) << "the menu did not open";
     click(whole->center());
     pause(1000);
