@@ -109,6 +109,20 @@ private:
     QString m_log;
 };
 
+// Settings of a program whose account service is the fake, and `more`.
+void storeAccountSettings(const Program& program, const FakeAccountService& service,
+                          std::initializer_list<std::pair<QString, QJsonValue>> more = {})
+{
+    UserDefaults defaults(program.defaultsPath());
+    for (const auto& [key, value] :
+         {std::pair{u"onboardingDone"_s, QJsonValue(true)}, {u"appMode"_s, QJsonValue(u"game"_s)},
+          {u"provider"_s, QJsonValue(u"local"_s)}, {u"autoStart"_s, QJsonValue(false)},
+          {u"accountBase"_s, QJsonValue(service.baseUrl().toString())},
+          {u"accountClientKey"_s, QJsonValue(FakeAccountService::kClientKey)}})
+        defaults.setValue(key, value);
+    for (const auto& [key, value] : more) defaults.setValue(key, value);
+}
+
 QStringList storedWords(const QString& defaultsPath)
 {
     UserDefaults defaults(defaultsPath);
@@ -136,15 +150,10 @@ TEST(AccountEndToEnd, UnsentEditsGoUpAndTheAccountsListComesDownAfterARestart)
     ASSERT_TRUE(keyring.store(AccountVault::kService, AccountVault::kAccount, u"e2e"_s, session.toJson()).ok());
 
     Program program(dir);
+    storeAccountSettings(program, service,
+                         {{u"pronunciation.owner"_s, QJsonValue(id)}, {u"pronunciation.dirty"_s, QJsonValue(true)}});
     {
         UserDefaults defaults(program.defaultsPath());
-        for (const auto& [key, value] :
-             {std::pair{u"onboardingDone"_s, QJsonValue(true)}, {u"appMode"_s, QJsonValue(u"game"_s)},
-              {u"provider"_s, QJsonValue(u"local"_s)}, {u"autoStart"_s, QJsonValue(false)},
-              {u"accountBase"_s, QJsonValue(service.baseUrl().toString())},
-              {u"accountClientKey"_s, QJsonValue(FakeAccountService::kClientKey)},
-              {u"pronunciation.owner"_s, QJsonValue(id)}, {u"pronunciation.dirty"_s, QJsonValue(true)}})
-            defaults.setValue(key, value);
         // An edit the last run could not send.
         defaults.setData(Pronunciation::kEntriesKey,
                          QJsonDocument(Pronunciation::toJson({{QUuid::createUuid(), u"Тарвен"_s, u"Т+арвен"_s}}))
@@ -231,15 +240,7 @@ TEST(AccountEndToEnd, TheCardComesFirstSignsInByKeyboardAndALinkFromASecondLaunc
     (void)keyring.remove(AccountVault::kService, AccountVault::kAccount);
 
     Program program(dir);
-    {
-        UserDefaults defaults(program.defaultsPath());
-        for (const auto& [key, value] :
-             {std::pair{u"onboardingDone"_s, QJsonValue(true)}, {u"appMode"_s, QJsonValue(u"game"_s)},
-              {u"provider"_s, QJsonValue(u"local"_s)}, {u"autoStart"_s, QJsonValue(false)},
-              {u"accountBase"_s, QJsonValue(service.baseUrl().toString())},
-              {u"accountClientKey"_s, QJsonValue(FakeAccountService::kClientKey)}})
-            defaults.setValue(key, value);
-    }
+    storeAccountSettings(program, service);
     const auto gateShows = [&](qsizetype from, const QString& row) {
         return waitUntil([&] { return program.diagnostics().mid(from).contains(u"account gate: "_s + row); }, 20000);
     };
@@ -357,15 +358,7 @@ TEST(AccountEndToEnd, AFirstLaunchTakesItsLinkAndTheHelpMenuNamesTheAccountAndSi
     (void)keyring.remove(AccountVault::kService, AccountVault::kAccount);
 
     Program program(dir);
-    {
-        UserDefaults defaults(program.defaultsPath());
-        for (const auto& [key, value] :
-             {std::pair{u"onboardingDone"_s, QJsonValue(true)}, {u"appMode"_s, QJsonValue(u"game"_s)},
-              {u"provider"_s, QJsonValue(u"local"_s)}, {u"autoStart"_s, QJsonValue(false)},
-              {u"accountBase"_s, QJsonValue(service.baseUrl().toString())},
-              {u"accountClientKey"_s, QJsonValue(FakeAccountService::kClientKey)}})
-            defaults.setValue(key, value);
-    }
+    storeAccountSettings(program, service);
     program.start({link});
     ASSERT_TRUE(waitUntil([&] { return program.diagnostics().contains(u"account gate: content"_s); }, 20000))
         << program.log().toStdString();

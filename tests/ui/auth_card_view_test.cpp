@@ -94,6 +94,32 @@ protected:
         EXPECT_TRUE(m_view->grabWindow().save(kArtifacts + u"/auth-card-"_s + name + u".png"_s)) << name.toStdString();
     }
 
+    // Loads `text` as a window scene over the given context objects and waits until it shows;
+    // none (with the test failed) when it does not.
+    QQuickWindow* showScene(QQmlApplicationEngine& engine, const QString& name, const QByteArray& text,
+                            std::initializer_list<std::pair<QString, QObject*>> context)
+    {
+        QFile scene(dir.filePath(name));
+        if (!scene.open(QIODevice::WriteOnly)) {
+            ADD_FAILURE() << "cannot write " << name.toStdString();
+            return nullptr;
+        }
+        scene.write(text);
+        scene.close();
+        engine.addImportPath(u"qrc:/qt/qml"_s);
+        QObject::connect(&engine, &QQmlEngine::warnings, [](const QList<QQmlError>& warnings) {
+            for (const QQmlError& e : warnings) ADD_FAILURE() << e.toString().toStdString();
+        });
+        for (const auto& [key, object] : context) engine.rootContext()->setContextProperty(key, object);
+        engine.load(QUrl::fromLocalFile(scene.fileName()));
+        auto* window = engine.rootObjects().size() == 1 ? qobject_cast<QQuickWindow*>(engine.rootObjects().first()) : nullptr;
+        if (!window || !QTest::qWaitForWindowExposed(window)) {
+            ADD_FAILURE() << name.toStdString() << " did not show";
+            return nullptr;
+        }
+        return window;
+    }
+
     const QString kArtifacts = QStringLiteral(TOLVERAMIN_BINARY_DIR "/artifacts/ui");
     AccountSignIn signIn;
     std::unique_ptr<QQuickView> m_view;
@@ -161,21 +187,9 @@ TEST_F(AuthCardView, DeletingTheAccountAsksFirstCancelSendsNothingAndDeleteSigns
     m_view.reset();
     const QString id = signedIn();
     run(store->sync());
-    QFile scene(dir.filePath(u"menu.qml"_s));
-    ASSERT_TRUE(scene.open(QIODevice::WriteOnly));
-    scene.write(kMenuScene);
-    scene.close();
     QQmlApplicationEngine engine;
-    engine.addImportPath(u"qrc:/qt/qml"_s);
-    QObject::connect(&engine, &QQmlEngine::warnings, [](const QList<QQmlError>& warnings) {
-        for (const QQmlError& e : warnings) ADD_FAILURE() << e.toString().toStdString();
-    });
-    engine.rootContext()->setContextProperty(u"accountStore"_s, store.get());
-    engine.load(QUrl::fromLocalFile(scene.fileName()));
-    ASSERT_EQ(engine.rootObjects().size(), 1);
-    auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().first());
+    QQuickWindow* window = showScene(engine, u"menu.qml"_s, kMenuScene, {{u"accountStore"_s, store.get()}});
     ASSERT_NE(window, nullptr);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
     QObject* items = window->findChild<QObject*>(u"accountItems"_s);
     ASSERT_NE(items, nullptr);
     EXPECT_EQ(items->property("title").toString(), u"anna"_s);
@@ -235,21 +249,10 @@ TEST_F(AuthCardView, TheGateAsksBeforeALinkSwitchesAccounts)
     const QUrl link(u"tolveramin://auth#access_token=%1&refresh_token=%2"_s.arg(
         tokens.value(u"access_token"_s).toString(), tokens.value(u"refresh_token"_s).toString()));
 
-    QFile scene(dir.filePath(u"gate.qml"_s));
-    ASSERT_TRUE(scene.open(QIODevice::WriteOnly));
-    scene.write(kGateScene);
-    scene.close();
     QQmlApplicationEngine engine;
-    engine.addImportPath(u"qrc:/qt/qml"_s);
-    QObject::connect(&engine, &QQmlEngine::warnings, [](const QList<QQmlError>& warnings) {
-        for (const QQmlError& e : warnings) ADD_FAILURE() << e.toString().toStdString();
-    });
-    engine.rootContext()->setContextProperty(u"accountStore"_s, store.get());
-    engine.rootContext()->setContextProperty(u"accountSignIn"_s, &signIn);
-    engine.load(QUrl::fromLocalFile(scene.fileName()));
-    ASSERT_EQ(engine.rootObjects().size(), 1);
-    auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().first());
-    ASSERT_TRUE(window && QTest::qWaitForWindowExposed(window));
+    QQuickWindow* window =
+        showScene(engine, u"gate.qml"_s, kGateScene, {{u"accountStore"_s, store.get()}, {u"accountSignIn"_s, &signIn}});
+    ASSERT_NE(window, nullptr);
     const auto shownIn = [&](const QString& name) { return findShownItem(window->contentItem(), name) != nullptr; };
     EXPECT_TRUE(shownIn(u"authCard"_s));
     EXPECT_FALSE(shownIn(u"content"_s));
