@@ -1,6 +1,7 @@
 // The output volume on the test environment's real sound server: a sink of its own, turned
 // down and muted with pactl, and a server that is not there.
 #include "platform/linux/pulse_output_volume.h"
+#include "platform/sound_fixture.h"
 
 #include <QProcess>
 
@@ -9,31 +10,23 @@
 namespace tolveramin {
 namespace {
 
-bool pactl(const QStringList& arguments, QString* output = nullptr)
+bool pactl(const QStringList& arguments)
 {
     QProcess p;
     p.start(QStringLiteral("pactl"), arguments);
-    if (!p.waitForFinished(10000) || p.exitCode() != 0) return false;
-    if (output) *output = QString::fromUtf8(p.readAllStandardOutput()).trimmed();
-    return true;
+    const bool ok = p.waitForFinished(10000) && p.exitCode() == 0;
+    if (!ok) qWarning("pactl %s: %s", qPrintable(arguments.join(' ')), p.readAllStandardError().constData());
+    return ok;
 }
 
 class PulseOutputVolumeTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        // A sink of this test alone, so that turning it down disturbs no other test.
-        ASSERT_TRUE(pactl({QStringLiteral("load-module"), QStringLiteral("module-null-sink"),
-                           QStringLiteral("sink_name=") + kSink}, &m_module))
-            << "no sound server: run under scripts/test-env";
-    }
-    void TearDown() override
-    {
-        if (!m_module.isEmpty()) (void)pactl({QStringLiteral("unload-module"), m_module});
-    }
+    void SetUp() override { ASSERT_TRUE(m_sink.ok()) << "no sound server: run under scripts/test-env"; }
 
-    const QString kSink = QStringLiteral("tolveramin_volume_test");
-    QString m_module;
+    // A sink of this test alone (its name carries the process id, as ctest runs the cases side
+    // by side), so that turning it down disturbs no other test.
+    testing::PrivateSink m_sink;
+    const QString kSink = m_sink.name();
 };
 
 TEST_F(PulseOutputVolumeTest, ReadsTheVolumeAndTheMuteSwitchAsTheMixerSetsThem)
