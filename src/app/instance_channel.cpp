@@ -6,9 +6,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocalServer>
+#include <QLocalSocket>
 
 #include <algorithm>
-#include <QLocalSocket>
 
 #include <unistd.h>
 
@@ -19,7 +19,23 @@ namespace {
 constexpr qint64 kMaxCommandBytes = 32;
 // A file dub's line carries two paths.
 constexpr qint64 kMaxLineBytes = 16384;
+
+// Hands one line to the running copy and waits for its "ok".
+bool sendLine(const QByteArray& line, int msecs)
+{
+    QLocalSocket socket;
+    socket.connectToServer(InstanceChannel::socketPath());
+    if (!socket.waitForConnected(msecs)) return false;
+    // Connected: a copy runs and listens. Its main thread may be busy for seconds (starting
+    // up on a slow machine), so the answer is waited for longer than the connection: giving
+    // up early would start a second copy beside it.
+    const int answerMsecs = std::max(msecs, InstanceChannel::kAnswerMsecs);
+    socket.write(line);
+    if (!socket.waitForBytesWritten(answerMsecs)) return false;
+    if (!socket.waitForReadyRead(answerMsecs)) return false;
+    return socket.readLine(kMaxCommandBytes).trimmed() == "ok";
 }
+}  // namespace
 
 InstanceChannel::InstanceChannel(QObject* parent) : QObject(parent) {}
 InstanceChannel::~InstanceChannel() = default;
@@ -52,17 +68,7 @@ QString InstanceChannel::word(Command command)
 
 bool InstanceChannel::sendToRunning(Command command, int msecs)
 {
-    QLocalSocket socket;
-    socket.connectToServer(socketPath());
-    if (!socket.waitForConnected(msecs)) return false;
-    // Connected: a copy runs and listens. Its main thread may be busy for seconds (starting
-    // up on a slow machine), so the answer is waited for longer than the connection: giving
-    // up early would start a second copy beside it.
-    const int answerMsecs = std::max(msecs, kAnswerMsecs);
-    socket.write((word(command) + QLatin1Char('\n')).toLatin1());
-    if (!socket.waitForBytesWritten(answerMsecs)) return false;
-    if (!socket.waitForReadyRead(answerMsecs)) return false;
-    return socket.readLine(kMaxCommandBytes).trimmed() == "ok";
+    return sendLine((word(command) + QLatin1Char('\n')).toLatin1(), msecs);
 }
 
 QByteArray InstanceChannel::dubLine(const QString& input, const QString& output)
@@ -104,26 +110,12 @@ std::optional<QString> InstanceChannel::parseLink(const QByteArray& line)
 
 bool InstanceChannel::sendLinkToRunning(const QString& link, int msecs)
 {
-    QLocalSocket socket;
-    socket.connectToServer(socketPath());
-    if (!socket.waitForConnected(msecs)) return false;
-    const int answerMsecs = std::max(msecs, kAnswerMsecs);
-    socket.write(linkLine(link));
-    if (!socket.waitForBytesWritten(answerMsecs)) return false;
-    if (!socket.waitForReadyRead(answerMsecs)) return false;
-    return socket.readLine(kMaxCommandBytes).trimmed() == "ok";
+    return sendLine(linkLine(link), msecs);
 }
 
 bool InstanceChannel::sendDubToRunning(const QString& input, const QString& output, int msecs)
 {
-    QLocalSocket socket;
-    socket.connectToServer(socketPath());
-    if (!socket.waitForConnected(msecs)) return false;
-    const int answerMsecs = std::max(msecs, kAnswerMsecs);
-    socket.write(dubLine(input, output));
-    if (!socket.waitForBytesWritten(answerMsecs)) return false;
-    if (!socket.waitForReadyRead(answerMsecs)) return false;
-    return socket.readLine(kMaxCommandBytes).trimmed() == "ok";
+    return sendLine(dubLine(input, output), msecs);
 }
 
 bool InstanceChannel::listen(QString* error)
