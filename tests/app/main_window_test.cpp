@@ -2,6 +2,7 @@
 // game window beside it, driven with xdotool as a user would, and read back from screenshots
 // (text found by Tesseract, the fixture's picture by its colour) and from the settings file.
 #include "fakes/fake_cloud_speech.h"
+#include "support/screen_words.h"
 #include "support/sink_monitor.h"
 #include "support/wait.h"
 
@@ -50,43 +51,14 @@ QStringList windowsTitled(const QString& title)
 
 void pause(int ms) { testing::waitUntil([] { return false; }, ms); }
 
-struct Word {
-    QString text;
-    QRect box;
-};
+using Word = testing::ScreenWord;
 
-// The words Tesseract finds in `image`. Interface text is small and light on dark: it is
-// read in grey, inverted and scaled up three times.
-QList<Word> words(const QImage& image, bool lightOnDark = true)
-{
-    QTemporaryDir dir;
-    const QString png = dir.filePath(u"ocr.png"_s);
-    QImage grey = image.convertToFormat(QImage::Format_Grayscale8);
-    if (lightOnDark) grey.invertPixels();
-    grey.scaled(image.size() * 3, Qt::IgnoreAspectRatio, Qt::SmoothTransformation).save(png);
-    // One thread: Tesseract's OpenMP threads crawl on a busy machine (the suite runs beside
-    // other tests).
-    QProcess ocr;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(u"OMP_THREAD_LIMIT"_s, u"1"_s);
-    ocr.setProcessEnvironment(env);
-    ocr.start(u"tesseract"_s, {png, u"-"_s, u"-l"_s, u"rus+eng"_s, u"tsv"_s});
-    ocr.waitForFinished(60000);
-    const QString tsv = QString::fromUtf8(ocr.readAllStandardOutput());
-    QList<Word> out;
-    for (const QString& line : tsv.split(u'\n')) {
-        const QStringList f = line.split(u'\t');
-        if (f.size() < 12 || f[0] != u"5"_s || f[11].trimmed().isEmpty()) continue;
-        out.append({f[11].trimmed(), QRect(f[6].toInt() / 3, f[7].toInt() / 3, f[8].toInt() / 3, f[9].toInt() / 3)});
-    }
-    return out;
-}
+// The words Tesseract finds in `image` (see screenWords).
+QList<Word> words(const QImage& image, bool lightOnDark = true) { return testing::screenWords(image, {}, lightOnDark); }
 
 std::optional<QRect> find(const QList<Word>& found, const QString& text, QRect area = {})
 {
-    for (const Word& w : found)
-        if (w.text.contains(text, Qt::CaseInsensitive) && (area.isNull() || area.contains(w.box.center()))) return w.box;
-    return std::nullopt;
+    return testing::findWord(found, text, area);
 }
 
 // Where the fixture's 16:9 picture is: the rows and columns that are mostly clearly green, the
@@ -241,10 +213,7 @@ protected:
     {
         for (int i = 0; i < tries; ++i) {
             // Only the area is read, when there is one: far quicker on a busy machine.
-            const QImage image = shot(name);
-            const QRect part = area.isNull() ? image.rect() : area.intersected(image.rect());
-            QList<Word> found = words(image.copy(part), lightOnDark);
-            for (Word& w : found) w.box.translate(part.topLeft());
+            const QList<Word> found = testing::screenWords(shot(name), area, lightOnDark, testing::scaleForTry(i));
             if (const auto box = find(found, text, area)) return box;
             pause(500);
         }
@@ -256,7 +225,8 @@ protected:
                                        bool lightOnDark = true)
     {
         for (int i = 0; i < tries; ++i) {
-            if (const auto box = find(words(shot(name).copy(area), lightOnDark), text)) return box->translated(area.topLeft());
+            if (const auto box = find(testing::screenWords(shot(name), area, lightOnDark, testing::scaleForTry(i)), text))
+                return box;
             pause(500);
         }
         return std::nullopt;

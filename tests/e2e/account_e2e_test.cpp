@@ -8,6 +8,7 @@
 #include "core/user_defaults.h"
 #include "fakes/fake_account_service.h"
 #include "platform/linux/libsecret_secret_store.h"
+#include "support/screen_words.h"
 #include "support/wait.h"
 #include "textfix/pronunciation.h"
 
@@ -307,26 +308,12 @@ std::optional<QPoint> findText(const QString& window, const QStringList& texts, 
     QDir().mkpath(folder);
     const QString path = folder + u"/account-"_s + shot + u".png"_s;
     run(u"import"_s, {u"-window"_s, window, path});
-    // Only the area is read: far quicker on a busy machine.
-    QImage grey = QImage(path).copy(area).convertToFormat(QImage::Format_Grayscale8);
-    if (grey.isNull()) return std::nullopt;
-    grey.invertPixels();
-    QTemporaryDir dir;
-    const QString png = dir.filePath(u"ocr.png"_s);
-    grey.scaled(grey.size() * 3, Qt::IgnoreAspectRatio, Qt::SmoothTransformation).save(png);
-    QProcess ocr;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(u"OMP_THREAD_LIMIT"_s, u"1"_s);
-    ocr.setProcessEnvironment(env);
-    ocr.start(u"tesseract"_s, {png, u"-"_s, u"-l"_s, u"rus+eng"_s, u"tsv"_s});
-    ocr.waitForFinished(60000);
-    for (const QString& line : QString::fromUtf8(ocr.readAllStandardOutput()).split(u'\n')) {
-        const QStringList f = line.split(u'\t');
-        if (f.size() < 12 || f[0] != u"5"_s) continue;
-        if (std::none_of(texts.begin(), texts.end(), [&](const QString& t) { return f[11].contains(t, Qt::CaseInsensitive); }))
-            continue;
-        return area.topLeft() + QPoint((f[6].toInt() + f[8].toInt() / 2) / 3, (f[7].toInt() + f[9].toInt() / 2) / 3);
-    }
+    // Only the area is read: far quicker on a busy machine. Each look reads at the next scale
+    // (a word missed at one is mostly read at another).
+    static int looks = 0;
+    const QList<ScreenWord> found = screenWords(QImage(path), area, true, scaleForTry(looks++));
+    for (const QString& text : texts)
+        if (const auto box = findWord(found, text)) return box->center();
     return std::nullopt;
 }
 

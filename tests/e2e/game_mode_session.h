@@ -6,6 +6,7 @@
 // game's sound, the program `tolveramin` started for real, and a recording of the default
 // sink's monitor with the arrival time of every block. Needs scripts/test-env (X server,
 // window manager, sound server).
+#include "support/screen_words.h"
 #include "support/pcm_wav.h"
 #include "support/wait.h"
 
@@ -206,36 +207,16 @@ public:
         run(QStringLiteral("import"), {QStringLiteral("-window"), window, file});
         return QImage(file).convertToFormat(QImage::Format_RGB32);
     }
-    struct Word {
-        QString text;
-        QRect box;
-    };
-    // The words Tesseract reads on a picture of the interface (light text on dark: read in
-    // grey, inverted, three times the size).
-    // Only `area` of it when one is given (reading a whole window takes long); boxes stay in
-    // the picture's coordinates.
+    using Word = testing::ScreenWord;
+    // The words Tesseract reads on a picture of the interface, only in `area` when one is
+    // given (reading a whole window takes long); boxes stay in the picture's coordinates.
     static QList<Word> words(const QImage& image, QRect area = {}, bool lightOnDark = true)
     {
-        QTemporaryDir dir;
-        const QString png = dir.filePath(QStringLiteral("ocr.png"));
-        if (area.isNull()) area = image.rect();
-        QImage grey = image.copy(area).convertToFormat(QImage::Format_Grayscale8);
-        if (lightOnDark) grey.invertPixels();
-        grey.scaled(grey.size() * 3, Qt::IgnoreAspectRatio, Qt::SmoothTransformation).save(png);
-        const QString tsv = run(QStringLiteral("tesseract"), {png, QStringLiteral("-"), QStringLiteral("-l"), QStringLiteral("rus+eng"), QStringLiteral("tsv")}, 90000);
-        QList<Word> out;
-        for (const QString& line : tsv.split(u'\n')) {
-            const QStringList f = line.split(u'\t');
-            if (f.size() < 12 || f[0] != QLatin1String("5") || f[11].trimmed().isEmpty()) continue;
-            out.append({f[11].trimmed(), QRect(area.x() + f[6].toInt() / 3, area.y() + f[7].toInt() / 3, f[8].toInt() / 3, f[9].toInt() / 3)});
-        }
-        return out;
+        return testing::screenWords(image, area, lightOnDark);
     }
     static std::optional<QRect> find(const QList<Word>& found, const QString& text)
     {
-        for (const Word& w : found)
-            if (w.text.contains(text, Qt::CaseInsensitive)) return w.box;
-        return std::nullopt;
+        return testing::findWord(found, text);
     }
     static void click(const QString& window, QPoint at)
     {
