@@ -67,19 +67,31 @@ TEST(VideoSpeechEndToEnd, SpeechHeardInAVideoIsSpokenInSpanish)
         << "listening did not start:\n" << session.log().join(u'\n').toStdString();
     EXPECT_FALSE(session.logWith(QStringLiteral("video speech (Whisper): listening en")).isEmpty());
 
-    // The next sentence is heard, recognised and translated...
-    ASSERT_TRUE(testing::waitUntil([&] { return !session.logWith(QStringLiteral("video line en>es ")).isEmpty(); }, 30000))
-        << "nothing heard was voiced:\n" << session.log().join(u'\n').toStdString();
+    // The next whole sentence is heard, recognised and translated. Listening may begin in the
+    // middle of one: its tail is heard as a phrase of its own first, so the test waits for a
+    // line that holds most of the sentence.
+    const auto sentenceWords = [](const QString& heard) {
+        int words = 0;
+        for (const QString& w : kSentence.split(u' ')) words += heard.split(u' ', Qt::SkipEmptyParts).contains(w);
+        return words;
+    };
+    QString heard, spanish, line;
+    const auto wholeSentenceVoiced = [&] {
+        for (const QString& voicedLine : session.logWith(QStringLiteral("video line en>es "))) {
+            const qsizetype arrow = voicedLine.indexOf(QStringLiteral(" → "));
+            if (arrow <= 0) continue;
+            const QString text = voicedLine.left(arrow).section(QStringLiteral(": "), 1);
+            if (sentenceWords(text) < 4) continue;
+            line = voicedLine;
+            heard = text;
+            spanish = voicedLine.mid(arrow + 3);
+            return true;
+        }
+        return false;
+    };
+    ASSERT_TRUE(testing::waitUntil(wholeSentenceVoiced, 40000))
+        << "the sentence was not heard and voiced:\n" << session.log().join(u'\n').toStdString();
     const Time voiced = GameModeSession::Clock::now();
-    const QString line = session.logWith(QStringLiteral("video line en>es ")).first();
-    const qsizetype arrow = line.indexOf(QStringLiteral(" → "));
-    ASSERT_GT(arrow, 0) << line.toStdString();
-    const QString heard = line.left(arrow).section(QStringLiteral(": "), 1);
-    const QString spanish = line.mid(arrow + 3);
-    int words = 0;
-    for (const QString& w : kSentence.split(u' '))
-        words += heard.split(u' ', Qt::SkipEmptyParts).contains(w);
-    EXPECT_GE(words, 4) << line.toStdString();
     EXPECT_FALSE(spanish.trimmed().isEmpty()) << line.toStdString();
     EXPECT_NE(spanish.trimmed(), heard.trimmed()) << line.toStdString();
 
