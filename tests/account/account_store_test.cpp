@@ -33,7 +33,9 @@ protected:
         QSignalSpy synced(store.get(), &AccountStore::synced);
         store->start();
         ASSERT_TRUE(waitUntil([&] { return store->phase() != Phase::Checking; }));
-        if (store->phase() == Phase::SignedIn) ASSERT_TRUE(waitUntil([&] { return synced.count() > 0; }));
+        if (store->phase() == Phase::SignedIn) {
+            ASSERT_TRUE(waitUntil([&] { return synced.count() > 0; }));
+        }
     }
 };
 
@@ -142,7 +144,9 @@ TEST_F(AccountStoreTest, RefreshRules)
         EXPECT_EQ(store->phase(), c.afterSync) << c.name;
         EXPECT_EQ(store->offline(), c.offline) << c.name;
         EXPECT_EQ(store->session().has_value(), c.afterSync == Phase::SignedIn) << c.name;
-        if (c.afterSync == Phase::SignedOut) EXPECT_FALSE(storedSession().has_value()) << c.name;
+        if (c.afterSync == Phase::SignedOut) {
+            EXPECT_FALSE(storedSession().has_value()) << c.name;
+        }
         if (c.state == AccountTokenState::Fresh && c.refreshSent) {
             // Rotated: the old refresh token is spent and the new session is the stored one.
             EXPECT_FALSE(service.refreshTokenValid(before.refresh)) << c.name;

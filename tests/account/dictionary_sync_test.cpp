@@ -68,7 +68,9 @@ TEST_F(DictionarySyncTest, OwnerAndUnsentFlagDecideWhichListWins)
         run(store->dictionary().sync());
         EXPECT_EQ(froms(pronunciation.entries()), c.after) << c.name;
         EXPECT_EQ(uploads(), c.uploaded ? 1 : 0) << c.name;
-        if (c.uploaded) EXPECT_EQ(froms(*service.dictionaryRow(me)), c.after) << c.name;
+        if (c.uploaded) {
+            EXPECT_EQ(froms(*service.dictionaryRow(me)), c.after) << c.name;
+        }
         EXPECT_EQ(dirty(), c.unsentAfter) << c.name;
         EXPECT_EQ(owner(), me) << c.name;
     }

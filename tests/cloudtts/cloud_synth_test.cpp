@@ -281,7 +281,9 @@ TEST(CloudSynthMiniMax, TheStatusInTheBodyBecomesItsMessage)
     for (const auto& [body, message] : cases) {
         const Result<void> checked = CloudSynth::checkMiniMax(QByteArray(body));
         EXPECT_EQ(checked.ok(), message == nullptr) << body;
-        if (!checked.ok() && message) EXPECT_EQ(checked.failure().userText, u(message)) << body;
+        if (!checked.ok() && message) {
+            EXPECT_EQ(checked.failure().userText, u(message)) << body;
+        }
     }
 }
 

@@ -153,7 +153,9 @@ TEST(FileDubEndToEnd, TheCommandLineDubsAMovieWithItsSubtitles)
         EXPECT_GT(rms(*dubbed, from, to), 3 * toneLevel(*dubbed, from, to, 180)) << cue.start;
     }
     const double gapFrom = cues[0].end + 0.45, gapTo = cues[1].start - 0.3;
-    if (gapTo - gapFrom > 0.2) EXPECT_NEAR(toneLevel(*dubbed, gapFrom, gapTo, 180), bed, bed * 0.2);
+    if (gapTo - gapFrom > 0.2) {
+        EXPECT_NEAR(toneLevel(*dubbed, gapFrom, gapTo, 180), bed, bed * 0.2);
+    }
     EXPECT_NEAR(toneLevel(*dubbed, cues[1].end + 0.45, length - 0.1, 180), bed, bed * 0.2);
 }
 

@@ -94,7 +94,9 @@ TEST(GameModeEndToEnd, TheProgramSpeaksEveryLineOnceInOrderWithAVoicePerSpeakerA
         EXPECT_GE(TextSimilarity::ratio(parts.at(2), QString::fromUtf8(kDialogue[i].text)), TextSimilarity::kSameLine)
             << parts.at(2).toStdString();
         EXPECT_NE(parts.at(1), QStringLiteral("default"));
-        if (voiceOf.contains(parts.at(0))) EXPECT_EQ(voiceOf.value(parts.at(0)), parts.at(1));
+        if (voiceOf.contains(parts.at(0))) {
+            EXPECT_EQ(voiceOf.value(parts.at(0)), parts.at(1));
+        }
         voiceOf.insert(parts.at(0), parts.at(1));
     }
     ASSERT_EQ(voiceOf.size(), 2);
@@ -145,7 +147,9 @@ TEST(GameModeEndToEnd, TheProgramSpeaksEveryLineOnceInOrderWithAVoicePerSpeakerA
     ASSERT_EQ(journal->lines.size(), allVoiced.size());
     for (qsizetype i = 0; i < allVoiced.size(); ++i) {
         const QStringList parts = allVoiced.at(i).mid(QStringLiteral("game voice: ").size()).split(QStringLiteral(" · "));
-        if (journal->lines.at(i).speaker) EXPECT_EQ(*journal->lines.at(i).speaker, parts.value(0));
+        if (journal->lines.at(i).speaker) {
+            EXPECT_EQ(*journal->lines.at(i).speaker, parts.value(0));
+        }
         EXPECT_GE(TextSimilarity::ratio(journal->lines.at(i).spoken.left(60), parts.value(2)), TextSimilarity::kSameLine)
             << journal->lines.at(i).spoken.toStdString();
     }

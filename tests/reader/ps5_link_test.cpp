@@ -220,7 +220,9 @@ TEST_F(PS5LinkTest, TheEchoSequenceWrapsFrom65535ToZero)
     m_probe.pingAlways = 3.0;
     for (int i = 0; i < 65536; ++i) {
         cycle();
-        if (i == 65534) EXPECT_EQ(m_link.sequence(), 65535);
+        if (i == 65534) {
+            EXPECT_EQ(m_link.sequence(), 65535);
+        }
     }
     EXPECT_EQ(m_link.sequence(), 0);
     EXPECT_EQ(m_probe.pings.last().second, 0);

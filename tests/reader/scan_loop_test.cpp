@@ -93,7 +93,9 @@ protected:
     // Puts a new frame into the stream (starting it with a first step when needed).
     void show(const QImage& frame)
     {
-        if (!m_stream.running()) ASSERT_EQ(step(), End::NoFrame);
+        if (!m_stream.running()) {
+            ASSERT_EQ(step(), End::NoFrame);
+        }
         ASSERT_TRUE(m_capture.deliver(FrameStatus::Complete, frame));
     }
     End step() { return QCoro::waitFor(m_loop.step()); }

@@ -107,7 +107,9 @@ TEST(CheckRowsTest, VerdictsAndTextsFollowTheThresholds)
         ASSERT_EQ(item.has_value(), c.state.has_value());
         if (!item) continue;
         EXPECT_EQ(item->state, *c.state);
-        if (!c.detail.isEmpty()) EXPECT_EQ(item->detail, c.detail);
+        if (!c.detail.isEmpty()) {
+            EXPECT_EQ(item->detail, c.detail);
+        }
     }
 }
 
@@ -278,9 +280,12 @@ TEST_F(SelfCheckRunTest, WholeScreenAndPictureOutcomes)
         makeReader();
         ASSERT_TRUE(runs());
         EXPECT_EQ(rows().mid(0, c.first.size()), c.first);
-        if (!c.pictureDetail.isEmpty()) EXPECT_TRUE(m_reader->checkResults()[2].detail.startsWith(c.pictureDetail));
-        if (!c.fill.isValid())
+        if (!c.pictureDetail.isEmpty()) {
+            EXPECT_TRUE(m_reader->checkResults()[2].detail.startsWith(c.pictureDetail));
+        }
+        if (!c.fill.isValid()) {
             EXPECT_TRUE(m_reader->checkResults()[2].detail.startsWith(QStringLiteral("Не удалось снять кадр: нет снимка")));
+        }
     }
 }
 

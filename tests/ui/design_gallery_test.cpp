@@ -105,7 +105,9 @@ TEST_F(DesignGallery, ShowsEveryComponentWithoutWarnings)
     ASSERT_TRUE(view->rootObject()) << m_warnings.join(u'\n').toStdString();
     QObject* backdrop = qvariant_cast<QObject*>(view->rootObject()->property("backdrop"));
     ASSERT_TRUE(backdrop);
-    if (backdrop->property("rendering").toBool()) EXPECT_TRUE(waitForFrames(backdrop, 3));
+    if (backdrop->property("rendering").toBool()) {
+        EXPECT_TRUE(waitForFrames(backdrop, 3));
+    }
     QTest::qWait(200);  // let the fades of the first frames settle
     const QImage shot = view->grabWindow();
     ASSERT_TRUE(shot.save(artifactPath(QStringLiteral("gallery.png"))));
@@ -172,7 +174,7 @@ FillLastStack {
 )");
     QQuickItem* stack = view->rootObject();
     ASSERT_TRUE(stack);
-    ASSERT_TRUE(QQuickTest::qWaitForItemPolished(stack));
+    ASSERT_TRUE(QQuickTest::qWaitForPolish(stack));
     const QList<QQuickItem*> items = stack->childItems();
     struct Expect { int index; double y, height; };
     for (const Expect& e : {Expect{0, 0, 100}, Expect{1, 110, 50}, Expect{3, 170, 230}}) {

@@ -489,7 +489,9 @@ TEST_F(BrowserCaptionsTest, RevealWritesTheFilesWithTheTokenAndShowsTheFolder)
             const QByteArray text = file.readAll();
             EXPECT_FALSE(text.isEmpty()) << name.toStdString();
             EXPECT_FALSE(text.contains("@TOLVERAMIN_TOKEN@")) << name.toStdString();
-            if (name == u"background.js") EXPECT_TRUE(text.contains(kToken));
+            if (name == u"background.js") {
+                EXPECT_TRUE(text.contains(kToken));
+            }
         }
     }
     QJsonParseError error;

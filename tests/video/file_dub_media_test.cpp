@@ -208,7 +208,9 @@ TEST_F(FileDubMediaTest, ExportRefusesAndReplacesSafely)
         const Result<void> got = FileDubMedia::exportMovie(c.video, c.audio, c.output, {});
         ASSERT_FALSE(got.ok()) << c.output.toStdString();
         EXPECT_EQ(got.failure().userText, QString::fromUtf8(c.message)) << c.output.toStdString();
-        if (c.video == movie && QDir::cleanPath(c.output) != movie) EXPECT_FALSE(QFileInfo::exists(c.output)) << c.output.toStdString();
+        if (c.video == movie && QDir::cleanPath(c.output) != movie) {
+            EXPECT_FALSE(QFileInfo::exists(c.output)) << c.output.toStdString();
+        }
     }
 
     // An earlier output goes to the trash only once the new movie is complete; a trash that

@@ -87,7 +87,9 @@ TEST(SpeechSegments, HysteresisTable)
     for (const Case& c : cases) {
         const std::vector<Segment> got = segments(c.p);
         ASSERT_EQ(got.size(), c.count) << c.name;
-        if (c.count > 0) EXPECT_NEAR(got[0].end, c.end, 1e-9) << c.name;
+        if (c.count > 0) {
+            EXPECT_NEAR(got[0].end, c.end, 1e-9) << c.name;
+        }
     }
 }
 

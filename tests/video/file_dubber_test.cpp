@@ -216,7 +216,9 @@ TEST_F(FileDubberTest, FailuresEndTheRunWithTheirMessage)
         dubber.start(c.in.isEmpty() ? input() : c.in, out, m_settings.settings);
         ASSERT_TRUE(finish(dubber)) << c.name;
         EXPECT_EQ(dubber.currentStage(), (FileDubber::Stage{Kind::Failed, QString::fromUtf8(c.message)})) << c.name;
-        if (!c.in.isEmpty()) EXPECT_FALSE(QFileInfo::exists(out)) << c.name;
+        if (!c.in.isEmpty()) {
+            EXPECT_FALSE(QFileInfo::exists(out)) << c.name;
+        }
         EXPECT_FALSE(QFileInfo::exists(m_out.filePath(QStringLiteral("Film — RU.srt")))) << c.name;
         EXPECT_TRUE(temporaries().isEmpty()) << c.name;
     }

@@ -210,7 +210,9 @@ TEST_F(VideoModeReadingTest, TheSpeechMethodsFailuresStopReadingAndTellWhy)
         EXPECT_EQ(reader().status(), c.status);
         EXPECT_FALSE(m_mode->listening());
         EXPECT_FALSE(m_mode->watch().isWatching());
-        if (c.source == QLatin1String("screen")) EXPECT_FALSE(m_listener) << "no listener is made for the whole screen";
+        if (c.source == QLatin1String("screen")) {
+            EXPECT_FALSE(m_listener) << "no listener is made for the whole screen";
+        }
     }
 }
 

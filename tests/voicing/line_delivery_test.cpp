@@ -148,7 +148,9 @@ TEST_P(LineDeliveryStages, TakesItsStage)
         EXPECT_TRUE(m_hub.lines.isEmpty());
         EXPECT_TRUE(m_journal.lines.isEmpty());
     }
-    if (c.status) EXPECT_TRUE(m_hub.statuses.contains(QString::fromUtf8(c.status))) << m_hub.statuses.join(" | ").toStdString();
+    if (c.status) {
+        EXPECT_TRUE(m_hub.statuses.contains(QString::fromUtf8(c.status))) << m_hub.statuses.join(" | ").toStdString();
+    }
     EXPECT_EQ(m_hub.lastTranslationEngine,
               c.lastEngine ? std::optional<QString>(QString::fromUtf8(c.lastEngine)) : std::nullopt);
 }

@@ -57,7 +57,9 @@ TEST_F(SpeakerResolverTest, GroupRolesAreNotCountedAndTheirGenderIsNotSure)
     EXPECT_EQ(v.role, QStringLiteral("полиция"));
     EXPECT_FALSE(v.speaker.has_value());
     EXPECT_EQ(resolver().roleLines().value(QStringLiteral("полиция")), 0);
-    if (SpeakerParser::roleGender(label) != Gender::Unknown) EXPECT_FALSE(v.sure);
+    if (SpeakerParser::roleGender(label) != Gender::Unknown) {
+        EXPECT_FALSE(v.sure);
+    }
 }
 
 TEST_F(SpeakerResolverTest, ANameIsRegisteredAtOnceAndNotedAsAHeroLine)
@@ -92,8 +94,9 @@ TEST_F(SpeakerResolverTest, AConfirmedGenderWinsOverGrammar)
     m_library->setGender(Gender::Unknown, lester.id);
     m_settings->setDefaultGender(Gender::Female);
     const auto now = m_library->character(lester.id);
-    if (now && now->confirmedGender == Gender::Unknown)
+    if (now && now->confirmedGender == Gender::Unknown) {
         EXPECT_EQ(resolver().resolve(QStringLiteral("Лестер: Пошли")).gender, Gender::Female);
+    }
 }
 
 TEST_F(SpeakerResolverTest, NamedWithoutDetectionFollowsTheVotesElseTheDefault)
