@@ -5,7 +5,7 @@
 #include "fakes/fake_clock.h"
 #include "fakes/temporary_voice_settings.h"
 #include "journal/credits_meter.h"
-#include "support/quick_items.h"
+#include "support/quick_scene.h"
 
 #include <QDir>
 #include <QQmlContext>
@@ -59,31 +59,14 @@ protected:
     }
     void show(bool compact)
     {
-        QFile scene(m_store.dir.filePath(u"scene.qml"_s));
-        ASSERT_TRUE(scene.open(QIODevice::WriteOnly));
-        scene.write(kScene);
-        scene.close();
-        m_view = std::make_unique<QQuickView>();
-        m_view->engine()->addImportPath(u"qrc:/qt/qml"_s);
-        QObject::connect(m_view->engine(), &QQmlEngine::warnings, [](const QList<QQmlError>& warnings) {
-            for (const QQmlError& e : warnings) ADD_FAILURE() << e.toString().toStdString();
-        });
-        m_view->rootContext()->setContextProperty(u"voiceSettings"_s, &m_store.settings);
-        m_view->rootContext()->setContextProperty(u"creditsMeter"_s, &m_meter);
-        m_view->rootContext()->setContextProperty(u"compactForm"_s, compact);
-        m_view->setSource(QUrl::fromLocalFile(scene.fileName()));
-        for (const QQmlError& e : m_view->errors()) ADD_FAILURE() << e.toString().toStdString();
-        m_view->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(m_view.get()));
+        m_view = testing::showQuickScene(m_store.dir.path(), kScene, {{u"voiceSettings"_s, &m_store.settings}, {u"creditsMeter"_s, &m_meter}, {u"compactForm"_s, compact}});
+        ASSERT_TRUE(m_view);
         settle();
     }
     QQuickItem* item(const QString& name) const { return testing::findShownItem(m_view->contentItem(), name); }
     void click(const QString& name)
     {
-        QQuickItem* target = item(name);
-        ASSERT_NE(target, nullptr) << name.toStdString();
-        const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
-        QTest::mouseClick(m_view.get(), Qt::LeftButton, {}, centre.toPoint());
+        testing::clickShownItem(m_view.get(), name);
         settle();
     }
     // Replaces the field's text; with `submit`, Return follows.

@@ -4,7 +4,7 @@
 #include "account/account_fixture.h"
 #include "account/account_sign_in.h"
 #include "features/ui_locale.h"
-#include "support/quick_items.h"
+#include "support/quick_scene.h"
 #include "ui/account/auth_card_model.h"
 
 #include <QDir>
@@ -54,21 +54,8 @@ protected:
         QDir().mkpath(kArtifacts);
         store->markStarted();
         store->signOutLocally();
-        QFile scene(dir.filePath(u"scene.qml"_s));
-        ASSERT_TRUE(scene.open(QIODevice::WriteOnly));
-        scene.write(kScene);
-        scene.close();
-        m_view = std::make_unique<QQuickView>();
-        m_view->engine()->addImportPath(u"qrc:/qt/qml"_s);
-        QObject::connect(m_view->engine(), &QQmlEngine::warnings, [](const QList<QQmlError>& warnings) {
-            for (const QQmlError& e : warnings) ADD_FAILURE() << e.toString().toStdString();
-        });
-        m_view->rootContext()->setContextProperty(u"accountStore"_s, store.get());
-        m_view->rootContext()->setContextProperty(u"accountSignIn"_s, &signIn);
-        m_view->setSource(QUrl::fromLocalFile(scene.fileName()));
-        for (const QQmlError& e : m_view->errors()) ADD_FAILURE() << e.toString().toStdString();
-        m_view->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(m_view.get()));
+        m_view = testing::showQuickScene(dir.path(), kScene, {{u"accountStore"_s, store.get()}, {u"accountSignIn"_s, &signIn}});
+        ASSERT_TRUE(m_view);
         QObject* card = m_view->rootObject()->findChild<QObject*>(u"card"_s);
         ASSERT_NE(card, nullptr);
         m_card = qobject_cast<AuthCardModel*>(card->property("model").value<QObject*>());
@@ -82,10 +69,7 @@ protected:
     bool shown(const QString& name) const { return findShownItem(m_view->contentItem(), name) != nullptr; }
     void click(const QString& name)
     {
-        QQuickItem* target = findShownItem(m_view->contentItem(), name);
-        ASSERT_NE(target, nullptr) << name.toStdString();
-        const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
-        QTest::mouseClick(m_view.get(), Qt::LeftButton, {}, centre.toPoint());
+        clickShownItem(m_view.get(), name);
         QTest::qWait(150);
     }
     void picture(const QString& name)

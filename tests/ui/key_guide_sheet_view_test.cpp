@@ -4,7 +4,7 @@
 #include "fakes/fake_sleeper.h"
 #include "fakes/temporary_voice_settings.h"
 #include "ui/main/key_guide_sheet_model.h"
-#include "support/quick_items.h"
+#include "support/quick_scene.h"
 
 #include <QDir>
 #include <QQmlContext>
@@ -44,21 +44,9 @@ protected:
     {
         if (qEnvironmentVariableIsEmpty("DISPLAY")) GTEST_SKIP() << "needs scripts/test-env (no DISPLAY)";
         QDir().mkpath(kArtifacts);
-        QFile scene(m_store.dir.filePath(u"scene.qml"_s));
-        ASSERT_TRUE(scene.open(QIODevice::WriteOnly));
-        scene.write(kScene);
-        scene.close();
         m_model.addKey = [this](VoiceProvider provider) { m_handed << provider; };
-        m_view = std::make_unique<QQuickView>();
-        m_view->engine()->addImportPath(u"qrc:/qt/qml"_s);
-        QObject::connect(m_view->engine(), &QQmlEngine::warnings, [](const QList<QQmlError>& warnings) {
-            for (const QQmlError& e : warnings) ADD_FAILURE() << e.toString().toStdString();
-        });
-        m_view->rootContext()->setContextProperty(u"guideModel"_s, &m_model);
-        m_view->setSource(QUrl::fromLocalFile(scene.fileName()));
-        for (const QQmlError& e : m_view->errors()) ADD_FAILURE() << e.toString().toStdString();
-        m_view->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(m_view.get()));
+        m_view = testing::showQuickScene(m_store.dir.path(), kScene, {{u"guideModel"_s, &m_model}});
+        ASSERT_TRUE(m_view);
         m_sheet = m_view->rootObject()->findChild<QObject*>(u"sheet"_s);
         ASSERT_NE(m_sheet, nullptr);
     }
@@ -70,10 +58,7 @@ protected:
     QQuickItem* item(const QString& name) const { return testing::findShownItem(m_view->contentItem(), name); }
     void click(const QString& name)
     {
-        QQuickItem* target = item(name);
-        ASSERT_NE(target, nullptr) << name.toStdString();
-        const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
-        QTest::mouseClick(m_view.get(), Qt::LeftButton, {}, centre.toPoint());
+        testing::clickShownItem(m_view.get(), name);
     }
     void settle() { QTest::qWait(300); }
 

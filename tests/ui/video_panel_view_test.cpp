@@ -3,7 +3,7 @@
 // waits for voiced phrases, and screenshots in both interface languages (<build>/artifacts/ui).
 #include "features/ui_locale.h"
 #include "fakes/temporary_voice_settings.h"
-#include "support/quick_items.h"
+#include "support/quick_scene.h"
 #include "ui/main/video_panel_model.h"
 #include "video/video_settings.h"
 
@@ -61,11 +61,6 @@ protected:
     {
         if (qEnvironmentVariableIsEmpty("DISPLAY")) GTEST_SKIP() << "needs scripts/test-env (no DISPLAY)";
         QDir().mkpath(kArtifacts);
-        QFile scene(m_store.dir.filePath(u"scene.qml"_s));
-        ASSERT_TRUE(scene.open(QIODevice::WriteOnly));
-        scene.write(kScene);
-        scene.close();
-        m_scene = scene.fileName();
         VideoPanelModel::Parts parts;
         parts.video = &m_video;
         parts.settings = &m_store.settings;
@@ -81,16 +76,8 @@ protected:
     }
     void load()
     {
-        m_view = std::make_unique<QQuickView>();
-        m_view->engine()->addImportPath(u"qrc:/qt/qml"_s);
-        QObject::connect(m_view->engine(), &QQmlEngine::warnings, [](const QList<QQmlError>& warnings) {
-            for (const QQmlError& e : warnings) ADD_FAILURE() << e.toString().toStdString();
-        });
-        m_view->rootContext()->setContextProperty(u"panelModel"_s, m_model.get());
-        m_view->setSource(QUrl::fromLocalFile(m_scene));
-        for (const QQmlError& e : m_view->errors()) ADD_FAILURE() << e.toString().toStdString();
-        m_view->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(m_view.get()));
+        m_view = testing::showQuickScene(m_store.dir.path(), kScene, {{u"panelModel"_s, m_model.get()}});
+        ASSERT_TRUE(m_view);
     }
     QQuickItem* item(const QString& name) const { return testing::findShownItem(m_view->contentItem(), name); }
     QString text(const QString& name) const
@@ -100,10 +87,7 @@ protected:
     }
     void click(const QString& name)
     {
-        QQuickItem* target = item(name);
-        ASSERT_NE(target, nullptr) << name.toStdString();
-        const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
-        QTest::mouseClick(m_view.get(), Qt::LeftButton, {}, centre.toPoint());
+        testing::clickShownItem(m_view.get(), name);
     }
     void settle() { QTest::qWait(200); }
 
@@ -111,7 +95,6 @@ protected:
     TemporaryVoiceSettings m_store;
     VideoSettings m_video{m_store.defaults};
     QList<VideoCue> m_cues;
-    QString m_scene;
     std::unique_ptr<VideoPanelModel> m_model;
     std::unique_ptr<QQuickView> m_view;
 };

@@ -2,6 +2,7 @@
 // edge, a press inside the zone moves the whole zone. The grips lie over the zone's body, so
 // this is where a wrong handler taking the drag shows.
 #include "fakes/temporary_voice_settings.h"
+#include "support/quick_scene.h"
 
 #include <QQmlContext>
 #include <QQmlEngine>
@@ -47,20 +48,8 @@ protected:
     {
         if (qEnvironmentVariableIsEmpty("DISPLAY")) GTEST_SKIP() << "needs scripts/test-env (no DISPLAY)";
         ASSERT_TRUE(m_store.dir.isValid());
-        QFile scene(m_store.dir.filePath(u"scene.qml"_s));
-        ASSERT_TRUE(scene.open(QIODevice::WriteOnly));
-        scene.write(kScene);
-        scene.close();
-        m_view = std::make_unique<QQuickView>();
-        m_view->engine()->addImportPath(u"qrc:/qt/qml"_s);
-        QObject::connect(m_view->engine(), &QQmlEngine::warnings, [](const QList<QQmlError>& warnings) {
-            for (const QQmlError& e : warnings) ADD_FAILURE() << e.toString().toStdString();
-        });
-        m_view->rootContext()->setContextProperty(u"zoneSettings"_s, &m_settings);
-        m_view->setSource(QUrl::fromLocalFile(scene.fileName()));
-        for (const QQmlError& e : m_view->errors()) ADD_FAILURE() << e.toString().toStdString();
-        m_view->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(m_view.get()));
+        m_view = testing::showQuickScene(m_store.dir.path(), kScene, {{u"zoneSettings"_s, &m_settings}});
+        ASSERT_TRUE(m_view);
     }
     void TearDown() override { m_view.reset(); }
     // Press at `from`, move in ten steps by `by`, release, as a hand on a mouse does.
