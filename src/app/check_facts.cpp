@@ -58,6 +58,7 @@ CheckFacts gatherCheckFacts(const VoiceSettings& settings, const VideoSettings& 
     const TranslatorChoice choice = video.mode() == AppMode::Video ? video.translator() : video.gameTranslator();
     f.translatorChoice = checkTranslator(choice);
     f.translatorInEffect = checkTranslator(resolved(choice, settings));
+    f.duckOriginal = settings.duckOriginal();
     return f;
 }
 

@@ -1,8 +1,10 @@
+#include "app/command_line_help.h"
 #include "app/instance_channel.h"
 #include "app/tolveramin_app.h"
 #include "reader/subtitle_reader.h"
 
 #include <QDir>
+#include <QFile>
 #include <QtQml/qqmlextensionplugin.h>
 
 #include <clocale>
@@ -23,6 +25,15 @@ using tolveramin::InstanceChannel;
 
 int main(int argc, char** argv)
 {
+    // "--help" and "--version" answer on the terminal and end, before any window or display.
+    {
+        QStringList args;
+        for (int i = 0; i < argc; ++i) args << QString::fromLocal8Bit(argv[i]);
+        if (const std::optional<QString> answer = tolveramin::terminalAnswer(args, QStringLiteral(TOLVERAMIN_VERSION))) {
+            std::fputs(answer->toLocal8Bit().constData(), stdout);
+            return 0;
+        }
+    }
     // Tesseract's OpenMP threads would otherwise spin between recognitions and burn cores
     // while an unchanged zone is read: they sleep instead.
     if (!qEnvironmentVariableIsSet("OMP_WAIT_POLICY")) qputenv("OMP_WAIT_POLICY", "PASSIVE");
@@ -33,6 +44,11 @@ int main(int argc, char** argv)
     // of the plain locale, whose rules are the same.
     if (!std::setlocale(LC_CTYPE, "") || std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0)
         qputenv(qEnvironmentVariableIsSet("LC_ALL") ? "LC_ALL" : "LC_CTYPE", "C.UTF-8");
+    // Where the desktop runs a file-chooser portal, the file dialogs are the desktop's own (a
+    // desktop that chose a platform theme keeps it).
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORMTHEME")
+        && QFile::exists(QStringLiteral("/usr/share/dbus-1/services/org.freedesktop.portal.Desktop.service")))
+        qputenv("QT_QPA_PLATFORMTHEME", "xdgdesktopportal");
     tolveramin::TolveraminApp app(argc, argv);
 
     // "--show", "--about" and "--quit" speak to the copy that already runs.

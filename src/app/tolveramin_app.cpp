@@ -8,6 +8,7 @@
 #include "app/file_dub_link.h"
 #include "app/game_voice_link.h"
 #include "app/instance_channel.h"
+#include "app/qt_translations.h"
 #include "app/reading_links.h"
 #include "app/speech_stack.h"
 #include "app/translation_stack.h"
@@ -129,6 +130,8 @@ bool TolveraminApp::start()
 {
     // The interface language is known before any text is shown.
     UILocale& locale = UILocale::shared();
+    // Qt's own dialogs and texts follow it.
+    m_qtTranslations = std::make_unique<QtTranslations>(locale);
 
     m_secrets = std::make_unique<LibsecretSecretStore>();
     m_keys = std::make_unique<ApiKeyStore>(*m_secrets, DataFolder::file(QStringLiteral("keys.json")));

@@ -22,6 +22,7 @@ class GameAudioCapture;
 class GameAudioDucker;
 class GameVoiceLink;
 class ParsedSpeakerLabels;
+class QtTranslations;
 class RecognitionRepair;
 class TextRecognizer;
 class ThermalState;
@@ -83,6 +84,7 @@ private:
     void onProfileChange(const QString& previous, const QString& next);
 
     // Platform services first: the settings and the reader use them.
+    std::unique_ptr<QtTranslations> m_qtTranslations;
     std::unique_ptr<SecretStore> m_secrets;
     std::unique_ptr<CaptureBackend> m_capture;
     std::unique_ptr<AppLauncher> m_launcher;

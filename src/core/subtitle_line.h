@@ -20,6 +20,9 @@ struct SubtitleLine {
     QDateTime date = QDateTime::currentDateTimeUtc();
     bool byVoice = false;  // heard from speech rather than read
     std::optional<QString> engine;  // the translator that made `translated`
+    // `translated` is the line in another language, not the same line repaired: the transcript
+    // shows it as original → translation, never as a fix of the subtitle.
+    bool isTranslation = false;
 };
 
 }  // namespace tolveramin

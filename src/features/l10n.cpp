@@ -185,6 +185,26 @@ QStringList placeholders(const QString& text)
     return out;
 }
 
+PluralForm pluralForm(qint64 n)
+{
+    const qint64 a = n < 0 ? -n : n;
+    const qint64 lastTwo = a % 100;
+    const qint64 last = a % 10;
+    if (last == 1 && lastTwo != 11) return PluralForm::One;
+    if (last >= 2 && last <= 4 && (lastTwo < 12 || lastTwo > 14)) return PluralForm::Few;
+    return PluralForm::Many;
+}
+
+QString plural(qint64 n, const QString& one, const QString& few, const QString& many)
+{
+    switch (pluralForm(n)) {
+    case PluralForm::One: return one;
+    case PluralForm::Few: return few;
+    case PluralForm::Many: break;
+    }
+    return many;
+}
+
 void setUkrainian(bool ukrainian)
 {
     State& s = state();

@@ -34,6 +34,17 @@ namespace L10n {
 // The placeholders of a text in order, e.g. {"%@", "%.1f"} for "%@ (~%.1f ГБ)".
 [[nodiscard]] QStringList placeholders(const QString& text);
 
+// Which form of a noun goes with a count. Russian and Ukrainian share the rule: "one" for 1,
+// 21, 101 (not 11), "few" for 2–4, 22–24 (not 12–14), "many" for the rest (0, 5–20, 25…).
+// Negative counts take the form of their absolute value.
+enum class PluralForm { One, Few, Many };
+[[nodiscard]] PluralForm pluralForm(qint64 n);
+
+// The form of a noun for a count, from its three forms already in the interface language:
+// `plural(n, L10n::tr(u"реплика"_s), L10n::tr(u"реплики"_s), L10n::tr(u"реплик"_s))`.
+// The forms go through `tr` at the call so the source scan sees each of them.
+[[nodiscard]] QString plural(qint64 n, const QString& one, const QString& few, const QString& many);
+
 // At most this many results are kept; one more empties the cache before it is stored.
 inline constexpr qsizetype kCacheLimit = 3000;
 

@@ -158,8 +158,14 @@ CheckItem voice(const CheckFacts& facts, const Translate& tr)
 
 std::optional<CheckItem> translation(const CheckFacts& facts, bool videoMode, const Translate& tr)
 {
-    if (!videoMode && facts.dubLanguage == DubLanguage::Russian) return std::nullopt;
     const QString title = QStringLiteral("Перевод");
+    if (!videoMode && facts.dubLanguage == DubLanguage::Russian) {
+        QString english = QStringLiteral("переводчик без интернета");
+        if (facts.translatorInEffect == CheckTranslator::Gemini) english = QStringLiteral("Gemini");
+        if (facts.translatorInEffect == CheckTranslator::OpenAI) english = QStringLiteral("OpenAI");
+        return row(title, CheckState::Info,
+                   QStringLiteral("Русские субтитры звучат без перевода; английские переводит %1.").arg(english), tr);
+    }
     const bool aiChosen =
         facts.translatorChoice == CheckTranslator::Gemini || facts.translatorChoice == CheckTranslator::OpenAI;
     switch (facts.translatorInEffect) {
@@ -195,6 +201,22 @@ CheckItem volume(const std::optional<OutputVolumeReading>& reading, const Transl
         return row(title, CheckState::Warn,
                    tr(QStringLiteral("Звук системы очень тихий (%1%).")).arg(reading->percent), tr);
     return row(title, CheckState::Ok, QString::number(reading->percent) + QStringLiteral("%."), tr);
+}
+
+std::optional<CheckItem> gameSound(const CheckFacts& facts, bool videoMode, bool running, bool ducking,
+                                   const Translate& tr)
+{
+    if (videoMode) return std::nullopt;
+    const QString title = QStringLiteral("Звук игры");
+    if (!facts.duckOriginal)
+        return row(title, CheckState::Info,
+                   QStringLiteral("Приглушение выключено — звук игры идёт в полную громкость под озвучкой."), tr);
+    if (!running) return row(title, CheckState::Info, QStringLiteral("Проверится после «Начать»."), tr);
+    if (ducking) return row(title, CheckState::Ok, QStringLiteral("Перехватывается (приглушение работает)."), tr);
+    return row(title, CheckState::Warn,
+               QStringLiteral("Не перехватывается — звук игры не будет приглушаться. Звуковой сервер не отдал звук "
+                              "игры: проверьте, что PulseAudio или PipeWire запущен, и начните заново."),
+               tr);
 }
 
 std::optional<CheckItem> videoSound(bool videoMode, bool running, bool ducking, const Translate& tr)

@@ -62,6 +62,9 @@ struct CheckFacts {
     // with the saved keys (never Auto).
     CheckTranslator translatorChoice = CheckTranslator::Auto;
     CheckTranslator translatorInEffect = CheckTranslator::Offline;
+
+    // The game's sound is lowered under the voice ("duckOriginal").
+    bool duckOriginal = true;
 };
 
 // The rows of the self-check, each made from what its step found. `tr` is the interface
@@ -93,10 +96,14 @@ inline constexpr double kRecentRestartSeconds = 600.0;
 [[nodiscard]] CheckItem text(const QString& recognized, bool videoMode, const Translate& tr);
 // "Голос".
 [[nodiscard]] CheckItem voice(const CheckFacts& facts, const Translate& tr);
-// "Перевод"; none in game mode with Russian dubbing.
+// "Перевод". In game mode with Russian dubbing, Russian subtitles need none: the row says so
+// and names the translator that English subtitles get.
 [[nodiscard]] std::optional<CheckItem> translation(const CheckFacts& facts, bool videoMode, const Translate& tr);
 // "Громкость системы"; none when the volume could not be read.
 [[nodiscard]] CheckItem volume(const std::optional<OutputVolumeReading>& reading, const Translate& tr);
+// "Звук игры"; only in game mode: whether the game's sound is taken for ducking.
+[[nodiscard]] std::optional<CheckItem> gameSound(const CheckFacts& facts, bool videoMode, bool running, bool ducking,
+                                                 const Translate& tr);
 // "Звук видео"; only in video mode.
 [[nodiscard]] std::optional<CheckItem> videoSound(bool videoMode, bool running, bool ducking, const Translate& tr);
 // "Стабильность"; only when reading restarted by itself less than 10 minutes ago.

@@ -266,6 +266,7 @@ QVariantList SubtitleReader::historyValue() const
             {QStringLiteral("date"), line.date},
             {QStringLiteral("byVoice"), line.byVoice},
             {QStringLiteral("engine"), optionalValue(line.engine)},
+            {QStringLiteral("translation"), line.isTranslation},
         });
     }
     return rows;

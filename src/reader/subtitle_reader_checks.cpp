@@ -157,6 +157,7 @@ void SubtitleReader::runChecks()
         hub.addCheckRow(CheckRows::voice(facts, tr));
         hub.addCheckRow(CheckRows::translation(facts, video, tr));
         hub.addCheckRow(CheckRows::volume(hub.m_services.volume ? hub.m_services.volume->read() : std::nullopt, tr));
+        hub.addCheckRow(CheckRows::gameSound(facts, video, hub.m_isRunning, hub.m_duckingActive, tr));
         hub.addCheckRow(CheckRows::videoSound(video, hub.m_isRunning, hub.m_duckingActive, tr));
         hub.addCheckRow(CheckRows::stability(reading.watchdog().lastRestart(), hub.m_clock.now(), tr));
 

@@ -111,7 +111,7 @@ QCoro::Task<std::optional<LineDelivery::Spoken>> LineDelivery::fromEnglish(const
                               english->fromMemory ? QStringLiteral(" (memory)") : QString(), first(line, 60),
                               first(english->text, 60)));
     if (!hub.isRunning()) co_return std::nullopt;
-    co_return Spoken{english->text, L10n::tr(QStringLiteral("Перевод с английского"))};
+    co_return Spoken{english->text, L10n::tr(QStringLiteral("Перевод с английского")), false, true};
 }
 
 QCoro::Task<std::optional<LineDelivery::Spoken>> LineDelivery::textFor(const DeliveryRequest& request,
@@ -227,7 +227,7 @@ QCoro::Task<std::optional<LineDelivery::Spoken>> LineDelivery::textFor(const Del
                              .arg(code, seconds(secondsBetween(step, clock.now())), first(line, 60),
                                   first(*translated, 60)));
         if (!hub.isRunning()) co_return std::nullopt;
-        co_return Spoken{*translated, L10n::tr(QStringLiteral("Перевод"))};
+        co_return Spoken{*translated, L10n::tr(QStringLiteral("Перевод")), false, true};
     }
 
     // Russian into Ukrainian.
@@ -243,7 +243,7 @@ QCoro::Task<std::optional<LineDelivery::Spoken>> LineDelivery::textFor(const Del
     if (answer) {
         hub.setLastTranslationEngine(answer->engine);
         if (!hub.isRunning()) co_return std::nullopt;
-        co_return Spoken{answer->text, answer->engine};
+        co_return Spoken{answer->text, answer->engine, false, true};
     }
     QString reason = answer.failure().userText.trimmed();
     while (reason.endsWith(u'.')) reason.chop(1);
@@ -291,6 +291,7 @@ void LineDelivery::voice(const DeliveryRequest& request, const Spoken& spoken, D
         Qt::UTC);
     history.byVoice = false;
     history.engine = spoken.engine;
+    history.isTranslation = spoken.translation;
     hub.addToHistory(history);
 
     VoiceChoice::Voice chosen;

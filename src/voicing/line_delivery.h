@@ -70,6 +70,8 @@ private:
         // The status already says something the working status must not hide (a failed
         // translation spoken in the source language).
         bool keepStatus = false;
+        // Put into another language rather than repaired in its own.
+        bool translation = false;
     };
     QCoro::Task<std::optional<Spoken>> textFor(const DeliveryRequest& request, DubLanguage language);
     QCoro::Task<std::optional<Spoken>> fromEnglish(const DeliveryRequest& request, DubLanguage language);

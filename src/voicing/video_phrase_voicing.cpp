@@ -114,6 +114,7 @@ QCoro::Task<void> VideoPhraseVoicing::voice(Waiting w, quint64 generation)
     const QString text = w.phrase.text;
     const QString dubCode = languageCode(w.to);
     QString translation;
+    bool intoAnotherLanguage = false;
     std::optional<QString> fixed =
         m_services.dictionary ? m_services.dictionary->fix(text, dubCode) : std::nullopt;
     if (fixed) {
@@ -132,6 +133,8 @@ QCoro::Task<void> VideoPhraseVoicing::voice(Waiting w, quint64 generation)
             co_return;
         }
         translation = translated.value();
+        // "pt-BR" heard and "pt-BR" dubbed is the same language; only the first two letters count.
+        intoAnotherLanguage = w.from.left(2).compare(dubCode.left(2), Qt::CaseInsensitive) != 0;
     }
 
     const bool fromSubtitles = !speechMethod();
@@ -162,6 +165,7 @@ QCoro::Task<void> VideoPhraseVoicing::voice(Waiting w, quint64 generation)
     line.gender = pick.gender;
     line.source = text;
     line.translated = translation;
+    line.isTranslation = intoAnotherLanguage;
     hub.addToHistory(line);
     m_cues.append(VideoCue{w.phrase.start, w.phrase.end, text, translation});
 

@@ -125,6 +125,19 @@ QString programLog()
     return log.open(QIODevice::ReadOnly) ? QString::fromUtf8(log.readAll()) : QString();
 }
 
+// Starting to read the whole screen asks first, as the window goes aside: the space bar,
+// then Enter on the question once the program has logged that it asked.
+bool startWholeScreenReading(const QString& window, qsizetype logStart)
+{
+    const qsizetype asked = programLog().mid(logStart).count(u"whole screen: asked"_s);
+    xdotool({u"windowactivate"_s, u"--sync"_s, window});
+    xdotool({u"key"_s, u"--window"_s, window, u"space"_s});
+    if (!testing::waitUntil([&] { return programLog().mid(logStart).count(u"whole screen: asked"_s) > asked; }, 20000))
+        return false;
+    xdotool({u"key"_s, u"--window"_s, window, u"Return"_s});
+    return testing::waitUntil([&] { return programLog().mid(logStart).contains(u"whole screen: read"_s); }, 10000);
+}
+
 std::optional<double> storedNumber(const QString& key)
 {
     QString config = qEnvironmentVariable("XDG_CONFIG_HOME");
@@ -560,6 +573,62 @@ TEST_F(MainWindowTest, AtTheSmallestSizeTheTranscriptsHintStandsWholeUnderItsRow
         << "the transcript's hint is not whole under its rows";
 }
 
+// A Russian line dubbed into Ukrainian was shown in the transcript as a fix of the subtitle:
+// the Russian words struck through in red under «исправлено», as if the subtitle were wrong.
+// A translation is shown as original → translation, without a struck word.
+TEST_F(MainWindowTest, ALineDubbedIntoUkrainianIsShownAsATranslationNotAsAFix)
+{
+    storeText(u"dubLanguage"_s, u"uk"_s);
+    m_fixture.start(kFixture, {u"--title"_s, u"Fixture Game"_s, u"--background"_s, u"#00aa5a"_s,
+                               u"--line"_s, u"Лара: Ты опять опоздал на совещание."_s});
+    ASSERT_TRUE(m_fixture.waitForStarted(5000));
+    ASSERT_TRUE(testing::waitUntil([&] { return !windowsTitled(u"Fixture Game"_s).isEmpty(); }, 10000));
+    const qsizetype logStart = programLog().size();
+    ASSERT_TRUE(startProgram()) << "the main window did not appear";
+    xdotool({u"windowactivate"_s, u"--sync"_s, m_window});
+    pause(1500);
+    const auto tile = waitForText(u"uk-dub-start"_s, u"Другое"_s, 10, QRect(660, 0, 660, 860));
+    ASSERT_TRUE(tile) << "the any-window tile is not on screen";
+    const auto whole = openMenu(u"uk-dub-menu"_s, *tile, u"Весь"_s, QRect(tile->left() - 200, tile->bottom(), 600, 160));
+    ASSERT_TRUE(whole) << "the menu did not open";
+    click(QPoint(whole->center().x(), whole->center().y() - 29));
+    QRect picture;
+    ASSERT_TRUE(testing::waitUntil([&] {
+        picture = greenRegion(shot(u"uk-dub-zone"_s));
+        return picture.width() > 300 && picture.height() > 150;
+    }, 15000)) << "the fixture's picture did not appear on the stage";
+
+    auto logSinceStart = [&] { return programLog().mid(logStart); };
+    xdotool({u"windowactivate"_s, u"--sync"_s, m_window});
+    xdotool({u"key"_s, u"--window"_s, m_window, u"space"_s});
+    ASSERT_TRUE(testing::waitUntil([&] { return logSinceStart().contains(u"game voice: "_s); }, 40000))
+        << "the line was not voiced; the log ends:\n" << logSinceStart().right(3000).toStdString();
+    xdotool({u"windowactivate"_s, u"--sync"_s, m_window});
+    xdotool({u"key"_s, u"--window"_s, m_window, u"space"_s});
+    ASSERT_TRUE(testing::waitUntil([&] { return logSinceStart().contains(u"reading stop\n"_s); }, 10000));
+
+    // The struck words are drawn in #ff9a9a: none of that red may stand under the stage.
+    const QRect transcript(picture.left(), picture.bottom() + 10, picture.width(), 860 - 40 - picture.bottom());
+    int struck = -1;
+    ASSERT_TRUE(testing::waitUntil([&] {
+        const QImage image = shot(u"uk-dub-transcript"_s);
+        const QList<Word> found = words(image);
+        // The row is on screen once one of its words reads back (the label or the line).
+        bool shown = false;
+        for (const QString& word : {u"Оригинал"_s, u"нараду"_s, u"нараду."_s, u"совещание."_s})
+            shown |= find(found, word, transcript).has_value();
+        if (!shown) return false;
+        struck = 0;
+        for (int y = transcript.top(); y <= transcript.bottom() && y < image.height(); ++y)
+            for (int x = transcript.left(); x <= transcript.right() && x < image.width(); ++x) {
+                const QRgb p = image.pixel(x, y);
+                struck += qRed(p) > 235 && qAbs(qGreen(p) - 154) <= 8 && qAbs(qBlue(p) - 154) <= 8;
+            }
+        return true;
+    }, 15000)) << "the transcript row does not show the original (see main-uk-dub-transcript.png)";
+    EXPECT_EQ(struck, 0) << "the translated row strikes words through (see main-uk-dub-transcript.png)";
+}
+
 // Reading the whole screen: a game filling the screen is read and voiced, and nothing the
 // program shows itself is ever voiced (its windows are blacked out of the screen's picture,
 // and the main window steps aside when reading starts).
@@ -583,8 +652,18 @@ TEST_F(MainWindowTest, TheWholeScreenIsReadForTheGamesLineAndNeverForThePrograms
     pause(1000);
 
     auto logSinceStart = [&] { return programLog().mid(logStart); };
+    // The space bar first asks whether to read the whole screen, as the window will go aside;
+    // Escape leaves everything as it was.
     xdotool({u"windowactivate"_s, u"--sync"_s, m_window});
     xdotool({u"key"_s, u"--window"_s, m_window, u"space"_s});
+    ASSERT_TRUE(testing::waitUntil([&] { return logSinceStart().contains(u"whole screen: asked"_s); }, 20000))
+        << "reading the whole screen was not asked; the log ends:\n" << logSinceStart().right(3000).toStdString();
+    shot(u"whole-question"_s);
+    xdotool({u"key"_s, u"--window"_s, m_window, u"Escape"_s});
+    ASSERT_TRUE(testing::waitUntil([&] { return logSinceStart().contains(u"whole screen: cancelled"_s); }, 10000));
+    EXPECT_FALSE(logSinceStart().contains(u"reading start:"_s)) << "a cancelled question started reading";
+    ASSERT_TRUE(startWholeScreenReading(m_window, logStart))
+        << "the question did not start reading; the log ends:\n" << logSinceStart().right(3000).toStdString();
     ASSERT_TRUE(testing::waitUntil([&] { return logSinceStart().contains(u"reading start:"_s); }, 20000))
         << "space did not start reading; the log ends:\n" << logSinceStart().right(3000).toStdString();
     ASSERT_TRUE(testing::waitUntil([&] { return logSinceStart().contains(u"game voice: "_s); }, 40000))
@@ -705,8 +784,8 @@ TEST_F(MainWindowTest, TheHeadersVideoButtonStopsReadingStoresTheModeAndShowsThe
     }
     ASSERT_TRUE(video) << "the mode switch is not in the header (see main-mode-switch.png)";
 
-    // Reading the whole screen, started with the space bar.
-    xdotool({u"key"_s, u"--window"_s, m_window, u"space"_s});
+    // Reading the whole screen, started with the space bar and the question's Enter.
+    ASSERT_TRUE(startWholeScreenReading(m_window, logStart));
     ASSERT_TRUE(testing::waitUntil([&] { return logSinceStart().contains(u"status: Читаю субтитры"_s); }, 20000))
         << "space did not start reading; the log ends:\n" << logSinceStart().right(3000).toStdString();
     pause(1000);
@@ -808,7 +887,10 @@ TEST_F(MainWindowTest, HelpsCheckAllFillsTheSheetWithTheFixturesTextAndTheQuietO
     EXPECT_TRUE(line.startsWith(u"check: Запись экрана=ok, Окно=ok, Картинка=ok, Рамка субтитров=ok, Текст в рамке=ok, Голос="_s))
         << line.toStdString();
     EXPECT_TRUE(line.contains(u"Громкость системы=warn"_s)) << line.toStdString();
-    EXPECT_FALSE(line.contains(u"Перевод"_s)) << "game mode with Russian dubbing has no translator row";
+    // The rows the header's tooltip promises: translation and sound, in game mode with Russian
+    // dubbing too (Russian subtitles need no translator; the game's sound is checked at «Начать»).
+    EXPECT_TRUE(line.contains(u"Перевод=info"_s)) << line.toStdString();
+    EXPECT_TRUE(line.contains(u"Звук игры="_s)) << line.toStdString();
 
     // The sheet in the window's middle, read once: the text row reads the fixture's line.
     pause(800);

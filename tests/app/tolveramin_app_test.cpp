@@ -360,5 +360,45 @@ TEST_F(TolveraminAppTest, LocalEngineSelfCheckRunsInTheProgramAndLogsEveryRow)
         EXPECT_TRUE(log.contains(QString::fromUtf8(row))) << row;
 }
 
+// "--help" started the whole program (and a second copy's window) instead of answering.
+// Asked without any display, as on a bare terminal, it prints the options and ends at once.
+TEST(TolveraminCommandLine, HelpAndVersionPrintAndEndWithoutADisplay)
+{
+    QTemporaryDir config;
+    ASSERT_TRUE(config.isValid());
+    struct Case {
+        QStringList args;
+        QString uiLanguage;
+        QStringList expected;
+    } const cases[] = {
+        {{QStringLiteral("--help")}, QString(),
+         {QStringLiteral("--dub-file ВХОД ВЫХОД"), QStringLiteral("--quit"), QStringLiteral("--about"),
+          QStringLiteral("--show"), QStringLiteral("показать эту справку")}},
+        {{QStringLiteral("-h")}, QStringLiteral("uk"),
+         {QStringLiteral("--dub-file ВХІД ВИХІД"), QStringLiteral("показати цю довідку")}},
+        {{QStringLiteral("--version")}, QString(), {QStringLiteral("TOLVERAMIN " TOLVERAMIN_VERSION)}},
+        {{QStringLiteral("--dub-file"), QStringLiteral("a.mp4"), QStringLiteral("b.mp4"), QStringLiteral("-V")},
+         QString(), {QStringLiteral("TOLVERAMIN ")}},
+    };
+    for (const Case& c : cases) {
+        if (!c.uiLanguage.isEmpty())
+            writeFile(config.filePath(QStringLiteral("TOLVERAMIN/defaults.json")),
+                      "{\"uiLanguage\": \"" + c.uiLanguage.toUtf8() + "\"}");
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove(QStringLiteral("DISPLAY"));
+        env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));  // a window would fail at once
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), config.path());
+        QProcess p;
+        p.setProcessEnvironment(env);
+        p.start(kProgram, c.args);
+        ASSERT_TRUE(p.waitForFinished(30000)) << c.args.join(u' ').toStdString();
+        EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(p.exitCode(), 0) << c.args.join(u' ').toStdString();
+        const QString out = QString::fromUtf8(p.readAllStandardOutput());
+        for (const QString& e : c.expected) EXPECT_TRUE(out.contains(e)) << e.toStdString() << " in\n" << out.toStdString();
+    }
+}
+
 }  // namespace
 }  // namespace tolveramin

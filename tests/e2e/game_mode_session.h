@@ -181,14 +181,25 @@ public:
         if (!autoStarted() && !pressStart()) return false;
         return waitUntil([&] { return !logWith(QStringLiteral("reading start: ")).isEmpty(); }, 10000);
     }
-    // What a user does to start reading: the space bar in the program's main window.
+    // What a user does to start reading: the space bar in the program's main window (and, on
+    // the whole screen, Enter on the question whether to read it).
     bool pressStart()
     {
-        return QProcess::execute(QStringLiteral("xdotool"),
-                                 {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"), QStringLiteral("^TOLVERAMIN$"),
-                                  QStringLiteral("windowactivate"), QStringLiteral("--sync"), QStringLiteral("key"),
-                                  QStringLiteral("--clearmodifiers"), QStringLiteral("space")})
-            == 0;
+        auto key = [](const QString& name) {
+            return QProcess::execute(QStringLiteral("xdotool"),
+                                     {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
+                                      QStringLiteral("^TOLVERAMIN$"), QStringLiteral("windowactivate"), QStringLiteral("--sync"),
+                                      QStringLiteral("key"), QStringLiteral("--clearmodifiers"), name})
+                == 0;
+        };
+        const qsizetype asked = logWith(QStringLiteral("whole screen: asked")).size();
+        if (!key(QStringLiteral("space"))) return false;
+        waitUntil([&] {
+            return logWith(QStringLiteral("whole screen: asked")).size() > asked
+                || !logWith(QStringLiteral("reading start: ")).isEmpty();
+        }, 5000);
+        if (logWith(QStringLiteral("whole screen: asked")).size() > asked) return key(QStringLiteral("Return"));
+        return true;
     }
     // ---- the program's windows, as a user sees them ----
     // The visible window titled exactly `title`, empty when there is none.

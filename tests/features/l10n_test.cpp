@@ -152,5 +152,36 @@ TEST(L10nTable, HoldsTheCompiledInPairs)
     EXPECT_EQ(table.value(u"Читаю субтитры: %@"_s), u"Читаю субтитри: %@"_s);
 }
 
+// "1 реплик", "3 реплик" and "3 персонажей" were shown: the count's form was always "many".
+TEST(L10nPlural, ChoosesTheFormOfTheCount)
+{
+    const struct {
+        qint64 n;
+        L10n::PluralForm form;
+    } cases[] = {
+        {0, L10n::PluralForm::Many},   {1, L10n::PluralForm::One},    {2, L10n::PluralForm::Few},
+        {4, L10n::PluralForm::Few},    {5, L10n::PluralForm::Many},   {11, L10n::PluralForm::Many},
+        {12, L10n::PluralForm::Many},  {14, L10n::PluralForm::Many},  {21, L10n::PluralForm::One},
+        {22, L10n::PluralForm::Few},   {25, L10n::PluralForm::Many},  {101, L10n::PluralForm::One},
+        {111, L10n::PluralForm::Many}, {112, L10n::PluralForm::Many}, {1002, L10n::PluralForm::Few},
+        {-1, L10n::PluralForm::One},   {-3, L10n::PluralForm::Few},
+    };
+    for (const auto& c : cases) EXPECT_EQ(L10n::pluralForm(c.n), c.form) << c.n;
+}
+
+TEST_F(L10nUkrainian, PluralFormsComeInTheInterfaceLanguage)
+{
+    auto lines = [](qint64 n) {
+        return L10n::plural(n, L10n::tr(u"реплика"_s), L10n::tr(u"реплики"_s), L10n::tr(u"реплик"_s));
+    };
+    EXPECT_EQ(lines(1), u"репліка"_s);
+    EXPECT_EQ(lines(3), u"репліки"_s);
+    EXPECT_EQ(lines(7), u"реплік"_s);
+    L10n::setUkrainian(false);
+    EXPECT_EQ(lines(21), u"реплика"_s);
+    EXPECT_EQ(lines(23), u"реплики"_s);
+    EXPECT_EQ(lines(13), u"реплик"_s);
+}
+
 }  // namespace
 }  // namespace tolveramin

@@ -69,7 +69,7 @@ TEST_F(JournalWindowModelTest, ListsTheOpenSessionFirstAndOnceAndFallsBackToTheF
     const QVariantList listed = m_model.sessions();
     ASSERT_EQ(listed.size(), 2);
     EXPECT_TRUE(listed.at(0).toMap().value(QStringLiteral("open")).toBool());
-    EXPECT_EQ(listed.at(1).toMap().value(QStringLiteral("detail")).toString(), QStringLiteral("Steam Link — Ведьмак · 2 реплик"));
+    EXPECT_EQ(listed.at(1).toMap().value(QStringLiteral("detail")).toString(), QStringLiteral("Steam Link — Ведьмак · 2 реплики"));
     // Nothing chosen: the open session is shown, no row is marked.
     EXPECT_EQ(m_model.selectedRow(), -1);
     EXPECT_EQ(shownSpoken(), QStringList{QStringLiteral("Подожди, я собираю вещи.")});

@@ -50,14 +50,14 @@ TEST(SessionPanelModel, FollowsTheLatestSessionFromNoneToOpenToEnded)
     clock.advance(125 * 60 + 30);
     // The tile gives hours, the summary whole minutes.
     EXPECT_EQ(tileValues(model), (QStringList{QStringLiteral("3"), QStringLiteral("2"), QStringLiteral("2 ч 5 мин"), QStringLiteral("9")}));
-    EXPECT_EQ(model.summary(), QStringLiteral("3 реплик · 125 мин"));
+    EXPECT_EQ(model.summary(), QStringLiteral("3 реплики · 125 мин"));
     EXPECT_EQ(model.topSpeaker(), QStringLiteral("Больше всех говорит: Марго · 2"));
 
     journal.end();
     EXPECT_FALSE(model.current());
     EXPECT_EQ(model.heading(), QStringLiteral("Последняя сессия"));
     clock.advance(3600);
-    EXPECT_EQ(model.summary(), QStringLiteral("3 реплик · 125 мин")) << "an ended session no longer grows";
+    EXPECT_EQ(model.summary(), QStringLiteral("3 реплики · 125 мин")) << "an ended session no longer grows";
 }
 
 }  // namespace

@@ -86,7 +86,22 @@ TEST(CheckRowsTest, VerdictsAndTextsFollowTheThresholds)
         {"restart 600 s ago", [&] { return CheckRows::stability(now - std::chrono::seconds(600), now, same); },
          std::nullopt, {}},
         {"no restart yet", [&] { return CheckRows::stability(kDistantPast, now, same); }, std::nullopt, {}},
-        {"game mode, Russian dubbing", [&] { return CheckRows::translation(russianGame, false, same); }, std::nullopt, {}},
+        // The self-check's tooltip promises translation and sound rows; in game mode with
+        // Russian dubbing neither was shown.
+        {"game mode, Russian dubbing", [&] { return CheckRows::translation(russianGame, false, same); }, CheckState::Info,
+         QStringLiteral("Русские субтитры звучат без перевода; английские переводит переводчик без интернета.")},
+        {"game sound before start", [&] { return CheckRows::gameSound(russianGame, false, false, false, same); },
+         CheckState::Info, QStringLiteral("Проверится после «Начать».")},
+        {"game sound taken", [&] { return CheckRows::gameSound(russianGame, false, true, true, same); }, CheckState::Ok, {}},
+        {"game sound not taken", [&] { return CheckRows::gameSound(russianGame, false, true, false, same); },
+         CheckState::Warn, {}},
+        {"game sound left whole by choice", [&] {
+             CheckFacts quiet = russianGame;
+             quiet.duckOriginal = false;
+             return CheckRows::gameSound(quiet, false, true, false, same);
+         }, CheckState::Info, {}},
+        {"no game sound row in video mode", [&] { return CheckRows::gameSound(russianVideo, true, true, true, same); },
+         std::nullopt, {}},
         {"video mode, Russian dubbing", [&] { return CheckRows::translation(russianVideo, true, same); }, CheckState::Ok,
          QStringLiteral("Без интернета.")},
         {"AI chosen without a key", [&] { return CheckRows::translation(aiWithoutKey, false, same); }, CheckState::Warn, {}},
@@ -230,7 +245,7 @@ TEST_F(SelfCheckRunTest, EverythingInOrderInGameModeGivesTheFullLogLine)
     ASSERT_TRUE(runs());
     EXPECT_EQ(logLines(QStringLiteral("check: ")),
               QStringList{QStringLiteral("check: Запись экрана=ok, Окно=ok, Картинка=ok, Рамка субтитров=ok, "
-                                         "Текст в рамке=ok, Голос=ok, Громкость системы=ok")});
+                                         "Текст в рамке=ok, Голос=ok, Перевод=info, Громкость системы=ok, Звук игры=info")});
     const QList<CheckItem>& results = m_reader->checkResults();
     EXPECT_EQ(results[1].detail, QStringLiteral("Найдено: ") + m_reader->selectedSource().label() + QStringLiteral("."));
     EXPECT_EQ(results[4].detail, QStringLiteral("Читается: «Держись ближе ко мне.»"));

@@ -109,7 +109,7 @@ TEST_F(FileDubCardModelTest, TheOutputFollowsTheMovieAndTheLanguageUntilTheUserC
     EXPECT_EQ(paths.count(), 1);
     m_voice.settings.setDubLanguage(DubLanguage::Spanish);
     EXPECT_EQ(m_model->output(), u"/films/Film — ES.mp4"_s);
-    EXPECT_EQ(m_model->languageName(), u"Испанский"_s);
+    EXPECT_EQ(m_model->languageName(), u"испанский"_s);
 
     m_model->setOutput(u"/elsewhere/mine.mov"_s);
     m_model->setInput(u"/films/Other.mov"_s);

@@ -55,6 +55,27 @@ TEST(SourceCardModel, TheAnyWindowMenuListsOnlyPlainWindows)
     EXPECT_FALSE(SourceCardModel::clientHasWindow(all, u"pxPlay"_s));
 }
 
+// «Начать» on the default source, the whole screen, sent the window into the mini view at once
+// without a word: the start is asked first, and only then.
+TEST(SourceCardModel, OnlyAStartOnTheWholeScreenWithTheWindowShownIsAskedFirst)
+{
+    struct Case {
+        bool running, shown;
+        QVariantMap selected;
+        bool asks;
+    };
+    const Case cases[] = {
+        {false, true, kScreen, true},
+        {true, true, kScreen, false},      // a stop is never asked
+        {false, false, kScreen, false},    // the window is already aside (the mini view, the hot key)
+        {false, true, kEmulator, false},   // a window is read, the program stays in view
+        {false, true, kSteamLink, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(SourceCardModel::asksBeforeStart(c.running, c.shown, c.selected), c.asks)
+            << c.running << c.shown << c.selected.value(u"label"_s).toString().toStdString();
+}
+
 TEST(SourceCardModel, SliderReadOutsCutTowardZero)
 {
     struct Case {

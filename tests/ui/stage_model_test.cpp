@@ -110,6 +110,9 @@ TEST(StageModel, TextsOfTheLineOverlay)
     StageModel stage;
     EXPECT_EQ(stage.placeholder(true), u"Жду реплику…"_s);
     EXPECT_EQ(stage.placeholder(false), u"Здесь появятся субтитры"_s);
+    // It was drawn over the game's own subtitle in the picture: with a picture, nothing.
+    EXPECT_EQ(stage.placeholder(false, true), QString());
+    EXPECT_EQ(stage.placeholder(true, true), QString());
     EXPECT_EQ(StageModel::speakerLine(u"Люсия"_s, u"female"_s), u"ЛЮСИЯ ♀"_s);
     EXPECT_EQ(StageModel::speakerLine(u"Jason"_s, u"male"_s), u"JASON ♂"_s);
     EXPECT_EQ(StageModel::speakerLine(u"Незнакомец"_s, u"unknown"_s), u"НЕЗНАКОМЕЦ ?"_s);

@@ -20,6 +20,12 @@ QVariantMap line(const QString& source, const QString& translated, const QVarian
             {u"engine"_s, engine}};
 }
 
+QVariantMap translated(QVariantMap line)
+{
+    line.insert(u"translation"_s, true);
+    return line;
+}
+
 TEST(TranscriptModel, RowKindsAndTheirLabels)
 {
     struct Case {
@@ -35,6 +41,12 @@ TEST(TranscriptModel, RowKindsAndTheirLabels)
          u"Перевод"_s},
         {"a repaired line", line(u"Я пришол домой"_s, u"Я пришёл домой"_s, u"Jason"_s, u"male"_s),
          Kind::Corrected, u"Субтитры игры"_s, u"Перевод · исправлено"_s},
+        // A Russian line dubbed into Ukrainian looked like a fix of the subtitle (red strike-through
+        // under «исправлено»): the two languages share most words, but a translation is not a fix.
+        {"a translation into a close language", translated(line(u"Ты опять опоздал на совещание."_s,
+                                                               u"Ти знову запізнився на нараду."_s, {}, u"male"_s,
+                                                               u"локально"_s)),
+         Kind::Translation, u"Оригинал"_s, u"локально"_s},
         // Canonically equivalent texts count as equal: й written as и + breve.
         {"the same text", line(u"Мой дом"_s, u"Мои\u0306 дом"_s), Kind::Same, u"Оригинал"_s, u"Перевод"_s},
     };
@@ -50,6 +62,7 @@ TEST(TranscriptModel, RowKindsAndTheirLabels)
     const QVariantMap repaired = model.row(cases[2].line, true);
     EXPECT_TRUE(repaired.value(u"after"_s).toString().contains(u"#7FE3B0"_s, Qt::CaseInsensitive));
     EXPECT_FALSE(model.row(cases[0].line, true).value(u"after"_s).toString().contains(u"#7FE3B0"_s, Qt::CaseInsensitive));
+    EXPECT_FALSE(model.row(cases[3].line, true).value(u"before"_s).toString().contains(u"line-through"_s));
     // Data text is escaped, never taken as markup.
     EXPECT_EQ(model.row(line(u"<b>x</b>"_s, u"y"_s), false).value(u"before"_s), u"&lt;b&gt;x&lt;/b&gt;"_s);
 }

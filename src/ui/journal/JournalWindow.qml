@@ -245,7 +245,7 @@ Window {
         }
     }
 
-    FileDialog {
+    FileChooser {
         id: exportDialog
         fileMode: FileDialog.SaveFile
         nameFilters: [L10n.tr("Текстовые файлы") + " (*.txt)"]

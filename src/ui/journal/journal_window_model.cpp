@@ -1,4 +1,5 @@
 #include "ui/journal/journal_window_model.h"
+#include "ui/journal/session_panel_model.h"
 
 #include "core/diagnostics.h"
 #include "features/l10n.h"
@@ -111,8 +112,8 @@ QVariantList JournalWindowModel::sessions() const
         out << QVariantMap{
             {QStringLiteral("id"), SessionFile::idText(s.id)},
             {QStringLiteral("when"), locale.toString(s.started.toTimeZone(m_zone), QStringLiteral("d MMM HH:mm"))},
-            {QStringLiteral("detail"), L10n::tr(s.sourceLabel + QStringLiteral(" · ") + QString::number(s.lines.size())
-                                                + QStringLiteral(" реплик"))},
+            {QStringLiteral("detail"),
+             s.sourceLabel + QStringLiteral(" · ") + QString::number(s.lines.size()) + u' ' + linesWord(s.lines.size())},
             {QStringLiteral("open"), open == s.id},
         };
     }

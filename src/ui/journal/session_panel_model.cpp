@@ -18,6 +18,12 @@ QDateTime nowOf(const SessionJournal& journal)
 
 }  // namespace
 
+QString linesWord(qint64 count)
+{
+    return L10n::plural(count, L10n::tr(QStringLiteral("реплика")), L10n::tr(QStringLiteral("реплики")),
+                        L10n::tr(QStringLiteral("реплик")));
+}
+
 SessionPanelModel::SessionPanelModel(QObject* parent) : QObject(parent) {}
 
 QObject* SessionPanelModel::journal() const { return m_journal; }
@@ -52,8 +58,10 @@ QVariantList SessionPanelModel::tiles() const
     auto tile = [](const QString& value, const QString& title) {
         return QVariantMap{{QStringLiteral("value"), L10n::tr(value)}, {QStringLiteral("title"), L10n::tr(title)}};
     };
-    return {tile(QString::number(stats.lines), QStringLiteral("реплик")),
-            tile(QString::number(stats.characters), QStringLiteral("персонажей")),
+    return {tile(QString::number(stats.lines), linesWord(stats.lines)),
+            tile(QString::number(stats.characters),
+                 L10n::plural(stats.characters, L10n::tr(QStringLiteral("персонаж")),
+                              L10n::tr(QStringLiteral("персонажа")), L10n::tr(QStringLiteral("персонажей")))),
             tile(SessionText::duration(stats.duration), QStringLiteral("длительность")),
             tile(QString::number(stats.spokenTotal()), QStringLiteral("символов озвучено"))};
 }
@@ -71,7 +79,7 @@ QString SessionPanelModel::summary() const
 {
     if (!hasSession()) return {};
     const SessionStats stats(m_journal->latest(), nowOf(*m_journal));
-    return QString::number(stats.lines) + u' ' + L10n::tr(QStringLiteral("реплик")) + QStringLiteral(" · ")
+    return QString::number(stats.lines) + u' ' + linesWord(stats.lines) + QStringLiteral(" · ")
         + QString::number(qint64(stats.duration / 60.0)) + u' ' + L10n::tr(QStringLiteral("мин"));
 }
 

@@ -14,6 +14,9 @@ class SessionJournal;
 // one while reading runs, else the newest stored one): its heading, four stat tiles, the most
 // active speaker and the one-line summary. Texts come translated. Recomputed whenever the
 // journal changes; durations run up to the moment they are read. Main thread.
+// The noun for a count of voiced lines in the interface language: "реплика", "реплики", "реплик".
+[[nodiscard]] QString linesWord(qint64 count);
+
 class SessionPanelModel : public QObject {
     Q_OBJECT
     QML_ELEMENT

@@ -32,7 +32,7 @@ Card {
         Layout.fillWidth: true
         spacing: 10
         Text {
-            text: L10n.tr("Озвучка на")
+            text: L10n.tr("Язык озвучки")
             color: Qt.rgba(1, 1, 1, 0.7)
             font.family: Theme.fontFamily
             font.pixelSize: Theme.caption
@@ -318,26 +318,26 @@ Card {
         }
     }
 
-    FileDialog {
+    FileChooser {
         id: openDialog
         title: L10n.tr("Выберите видео для перевода")
         fileMode: FileDialog.OpenFile
         nameFilters: [L10n.tr("Видео") + " (*.mp4 *.mov *.m4v *.mkv *.avi *.webm)", L10n.tr("Все файлы") + " (*)"]
         onAccepted: card.model.chooseInput(selectedFile)
     }
-    FileDialog {
+    FileChooser {
         id: saveDialog
         fileMode: FileDialog.SaveFile
         nameFilters: [L10n.tr("Видео") + " (*.mp4 *.mov)"]
         onAccepted: card.model.chooseOutput(selectedFile)
     }
-    FileDialog {
+    FileChooser {
         id: subtitleDialog
         fileMode: FileDialog.SaveFile
         nameFilters: [L10n.tr("Субтитры") + " (*.srt)"]
         onAccepted: card.model.saveSubtitles(selectedFile)
     }
-    FileDialog {
+    FileChooser {
         id: trackDialog
         fileMode: FileDialog.SaveFile
         nameFilters: [L10n.tr("Звук") + " (*.m4a)"]

@@ -15,6 +15,8 @@ RowLayout {
     // The application object (its account), when the program has one.
     property QtObject app: null
     signal minimise()
+    // «Начать» / «Стоп»: the window decides (reading the whole screen is asked first).
+    signal toggleRequested()
     signal checkAll()
     signal about()
 
@@ -136,6 +138,6 @@ RowLayout {
         ToolTip.delay: 600
         ToolTip.text: header.reader.isRunning ? L10n.tr("Остановить чтение субтитров")
                                               : L10n.tr("Начать чтение субтитров (пробел)")
-        onClicked: header.reader.toggle()
+        onClicked: header.toggleRequested()
     }
 }

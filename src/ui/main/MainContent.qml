@@ -64,6 +64,7 @@ Item {
                 layout: windowModel
                 app: root.app
                 onMinimise: gameMode.enter()
+                onToggleRequested: root.toggleReading()
                 onCheckAll: checkSheet.open()
                 onAbout: if (root.app) root.app.openAbout()
             }
@@ -159,7 +160,7 @@ Item {
     Shortcut {
         sequence: "Space"
         context: Qt.WindowShortcut
-        onActivated: root.reader.toggle()
+        onActivated: root.toggleReading()
     }
 
     // The start-up work: the source list, a first picture, then the automatic start every 3 s.
@@ -201,6 +202,27 @@ Item {
                     && SourceCardModel.wholeScreenChosen(root.reader.selectedSource))
                 gameMode.enter()
         }
+    }
+
+    // «Начать» and the space bar: reading the whole screen is asked first while the window is
+    // shown, as it puts the window aside.
+    function toggleReading() {
+        if (SourceCardModel.asksBeforeStart(root.reader.isRunning, root.window !== null && root.window.visible,
+                                            root.reader.selectedSource)) {
+            SourceCardModel.logWholeScreenQuestion("asked")
+            wholeScreenQuestion.open()
+            return
+        }
+        root.reader.toggle()
+    }
+    WholeScreenQuestion {
+        id: wholeScreenQuestion
+        parent: Overlay.overlay
+        onConfirmed: {
+            SourceCardModel.logWholeScreenQuestion("read")
+            if (!root.reader.isRunning) root.reader.toggle()
+        }
+        onCancelled: SourceCardModel.logWholeScreenQuestion("cancelled")
     }
 
     CheckSheet {

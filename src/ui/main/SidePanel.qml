@@ -19,6 +19,11 @@ Item {
     property bool expert: false
 
     implicitHeight: loader.item ? loader.item.implicitHeight : 0
+    // A panel with nothing to show (the credits card without a saved key) takes no place in
+    // the column: the column's spacing would stand as an empty gap above the next card.
+    // (Its own `shown`, not `visible`: an item's visible follows its parent's, so it would
+    // never come back once the slot is hidden.)
+    visible: !loader.item || loader.item.shown === undefined || loader.item.shown
 
     Loader {
         id: loader

@@ -264,7 +264,7 @@ Item {
                 objectName: "spokenLine"
                 width: parent.width
                 horizontalAlignment: Text.AlignHCenter
-                text: stage.reader.translatedText === "" ? StageModel.placeholder(stage.reader.isRunning)
+                text: stage.reader.translatedText === "" ? StageModel.placeholder(stage.reader.isRunning, stage.pictureReady)
                                                          : stage.reader.translatedText
                 color: stage.reader.translatedText === "" ? Qt.rgba(1, 1, 1, 0.9) : "white"
                 font.family: Theme.fontFamily

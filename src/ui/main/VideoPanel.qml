@@ -274,13 +274,13 @@ Card {
         }
     }
 
-    FileDialog {
+    FileChooser {
         id: subtitleDialog
         fileMode: FileDialog.SaveFile
         nameFilters: [L10n.tr("Субтитры") + " (*.srt)"]
         onAccepted: panel.model.saveSubtitles(selectedFile)
     }
-    FileDialog {
+    FileChooser {
         id: trackDialog
         fileMode: FileDialog.SaveFile
         nameFilters: [L10n.tr("Звук") + " (*.m4a)"]

@@ -89,10 +89,12 @@ bool FileDubCardModel::canStart() const { return !m_input.trimmed().isEmpty() &&
 QString FileDubCardModel::languageName() const
 {
     switch (m_parts.settings->dubLanguage()) {
-    case DubLanguage::Russian: return L10n::tr(u"Русский"_s);
-    case DubLanguage::Ukrainian: return L10n::tr(u"Украинский"_s);
-    case DubLanguage::Spanish: return L10n::tr(u"Испанский"_s);
-    case DubLanguage::Portuguese: return L10n::tr(u"Португальский"_s);
+    // After «Язык озвучки», in the interface language: the picker's own names («Русский» in
+    // every interface) would stand in a Ukrainian row as a Russian word.
+    case DubLanguage::Russian: return L10n::tr(u"русский"_s);
+    case DubLanguage::Ukrainian: return L10n::tr(u"украинский"_s);
+    case DubLanguage::Spanish: return L10n::tr(u"испанский"_s);
+    case DubLanguage::Portuguese: return L10n::tr(u"португальский"_s);
     }
     return {};
 }

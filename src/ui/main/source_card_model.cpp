@@ -1,5 +1,6 @@
 #include "ui/main/source_card_model.h"
 
+#include "core/diagnostics.h"
 #include "features/l10n.h"
 #include "platform/global_hot_keys.h"
 #include "reader/streaming_app.h"
@@ -53,6 +54,17 @@ QString SourceCardModel::anyWindowLine(const QVariantMap& selected)
 }
 
 bool SourceCardModel::wholeScreenChosen(const QVariantMap& selected) { return !hasWindow(selected); }
+
+bool SourceCardModel::asksBeforeStart(bool running, bool windowShown, const QVariantMap& selected)
+{
+    return !running && windowShown && wholeScreenChosen(selected);
+}
+
+void SourceCardModel::logWholeScreenQuestion(const QString& step)
+{
+    static const QStringList kSteps{u"asked"_s, u"read"_s, u"cancelled"_s};
+    if (kSteps.contains(step)) Diagnostics::write(u"whole screen: "_s + step);
+}
 
 bool SourceCardModel::clientHasWindow(const QVariantList& sources, const QString& rawValue)
 {

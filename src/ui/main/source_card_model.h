@@ -29,6 +29,11 @@ public:
     Q_INVOKABLE static QString anyWindowLine(const QVariantMap& selected);
     // The hint under the grid shows while the whole screen is the source.
     Q_INVOKABLE static bool wholeScreenChosen(const QVariantMap& selected);
+    // Starting to read the whole screen while the window is shown puts the window aside (so the
+    // program never reads its own texts): the user is asked first. A stop is never asked.
+    Q_INVOKABLE static bool asksBeforeStart(bool running, bool windowShown, const QVariantMap& selected);
+    // The question's answer, for the log ("whole screen: asked", "… read", "… cancelled").
+    Q_INVOKABLE static void logWholeScreenQuestion(const QString& step);
     // A window of the client (by raw value) is among the sources.
     Q_INVOKABLE static bool clientHasWindow(const QVariantList& sources, const QString& rawValue);
     // A slider's read-out: the fraction in whole percent, cut toward zero.

@@ -83,8 +83,9 @@ int StageModel::messageFor(bool stalled, const QVariant& paused, bool ready, boo
     return int(message(stalled, hasReason, ready, access, video));
 }
 
-QString StageModel::placeholder(bool running) const
+QString StageModel::placeholder(bool running, bool hasPicture) const
 {
+    if (hasPicture) return {};
     return running ? L10n::tr(u"Жду реплику…"_s) : L10n::tr(u"Здесь появятся субтитры"_s);
 }
 

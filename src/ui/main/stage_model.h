@@ -66,8 +66,9 @@ public:
     {
         return editorShown(showZone, running, hasPreview, videoMode, speechMethod);
     }
-    // "Жду реплику…" while reading runs, else "Здесь появятся субтитры".
-    Q_INVOKABLE QString placeholder(bool running) const;
+    // "Жду реплику…" while reading runs, else "Здесь появятся субтитры"; nothing while the
+    // stage shows the game's picture, whose own subtitle it would cover.
+    Q_INVOKABLE QString placeholder(bool running, bool hasPicture = false) const;
     Q_INVOKABLE QString speakerFor(const QVariant& speaker, const QString& gender) const;
     Q_INVOKABLE QString pausedTitle(const QVariant& reason) const;
 };

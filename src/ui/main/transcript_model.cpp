@@ -57,7 +57,11 @@ QVariantMap TranscriptModel::row(const QVariantMap& line, bool latest) const
     const QString source = line.value(u"source"_s).toString();
     const QString translated = line.value(u"translated"_s).toString();
     const QString gender = line.value(u"gender"_s).toString();
-    const RowKind kind = rowKind(source, translated);
+    // A line put into another language is never shown as a fix of the subtitle, however alike
+    // the two languages write it (Russian and Ukrainian share most words).
+    const RowKind kind = line.value(u"translation"_s).toBool() && text::nfc(source) != text::nfc(translated)
+        ? RowKind::Translation
+        : rowKind(source, translated);
     QString before = plainHtml(source), after = plainHtml(translated);
     if (kind == RowKind::Corrected) {
         const WordDiff::Result diff = WordDiff::compare(source, translated);
