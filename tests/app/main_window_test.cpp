@@ -578,7 +578,7 @@ TEST_F(MainWindowTest, AtTheSmallestSizeTheTranscriptsHintStandsWholeUnderItsRow
 // A translation is shown as original → translation, without a struck word.
 TEST_F(MainWindowTest, ALineDubbedIntoUkrainianIsShownAsATranslationNotAsAFix)
 {
-    storeText(u"dubLanguage"_s, u"uk"_s);
+    storeText(u"dubLanguage"_s, u"ukrainian"_s);
     m_fixture.start(kFixture, {u"--title"_s, u"Fixture Game"_s, u"--background"_s, u"#00aa5a"_s,
                                u"--line"_s, u"Лара: Ты опять опоздал на совещание."_s});
     ASSERT_TRUE(m_fixture.waitForStarted(5000));
