@@ -12,6 +12,9 @@ Menu {
     readonly property AccountMenuModel model: menuModel
 
     title: menuModel.title
+    // A menu is as wide as its frame, not as its lines: «Вход в аккаунт не настроен» was cut
+    // to «…не нас…». It takes the width of its widest line.
+    width: Math.max(implicitWidth, notSetUpItem.implicitWidth, signOutItem.implicitWidth, deleteItem.implicitWidth)
 
     AccountMenuModel {
         id: menuModel
@@ -19,12 +22,14 @@ Menu {
     }
 
     MenuItem {
+        id: notSetUpItem
         text: L10n.tr("Вход в аккаунт не настроен")
         enabled: false
         visible: menuModel.notSetUp
         height: visible ? implicitHeight : 0
     }
     MenuItem {
+        id: signOutItem
         objectName: "signOutCommand"
         text: L10n.tr("Выйти из аккаунта")
         visible: !menuModel.notSetUp
@@ -32,6 +37,7 @@ Menu {
         onTriggered: menuModel.signOutNeedsWarning() ? signOutWarning.open() : menuModel.signOut()
     }
     MenuItem {
+        id: deleteItem
         objectName: "deleteAccountCommand"
         text: L10n.tr("Удалить аккаунт…")
         visible: !menuModel.notSetUp

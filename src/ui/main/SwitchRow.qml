@@ -15,11 +15,17 @@ RowLayout {
     Layout.fillWidth: true
     spacing: 8
 
+    // The texts wrap and the row grows in height: a long title («Показувати рамку під час
+    // налаштування») would otherwise widen the card and push the switch out of sight.
     ColumnLayout {
         Layout.fillWidth: true
+        Layout.preferredWidth: 0
         spacing: 1
         Text {
+            Layout.fillWidth: true
             text: L10n.tr(row.title)
+            textFormat: Text.PlainText
+            wrapMode: Text.Wrap
             color: Theme.text
             font.family: Theme.fontFamily
             font.pixelSize: Theme.caption
@@ -28,6 +34,7 @@ RowLayout {
             visible: row.detail !== ""
             Layout.fillWidth: true
             text: L10n.tr(row.detail)
+            textFormat: Text.PlainText
             wrapMode: Text.Wrap
             color: Qt.rgba(1, 1, 1, 0.5)
             font.family: Theme.fontFamily

@@ -17,9 +17,18 @@ RowLayout {
     Layout.fillWidth: true
     spacing: 8
 
+    // The read-out's width is that of its widest value, "100%", in its own font: a fixed
+    // width cut it to «10» once the card was narrower.
+    TextMetrics {
+        id: widest
+        text: "100%"
+        font.family: Theme.fontFamily
+        font.pixelSize: Theme.caption - 1
+    }
     Text {
-        Layout.preferredWidth: 48
+        Layout.preferredWidth: Math.max(48, implicitWidth)
         text: L10n.tr(row.title)
+        textFormat: Text.PlainText
         color: Qt.rgba(1, 1, 1, 0.75)
         font.family: Theme.fontFamily
         font.pixelSize: Theme.caption
@@ -33,9 +42,11 @@ RowLayout {
         onMoved: row.moved(value)
     }
     Text {
-        Layout.preferredWidth: 34
+        Layout.preferredWidth: Math.ceil(widest.advanceWidth) + 2
+        Layout.minimumWidth: Layout.preferredWidth
         horizontalAlignment: Text.AlignRight
         text: SourceCardModel.percent(row.value)
+        textFormat: Text.PlainText
         color: Qt.rgba(1, 1, 1, 0.6)
         font.family: Theme.fontFamily
         font.pixelSize: Theme.caption - 1
