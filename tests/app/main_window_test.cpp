@@ -573,6 +573,28 @@ TEST_F(MainWindowTest, AtTheSmallestSizeTheTranscriptsHintStandsWholeUnderItsRow
         << "the transcript's hint is not whole under its rows";
 }
 
+// In the Ukrainian interface the zone card overflowed once «Додатково» was open: its longest
+// switch title («Показувати рамку під час налаштування») did not wrap, widened the card's
+// rows and pushed the switches and the sliders' read-outs («100%» as «10») out of sight.
+TEST_F(MainWindowTest, TheZoneCardsMoreSectionWrapsInUkrainian)
+{
+    storeText(u"uiLanguage"_s, u"uk"_s);
+    ASSERT_TRUE(startProgram()) << "the main window did not appear";
+    xdotool({u"windowactivate"_s, u"--sync"_s, m_window});
+    pause(1500);
+    const QRect side(980, 80, 340, 740);
+    const auto more = waitForTextIn(u"uk-zone-card"_s, u"Додатково"_s, side);
+    ASSERT_TRUE(more) << "no «Додатково» in the zone card (see main-uk-zone-card.png)";
+    click(more->center());
+    // The section's last row is below the fold: the side column is scrolled to it.
+    xdotool({u"mousemove"_s, u"--window"_s, m_window, QString::number(side.center().x()), QString::number(side.center().y())});
+    for (int i = 0; i < 4; ++i) xdotool({u"click"_s, u"5"_s});
+    pause(600);
+    const auto last = waitForTextIn(u"uk-zone-more"_s, u"налаштування"_s, side);
+    ASSERT_TRUE(last) << "the zone card's last switch title is cut (see main-uk-zone-more.png)";
+    EXPECT_LT(last->right(), 1300) << "the title runs past the card's right edge";
+}
+
 // A Russian line dubbed into Ukrainian was shown in the transcript as a fix of the subtitle:
 // the Russian words struck through in red under «исправлено», as if the subtitle were wrong.
 // A translation is shown as original → translation, without a struck word.
