@@ -100,7 +100,9 @@ protected:
     // answered the health poll: wait for at least `count` lines.
     QStringList fileLinesOnce(const QString& suffix, int count = 1) const
     {
-        QTest::qWaitFor([&] { return fileLines(suffix).size() >= count; }, 5000);
+        // The stand-in server is a shell script: on a busy machine it may write its line
+        // seconds after the engine saw it answer.
+        QTest::qWaitFor([&] { return fileLines(suffix).size() >= count; }, 30000);
         return fileLines(suffix);
     }
 
