@@ -2,8 +2,9 @@
 // reaching the X server in the fixture window to the first sample of its voice arriving on the
 // sound server's sink (its monitor), with the program `tolveramin` running for real: Russian
 // lines dubbed in Russian, and English lines dubbed in Spanish on this machine alone (Apertium
-// and the local voice server). Prints the median and the 95th percentile. Run under
-// scripts/test-env.
+// and the local voice server). Prints the median and the 95th percentile. The FourCores runs
+// keep the program and the game window on four cores with 0 or 4 busy processes beside them
+// (see there). Run under scripts/test-env.
 #include "core/text_similarity.h"
 #include "support/browser_caption_post.h"
 #include "game_mode_session.h"
@@ -245,6 +246,15 @@ void BM_FourCores(benchmark::State& state, const Dubbing& dubbing, int busy)
     for (auto _ : state) {
         GameModeSession session;
         session.setLauncher({QStringLiteral("taskset"), QStringLiteral("-c"), cores});
+        // TOLVERAMIN_BENCH_OPENMP_DEFAULTS (any value): the recogniser's OpenMP runtime keeps its
+        // own defaults (a thread per core that spins while it waits), as the program ran before
+        // it set them: shows how reading copes with a recogniser that stalls.
+        const bool runtimeDefaults = qEnvironmentVariableIsSet("TOLVERAMIN_BENCH_OPENMP_DEFAULTS");
+        if (runtimeDefaults) {
+            // Present but empty: the program leaves them alone, the runtime reads them as unset.
+            session.setEnvironment(QStringLiteral("OMP_WAIT_POLICY"), QString());
+            session.setEnvironment(QStringLiteral("OMP_THREAD_LIMIT"), QString());
+        }
         if (!session.prepare(dubbing.settings) || !session.startMonitor()
             || !session.startFixture({QStringLiteral("--name-color"), QStringLiteral("#ffcc33"), QStringLiteral("--font-size"),
                                       QStringLiteral("30"), QStringLiteral("--text-rect"), QStringLiteral("0,0.55,1,0.35")})
@@ -283,9 +293,9 @@ void BM_FourCores(benchmark::State& state, const Dubbing& dubbing, int busy)
         const double median = quantile(latencies, 0.5), p95 = quantile(latencies, 0.95);
         state.counters["median_s"] = median;
         state.counters["p95_s"] = p95;
-        std::printf("%s, cores %s, %d busy: %zu of %zu lines heard, player median %.3f s, p95 %.3f s; program's own median "
+        std::printf("%s%s, cores %s, %d busy: %zu of %zu lines heard, player median %.3f s, p95 %.3f s; program's own median "
                     "%.3f s (%zu); «ocr slow» %lld; load average %.1f → %.1f\n",
-                    dubbing.what, qPrintable(cores), busy, latencies.size(), dubbing.lines, median, p95,
+                    dubbing.what, runtimeDefaults ? " (OpenMP defaults)" : "", qPrintable(cores), busy, latencies.size(), dubbing.lines, median, p95,
                     own.empty() ? 0.0 : quantile(own, 0.5), own.size(), (long long)slow, loadBefore, loadAfter);
         for (const QString& line : session.logWith(QStringLiteral("ocr slow: ")))
             std::printf("  %s\n", qPrintable(line));

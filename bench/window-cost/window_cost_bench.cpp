@@ -4,6 +4,7 @@
 //   - reading an unchanged zone of the fixture (a streaming client's window) with the main
 //     window minimised: goal under 3 %;
 //   - reading with the main window shown (its live preview on screen): goal under 50 %;
+//   - the same while a new line appears every 4 s (frames a second beside it): goal under 50 %;
 //   - resident memory over a bounded reading run of 3 minutes with a new line every 3 s
 //     (TOLVERAMIN_MEMORY_MINUTES makes it longer, up to the hour; the growth after the first
 //     minute is reported, and the size every minute): goal flat.
