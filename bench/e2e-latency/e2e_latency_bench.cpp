@@ -92,6 +92,15 @@ std::optional<Spread> reportLatencies(benchmark::State& state, const std::vector
 
 qsizetype voiced(const GameModeSession& s) { return s.logWith(QStringLiteral("game voice: ")).size(); }
 
+// The sink's monitor, the game window showing named lines in large type and the program.
+bool startDialogueSession(GameModeSession& session, const QJsonObject& settings)
+{
+    return session.prepare(settings) && session.startMonitor()
+        && session.startFixture({QStringLiteral("--name-color"), QStringLiteral("#ffcc33"), QStringLiteral("--font-size"),
+                                 QStringLiteral("30"), QStringLiteral("--text-rect"), QStringLiteral("0,0.55,1,0.35")})
+        && session.startProgram();
+}
+
 // Starts reading and voices the warm-up line (recognition, the translator and the voice server
 // warm up); gives the voice threshold of the quiet sink after it, none when nothing was voiced.
 std::optional<double> warmUp(GameModeSession& session, const char* line)
@@ -105,6 +114,19 @@ std::optional<double> warmUp(GameModeSession& session, const char* line)
     const Time quietFrom = GameModeSession::Clock::now();
     GameModeSession::pause(1000);
     return std::max(session.voicePower(quietFrom, 1.0) * 20, 1e-6);
+}
+
+// The session started and warmed up for `dubbing`: the voice threshold, or none with the run
+// marked failed.
+std::optional<double> startAndWarmUp(GameModeSession& session, const Dubbing& dubbing, benchmark::State& state)
+{
+    if (!startDialogueSession(session, dubbing.settings)) {
+        state.SkipWithError("the session could not start");
+        return std::nullopt;
+    }
+    const std::optional<double> threshold = warmUp(session, dubbing.warmUp);
+    if (!threshold) state.SkipWithError("reading never voiced a line");
+    return threshold;
 }
 
 // Shows each line of the script once the sink is quiet, waits for its voice (at most
@@ -141,18 +163,8 @@ void BM_LineToFirstVoiceSample(benchmark::State& state, const Dubbing& dubbing)
     std::vector<double> latencies;
     for (auto _ : state) {
         GameModeSession session;
-        if (!session.prepare(dubbing.settings) || !session.startMonitor()
-            || !session.startFixture({QStringLiteral("--name-color"), QStringLiteral("#ffcc33"), QStringLiteral("--font-size"),
-                                      QStringLiteral("30"), QStringLiteral("--text-rect"), QStringLiteral("0,0.55,1,0.35")})
-            || !session.startProgram()) {
-            state.SkipWithError("the session could not start");
-            return;
-        }
-        const std::optional<double> threshold = warmUp(session, dubbing.warmUp);
-        if (!threshold) {
-            state.SkipWithError("reading never voiced a line");
-            return;
-        }
+        const std::optional<double> threshold = startAndWarmUp(session, dubbing, state);
+        if (!threshold) return;
 
         const std::vector<double> heard = playDialogue(session, dubbing.script, dubbing.lines, *threshold, 60000);
         latencies.insert(latencies.end(), heard.begin(), heard.end());
@@ -255,18 +267,8 @@ void BM_FourCores(benchmark::State& state, const Dubbing& dubbing, int busy)
             session.setEnvironment(QStringLiteral("OMP_WAIT_POLICY"), QString());
             session.setEnvironment(QStringLiteral("OMP_THREAD_LIMIT"), QString());
         }
-        if (!session.prepare(dubbing.settings) || !session.startMonitor()
-            || !session.startFixture({QStringLiteral("--name-color"), QStringLiteral("#ffcc33"), QStringLiteral("--font-size"),
-                                      QStringLiteral("30"), QStringLiteral("--text-rect"), QStringLiteral("0,0.55,1,0.35")})
-            || !session.startProgram()) {
-            state.SkipWithError("the session could not start");
-            return;
-        }
-        const std::optional<double> threshold = warmUp(session, dubbing.warmUp);
-        if (!threshold) {
-            state.SkipWithError("reading never voiced a line");
-            return;
-        }
+        const std::optional<double> threshold = startAndWarmUp(session, dubbing, state);
+        if (!threshold) return;
         const qsizetype ownBefore = session.logWith(QStringLiteral("latency subtitle→voice ")).size();
         const qsizetype slowBefore = session.logWith(QStringLiteral("ocr slow: text recognition")).size();
         const double loadBefore = loadAverage();

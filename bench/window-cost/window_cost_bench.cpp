@@ -69,6 +69,20 @@ double residentMegabytes(qint64 pid)
     return 0;
 }
 
+// The threads that used most between two readings `wall` seconds apart, with their share of
+// one core.
+QString topThreads(const QMap<QString, double>& before, const QMap<QString, double>& after, double wall, int decimals)
+{
+    QList<std::pair<double, QString>> used;
+    for (auto it = after.begin(); it != after.end(); ++it)
+        used.push_back({100.0 * (it.value() - before.value(it.key())) / wall, it.key()});
+    std::sort(used.begin(), used.end(), std::greater<>());
+    QString top;
+    for (qsizetype i = 0; i < std::min<qsizetype>(used.size(), 6) && used[i].first >= 0.05; ++i)
+        top += QStringLiteral("%1%2 %3 %").arg(top.isEmpty() ? QString() : QStringLiteral(", "), used[i].second).arg(used[i].first, 0, 'f', decimals);
+    return top;
+}
+
 // The share of one core the program used over `seconds` from now; the threads that used
 // most are printed, to show where it goes.
 double corePercent(const GameModeSession& session, int seconds)
@@ -78,14 +92,7 @@ double corePercent(const GameModeSession& session, int seconds)
     const QMap<QString, double> threadsBefore = threadSeconds(session.programPid());
     GameModeSession::pause(seconds * 1000);
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    const QMap<QString, double> threadsAfter = threadSeconds(session.programPid());
-    QList<std::pair<double, QString>> used;
-    for (auto it = threadsAfter.begin(); it != threadsAfter.end(); ++it)
-        used.push_back({100.0 * (it.value() - threadsBefore.value(it.key())) / wall, it.key()});
-    std::sort(used.begin(), used.end(), std::greater<>());
-    QString top;
-    for (qsizetype i = 0; i < std::min<qsizetype>(used.size(), 6) && used[i].first >= 0.05; ++i)
-        top += QStringLiteral("%1%2 %3 %").arg(top.isEmpty() ? QString() : QStringLiteral(", "), used[i].second).arg(used[i].first, 0, 'f', 2);
+    const QString top = topThreads(threadsBefore, threadSeconds(session.programPid()), wall, 2);
     double load[3] = {0, 0, 0};
     (void)getloadavg(load, 3);
     std::printf("  threads: %s (load average %.1f)\n", qPrintable(top), load[0]);
@@ -210,14 +217,7 @@ void BM_ReadingALineEvery4s(benchmark::State& state)
         const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         const double percent = 100.0 * (cpuSeconds(pid) - cpuBefore) / wall;
         const double fps = double(frames() - framesBefore) / wall;
-        const QMap<QString, double> threadsAfter = threadSeconds(pid);
-        QList<std::pair<double, QString>> used;
-        for (auto it = threadsAfter.begin(); it != threadsAfter.end(); ++it)
-            used.push_back({100.0 * (it.value() - threadsBefore.value(it.key())) / wall, it.key()});
-        std::sort(used.begin(), used.end(), std::greater<>());
-        QString top;
-        for (qsizetype i = 0; i < std::min<qsizetype>(used.size(), 6) && used[i].first >= 0.05; ++i)
-            top += QStringLiteral("%1%2 %3 %").arg(top.isEmpty() ? QString() : QStringLiteral(", "), used[i].second).arg(used[i].first, 0, 'f', 1);
+        const QString top = topThreads(threadsBefore, threadSeconds(pid), wall, 1);
         double load[1] = {0};
         (void)getloadavg(load, 1);
         state.counters["core_percent"] = percent;
