@@ -56,6 +56,11 @@ void ScanLoop::resetForStart()
     m_lastFrame = m_clock.now();
     m_lastSignature.reset();
     m_lastCandidate.clear();
+    // Nothing seen before the start counts: a recognition still running from before is used
+    // only for a picture the stream shows after the start, and no frame from before is read.
+    m_seenSignature.reset();
+    m_changedAt.reset();
+    m_retryFrame.reset();
 }
 
 void ScanLoop::start()
