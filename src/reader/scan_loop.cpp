@@ -407,6 +407,7 @@ void ScanLoop::noteStall()
     const SteadyTime now = m_clock.now();
     if (secondsBetween(m_lastOCRSlowNote, now) <= kSlowNoteSeconds) return;
     m_lastOCRSlowNote = now;
+    m_stallNoted = true;
     double load[1] = {0};
     if (getloadavg(load, 1) < 1) load[0] = 0;
     cpu_set_t set;
@@ -422,6 +423,8 @@ void ScanLoop::noteStallEnd(const CaptureSource& source, SteadyTime since)
 {
     if (!m_stalled) return;
     m_stalled = false;
+    // Told only of a stall that was told (its status replaced the reading one).
+    if (!std::exchange(m_stallNoted, false)) return;
     Diagnostics::write(QStringLiteral("ocr slow: recognition back after %1 s")
                            .arg(secondsBetween(since, m_clock.now()), 0, 'f', 1));
     m_host.setStatus((m_settings.videoMode() ? QStringLiteral("Читаю субтитры видео: ") : QStringLiteral("Читаю субтитры: "))

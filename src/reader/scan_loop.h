@@ -188,7 +188,8 @@ private:
         SteadyTime launchedAt;
     };
     std::optional<LateRecognition> m_late;
-    bool m_stalled = false;  // a recognition was given up and has not ended yet
+    bool m_stalled = false;     // a recognition was given up and has not ended yet
+    bool m_stallNoted = false;  // … and the log and the status told it
     ScanCounters m_counters;
     quint64 m_steps = 0;
 };

@@ -438,6 +438,14 @@ TEST_F(ScanLoopTest, ASlowRecognitionIsGivenUpAfterFourSecondsAndFramesAreSkippe
     EXPECT_EQ(log().count(QStringLiteral("ocr slow: recognition back after 6.0 s")), 1);
     EXPECT_EQ(log().count(QStringLiteral("ocr slow: text recognition")), 1);
     m_zones.finish(ZoneReading{});
+    // The end of a stall that was not told is not told either.
+    m_host.status.clear();
+    m_clock.advance(1);
+    show(zoneFrame(5));
+    EXPECT_EQ(step(), End::GaveUp);
+    m_zones.finish(ZoneReading{});
+    EXPECT_EQ(log().count(QStringLiteral("ocr slow: recognition back")), 1);
+    EXPECT_EQ(m_host.status, QString());
 
     m_clock.advance(31);
     show(zoneFrame(4));
