@@ -64,7 +64,7 @@ public:
     void refreshStillPreview() override {}
     std::optional<float> detectedPitch() const override { return std::nullopt; }
     void setDetectedPitch(std::optional<float>) override {}
-    void handleCandidate(const QString& text) override { texts += text.isEmpty() ? 0 : 1; }
+    void handleCandidate(const QString& text, SteadyTime) override { texts += text.isEmpty() ? 0 : 1; }
     void addNameInks(const QList<NameInk>&) override {}
     QString lastRecognizedText() const override { return {}; }
     void logSpeed(ScanCounters&) override {}

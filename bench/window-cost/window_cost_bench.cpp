@@ -4,6 +4,7 @@
 //   - reading an unchanged zone of the fixture (a streaming client's window) with the main
 //     window minimised: goal under 3 %;
 //   - reading with the main window shown (its live preview on screen): goal under 50 %;
+//   - the same while a new line appears every 4 s (frames a second beside it): goal under 50 %;
 //   - resident memory over a bounded reading run of 3 minutes with a new line every 3 s
 //     (TOLVERAMIN_MEMORY_MINUTES makes it longer, up to the hour; the growth after the first
 //     minute is reported, and the size every minute): goal flat.
@@ -68,6 +69,20 @@ double residentMegabytes(qint64 pid)
     return 0;
 }
 
+// The threads that used most between two readings `wall` seconds apart, with their share of
+// one core.
+QString topThreads(const QMap<QString, double>& before, const QMap<QString, double>& after, double wall, int decimals)
+{
+    QList<std::pair<double, QString>> used;
+    for (auto it = after.begin(); it != after.end(); ++it)
+        used.push_back({100.0 * (it.value() - before.value(it.key())) / wall, it.key()});
+    std::sort(used.begin(), used.end(), std::greater<>());
+    QString top;
+    for (qsizetype i = 0; i < std::min<qsizetype>(used.size(), 6) && used[i].first >= 0.05; ++i)
+        top += QStringLiteral("%1%2 %3 %").arg(top.isEmpty() ? QString() : QStringLiteral(", "), used[i].second).arg(used[i].first, 0, 'f', decimals);
+    return top;
+}
+
 // The share of one core the program used over `seconds` from now; the threads that used
 // most are printed, to show where it goes.
 double corePercent(const GameModeSession& session, int seconds)
@@ -77,14 +92,7 @@ double corePercent(const GameModeSession& session, int seconds)
     const QMap<QString, double> threadsBefore = threadSeconds(session.programPid());
     GameModeSession::pause(seconds * 1000);
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    const QMap<QString, double> threadsAfter = threadSeconds(session.programPid());
-    QList<std::pair<double, QString>> used;
-    for (auto it = threadsAfter.begin(); it != threadsAfter.end(); ++it)
-        used.push_back({100.0 * (it.value() - threadsBefore.value(it.key())) / wall, it.key()});
-    std::sort(used.begin(), used.end(), std::greater<>());
-    QString top;
-    for (qsizetype i = 0; i < std::min<qsizetype>(used.size(), 6) && used[i].first >= 0.05; ++i)
-        top += QStringLiteral("%1%2 %3 %").arg(top.isEmpty() ? QString() : QStringLiteral(", "), used[i].second).arg(used[i].first, 0, 'f', 2);
+    const QString top = topThreads(threadsBefore, threadSeconds(session.programPid()), wall, 2);
     double load[3] = {0, 0, 0};
     (void)getloadavg(load, 3);
     std::printf("  threads: %s (load average %.1f)\n", qPrintable(top), load[0]);
@@ -176,6 +184,55 @@ void BM_ReadingUnchangedZone(benchmark::State& state, bool minimised)
 }
 BENCHMARK_CAPTURE(BM_ReadingUnchangedZone, WindowMinimised, true)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 BENCHMARK_CAPTURE(BM_ReadingUnchangedZone, WindowShown, false)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+
+// Reading with the window shown while a new line appears every 4 s (the line is read, voiced
+// and put at the top of the transcript): the program's CPU and the frames its window drew per
+// second, over 5 lines. Goal: under 50 % of one core with software rendering.
+void BM_ReadingALineEvery4s(benchmark::State& state)
+{
+    for (auto _ : state) {
+        GameModeSession session;
+        if (!startSession(session, true, state)) return;
+        xdotoolMain(QStringLiteral("windowactivate"));
+        GameModeSession::pause(3000);
+        auto frames = [&] { return session.file(QStringLiteral("frames")).trimmed().toULongLong(); };
+        const qint64 pid = session.programPid();
+        // The same zone for a while first: what the window draws with nothing new to show.
+        const quint64 stillFrom = frames();
+        const double stillCpu = cpuSeconds(pid);
+        GameModeSession::pause(8000);
+        const double stillPercent = 100.0 * (cpuSeconds(pid) - stillCpu) / 8.0;
+        const double stillFps = double(frames() - stillFrom) / 8.0;
+        const QMap<QString, double> threadsBefore = threadSeconds(pid);
+        const double cpuBefore = cpuSeconds(pid);
+        const quint64 framesBefore = frames();
+        const qsizetype voicedBefore = session.logWith(QStringLiteral("game voice: ")).size();
+        const auto start = std::chrono::steady_clock::now();
+        const char* const lines[] = {"Марго: Нам пора уходить.", "Борис: Я почти готов.", "Марго: Машина за углом.",
+                                     "Борис: Ключи у тебя?", "Марго: Да, держи их."};
+        for (const char* line : lines) {
+            (void)session.show(QString::fromUtf8(line));
+            GameModeSession::pause(4000);
+        }
+        const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const double percent = 100.0 * (cpuSeconds(pid) - cpuBefore) / wall;
+        const double fps = double(frames() - framesBefore) / wall;
+        const QString top = topThreads(threadsBefore, threadSeconds(pid), wall, 1);
+        double load[1] = {0};
+        (void)getloadavg(load, 1);
+        state.counters["core_percent"] = percent;
+        state.counters["frames_per_second"] = fps;
+        std::printf("reading a line every 4 s, window shown: %.1f %% of one core, %.1f frames a second, %lld of 5 lines voiced"
+                    " (goal < 50 %%; load average %.1f)\n  threads: %s\n"
+                    "  the same zone unchanged before: %.1f %% of one core, %.1f frames a second\n",
+                    percent, fps, (long long)(session.logWith(QStringLiteral("game voice: ")).size() - voicedBefore), load[0],
+                    qPrintable(top), stillPercent, stillFps);
+        for (const QString& prefix : {QStringLiteral("window: "), QStringLiteral("backdrop"), QStringLiteral("live preview started")})
+            for (const QString& line : session.logWith(prefix)) std::printf("  %s\n", qPrintable(line));
+        state.SetIterationTime(1);
+    }
+}
+BENCHMARK(BM_ReadingALineEvery4s)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 
 // The memory run's length: 3 minutes, or TOLVERAMIN_MEMORY_MINUTES (at most an hour).
 int runMinutes()

@@ -9,9 +9,14 @@
 
 #include <clocale>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include <langinfo.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <iterator>
 
 Q_IMPORT_QML_PLUGIN(Tolveramin_ShellPlugin)
 Q_IMPORT_QML_PLUGIN(Tolveramin_ControlsPlugin)
@@ -22,6 +27,51 @@ Q_IMPORT_QML_PLUGIN(Tolveramin_JournalPlugin)
 Q_IMPORT_QML_PLUGIN(Tolveramin_AccountPlugin)
 
 using tolveramin::InstanceChannel;
+
+namespace {
+
+// Tesseract's OpenMP runtime reads its settings once, from its own constructor when the
+// dynamic loader brings it in, long before main() runs: a variable set in main() is never
+// seen. Nor can it be set any earlier in this process: the C library's own start-up, which
+// runs before that constructor, resets the environment to the one the process was started
+// with. So the program starts itself again with the settings in its environment, from the
+// executable's pre-initialiser, which the loader runs before the constructor of any shared
+// library (nothing has been set up yet that the second start would redo).
+// The settings: one thread that sleeps when it waits. On a busy machine a team of
+// recognition threads crawls (each of its many barriers waits for all of them to get a core)
+// and, spinning, burns the cores it waits for; a subtitle zone is small enough for one
+// thread. A value the user set is kept.
+constexpr const char* kOpenMpSettings[] = {"OMP_WAIT_POLICY=PASSIVE", "OMP_THREAD_LIMIT=1"};
+
+bool hasVariable(char** envp, const char* setting)
+{
+    const std::size_t name = std::strchr(setting, '=') - setting + 1;  // with the '='
+    for (char** e = envp; e && *e; ++e)
+        if (std::strncmp(*e, setting, name) == 0) return true;
+    return false;
+}
+
+void startWithOpenMpSettings(int, char** argv, char** envp)
+{
+    std::size_t count = 0;
+    for (char** e = envp; e && *e; ++e) ++count;
+    char* missing[std::size(kOpenMpSettings)];
+    std::size_t added = 0;
+    for (const char* setting : kOpenMpSettings)
+        if (!hasVariable(envp, setting)) missing[added++] = const_cast<char*>(setting);
+    if (added == 0) return;
+    char** env = static_cast<char**>(std::calloc(count + added + 1, sizeof(char*)));
+    if (!env) return;
+    std::copy(envp, envp + count, env);
+    std::copy(missing, missing + added, env + count);
+    ::execve("/proc/self/exe", argv, env);
+    std::free(env);  // could not start again: this start goes on with the runtime's defaults
+}
+
+[[gnu::used, gnu::section(".preinit_array")]] void (*const kStartWithOpenMpSettings)(int, char**, char**) =
+    startWithOpenMpSettings;
+
+}  // namespace
 
 int main(int argc, char** argv)
 {
@@ -34,9 +84,6 @@ int main(int argc, char** argv)
             return 0;
         }
     }
-    // Tesseract's OpenMP threads would otherwise spin between recognitions and burn cores
-    // while an unchanged zone is read: they sleep instead.
-    if (!qEnvironmentVariableIsSet("OMP_WAIT_POLICY")) qputenv("OMP_WAIT_POLICY", "PASSIVE");
     // Started without a UTF-8 locale (a bare session, a service manager), the window titles
     // the window system reads through the C library would lose every Cyrillic letter, and
     // window managers and tools that read the older title property show question marks.

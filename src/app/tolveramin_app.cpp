@@ -57,6 +57,7 @@
 #include "speech/voice_settings.h"
 #include "ui/design/character_palette.h"
 #include "ui/design/dark_palette.h"
+#include "ui/design/design_rules.h"
 #include "ui/design/window_motion.h"
 #include "ui/main/streaming_clients_model.h"
 #include "video/browser_captions.h"
@@ -374,6 +375,12 @@ bool TolveraminApp::start()
         }
     });
 
+    // On a software rasteriser every frame of the window costs whole cores: the views'
+    // transitions snap there (the live preview and the backdrop slow down by themselves).
+    if (probeSoftwareRasteriser()) {
+        DesignRules::setSoftwareRenderer(true);
+        Diagnostics::write(QStringLiteral("window: software renderer, transitions snap"));
+    }
     m_engine = std::make_unique<QQmlApplicationEngine>();
     // Our QML modules are compiled in under the resource root (Qt 6.4 does not look there).
     m_engine->addImportPath(QStringLiteral("qrc:/"));

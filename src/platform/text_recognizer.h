@@ -73,6 +73,8 @@ struct RecognitionOptions {
     // Locale codes in order of preference ("ru-RU", "uk-UA", "en-US", "es-ES"…), or the one
     // code "auto" for the small set that reads Latin and Cyrillic subtitles of unknown language.
     QStringList languages{QStringLiteral("ru-RU"), QStringLiteral("en-US")};
+    // Recognition is stopped after this many seconds and fails with TimedOut; 0: no limit.
+    double timeLimitSeconds = 0;
 };
 
 // What the reader and the zone finder need of text recognition. The Linux implementation is

@@ -118,7 +118,7 @@ bool LineAssembler::sameTypingLine(const QString& newer, const QString& older) c
     return TextSimilarity::ratio(LineText::left(ln, head), LineText::left(lo, head)) >= 0.7;
 }
 
-void LineAssembler::handle(const QString& input)
+void LineAssembler::handle(const QString& input, std::optional<SteadyTime> seenAt)
 {
     const SteadyTime now = m_clock.now();
     const bool video = m_context.videoMode();
@@ -152,7 +152,7 @@ void LineAssembler::handle(const QString& input)
     }
 
     if (m_context.isRunning() && LineText::length(candidate) > 2) {
-        confirm(candidate, now, video);
+        confirm(candidate, now, std::min(seenAt.value_or(now), now), video);
         return;
     }
     if (!candidate.isEmpty()) return;  // 1 or 2 characters are noise; nothing while stopped
@@ -171,7 +171,7 @@ void LineAssembler::handle(const QString& input)
     }
 }
 
-void LineAssembler::confirm(const QString& candidate, SteadyTime now, bool video)
+void LineAssembler::confirm(const QString& candidate, SteadyTime now, SteadyTime seenAt, bool video)
 {
     m_lastSeenText = now;
     const double toLast = TextSimilarity::ratio(candidate, m_lastRecognizedText);
@@ -185,7 +185,7 @@ void LineAssembler::confirm(const QString& candidate, SteadyTime now, bool video
 
     if (TextSimilarity::ratio(candidate, m_pendingCandidate) < kSameLine) {
         m_pendingCandidate = candidate;  // a first read only
-        m_pendingSince = now;
+        m_pendingSince = seenAt;         // the line is on screen since its zone changed
         return;
     }
 

@@ -32,8 +32,9 @@ public:
     LineAssembler(const Clock& clock, const LineAssemblyContext& context, LineSink& sink,
                   TextRepair& repair, const SpeakerLabels& labels);
 
-    // The text of one recognition, empty for an empty zone.
-    void handle(const QString& candidate);
+    // The text of one recognition, empty for an empty zone. `seenAt`: when the zone first
+    // showed it (the frame whose zone changed), which a line's delay counts from; none: now.
+    void handle(const QString& candidate, std::optional<SteadyTime> seenAt = std::nullopt);
 
     // Reading starts: the last line, the pending read, the line on screen and the known
     // speakers are forgotten.
@@ -62,7 +63,7 @@ public:
     [[nodiscard]] const VideoSubtitleSettler& video() const { return m_video; }
 
 private:
-    void confirm(const QString& candidate, SteadyTime now, bool video);
+    void confirm(const QString& candidate, SteadyTime now, SteadyTime seenAt, bool video);
     void flushGameHold();
     void flushGameSentences();
     void voiceGameCandidate(const QString& text, SteadyTime shownAt, bool partial);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/clock.h"
 #include "core/result.h"
 #include "platform/capture_backend.h"
 #include "reader/capture_source.h"
@@ -49,8 +50,9 @@ public:
     virtual void refreshStillPreview() = 0;
     [[nodiscard]] virtual std::optional<float> detectedPitch() const = 0;
     virtual void setDetectedPitch(std::optional<float> pitch) = 0;
-    // Hands a recognised text (empty: the zone is empty) to line assembly.
-    virtual void handleCandidate(const QString& text) = 0;
+    // Hands a recognised text (empty: the zone is empty) to line assembly; `seenAt`: when
+    // the zone first showed it (the first frame whose zone changed).
+    virtual void handleCandidate(const QString& text, SteadyTime seenAt) = 0;
     // Speaker-name colours measured by a recognition, in their order.
     virtual void addNameInks(const QList<NameInk>& inks) = 0;
     // The last line that line assembly confirmed (for the video-mode log).

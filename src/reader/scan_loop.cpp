@@ -12,6 +12,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <thread>
+
+#include <sched.h>
 
 namespace tolveramin {
 
@@ -52,6 +56,11 @@ void ScanLoop::resetForStart()
     m_lastFrame = m_clock.now();
     m_lastSignature.reset();
     m_lastCandidate.clear();
+    // Nothing seen before the start counts: a recognition still running from before is used
+    // only for a picture the stream shows after the start, and no frame from before is read.
+    m_seenSignature.reset();
+    m_changedAt.reset();
+    m_retryFrame.reset();
 }
 
 void ScanLoop::start()
@@ -92,7 +101,7 @@ void ScanLoop::repeatLastText(double interval)
     const SteadyTime now = m_clock.now();
     if (secondsBetween(m_lastHandOff, now) < std::max(interval, kRepeatSeconds)) return;
     m_lastHandOff = now;
-    m_host.handleCandidate(m_lastCandidate);
+    m_host.handleCandidate(m_lastCandidate, m_lastCandidate.isEmpty() ? now : m_lastSeenAt);
 }
 
 void ScanLoop::refreshPitch()
@@ -201,39 +210,69 @@ QCoro::Task<ScanLoop::StepEnd> ScanLoop::stepBody(quint64 generation)
     // 5. The pitch read-out.
     refreshPitch();
 
-    // 6. The newest frame; else the one whose recognition was given up, once that ended.
+    // 6. The newest frame; else the one not yet recognised, once the recogniser is free.
     std::optional<QImage> frame = m_stream.nextFrame();
+    std::optional<Fingerprint> signature;
+    int lit = 0;
     if (frame) {
         m_retryFrame.reset();
         m_lastFrame = m_clock.now();
+        signature = SubtitleStream::signature(*frame);
+        lit = int(std::count_if(signature->begin(), signature->end(), [](quint16 c) { return c != 0; }));
+        seeFrame(*signature, lit);
     }
-    else if (m_retryFrame && !m_ocrBusy) frame = std::exchange(m_retryFrame, std::nullopt);
+    const bool video = m_settings.videoMode();
+
+    // A recognition given up earlier has ended: its text is the zone's while the zone still
+    // shows what it read; else the zone as it is now is recognised at once.
+    if (m_late && !m_ocrBusy) {
+        const LateRecognition late = std::move(*m_late);
+        m_late.reset();
+        noteStallEnd(source, late.launchedAt);
+        std::optional<ZoneReading> reading = late.box->take();
+        const bool shown = m_seenSignature
+            && SubtitleStream::distance(*m_seenSignature, late.signature) < SubtitleStream::kUnchangedDistance;
+        if (reading && !reading->abandoned && shown) {
+            m_retryFrame.reset();
+            m_sameOCRCount = reading->text == m_lastOCRText ? m_sameOCRCount + 1 : 0;
+            m_lastOCRText = reading->text;
+            if (reading->names) m_host.addNameInks(*reading->names);
+            ++m_counters.ocrCount;
+            m_lastSignature = late.signature;
+            handOff(reading->text, late.seenAt);
+            co_return StepEnd::Recognised;
+        }
+        m_lastOCRAt = kDistantPast;
+    }
+
+    if (!frame && m_retryFrame && !m_ocrBusy) {
+        frame = std::exchange(m_retryFrame, std::nullopt);
+        signature = SubtitleStream::signature(*frame);
+        lit = int(std::count_if(signature->begin(), signature->end(), [](quint16 c) { return c != 0; }));
+    }
     if (!frame) {
         // A still picture sends no new frames: its text is as it was.
         if (m_lastSignature)
-            repeatLastText(recognitionInterval(m_settings.videoMode(), m_thermal && m_thermal->runsHot(), m_sameOCRCount));
+            repeatLastText(recognitionInterval(video, m_thermal && m_thermal->runsHot(), m_sameOCRCount));
         co_await wait(secondsBetween(m_lastFrame, m_clock.now()) > kStillAfterSeconds ? kStillNoFrameWait : kNoFrameWait);
         co_return stale(alive, generation) ? StepEnd::Cancelled : StepEnd::NoFrame;
     }
 
     // 7. The fingerprint: an empty zone, or an unchanged one, needs no recognition.
-    const Fingerprint signature = SubtitleStream::signature(*frame);
-    const auto lit = std::count_if(signature.begin(), signature.end(), [](quint16 c) { return c != 0; });
     if (lit < kEmptyCells) {
         ++m_counters.skipCount;
         ++m_counters.emptyFrames;
         m_lastSignature.reset();
         m_lastCandidate.clear();
-        m_host.handleCandidate(QString());
+        m_host.handleCandidate(QString(), m_clock.now());
         co_await wait(kEmptyWait);
         if (stale(alive, generation)) co_return StepEnd::Cancelled;
         m_host.logSpeed(m_counters);
         co_return StepEnd::EmptyZone;
     }
-    const bool video = m_settings.videoMode();
     const bool hot = m_thermal && m_thermal->runsHot();
     const double interval = recognitionInterval(video, hot, m_sameOCRCount);
-    if (m_lastSignature && SubtitleStream::distance(signature, *m_lastSignature) < SubtitleStream::kUnchangedDistance) {
+    if (m_lastSignature && SubtitleStream::distance(*signature, *m_lastSignature) < SubtitleStream::kUnchangedDistance) {
         ++m_counters.skipCount;
         repeatLastText(interval);
         co_await wait(kUnchangedWait);
@@ -245,6 +284,7 @@ QCoro::Task<ScanLoop::StepEnd> ScanLoop::stepBody(quint64 generation)
     // 8. The recognition interval.
     if (secondsBetween(m_lastOCRAt, m_clock.now()) < interval) {
         ++m_counters.skipCount;
+        m_retryFrame = std::move(frame);
         co_await wait(kTooEarlyWait);
         if (stale(alive, generation)) co_return StepEnd::Cancelled;
         m_host.logSpeed(m_counters);
@@ -258,10 +298,12 @@ QCoro::Task<ScanLoop::StepEnd> ScanLoop::stepBody(quint64 generation)
     params.centerTolerance = video ? 0.3 : 0.12;
     params.languages = recognitionLanguages(m_settings);
     params.wantNames = !video && m_settings.uniqueVoices();
+    params.timeLimitSeconds = kRecognitionLimitSeconds;
 
     // 10. One recognition at a time.
     if (m_ocrBusy) {
         ++m_counters.skipCount;
+        m_retryFrame = std::move(frame);
         co_await wait(kBusyWait);
         co_return stale(alive, generation) ? StepEnd::Cancelled : StepEnd::Busy;
     }
@@ -269,12 +311,15 @@ QCoro::Task<ScanLoop::StepEnd> ScanLoop::stepBody(quint64 generation)
     // 11. Launch it away from the main thread.
     m_ocrBusy = true;
     const auto box = std::make_shared<RecognitionBox>();
+    const SteadyTime launchedAt = m_clock.now();
+    const SteadyTime seenAt = std::min(m_changedAt.value_or(launchedAt), launchedAt);
+    m_changedAt.reset();
     m_zoneReader.launch(*frame, params, box, [this, alive] {
         if (*alive) m_ocrBusy = false;
     });
 
     // 12. Wait for the result, at most 4 s.
-    const SteadyTime deadline = m_clock.now() + fromSeconds(kRecognitionWaitSeconds);
+    const SteadyTime deadline = launchedAt + fromSeconds(kRecognitionWaitSeconds);
     std::optional<ZoneReading> reading = box->take();
     while (!reading && m_clock.now() < deadline) {
         co_await wait(kRecognitionPollSeconds);
@@ -282,18 +327,18 @@ QCoro::Task<ScanLoop::StepEnd> ScanLoop::stepBody(quint64 generation)
         reading = box->take();
     }
 
-    // 13. Given up: the task goes on, its late result is dropped with the box, and the same
-    // zone is recognised again once it has finished (the fingerprint memory is unchanged).
+    // 13. Given up: the task goes on; when it ends, its result is used if its zone is still
+    // on screen, else the zone is recognised again at once (the fingerprint memory is unchanged).
     if (!reading) {
-        // Recognised again once the slow task has ended, also when no newer frame comes.
         m_retryFrame = *frame;
-        const SteadyTime now = m_clock.now();
-        if (secondsBetween(m_lastOCRSlowNote, now) > kSlowNoteSeconds) {
-            m_lastOCRSlowNote = now;
-            Diagnostics::write(QStringLiteral("ocr slow: text recognition >4s, waiting for it"));
-            m_host.setStatus(kSlowStatus);
-        }
+        m_late = LateRecognition{box, *signature, seenAt, launchedAt};
+        noteStall();
         co_return StepEnd::GaveUp;
+    }
+    if (reading->abandoned) {
+        // Stopped by the recogniser at its time limit: the zone is read again when due.
+        m_retryFrame = *frame;
+        co_return StepEnd::Recognised;
     }
 
     // 14. The result.
@@ -312,12 +357,78 @@ QCoro::Task<ScanLoop::StepEnd> ScanLoop::stepBody(quint64 generation)
         co_await wait(kVideoHandOffSeconds);
         if (stale(alive, generation)) co_return StepEnd::Cancelled;
     }
-    m_lastSignature = signature;
-    m_lastCandidate = reading->text;
+    m_lastSignature = *signature;
+    handOff(reading->text, seenAt);
+    co_return StepEnd::Recognised;
+}
+
+void ScanLoop::seeFrame(const Fingerprint& signature, int lit)
+{
+    const bool changed = !m_seenSignature
+        || SubtitleStream::distance(signature, *m_seenSignature) >= SubtitleStream::kUnchangedDistance;
+    m_seenSignature = signature;
+    if (lit < kEmptyCells)
+        m_changedAt.reset();
+    else if (changed && !m_changedAt)
+        m_changedAt = m_clock.now();
+}
+
+void ScanLoop::handOff(const QString& text, SteadyTime seenAt)
+{
+    m_lastCandidate = text;
+    m_lastSeenAt = seenAt;
     m_lastHandOff = m_clock.now();
     m_host.logSpeed(m_counters);
-    m_host.handleCandidate(reading->text);
-    co_return StepEnd::Recognised;
+    m_host.handleCandidate(text, seenAt);
+}
+
+QString ScanLoop::slowCause(double load, int cores, const QString& waitPolicy, const QString& threadLimit)
+{
+    const int n = std::max(cores, 1);
+    QString cause = load >= n ? QStringLiteral("machine busy: load %1 on %2 cores").arg(load, 0, 'f', 1).arg(n)
+                              : QStringLiteral("machine not busy (load %1 on %2 cores): recognition itself is slow")
+                                    .arg(load, 0, 'f', 1)
+                                    .arg(n);
+    // The settings the program gives the recogniser's OpenMP runtime, overridden from outside.
+    QStringList openMp;
+    if (waitPolicy.compare(QLatin1String("PASSIVE"), Qt::CaseInsensitive) != 0)
+        openMp << QStringLiteral("OMP_WAIT_POLICY=") + (waitPolicy.isEmpty() ? QStringLiteral("unset") : waitPolicy);
+    if (threadLimit != QLatin1String("1"))
+        openMp << QStringLiteral("OMP_THREAD_LIMIT=") + (threadLimit.isEmpty() ? QStringLiteral("unset") : threadLimit);
+    if (!openMp.isEmpty()) cause += QStringLiteral("; OpenMP threads may spin: ") + openMp.join(QLatin1Char(' '));
+    return cause;
+}
+
+void ScanLoop::noteStall()
+{
+    // Told once a stall, when it begins (and not again within 30 s of the last one).
+    if (m_stalled) return;
+    m_stalled = true;
+    const SteadyTime now = m_clock.now();
+    if (secondsBetween(m_lastOCRSlowNote, now) <= kSlowNoteSeconds) return;
+    m_lastOCRSlowNote = now;
+    m_stallNoted = true;
+    double load[1] = {0};
+    if (getloadavg(load, 1) < 1) load[0] = 0;
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    const int cores = sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : int(std::thread::hardware_concurrency());
+    Diagnostics::write(QStringLiteral("ocr slow: text recognition >4s, waiting for it — ")
+                       + slowCause(load[0], cores, qEnvironmentVariable("OMP_WAIT_POLICY"),
+                                   qEnvironmentVariable("OMP_THREAD_LIMIT")));
+    m_host.setStatus(kSlowStatus);
+}
+
+void ScanLoop::noteStallEnd(const CaptureSource& source, SteadyTime since)
+{
+    if (!m_stalled) return;
+    m_stalled = false;
+    // Told only of a stall that was told (its status replaced the reading one).
+    if (!std::exchange(m_stallNoted, false)) return;
+    Diagnostics::write(QStringLiteral("ocr slow: recognition back after %1 s")
+                           .arg(secondsBetween(since, m_clock.now()), 0, 'f', 1));
+    m_host.setStatus((m_settings.videoMode() ? QStringLiteral("Читаю субтитры видео: ") : QStringLiteral("Читаю субтитры: "))
+                     + source.label());
 }
 
 }  // namespace tolveramin

@@ -16,6 +16,7 @@ namespace tolveramin {
 
 class PitchMonitor;
 class ReadingSettings;
+class RecognitionBox;
 class Sleeper;
 class ThermalState;
 class ZoneReader;
@@ -41,6 +42,9 @@ public:
     static constexpr double kRecognitionWaitSeconds = 4.0;
     static constexpr double kRecognitionPollSeconds = 0.008;
     static constexpr double kSlowNoteSeconds = 30.0;
+    // A recognition still running this long after its start is given up for good (the
+    // recogniser stops it): its line has long left the screen.
+    static constexpr double kRecognitionLimitSeconds = 15.0;
     static constexpr double kVideoLogSeconds = 2.0;
     static constexpr double kVideoHandOffSeconds = 0.12;
     // An unchanged zone's text is handed on again at most this often (and not more often
@@ -115,6 +119,10 @@ public:
     // Steps begun since the loop was made (never reset).
     [[nodiscard]] quint64 steps() const { return m_steps; }
 
+    // Why recognition stalls, for the log: the load average against the cores this process
+    // may run on, and the OpenMP settings of the recogniser when they are not the sound ones.
+    [[nodiscard]] static QString slowCause(double load, int cores, const QString& waitPolicy, const QString& threadLimit);
+
     // Seconds between recognitions.
     [[nodiscard]] static double recognitionInterval(bool video, bool hot, int sameResults);
     // The recognition languages, in order of preference.
@@ -129,6 +137,11 @@ private:
     }
     void refreshPitch();
     void repeatLastText(double interval);
+    void handOff(const QString& text, SteadyTime seenAt);
+    void noteStall();
+    void noteStallEnd(const CaptureSource& source, SteadyTime since);
+    // The zone's fingerprint as the newest frame shows it; notes when the zone changed.
+    void seeFrame(const Fingerprint& signature, int lit);
 
     Clock& m_clock;
     Sleeper& m_sleeper;
@@ -159,7 +172,24 @@ private:
     SteadyTime m_lastOCRLog = kDistantPast;
     SteadyTime m_lastOCRSlowNote = kDistantPast;
     SteadyTime m_lastHandOff = kDistantPast;
-    std::optional<QImage> m_retryFrame;  // its recognition was given up
+    // The newest changed frame not yet recognised: its recognition was given up, the
+    // recogniser was busy or the interval not over. Recognised once that has passed, also
+    // when no newer frame comes (a still picture sends none).
+    std::optional<QImage> m_retryFrame;
+    std::optional<Fingerprint> m_seenSignature;  // of the newest frame seen
+    std::optional<SteadyTime> m_changedAt;       // the first frame since the last launch whose zone changed
+    SteadyTime m_lastSeenAt = kDistantPast;      // when the zone first showed the text last handed on
+    // A recognition given up by the step that still runs: its result is used when its zone
+    // is still on screen when it ends.
+    struct LateRecognition {
+        std::shared_ptr<RecognitionBox> box;
+        Fingerprint signature;
+        SteadyTime seenAt;
+        SteadyTime launchedAt;
+    };
+    std::optional<LateRecognition> m_late;
+    bool m_stalled = false;     // a recognition was given up and has not ended yet
+    bool m_stallNoted = false;  // … and the log and the status told it
     ScanCounters m_counters;
     quint64 m_steps = 0;
 };

@@ -26,6 +26,11 @@ void PooledZoneReader::launch(QImage frame, ZoneRecognitionParams params, std::s
         Result<ZoneReading> reading = ZoneRecognition::recognize(m_recognizer, frame, params, m_clock.now());
         if (reading) {
             box->put(std::move(reading.value()));
+        } else if (reading.failure().kind == FailureKind::TimedOut) {
+            Diagnostics::write(reading.failure().logText);
+            ZoneReading stopped;
+            stopped.abandoned = true;
+            box->put(std::move(stopped));
         } else {
             Diagnostics::write(QStringLiteral("ocr failed: ") + reading.failure().logText);
             box->put(ZoneReading{});

@@ -95,7 +95,7 @@ QString joinedText(const QList<RecognizedLine>& kept)
 Result<ZoneReading> recognize(TextRecognizer& recognizer, const QImage& frame, const ZoneRecognitionParams& params,
                               SteadyTime now)
 {
-    const auto lines = recognizer.recognize(frame, {RecognitionLevel::Accurate, params.languages});
+    const auto lines = recognizer.recognize(frame, {RecognitionLevel::Accurate, params.languages, params.timeLimitSeconds});
     if (!lines.ok()) return lines.failure();
     const QList<RecognizedLine> kept = keptLines(lines.value(), params.centeredOnly, params.centerTolerance);
     ZoneReading reading;

@@ -20,11 +20,13 @@ struct ZoneRecognitionParams {
     double centerTolerance = 0.12;  // of the zone's width; 0.3 in video mode
     QStringList languages;          // in order of preference, e.g. "ru-RU", "en-US"
     bool wantNames = false;         // measure the colours of "Name: text" labels
+    double timeLimitSeconds = 0;    // the recogniser stops after this long; 0: no limit
 };
 
 struct ZoneReading {
     QString text;                         // the kept lines, top first, one blank between them
     std::optional<QList<NameInk>> names;  // the frame's name colours; none when not asked
+    bool abandoned = false;               // stopped at its time limit: nothing was read
 };
 
 // Turns one frame of the subtitle zone into one line of text: the recogniser's lines go

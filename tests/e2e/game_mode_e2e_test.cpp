@@ -100,6 +100,10 @@ TEST(GameModeEndToEnd, TheProgramSpeaksEveryLineOnceInOrderWithAVoicePerSpeakerA
         voiceOf.insert(parts.at(0), parts.at(1));
     }
     ASSERT_EQ(voiceOf.size(), 2);
+    // Started without OpenMP settings of its own, the program gave the recogniser's runtime one
+    // thread that sleeps while it waits, and the runtime took them.
+    EXPECT_EQ(session.logWith(QStringLiteral("ocr: OpenMP ")),
+              QStringList{QStringLiteral("ocr: OpenMP threads at most 1, wait policy PASSIVE")});
     EXPECT_NE(voiceOf.value(QStringLiteral("Марго")), voiceOf.value(QStringLiteral("Борис")));
     // The character file keeps those voices.
     const QJsonArray characters = QJsonDocument::fromJson(session.file(QStringLiteral("data/TOLVERAMIN/characters.json"))).array();

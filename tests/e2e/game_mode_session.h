@@ -121,7 +121,10 @@ public:
                               QStringLiteral("--geometry"), QStringLiteral("1280x720+0+0")};
         arguments += look;
         m_fixture.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_fixture.start(QStringLiteral("/bin/sh"), arguments);
+        if (m_launcher.isEmpty())
+            m_fixture.start(QStringLiteral("/bin/sh"), arguments);
+        else
+            m_fixture.start(m_launcher.first(), m_launcher.mid(1) + QStringList{QStringLiteral("/bin/sh")} + arguments);
         if (!m_fixture.waitForStarted(5000)) return false;
         return waitForFixture(QStringLiteral("window 0x"), 15000).has_value();
     }
@@ -152,17 +155,25 @@ public:
         env.insert(QStringLiteral("XDG_DATA_HOME"), path("data"));
         env.insert(QStringLiteral("XDG_CACHE_HOME"), path("cache"));
         env.remove(QStringLiteral("QT_QPA_PLATFORM"));
-        // Text recognition's worker threads spin while they wait: on a machine busy with other
-        // tests one thread reads many times faster than several.
-        env.insert(QStringLiteral("OMP_THREAD_LIMIT"), QStringLiteral("1"));
+        // The program gives text recognition's OpenMP runtime its own settings (one thread that
+        // sleeps while it waits): the test's are not handed on, so the program's are the ones tried.
+        env.remove(QStringLiteral("OMP_THREAD_LIMIT"));
+        env.remove(QStringLiteral("OMP_WAIT_POLICY"));
         for (auto it = m_environment.begin(); it != m_environment.end(); ++it) env.insert(it.key(), it.value());
         QDir().mkpath(path("home"));
         m_program.setProcessEnvironment(env);
         m_program.setProcessChannelMode(QProcess::MergedChannels);
         m_program.setStandardOutputFile(path("program.out"));
-        m_program.start(binary("tolveramin"), {});
+        if (m_launcher.isEmpty())
+            m_program.start(binary("tolveramin"), {});
+        else
+            m_program.start(m_launcher.first(), m_launcher.mid(1) + QStringList{binary("tolveramin")});
         return m_program.waitForStarted(10000);
     }
+    // A command that starts the program (and the fixture window) in its place, the program's
+    // path as its last argument: {"taskset", "-c", "0-3"} keeps them on four cores. The command
+    // must replace itself with the program (exec), so that the program keeps its process.
+    void setLauncher(const QStringList& launcher) { m_launcher = launcher; }
     [[nodiscard]] bool programRunning() const { return m_program.state() == QProcess::Running; }
     // A variable for the program's environment (a service pointed at a loopback fake).
     void setEnvironment(const QString& name, const QString& value) { m_environment.insert(name, value); }
@@ -416,6 +427,7 @@ private:
     std::vector<Clock::time_point> m_times;
     int m_shown = 0;
     QHash<QString, QString> m_environment;
+    QStringList m_launcher;
 };
 
 }  // namespace tolveramin::testing

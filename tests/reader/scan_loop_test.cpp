@@ -47,7 +47,11 @@ public:
     void refreshStillPreview() override { ++stills; }
     std::optional<float> detectedPitch() const override { return pitch; }
     void setDetectedPitch(std::optional<float> p) override { pitch = p; }
-    void handleCandidate(const QString& text) override { candidates << text; }
+    void handleCandidate(const QString& text, SteadyTime seenAt) override
+    {
+        candidates << text;
+        seenAts << seenAt;
+    }
     void addNameInks(const QList<NameInk>& inks) override { names += inks; }
     QString lastRecognizedText() const override { return {}; }
     void logSpeed(ScanCounters&) override { ++speedLogs; }
@@ -61,6 +65,7 @@ public:
     bool live = true;
     std::optional<float> pitch;
     QStringList candidates;
+    QList<SteadyTime> seenAts;  // when the zone showed each text
     QList<NameInk> names;
     int prepares = 0, healthChecks = 0, stills = 0, speedLogs = 0;
 };
@@ -238,17 +243,111 @@ TEST_F(ScanLoopTest, ALongStillPictureIsLookedAtLessOftenUntilAFrameComes)
     EXPECT_EQ(m_sleeper.waits.last(), ScanLoop::kNoFrameWait);
 }
 
-TEST_F(ScanLoopTest, AFrameWhoseRecognitionWasGivenUpIsRecognisedOnceTheSlowTaskEnded)
+// A recognition given up after 4 s that ends later: what the zone shows by then decides
+// whether its text is used or the zone is read again at once.
+TEST_F(ScanLoopTest, ALateResultIsUsedWhileItsZoneIsStillShownElseTheZoneIsReadAgainAtOnce)
 {
-    m_zones.hold = true;
-    show(zoneFrame(3));
-    ASSERT_EQ(step(), End::GaveUp);
-    m_zones.finish(ZoneReading{QStringLiteral("Поздно"), {}});
-    m_zones.hold = false;
-    m_zones.text = QStringLiteral("Вовремя");
+    struct Case {
+        const char* what;
+        std::optional<int> shownMeanwhile;  // bars of a frame shown while the task runs
+        bool abandoned;                     // the recogniser stopped it at its time limit
+        End end;                            // of the first step once it ended
+        QStringList handedOn;               // texts handed to line assembly by that step
+        int recognitions;
+    };
+    const Case cases[] = {
+        {"the zone unchanged", std::nullopt, false, End::Recognised, {QStringLiteral("Поздно")}, 1},
+        {"the same picture again", 3, false, End::Recognised, {QStringLiteral("Поздно")}, 1},
+        {"a new line", 6, false, End::Recognised, {QStringLiteral("Новая")}, 2},
+        {"the zone emptied", 0, false, End::EmptyZone, {QString()}, 1},
+        {"stopped at the limit", std::nullopt, true, End::Recognised, {QStringLiteral("Новая")}, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FakeClock clock;
+        FakeSleeper sleeper{clock};
+        FakeCaptureBackend capture;
+        SubtitleStream stream{capture, clock};
+        FakeZoneReader zones;
+        FakeScanHost host;
+        ScanLoop loop{clock, sleeper, m_settings, stream, zones, host};
+        auto run = [&] { return QCoro::waitFor(loop.step()); };
+        ASSERT_EQ(run(), End::NoFrame);  // starts the stream
+
+        zones.hold = true;
+        ASSERT_TRUE(capture.deliver(FrameStatus::Complete, zoneFrame(3)));
+        const SteadyTime shown = clock.now();
+        ASSERT_EQ(run(), End::GaveUp);
+        if (c.shownMeanwhile) {
+            ASSERT_TRUE(capture.deliver(FrameStatus::Complete, zoneFrame(*c.shownMeanwhile)));
+            End end = End::NoFrame;
+            for (int i = 0; i < 100 && end == End::NoFrame; ++i) end = run();  // the stream hands it out
+            EXPECT_TRUE(end == End::Busy || end == End::EmptyZone) << int(end);
+        }
+        host.candidates.clear();
+        host.seenAts.clear();
+        clock.advance(2);
+        ZoneReading late{QStringLiteral("Поздно"), {}};
+        late.abandoned = c.abandoned;
+        zones.finish(late);
+        zones.hold = false;
+        zones.text = QStringLiteral("Новая");
+        // At once: no interval, no newer frame needed.
+        EXPECT_EQ(run(), c.end);
+        EXPECT_EQ(host.candidates, c.handedOn);
+        EXPECT_EQ(zones.frames.size(), c.recognitions);
+        if (c.handedOn == QStringList{QStringLiteral("Поздно")}) {
+            // Its delay counts from when the zone showed the line, not from the late result.
+            EXPECT_EQ(host.seenAts, QList<SteadyTime>{shown});
+        }
+    }
+}
+
+// The time handed on with a text is that of the first frame whose zone changed, however long
+// recognition and the interval take.
+TEST_F(ScanLoopTest, ATextCarriesTheTimeItsZoneFirstChanged)
+{
+    m_zones.text = QStringLiteral("Первая");
+    show(zoneFrame(2));
+    ASSERT_EQ(step(), End::Recognised);
+    // The next line appears within the interval: it waits, and is read when due.
+    m_clock.advance(0.05);
+    m_zones.text = QStringLiteral("Вторая");
+    show(zoneFrame(5));
+    const SteadyTime appeared = m_clock.now();
+    ASSERT_EQ(step(), End::TooEarly);
+    ASSERT_TRUE(stepUntil(End::Recognised));
+    ASSERT_EQ(m_host.candidates.last(), QStringLiteral("Вторая"));
+    EXPECT_EQ(m_host.seenAts.last(), appeared);
+    EXPECT_GT(m_clock.now(), appeared);
+    // An unchanged zone hands the same text on again with the same time.
     m_clock.advance(1);
-    EXPECT_EQ(step(), End::Recognised);  // no newer frame came: the old one is read again
-    EXPECT_EQ(m_host.candidates, QStringList{QStringLiteral("Вовремя")});
+    show(zoneFrame(5));
+    ASSERT_EQ(step(), End::Unchanged);
+    EXPECT_EQ(m_host.candidates.last(), QStringLiteral("Вторая"));
+    EXPECT_EQ(m_host.seenAts.last(), appeared);
+}
+
+TEST(ScanLoopRules, TheCauseOfASlowRecognition)
+{
+    struct Case {
+        double load;
+        int cores;
+        const char* policy;
+        const char* limit;
+        const char* cause;
+    };
+    const Case cases[] = {
+        {8.2, 4, "PASSIVE", "1", "machine busy: load 8.2 on 4 cores"},
+        {4.0, 4, "passive", "1", "machine busy: load 4.0 on 4 cores"},
+        {0.5, 4, "PASSIVE", "1", "machine not busy (load 0.5 on 4 cores): recognition itself is slow"},
+        {30.0, 0, "PASSIVE", "1", "machine busy: load 30.0 on 1 cores"},
+        {9.0, 4, "ACTIVE", "8", "machine busy: load 9.0 on 4 cores; OpenMP threads may spin: OMP_WAIT_POLICY=ACTIVE OMP_THREAD_LIMIT=8"},
+        {9.0, 4, "", "1", "machine busy: load 9.0 on 4 cores; OpenMP threads may spin: OMP_WAIT_POLICY=unset"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ScanLoop::slowCause(c.load, c.cores, QString::fromLatin1(c.policy), QString::fromLatin1(c.limit)),
+                  QString::fromLatin1(c.cause));
 }
 
 TEST_F(ScanLoopTest, AnEmptyZoneHandsOnAnEmptyTextAndForgetsTheLastPicture)
@@ -319,7 +418,7 @@ TEST_F(ScanLoopTest, ASlowRecognitionIsGivenUpAfterFourSecondsAndFramesAreSkippe
     EXPECT_EQ(step(), End::GaveUp);
     EXPECT_NEAR(secondsBetween(launched, m_clock.now()), 4.0, 0.01);
     EXPECT_EQ(m_host.status, ScanLoop::kSlowStatus);
-    EXPECT_TRUE(log().contains(QStringLiteral("ocr slow: text recognition >4s, waiting for it")));
+    EXPECT_TRUE(log().contains(QStringLiteral("ocr slow: text recognition >4s, waiting for it — machine ")));
     EXPECT_TRUE(m_loop.ocrBusy());
 
     // Until it ends (6 s after its start), changed frames wait for it.
@@ -328,21 +427,38 @@ TEST_F(ScanLoopTest, ASlowRecognitionIsGivenUpAfterFourSecondsAndFramesAreSkippe
     m_clock.advance(6 - secondsBetween(launched, m_clock.now()));
     m_zones.finish(ZoneReading{QStringLiteral("Поздно"), {}});
     EXPECT_FALSE(m_loop.ocrBusy());
-    EXPECT_TRUE(m_host.candidates.isEmpty());  // the late result is dropped
+    EXPECT_TRUE(m_host.candidates.isEmpty());
 
-    // The next recognition runs; slow again within 30 s, the note is not repeated.
-    m_host.status.clear();
+    // The next step tells the end of the stall once and reads the new zone (the late result of
+    // the old one is dropped); slow again within 30 s, the note is not repeated.
     show(zoneFrame(2));
     EXPECT_EQ(step(), End::GaveUp);
-    EXPECT_EQ(m_host.status, QString());
-    EXPECT_EQ(log().count(QStringLiteral("ocr slow:")), 1);
+    EXPECT_TRUE(m_host.candidates.isEmpty());
+    EXPECT_EQ(m_host.status, QStringLiteral("Читаю субтитры: ") + m_host.source.label());
+    EXPECT_EQ(log().count(QStringLiteral("ocr slow: recognition back after 6.0 s")), 1);
+    EXPECT_EQ(log().count(QStringLiteral("ocr slow: text recognition")), 1);
     m_zones.finish(ZoneReading{});
+    // The end of a stall that was not told is not told either.
+    m_host.status.clear();
+    m_clock.advance(1);
+    show(zoneFrame(5));
+    EXPECT_EQ(step(), End::GaveUp);
+    m_zones.finish(ZoneReading{});
+    EXPECT_EQ(log().count(QStringLiteral("ocr slow: recognition back")), 1);
+    EXPECT_EQ(m_host.status, QString());
 
     m_clock.advance(31);
     show(zoneFrame(4));
     EXPECT_EQ(step(), End::GaveUp);
     EXPECT_EQ(m_host.status, ScanLoop::kSlowStatus);
-    EXPECT_EQ(log().count(QStringLiteral("ocr slow:")), 2);
+    EXPECT_EQ(log().count(QStringLiteral("ocr slow: text recognition")), 2);
+    // However long it lasts, one stall is told once.
+    for (int i = 0; i < 5; ++i) {
+        m_clock.advance(31);
+        show(zoneFrame(1 + i));
+        EXPECT_EQ(step(), End::Busy);
+    }
+    EXPECT_EQ(log().count(QStringLiteral("ocr slow: text recognition")), 2);
 }
 
 TEST_F(ScanLoopTest, VideoModeRecognisesWithoutIntervalWideAndWithoutNames)

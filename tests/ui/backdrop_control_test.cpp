@@ -94,6 +94,20 @@ TEST(BackdropControl, VideoCrossFadeAndUpdates)
     EXPECT_NEAR((BackdropControl::kBurstFrames - 1) * BackdropControl::kBurstSpacingSeconds, 1.26, 1e-9);
 }
 
+// On a software rasteriser the burst that carries a tint change spans as long, in a few
+// frames a second.
+TEST(BackdropControl, ASoftwareRendererDrawsTheBurstAtAFewFramesASecond)
+{
+    const auto span = [](BackdropControl::Burst b) { return (b.frames - 1) * b.spacingSeconds; };
+    const BackdropControl::Burst gpu = BackdropControl::burst(false);
+    const BackdropControl::Burst software = BackdropControl::burst(true);
+    EXPECT_EQ(gpu.frames, BackdropControl::kBurstFrames);
+    EXPECT_EQ(gpu.spacingSeconds, BackdropControl::kBurstSpacingSeconds);
+    EXPECT_GE(span(software), span(gpu));
+    EXPECT_LE(1.0 / software.spacingSeconds, 4.0);
+    EXPECT_LT(software.frames, gpu.frames / 3);
+}
+
 TEST(BackdropControl, DrawableSizeAndWhenToDraw)
 {
     struct Case { QSizeF points; std::optional<double> scale; QSize pixels; };

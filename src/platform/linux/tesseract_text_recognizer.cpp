@@ -6,14 +6,18 @@
 #include <QFileInfo>
 
 #include <tesseract/baseapi.h>
+#include <tesseract/ocrclass.h>
 #include <tesseract/resultiterator.h>
 
 #include <algorithm>
 #include <array>
+#include <chrono>
+#include <climits>
 #include <cmath>
 #include <condition_variable>
 #include <cstdlib>
 #include <deque>
+#include <dlfcn.h>
 #include <functional>
 #include <future>
 #include <pthread.h>
@@ -315,6 +319,23 @@ QString threadName(const QString& languages)
     return QStringLiteral("ocr.%1").arg(languages).left(15);
 }
 
+// The settings Tesseract's OpenMP runtime took when it was loaded, once per process: its
+// thread limit (read back from the runtime itself) and the wait policy it was given. Nothing
+// when Tesseract was built without OpenMP.
+void logOpenMpSettings()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        using ThreadLimit = int (*)();
+        const auto limit = reinterpret_cast<ThreadLimit>(dlsym(RTLD_DEFAULT, "omp_get_thread_limit"));
+        if (!limit) return;
+        const QByteArray policy = qgetenv("OMP_WAIT_POLICY");
+        Diagnostics::write(QStringLiteral("ocr: OpenMP threads at most %1, wait policy %2")
+                               .arg(limit())
+                               .arg(policy.isEmpty() ? QStringLiteral("default") : QString::fromLatin1(policy)));
+    });
+}
+
 }  // namespace
 
 // One engine instance and the thread that owns it. Jobs run in order; the engine is made by
@@ -391,6 +412,7 @@ private:
         }
         // We turn light-on-dark pictures ourselves; Tesseract's own per-line test only costs time.
         api->SetVariable("tessedit_do_invert", "0");
+        logOpenMpSettings();
         m_api = std::move(api);
         return m_api.get();
     }
@@ -633,6 +655,7 @@ namespace {
 
 struct Recognition {
     bool engineMissing = false;
+    bool timedOut = false;  // stopped at the deadline
     QList<RecognizedLine> lines;
 };
 
@@ -688,19 +711,36 @@ void restoreGhe(RecognizedLine& line, const QImage& grey)
     }
 }
 
+using Deadline = std::optional<std::chrono::steady_clock::time_point>;
+
 Recognition recognizeWith(tesseract::TessBaseAPI* api, const QImage& grey, QSize frame, QRect crop,
-                          tesseract::PageSegMode mode, bool ukrainian)
+                          tesseract::PageSegMode mode, bool ukrainian, Deadline deadline)
 {
     Recognition result;
     if (!api) {
         result.engineMissing = true;
         return result;
     }
+    // Tesseract looks at its deadline between the words it recognises.
+    tesseract::ETEXT_DESC monitor;
+    if (deadline) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(*deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) {
+            result.timedOut = true;
+            return result;
+        }
+        monitor.set_deadline_msecs(int32_t(std::min<long long>(left.count(), INT32_MAX)));
+    }
     api->SetPageSegMode(mode);
     api->SetImage(grey.constBits(), grey.width(), grey.height(), 1, int(grey.bytesPerLine()));
     // Screen text; without a resolution Tesseract assumes 70 dpi and says so on stderr.
     api->SetSourceResolution(96);
-    if (api->Recognize(nullptr) != 0) return result;
+    const int recognized = api->Recognize(deadline ? &monitor : nullptr);
+    if (deadline && monitor.deadline_exceeded()) {
+        result.timedOut = true;
+        return result;
+    }
+    if (recognized != 0) return result;
 
     const double W = grey.width();
     const double H = grey.height();
@@ -816,9 +856,13 @@ Result<QList<RecognizedLine>> TesseractTextRecognizer::recognize(const QImage& i
         options.level == RecognitionLevel::Accurate ? kZoneSegmentation : kScreenSegmentation;
     const bool ukrainian = set.split(QLatin1Char('+')).contains(QLatin1String("ukr"));
     Worker& worker = workerFor(set);
+    Deadline deadline;
+    if (options.timeLimitSeconds > 0)
+        deadline = std::chrono::steady_clock::now()
+            + std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(options.timeLimitSeconds));
     auto read = [&](const PreparedImage& prepared) {
-        return worker.run<Recognition>([&prepared, frame = image.size(), mode, ukrainian](tesseract::TessBaseAPI* api) {
-            return recognizeWith(api, prepared.grey, frame, prepared.crop, mode, ukrainian);
+        return worker.run<Recognition>([&prepared, frame = image.size(), mode, ukrainian, deadline](tesseract::TessBaseAPI* api) {
+            return recognizeWith(api, prepared.grey, frame, prepared.crop, mode, ukrainian, deadline);
         });
     };
     // The ground decides first; where that reading is unsure (a bright or busy scene behind an
@@ -829,7 +873,7 @@ Result<QList<RecognizedLine>> TesseractTextRecognizer::recognize(const QImage& i
     // beyond the lines read, that part is read too.
     const PreparedImage prepared = preparedImage(image, options.level);
     Recognition recognition = read(prepared);
-    if (!recognition.engineMissing && !prepared.settled && options.level == RecognitionLevel::Accurate) {
+    if (!recognition.engineMissing && !recognition.timedOut && !prepared.settled && options.level == RecognitionLevel::Accurate) {
         const PreparedImage enclosed = preparedImage(image, options.level, Polarity::EnclosedLight);
         const bool sure = confident(recognition.lines);
         if (!sure || reachesBeyond(enclosed, recognition.lines, image.size())) {
@@ -838,8 +882,13 @@ Result<QList<RecognizedLine>> TesseractTextRecognizer::recognize(const QImage& i
             // the same words differ by a hair of confidence, and the outline's may have lost a
             // full stop or a comma that the first one kept.
             const double margin = sure ? kClearlyBetter : 1.0;
-            if (weight(other.lines) > margin * weight(recognition.lines)) recognition = std::move(other);
+            // A second reading stopped at the deadline leaves the first one standing.
+            if (!other.timedOut && weight(other.lines) > margin * weight(recognition.lines)) recognition = std::move(other);
         }
+    }
+    if (recognition.timedOut) {
+        return Failure{FailureKind::TimedOut, QStringLiteral("Распознавание текста не уложилось во время."),
+                       QStringLiteral("ocr: recognition stopped after %1 s").arg(options.timeLimitSeconds, 0, 'f', 1)};
     }
     if (recognition.engineMissing) {
         return Failure{FailureKind::Unsupported,

@@ -33,14 +33,14 @@ Item {
         duration: root.period * 1000
         loops: Animation.Infinite
         running: true
-        paused: !shine.spinning
+        paused: !shine.spinning || DesignRules.softwareRenderer
     }
 
     Shape {
         anchors.fill: parent
         visible: opacity > 0
         opacity: shine.opacity
-        Behavior on opacity { NumberAnimation { duration: shine.fadeMs } }
+        Behavior on opacity { enabled: !DesignRules.softwareRenderer; NumberAnimation { duration: shine.fadeMs } }
         ShapePath {
             strokeColor: "transparent"
             strokeWidth: 0

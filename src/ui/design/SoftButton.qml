@@ -42,6 +42,7 @@ T.AbstractButton {
 
     scale: DesignRules.buttonScale(enabled, hovered, pressed)
     Behavior on scale {
+        enabled: !DesignRules.softwareRenderer
         NumberAnimation {
             duration: control.pressed ? DesignRules.pressMs : DesignRules.hoverMs
             easing.type: Easing.BezierSpline
@@ -51,6 +52,7 @@ T.AbstractButton {
 
     property real brightness: DesignRules.buttonBrightness(enabled, hovered, pressed)
     Behavior on brightness {
+        enabled: !DesignRules.softwareRenderer
         NumberAnimation {
             duration: DesignRules.hoverMs
             easing.type: Easing.BezierSpline

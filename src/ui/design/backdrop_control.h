@@ -24,6 +24,19 @@ public:
     // video transition started by it keeps moving.
     static constexpr int kBurstFrames = 19;
     static constexpr double kBurstSpacingSeconds = 0.07;
+    // A software rasteriser redraws the whole window on the CPU for every one of them: there
+    // the burst spans the same time in a few frames a second.
+    static constexpr int kSoftwareBurstFrames = 5;
+    static constexpr double kSoftwareBurstSpacingSeconds = 0.33;
+    struct Burst {
+        int frames;
+        double spacingSeconds;
+    };
+    [[nodiscard]] static constexpr Burst burst(bool softwareRenderer)
+    {
+        return softwareRenderer ? Burst{kSoftwareBurstFrames, kSoftwareBurstSpacingSeconds}
+                                : Burst{kBurstFrames, kBurstSpacingSeconds};
+    }
 
     struct Inputs {
         BackdropTint tint;

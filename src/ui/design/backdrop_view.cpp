@@ -98,7 +98,6 @@ BackdropView::BackdropView(QQuickItem* parent) : QQuickItem(parent), m_clock(Clo
     connect(&motion, &WindowMotion::inactiveChanged, this, &BackdropView::applyInputs);
     connect(&VideoBackdrop::shared(), &VideoBackdrop::videoBackdropChanged, this, &BackdropView::reloadVideoPicture);
     connect(&m_frames, &QTimer::timeout, this, &BackdropView::tick);
-    m_burst.setInterval(int(BackdropControl::kBurstSpacingSeconds * 1000));
     connect(&m_burst, &QTimer::timeout, this, [this] {
         update();
         if (--m_burstLeft <= 0) m_burst.stop();
@@ -192,9 +191,10 @@ void BackdropView::applyInputs()
     }
     const auto effects = m_control.apply({BackdropTint::fromHex(hex), frozen, m_paused, m_video}, m_clock.now());
     if (effects.redrawBurst) {
-        m_burstLeft = BackdropControl::kBurstFrames - 1;
+        const BackdropControl::Burst burst = BackdropControl::burst(m_softwareRenderer);
+        m_burstLeft = burst.frames - 1;
         update();  // the first of the burst at once
-        m_burst.start();
+        m_burst.start(int(burst.spacingSeconds * 1000));
     }
     if (effects.framesPerSecond != m_framesPerSecond) {
         m_framesPerSecond = effects.framesPerSecond;

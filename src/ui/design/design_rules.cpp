@@ -6,6 +6,10 @@
 #include "ui/design/gradient_style.h"
 #include "ui/design/spring_curve.h"
 #include "ui/design/surface_rules.h"
+
+#include <QOffscreenSurface>
+#include <QOpenGLContext>
+#include <QOpenGLFunctions>
 #include "ui/design/symbol_icons.h"
 #include "ui/design/word_diff.h"
 
@@ -39,6 +43,19 @@ QString roundedRect(double x, double y, double w, double h, double r)
 }  // namespace
 
 DesignRules::DesignRules(QObject* parent) : QObject(parent) {}
+
+bool probeSoftwareRasteriser()
+{
+    QOffscreenSurface surface;
+    surface.create();
+    QOpenGLContext context;
+    if (!context.create() || !context.makeCurrent(&surface)) return false;
+    const auto* name = reinterpret_cast<const char*>(context.functions()->glGetString(GL_RENDERER));
+    const QByteArray renderer(name ? name : "");
+    context.doneCurrent();
+    return renderer.contains("llvmpipe") || renderer.contains("softpipe") || renderer.contains("Software Rasterizer")
+        || renderer.contains("SwiftShader");
+}
 
 QStringList DesignRules::styleNames() const
 {

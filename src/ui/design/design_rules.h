@@ -20,6 +20,9 @@ class DesignRules : public QObject {
     Q_PROPERTY(QStringList styleNames READ styleNames CONSTANT)
     Q_PROPERTY(QStringList symbols READ symbols CONSTANT)
     Q_PROPERTY(bool reduceMotion READ reduceMotion WRITE setReduceMotion NOTIFY reduceMotionChanged)
+    // The window is drawn by a software rasteriser (llvmpipe and friends), where every frame
+    // costs whole cores: transitions snap instead of running at the display's rate.
+    Q_PROPERTY(bool softwareRenderer READ softwareRenderer CONSTANT)
     // Springs as duration and spline: hover, press, and the switches of tab and view.
     Q_PROPERTY(int hoverMs READ hoverMs CONSTANT)
     Q_PROPERTY(QVariantList hoverCurve READ hoverCurve CONSTANT)
@@ -34,6 +37,9 @@ public:
     [[nodiscard]] QStringList symbols() const;
     [[nodiscard]] bool reduceMotion() const { return m_reduceMotion; }
     void setReduceMotion(bool reduce);
+    [[nodiscard]] bool softwareRenderer() const { return s_softwareRenderer; }
+    // Set once at start, before the first view is loaded (see probeSoftwareRasteriser()).
+    static void setSoftwareRenderer(bool software) { s_softwareRenderer = software; }
 
     [[nodiscard]] int hoverMs() const;
     [[nodiscard]] QVariantList hoverCurve() const;
@@ -78,6 +84,12 @@ signals:
 
 private:
     bool m_reduceMotion = false;
+    static inline bool s_softwareRenderer = false;
 };
+
+// Whether OpenGL on this display is a software rasteriser: asks a small off-screen context
+// for its renderer. Main thread, once the application object exists; false when no context
+// can be made.
+[[nodiscard]] bool probeSoftwareRasteriser();
 
 }  // namespace tolveramin

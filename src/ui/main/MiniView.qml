@@ -38,7 +38,7 @@ Item {
         radius: 22
         readonly property color tint: MiniViewModel.tint(mini.reader.speakerTint, 0x8A6AF8)
         color: Qt.rgba(tint.r, tint.g, tint.b, MiniViewModel.backgroundOpacity(mini.reader.isSpeaking))
-        Behavior on color { ColorAnimation { duration: 1200; easing.type: Easing.InOutQuad } }
+        Behavior on color { enabled: !DesignRules.softwareRenderer; ColorAnimation { duration: 1200; easing.type: Easing.InOutQuad } }
         border.width: 1
         border.color: Qt.rgba(1, 1, 1, 0.18)
     }

@@ -27,7 +27,7 @@ ColumnLayout {
                 height: 10
                 rotation: section.open ? 90 : 0
                 anchors.verticalCenter: parent.verticalCenter
-                Behavior on rotation { NumberAnimation { duration: 200 } }
+                Behavior on rotation { enabled: !DesignRules.softwareRenderer; NumberAnimation { duration: 200 } }
             }
             Text {
                 text: L10n.tr(section.title)

@@ -33,14 +33,14 @@ GlassSurface {
                     height: 6
                     radius: 3
                     color: modelData.lit ? Qt.rgba(90 / 255, 240 / 255, 176 / 255, 1) : Qt.rgba(1, 1, 1, 0.25)
-                    Behavior on color { ColorAnimation { duration: 250; easing.type: Easing.InOutQuad } }
+                    Behavior on color { enabled: !DesignRules.softwareRenderer; ColorAnimation { duration: 250; easing.type: Easing.InOutQuad } }
                 }
                 Text {
                     anchors.verticalCenter: parent.verticalCenter
                     text: L10n.tr(modelData.label)
                     color: Theme.text
                     opacity: modelData.lit ? 1 : 0.5
-                    Behavior on opacity { NumberAnimation { duration: 250; easing.type: Easing.InOutQuad } }
+                    Behavior on opacity { enabled: !DesignRules.softwareRenderer; NumberAnimation { duration: 250; easing.type: Easing.InOutQuad } }
                     font.family: Theme.fontFamily
                     font.pixelSize: Theme.caption
                     font.weight: Font.DemiBold

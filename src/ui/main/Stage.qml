@@ -33,7 +33,7 @@ Item {
         anchors.fill: parent
         radius: 20
         color: Qt.rgba(0, 0, 0, stage.pictureReady ? 0.5 : 0.12)
-        Behavior on color { ColorAnimation { duration: 600; easing.type: Easing.InOutQuad } }
+        Behavior on color { enabled: !DesignRules.softwareRenderer; ColorAnimation { duration: 600; easing.type: Easing.InOutQuad } }
     }
     GlassSurface {
         anchors.fill: parent
@@ -52,7 +52,7 @@ Item {
             image: stage.reader.preview
             visible: !stage.showLive
             opacity: StageModel.opacityFor(stage.pictureReady, stage.reader.isRunning, stage.windowChosen, stage.hasPreview)
-            Behavior on opacity { NumberAnimation { duration: 600; easing.type: Easing.InOutQuad } }
+            Behavior on opacity { enabled: !DesignRules.softwareRenderer; NumberAnimation { duration: 600; easing.type: Easing.InOutQuad } }
         }
         LivePreviewView {
             anchors.fill: parent
