@@ -1,11 +1,15 @@
 // The main window for real: the program under the test environment's X server with a fixture
 // game window beside it, driven with xdotool as a user would, and read back from screenshots
 // (text found by Tesseract, the fixture's picture by its colour) and from the settings file.
+#include "core/data_folder.h"
 #include "fakes/fake_cloud_speech.h"
+#include "fakes/fake_http_server.h"
 #include "support/screen_words.h"
 #include "support/sink_monitor.h"
 #include "support/wait.h"
 
+#include <QBuffer>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -17,6 +21,7 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QUuid>
 
 #include <gtest/gtest.h>
 
@@ -380,6 +385,76 @@ TEST_F(MainWindowTest, ChoosesTheFixtureWindowMovesTheZoneByItsGripStartsWithSpa
         << "the program did not notice that the window closed";
     EXPECT_TRUE(waitForText(u"window-gone"_s, u"закрылось"_s, 4, statusArea))
         << "the status line does not say that the window closed";
+}
+
+// A session's label (a window's title), its speakers and its lines come from outside: markup in
+// them is shown as it stands, and a picture it names is never loaded, neither by the session
+// panel at start nor by the journal window.
+TEST_F(MainWindowTest, MarkupInASessionIsShownAsItStandsAndItsPicturesAreNeverLoaded)
+{
+    FakeHttpServer pictures;
+    QImage dot(4, 4, QImage::Format_RGB32);
+    dot.fill(Qt::red);
+    QByteArray png;
+    {
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        dot.save(&buffer, "PNG");
+    }
+    pictures.answer("*", u"*"_s, FakeHttpAnswer::bytes(png, "image/png"));
+    auto img = [&](const QString& name) {
+        return u"<img src=\"%1\">"_s.arg(pictures.url(u"/"_s + name + u".png"_s).toString());
+    };
+
+    // One finished session of two lines, written as the journal writes its files.
+    const double started = double(QDateTime::currentSecsSinceEpoch() - 978307200 - 600);
+    auto line = [&](int i, const QString& speaker, const QString& spoken) {
+        return QJsonObject{{u"id"_s, QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper()},
+                           {u"date"_s, started + 10 * (i + 1)}, {u"speaker"_s, speaker}, {u"gender"_s, u"female"_s},
+                           {u"source"_s, spoken}, {u"spoken"_s, spoken}, {u"language"_s, u"russian"_s},
+                           {u"provider"_s, u"local"_s}};
+    };
+    const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+    const QJsonObject session{
+        {u"id"_s, id}, {u"started"_s, started}, {u"ended"_s, started + 60},
+        {u"sourceLabel"_s, u"Markup "_s + img(u"label"_s)},
+        {u"lines"_s, QJsonArray{line(0, u"Mara "_s + img(u"speaker"_s), u"Picture "_s + img(u"line"_s)),
+                                line(1, u"Mara "_s + img(u"speaker"_s), u"Second "_s + img(u"second"_s))}}};
+    const QString folder = DataFolder::file(u"Sessions"_s);
+    ASSERT_TRUE(QDir().mkpath(folder));
+    QFile file(folder + u'/' + id + u".json"_s);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QJsonDocument(session).toJson());
+    file.close();
+
+    // The characters' tab shows the session panel from the start.
+    storeText(u"appMode"_s, u"game"_s);
+    storeText(u"sideTab"_s, u"characters"_s);
+    storeText(u"uiLanguage"_s, u"ru"_s);
+    ASSERT_TRUE(startProgram()) << "the main window did not appear";
+
+    // The panel names the session's top speaker, markup and all.
+    const auto opener = waitForText(u"markup-panel"_s, u"прохождения"_s, 20, QRect(660, 0, 660, 860));
+    ASSERT_TRUE(opener) << "the session panel's journal button is not on screen";
+    EXPECT_TRUE(waitForText(u"markup-panel"_s, u"img"_s, 10, QRect(660, 0, 660, 860)))
+        << "the speaker's markup is not shown as text";
+
+    // The journal window: the session's label, and its lines with their speakers.
+    QStringList journal;
+    for (int attempt = 0; attempt < 3 && journal.isEmpty(); ++attempt) {
+        click(opener->center());
+        testing::waitUntil([&] { return !(journal = windowsTitled(u"Журнал прохождения"_s)).isEmpty(); }, 5000);
+    }
+    ASSERT_FALSE(journal.isEmpty()) << "the journal window did not open";
+    const QString main = m_window;
+    m_window = journal.first();
+    xdotool({u"windowactivate"_s, u"--sync"_s, m_window});
+    EXPECT_TRUE(waitForText(u"markup-journal"_s, u"Picture"_s, 10)) << "the session's line is not in the journal";
+    EXPECT_TRUE(waitForText(u"markup-journal"_s, u"img"_s, 10)) << "the markup is not shown as text";
+    m_window = main;
+
+    EXPECT_EQ(pictures.requestCount(), 0) << "a picture named in the session was loaded: "
+                                          << pictures.requests().value(0).path.toStdString();
 }
 
 TEST_F(MainWindowTest, WithoutATrayMinimisingAndClosingGoToTheMiniViewWhoseButtonsActAtTheFirstClick)

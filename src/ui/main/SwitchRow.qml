@@ -19,12 +19,14 @@ RowLayout {
         Layout.fillWidth: true
         spacing: 1
         Text {
+            textFormat: Text.PlainText
             text: L10n.tr(row.title)
             color: Theme.text
             font.family: Theme.fontFamily
             font.pixelSize: Theme.caption
         }
         Text {
+            textFormat: Text.PlainText
             visible: row.detail !== ""
             Layout.fillWidth: true
             text: L10n.tr(row.detail)

@@ -18,6 +18,7 @@ RowLayout {
     spacing: 8
 
     Text {
+        textFormat: Text.PlainText
         Layout.preferredWidth: 48
         text: L10n.tr(row.title)
         color: Qt.rgba(1, 1, 1, 0.75)
@@ -33,6 +34,7 @@ RowLayout {
         onMoved: row.moved(value)
     }
     Text {
+        textFormat: Text.PlainText
         Layout.preferredWidth: 34
         horizontalAlignment: Text.AlignRight
         text: SourceCardModel.percent(row.value)
