@@ -131,7 +131,12 @@ std::vector<Template> buildTemplates(const Table& table)
 }
 
 // Called with the lock held.
-std::optional<QString> templateTranslation(State& s, const Table& table, const QString& text)
+// Errors wrap errors ("Ошибка озвучки: " around a cloud failure that names its service), so a
+// captured value that is not a key of its own is matched against the templates too, one level
+// further at most.
+constexpr int kNestedTemplates = 2;
+
+std::optional<QString> templateTranslation(State& s, const Table& table, const QString& text, int depth = 0)
 {
     if (!s.templates) s.templates = buildTemplates(table);
     for (const Template& t : *s.templates) {
@@ -140,8 +145,13 @@ std::optional<QString> templateTranslation(State& s, const Table& table, const Q
         QString result = t.pieces.first();
         for (qsizetype i = 1; i < t.pieces.size(); ++i) {
             const QString& captured = match->groups.at(i);
-            // Only the table is consulted for a captured value: no cache, no templates.
-            result += table.pairs.value(captured, captured);
+            // A captured value goes through the table, else the templates; not the cache.
+            if (const auto pair = table.pairs.constFind(captured); pair != table.pairs.cend())
+                result += *pair;
+            else if (depth < kNestedTemplates)
+                result += templateTranslation(s, table, captured, depth + 1).value_or(captured);
+            else
+                result += captured;
             result += t.pieces.at(i);
         }
         return result;

@@ -268,7 +268,7 @@ QCoro::Task<Result<QString>> UkrainianTranslator::aiTranslate(QString line, std:
     if (!answer.ok()) co_return answer.failure();
     const QString trimmed = trimAnswer(*answer);
     if (trimmed.isEmpty())
-        co_return Failure{FailureKind::Unknown, QStringLiteral("ШІ повернув порожній переклад."),
+        co_return Failure{FailureKind::Unknown, QStringLiteral("ИИ вернул пустой перевод."),
                           QStringLiteral("ukrainian: empty cloud answer")};
     co_return trimmed;
 }
