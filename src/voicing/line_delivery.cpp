@@ -250,8 +250,10 @@ QCoro::Task<std::optional<LineDelivery::Spoken>> LineDelivery::textFor(const Del
     const QString failed = QStringLiteral("Не удалось перевести на украинский: ") + reason
         + QStringLiteral(". Озвучиваю по-русски.");
     hub.setStatus(L10n::tr(failed));
+    // Stopped meanwhile, the failure stays in the status line; else the Russian line is voiced
+    // and the working status follows it.
     if (!hub.isRunning()) co_return std::nullopt;
-    co_return Spoken{line, std::nullopt, true};
+    co_return Spoken{line, std::nullopt};
 }
 
 int LineDelivery::priority(const DeliveryRequest& request) const
@@ -348,11 +350,12 @@ void LineDelivery::voice(const DeliveryRequest& request, const Spoken& spoken, D
         const QString word = gender == Gender::Female ? QStringLiteral("Женский")
             : gender == Gender::Male                  ? QStringLiteral("Мужской")
                                                       : QStringLiteral("Не определён");
-        who = text::lower(word) + QStringLiteral(" голос");
+        who = L10n::tr(text::lower(word) + QStringLiteral(" голос"));
     }
     const std::optional<RemoteVoice> named = settings.voice(chosen.id ? chosen.id : settings.voiceID(gender));
-    if (spoken.keepStatus) return;
-    QString status = QStringLiteral("Работает · ") + statusCode(language) + QStringLiteral(" · ") + title(settings.provider());
+    // Composed of pieces in the interface language: the names in it are no texts of ours.
+    QString status = L10n::tr(QStringLiteral("Работает")) + QStringLiteral(" · ") + statusCode(language)
+        + QStringLiteral(" · ") + L10n::tr(title(settings.provider()));
     if (named) status += QStringLiteral(" · ") + named->name;
     status += QStringLiteral(" · ") + who;
     hub.setStatus(status);

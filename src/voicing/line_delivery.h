@@ -67,9 +67,6 @@ private:
     struct Spoken {
         QString text;
         std::optional<QString> engine;
-        // The status already says something the working status must not hide (a failed
-        // translation spoken in the source language).
-        bool keepStatus = false;
     };
     QCoro::Task<std::optional<Spoken>> textFor(const DeliveryRequest& request, DubLanguage language);
     QCoro::Task<std::optional<Spoken>> fromEnglish(const DeliveryRequest& request, DubLanguage language);

@@ -140,9 +140,9 @@ TEST_P(LineDeliveryStages, TakesItsStage)
         EXPECT_EQ(m_hub.lines.at(0).engine,
                   c.engine ? std::optional<QString>(QString::fromUtf8(c.engine)) : std::nullopt);
         EXPECT_EQ(m_journal.lines.size(), 1);
-        // A line spoken untranslated keeps the status that says why; others show the working status.
-        if (c.translationFails) EXPECT_EQ(m_hub.currentStatus, QString::fromUtf8(c.status));
-        else EXPECT_TRUE(m_hub.currentStatus.startsWith(QStringLiteral("Работает · ")));
+        // A voiced line ends with the working status, also one spoken untranslated (its
+        // failure was shown first: see the statuses below).
+        EXPECT_TRUE(m_hub.currentStatus.startsWith(QStringLiteral("Работает · "))) << m_hub.currentStatus.toStdString();
     } else {
         EXPECT_TRUE(m_speech.lines.isEmpty());
         EXPECT_TRUE(m_hub.lines.isEmpty());
