@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <mutex>
 #include <optional>
 #include <utility>
@@ -70,6 +71,7 @@ const text::Regex& placeholderPattern()
 struct Template {
     text::Regex pattern;
     QStringList pieces;  // the Ukrainian literal texts around the placeholders
+    qsizetype literal = 0;  // characters of the key outside its placeholders
 };
 
 struct State {
@@ -119,7 +121,7 @@ std::optional<Template> makeTemplate(const QString& key, const QString& value)
 
     QStringList pieces = literalPieces(value, placeholderPattern().allMatches(value));
     if (pieces.size() != qsizetype(found.size()) + 1) return std::nullopt;
-    return Template{std::move(compiled), std::move(pieces)};
+    return Template{std::move(compiled), std::move(pieces), keyPieces.join(QString()).size()};
 }
 
 std::vector<Template> buildTemplates(const Table& table)
@@ -127,6 +129,10 @@ std::vector<Template> buildTemplates(const Table& table)
     std::vector<Template> templates;
     for (const auto& [key, value] : table.ordered)
         if (auto t = makeTemplate(key, value)) templates.push_back(std::move(*t));
+    // The most particular first: «Открыть %@ и выбрать его окно» before «Открыть %@», which
+    // would take the rest of the text for its value.
+    std::stable_sort(templates.begin(), templates.end(),
+                     [](const Template& a, const Template& b) { return a.literal > b.literal; });
     return templates;
 }
 

@@ -78,6 +78,8 @@ INSTANTIATE_TEST_SUITE_P(Templates, L10nTranslates, ::testing::Values(
     Case{"TrailingLineBreakKept", u"Читаю субтитры: Окно\n"_s, u"Читаю субтитри: Окно\n"_s},
     // A captured value that is composed itself is translated by its own template (statuses
     // and errors wrap one another), its values as at the first level.
+    // The most particular template wins over one that would take the rest for its value.
+    Case{"TheLongerTemplateFirst", u"Открыть Steam Link и выбрать его окно"_s, u"Відкрити Steam Link і вибрати його вікно"_s},
     Case{"CapturedComposedTextIsTranslatedToo", u"Читаю субтитры: Подключаюсь к «Окно»…"_s,
          u"Читаю субтитри: Підключаюся до «Вікно»…"_s},
     // Formatted, the text holds one "%"; its template wants "%%" and does not match.
