@@ -323,6 +323,25 @@ void LineDelivery::voice(const DeliveryRequest& request, const Spoken& spoken, D
     job.shownAt = request.shownAt;
     if (request.readAt) job.marks.append({QStringLiteral("read"), *request.readAt});
     job.marks.append({QStringLiteral("text"), start});
+    // The working status goes up before the job: a failure the speaking engine reports, at
+    // once or later, is then the last word of the status line and stays visible.
+    QString who;
+    if (request.speaker) {
+        who = *request.speaker + u' '
+            + (gender == Gender::Female ? QStringLiteral("♀") : gender == Gender::Male ? QStringLiteral("♂") : QStringLiteral("?"));
+    } else {
+        const QString word = gender == Gender::Female ? QStringLiteral("Женский")
+            : gender == Gender::Male                  ? QStringLiteral("Мужской")
+                                                      : QStringLiteral("Не определён");
+        who = L10n::tr(text::lower(word) + QStringLiteral(" голос"));
+    }
+    const std::optional<RemoteVoice> named = settings.voice(chosen.id ? chosen.id : settings.voiceID(gender));
+    // Composed of pieces in the interface language: the names in it are no texts of ours.
+    QString status = L10n::tr(QStringLiteral("Работает")) + QStringLiteral(" · ") + statusCode(language)
+        + QStringLiteral(" · ") + L10n::tr(title(settings.provider()));
+    if (named) status += QStringLiteral(" · ") + named->name;
+    status += QStringLiteral(" · ") + who;
+    hub.setStatus(status);
     if (m_services.speech) m_services.speech->enqueue(job);
     m_services.write(QStringLiteral("game voice: ") + (job.speaker ? Diagnostics::escaped(*job.speaker) : QStringLiteral("—"))
                      + QStringLiteral(" · ") + (chosen.id ? Diagnostics::escaped(*chosen.id) : QStringLiteral("default"))
@@ -342,23 +361,6 @@ void LineDelivery::voice(const DeliveryRequest& request, const Spoken& spoken, D
         m_services.journal->add(entry);
     }
 
-    QString who;
-    if (request.speaker) {
-        who = *request.speaker + u' '
-            + (gender == Gender::Female ? QStringLiteral("♀") : gender == Gender::Male ? QStringLiteral("♂") : QStringLiteral("?"));
-    } else {
-        const QString word = gender == Gender::Female ? QStringLiteral("Женский")
-            : gender == Gender::Male                  ? QStringLiteral("Мужской")
-                                                      : QStringLiteral("Не определён");
-        who = L10n::tr(text::lower(word) + QStringLiteral(" голос"));
-    }
-    const std::optional<RemoteVoice> named = settings.voice(chosen.id ? chosen.id : settings.voiceID(gender));
-    // Composed of pieces in the interface language: the names in it are no texts of ours.
-    QString status = L10n::tr(QStringLiteral("Работает")) + QStringLiteral(" · ") + statusCode(language)
-        + QStringLiteral(" · ") + L10n::tr(title(settings.provider()));
-    if (named) status += QStringLiteral(" · ") + named->name;
-    status += QStringLiteral(" · ") + who;
-    hub.setStatus(status);
 }
 
 }  // namespace tolveramin

@@ -373,6 +373,21 @@ TEST_F(LineDeliveryTest, PriorityFollowsSpeakerAndRoleCounts)
     EXPECT_EQ(delivery().priority(named), kHeroPriority);
 }
 
+// A speaking engine that fails at once (a cloud voice without its key) has the last word: the
+// working status goes up before the job, not over the failure.
+TEST_F(LineDeliveryTest, ASpeechFailureAtOnceIsNotHiddenByTheWorkingStatus)
+{
+    const QString failure = QStringLiteral("Ошибка озвучки: Нет API-ключа для ElevenLabs.");
+    m_speech.onEnqueue = [&](const SpeechLine&) { m_hub.setStatus(failure); };
+    DeliveryRequest request;
+    request.line = QStringLiteral("Пошли отсюда");
+    request.gender = Gender::Female;
+    deliver(request);
+    ASSERT_EQ(m_speech.lines.size(), 1);
+    EXPECT_EQ(m_hub.currentStatus, failure);
+    EXPECT_TRUE(m_hub.statuses.join(u'|').contains(QStringLiteral("Работает · ")));
+}
+
 TEST_F(LineDeliveryTest, TheWorkingStatusNamesLanguageProviderVoiceAndSpeaker)
 {
     m_settings->setVoices({voice("m1", Gender::Male, "Борис-голос"), voice("f1", Gender::Female, "Анна")});
