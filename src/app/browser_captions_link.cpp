@@ -48,7 +48,7 @@ QCoro::Task<std::optional<QString>> BrowserCaptionsLink::translate(QString text,
     const QString from = detected.value_or(QStringLiteral("en"));
     if (from == targetCode) co_return text;
     const Result<QString> translated =
-        co_await m_parts.translator->translate(text, from, target, Gender::Unknown, {}, std::nullopt);
+        co_await m_parts.translator->translate(text, from, target, m_parts.settings->defaultGender(), {}, std::nullopt);
     if (!translated) {
         Diagnostics::write(QStringLiteral("browser translate FAIL %1>%2 %3").arg(from, targetCode, translated.failure().logText));
         co_return std::nullopt;

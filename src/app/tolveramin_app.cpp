@@ -449,8 +449,9 @@ bool TolveraminApp::start()
     // TOLVERAMIN_LOCAL_SELFCHECK (any value): the local engine's self-check at start; its rows
     // go to the diagnostic log (the same check runs from LocalVoiceEngine::runSelfCheck).
     if (qEnvironmentVariableIsSet("TOLVERAMIN_LOCAL_SELFCHECK"))
-        LocalVoiceEngine::shared().runSelfCheck(
-            UserDefaults::standard().stringValue(QStringLiteral("localQuality")).value_or(QStringLiteral("8bit")));
+        // The quality the settings start the engine with, so the check does not start it at
+        // another one only to have it replaced.
+        LocalVoiceEngine::shared().runSelfCheck(m_settings->localQuality());
     return true;
 }
 

@@ -19,6 +19,14 @@ QCoro::Task<Result<QString>> TranslationStack::LocalServerTranslation::translate
     co_return co_await m_engine.translate(std::move(russian), std::move(quality));
 }
 
+QCoro::Task<Result<LocalTranslation::Marked>> TranslationStack::LocalServerTranslation::translateMarked(QString russian,
+                                                                                                        QString quality)
+{
+    Result<LocalVoiceEngine::Translated> answer = co_await m_engine.translateMarked(std::move(russian), std::move(quality));
+    if (!answer) co_return answer.failure();
+    co_return Marked{answer->text, answer->unknown};
+}
+
 TranslationStack::TranslationStack(VoiceSettings& settings, VideoSettings& video, LocalVoiceEngine& localEngine)
     : m_localEngine(localEngine)
 {

@@ -41,6 +41,7 @@ private:
     public:
         explicit LocalServerTranslation(LocalVoiceEngine& engine) : m_engine(engine) {}
         QCoro::Task<Result<QString>> translate(QString russian, QString quality) override;
+        QCoro::Task<Result<Marked>> translateMarked(QString russian, QString quality) override;
 
     private:
         LocalVoiceEngine& m_engine;

@@ -297,7 +297,7 @@ Result<void> CloudSynth::checkMiniMax(const QByteArray& body)
     default: break;
     }
     const QJsonValue message = base.toObject().value(QLatin1String("status_msg"));
-    return speechError(QStringLiteral("MiniMax: ошибка %1. ").arg(status) + (message.isString() ? message.toString() : QString()),
+    return speechError((QStringLiteral("MiniMax: ошибка %1. ").arg(status) + (message.isString() ? message.toString() : QString())).trimmed(),
                        FailureKind::HttpStatus, log);
 }
 

@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <mutex>
 #include <optional>
 #include <utility>
@@ -70,6 +71,7 @@ const text::Regex& placeholderPattern()
 struct Template {
     text::Regex pattern;
     QStringList pieces;  // the Ukrainian literal texts around the placeholders
+    qsizetype literal = 0;  // characters of the key outside its placeholders
 };
 
 struct State {
@@ -119,7 +121,7 @@ std::optional<Template> makeTemplate(const QString& key, const QString& value)
 
     QStringList pieces = literalPieces(value, placeholderPattern().allMatches(value));
     if (pieces.size() != qsizetype(found.size()) + 1) return std::nullopt;
-    return Template{std::move(compiled), std::move(pieces)};
+    return Template{std::move(compiled), std::move(pieces), keyPieces.join(QString()).size()};
 }
 
 std::vector<Template> buildTemplates(const Table& table)
@@ -127,11 +129,20 @@ std::vector<Template> buildTemplates(const Table& table)
     std::vector<Template> templates;
     for (const auto& [key, value] : table.ordered)
         if (auto t = makeTemplate(key, value)) templates.push_back(std::move(*t));
+    // The most particular first: «Открыть %@ и выбрать его окно» before «Открыть %@», which
+    // would take the rest of the text for its value.
+    std::stable_sort(templates.begin(), templates.end(),
+                     [](const Template& a, const Template& b) { return a.literal > b.literal; });
     return templates;
 }
 
 // Called with the lock held.
-std::optional<QString> templateTranslation(State& s, const Table& table, const QString& text)
+// Errors wrap errors ("Ошибка озвучки: " around a cloud failure that names its service), so a
+// captured value that is not a key of its own is matched against the templates too, one level
+// further at most.
+constexpr int kNestedTemplates = 2;
+
+std::optional<QString> templateTranslation(State& s, const Table& table, const QString& text, int depth = 0)
 {
     if (!s.templates) s.templates = buildTemplates(table);
     for (const Template& t : *s.templates) {
@@ -140,8 +151,13 @@ std::optional<QString> templateTranslation(State& s, const Table& table, const Q
         QString result = t.pieces.first();
         for (qsizetype i = 1; i < t.pieces.size(); ++i) {
             const QString& captured = match->groups.at(i);
-            // Only the table is consulted for a captured value: no cache, no templates.
-            result += table.pairs.value(captured, captured);
+            // A captured value goes through the table, else the templates; not the cache.
+            if (const auto pair = table.pairs.constFind(captured); pair != table.pairs.cend())
+                result += *pair;
+            else if (depth < kNestedTemplates)
+                result += templateTranslation(s, table, captured, depth + 1).value_or(captured);
+            else
+                result += captured;
             result += t.pieces.at(i);
         }
         return result;

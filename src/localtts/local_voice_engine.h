@@ -246,6 +246,12 @@ public:
     QCoro::Task<Result<LocalHearing>> listen(std::vector<float> samples, QString language, QString engine,
                                              bool clean, bool embed, QString quality);
     QCoro::Task<Result<QString>> translate(QString text, QString quality);
+    // The same, with the words the server's translator did not know ("unknown" of its answer).
+    struct Translated {
+        QString text;
+        QStringList unknown;
+    };
+    QCoro::Task<Result<Translated>> translateMarked(QString text, QString quality);
     [[nodiscard]] static std::vector<float> resample(const std::vector<float>& samples, double from, double to);
 
     // ---- catalogue ----

@@ -293,6 +293,13 @@ QCoro::Task<Result<LocalHearing>> LocalVoiceEngine::listen(std::vector<float> sa
 
 QCoro::Task<Result<QString>> LocalVoiceEngine::translate(QString text, QString quality)
 {
+    Result<Translated> marked = co_await translateMarked(std::move(text), std::move(quality));
+    if (!marked) co_return marked.failure();
+    co_return marked->text;
+}
+
+QCoro::Task<Result<LocalVoiceEngine::Translated>> LocalVoiceEngine::translateMarked(QString text, QString quality)
+{
     QPointer<LocalVoiceEngine> self(this);
     // A process that exists but has ended is not restarted here.
     if (!m_process) start(quality, false);
@@ -319,7 +326,10 @@ QCoro::Task<Result<QString>> LocalVoiceEngine::translate(QString text, QString q
     if (translated.isEmpty())
         co_return ttsFailure(FailureKind::Unknown, QStringLiteral("Локальный перевод вернул пустой текст."),
                              QStringLiteral("local engine: empty translation"));
-    co_return translated;
+    Translated out{translated, {}};
+    for (const QJsonValue& word : object->value(QStringLiteral("unknown")).toArray())
+        if (word.isString()) out.unknown << word.toString();
+    co_return out;
 }
 
 std::vector<float> LocalVoiceEngine::resample(const std::vector<float>& samples, double from, double to)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -19,6 +20,12 @@ public:
     // The best correction of a misspelled word, or none.
     [[nodiscard]] virtual std::optional<QString> correction(const QString& word,
                                                             const QString& language) = 0;
+    // Every correction the checker offers, best first (the best alone when it ranks no others).
+    [[nodiscard]] virtual QStringList suggestions(const QString& word, const QString& language)
+    {
+        const std::optional<QString> best = correction(word, language);
+        return best ? QStringList{*best} : QStringList{};
+    }
 };
 
 }  // namespace tolveramin

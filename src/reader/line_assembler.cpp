@@ -35,6 +35,14 @@ const Regex& leadingBullets()
     return r;
 }
 
+// "|" standing alone before an English word is the pronoun "I" as text recognition reads it
+// («Tobias: | will carry…»); the repair drops every "|", which loses the word.
+const Regex& loneBar()
+{
+    static const Regex r(QStringLiteral("(?<=^|[\\s:])\\|(?=\\s+[A-Za-z])"));
+    return r;
+}
+
 // A word followed by a period, comma, semicolon or colon at the start of a line: a speaker
 // label whose colon was misread («Алекс. Пойдём»).
 const Regex& misreadLabel()
@@ -123,7 +131,7 @@ void LineAssembler::handle(const QString& input, std::optional<SteadyTime> seenA
     const SteadyTime now = m_clock.now();
     const bool video = m_context.videoMode();
 
-    QString candidate = input;
+    QString candidate = loneBar().replaceAll(input, QStringLiteral("I"));
     if (!video || m_context.videoSource() == u"ru") {
         const bool ukrainian = m_context.dubLanguage() == DubLanguage::Ukrainian
             && m_context.gameSubtitles() != u"ru";

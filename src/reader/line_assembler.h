@@ -58,6 +58,8 @@ public:
 
     [[nodiscard]] const std::set<QString>& knownSpeakers() const { return m_knownSpeakers; }
     [[nodiscard]] const QString& lastRecognizedText() const { return m_lastRecognizedText; }
+    // When the zone last showed more than 2 characters.
+    [[nodiscard]] SteadyTime lastSeenText() const { return m_lastSeenText; }
     [[nodiscard]] const QString& gameHoldText() const { return m_gameHoldText; }
     [[nodiscard]] const DisplayStatistics& statistics() const { return m_statistics; }
     [[nodiscard]] const VideoSubtitleSettler& video() const { return m_video; }

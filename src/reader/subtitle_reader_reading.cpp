@@ -539,6 +539,20 @@ void SubtitleReader::Reading::addNameInks(const QList<NameInk>& inks)
 void SubtitleReader::Reading::logSpeed(ScanCounters& counters)
 {
     const SteadyTime now = m_hub.m_clock.now();
+    // The video hint: speech is heard, but the zone shows no subtitles.
+    MissingSubtitlesHint::Situation situation;
+    situation.videoSubtitles = m_settings->videoMode() && !m_settings->videoSpeechMethod();
+    situation.running = m_hub.m_isRunning;
+    situation.paused = m_hub.m_autoPaused.has_value();
+    situation.lastSeenText = m_assembler->lastSeenText();
+    situation.videoStartedAt = m_videoStartedAt;
+    const double window = MissingSubtitlesHint::kSpeechWindowSeconds;
+    const SpeechShare heard = speechShare(now - std::chrono::duration_cast<SteadyTime::duration>(
+                                                      std::chrono::duration<double>(window)), now);
+    situation.speechHeard = heard.share && *heard.share > 0;
+    situation.sourceLabel = m_hub.selectedSource().label();
+    if (const std::optional<QString> status = m_missingSubtitles.check(situation, now)) setStatus(*status);
+
     const double elapsed = secondsBetween(m_statsSince, now);
     if (elapsed < kSpeedLogSeconds) return;
     const int frames = m_stream->takeFrameCount();

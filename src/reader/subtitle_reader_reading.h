@@ -7,6 +7,7 @@
 #include "reader/line_assembler.h"
 #include "reader/line_assembly_context.h"
 #include "reader/line_sink.h"
+#include "reader/missing_subtitles_hint.h"
 #include "reader/name_ink.h"
 #include "reader/reading_services.h"
 #include "reader/reading_settings.h"
@@ -139,6 +140,7 @@ private:
     bool m_autoStartConsoleHeld = false;  // the automatic start waits for a lost console (logged once)
     SteadyTime m_videoStartedAt;
     SteadyTime m_statsSince;
+    MissingSubtitlesHint m_missingSubtitles;
     QList<NameInk> m_nameInks;
 };
 

@@ -95,7 +95,8 @@ Result<void> RemoteTTS::check(int status, const QByteArray& body, const QString&
     } else if (status == 402 || status == 429) {
         message = service + QStringLiteral(": закончились символы на тарифе или превышен лимит запросов.");
     } else {
-        message = service + QStringLiteral(": ошибка %1. ").arg(status) + text;
+        // Without a body the message ends at its full stop, as its Ukrainian pair does.
+        message = (service + QStringLiteral(": ошибка %1. ").arg(status) + text).trimmed();
     }
     return speechError(message, kind, QStringLiteral("speech: %1 answered %2").arg(service).arg(status));
 }

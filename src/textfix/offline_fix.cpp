@@ -149,11 +149,22 @@ QString OfflineFix::correct(const QString& input, const QString& language,
             if (checker.isCorrect(word, language)) return word;
             const auto correction = checker.correction(word, language);
             if (!correction) return word;
-            const qsizetype corrected = text::graphemeCount(*correction);
-            if (corrected < length - 2 || corrected > length + 2) return word;
+            // Whether `candidate` differs from the word as a recognition error would.
+            auto close = [&](const QString& candidate) {
+                const qsizetype corrected = text::graphemeCount(candidate);
+                if (corrected < length - 2 || corrected > length + 2) return false;
+                const QString candidateLower = text::lower(candidate);
+                return distance(lower, candidateLower) <= (length <= 6 ? 1 : 2) && ocrPlausible(lower, candidateLower);
+            };
+            if (!close(*correction)) return word;
+            // A look-alike letter swapped is a guess at the word: «жлут» may be «жнут» or «ждут».
+            // It is a repair only when no other correction on offer is as close.
             const QString correctionLower = text::lower(*correction);
-            if (distance(lower, correctionLower) > (length <= 6 ? 1 : 2)) return word;
-            if (!ocrPlausible(lower, correctionLower)) return word;
+            if (text::graphemeCount(*correction) == length) {
+                for (const QString& other : checker.suggestions(word, language))
+                    if (text::graphemeCount(other) == length && text::lower(other) != correctionLower && close(other))
+                        return word;
+            }
             return upper ? capitalized(*correction) : *correction;
         }();
     }

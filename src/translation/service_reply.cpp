@@ -31,7 +31,7 @@ Result<void> checkServiceReply(const HttpResponse& response, const QString& serv
                        service + QStringLiteral(": закончились символы на тарифе или превышен лимит запросов."), log};
     default:
         return Failure{FailureKind::HttpStatus,
-                       QStringLiteral("%1: ошибка %2. %3").arg(service).arg(response.status).arg(start), log};
+                       QStringLiteral("%1: ошибка %2. %3").arg(service).arg(response.status).arg(start).trimmed(), log};
     }
 }
 

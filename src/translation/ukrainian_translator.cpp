@@ -118,6 +118,19 @@ std::optional<QString> UkrainianTranslator::lookup(const QString& key) const
     return *it;
 }
 
+bool UkrainianTranslator::webFailedBefore(const QString& line) const
+{
+    std::lock_guard guard(m_cacheLock);
+    return m_webFailed.contains(line);
+}
+
+void UkrainianTranslator::rememberWebFailure(const QString& line)
+{
+    std::lock_guard guard(m_cacheLock);
+    if (m_webFailed.size() > kCacheLimit) m_webFailed.clear();
+    m_webFailed.insert(line);
+}
+
 void UkrainianTranslator::store(const QString& key, const QString& line)
 {
     if (line.isEmpty()) return;
@@ -152,10 +165,32 @@ QCoro::Task<Result<UkrainianTranslator::Answer>> UkrainianTranslator::translate(
     const bool localFirst = settings.localReady || settings.provider == VoiceProvider::Local
         || engine == TranslatorChoice::Offline;
     if (localFirst && m_local) {
-        Result<QString> local = co_await m_local->translate(line, settings.localQuality);
-        if (local.ok() && !local->isEmpty()) {
-            store(key, *local);
-            co_return Answer{*local, QStringLiteral("локально")};
+        Result<LocalTranslation::Marked> local = co_await m_local->translateMarked(line, settings.localQuality);
+        if (local.ok() && !local->text.isEmpty()) {
+            if (local->unknown.isEmpty()) {
+                store(key, local->text);
+                co_return Answer{local->text, QStringLiteral("локально")};
+            }
+            const qsizetype words = local->unknown.size();
+            if (settings.webAllowed && !webFailedBefore(line)) {
+                Result<QString> web = co_await myMemory(line);
+                if (web.ok()) {
+                    Diagnostics::write(QStringLiteral("ukrainian: %1 words unknown offline, the web translated the line")
+                                           .arg(words));
+                    store(key, *web);
+                    co_return Answer{*web, kWeb};
+                }
+                rememberWebFailure(line);
+                Diagnostics::write(QStringLiteral("ukrainian: web failed (%1), %2 words stayed Russian: %3")
+                                       .arg(web.failure().logText)
+                                       .arg(words)
+                                       .arg(local->unknown.join(u' ')));
+            } else {
+                Diagnostics::write(QStringLiteral("ukrainian offline: %1 words stayed Russian: %2")
+                                       .arg(words)
+                                       .arg(local->unknown.join(u' ')));
+            }
+            co_return Answer{local->text, QStringLiteral("локально")};
         }
     }
 
@@ -268,7 +303,7 @@ QCoro::Task<Result<QString>> UkrainianTranslator::aiTranslate(QString line, std:
     if (!answer.ok()) co_return answer.failure();
     const QString trimmed = trimAnswer(*answer);
     if (trimmed.isEmpty())
-        co_return Failure{FailureKind::Unknown, QStringLiteral("ШІ повернув порожній переклад."),
+        co_return Failure{FailureKind::Unknown, QStringLiteral("ИИ вернул пустой перевод."),
                           QStringLiteral("ukrainian: empty cloud answer")};
     co_return trimmed;
 }

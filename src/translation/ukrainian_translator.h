@@ -9,6 +9,7 @@
 
 #include <QCoroTask>
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -28,6 +29,10 @@ class VoiceSettings;
 // the web service when it is ready, when the voice provider is the local engine, or when the
 // choice is offline; otherwise the web service is asked alone. Failures of the earlier
 // engines are dropped; the web service's failure (with its real cause) is the result.
+// A local translation that left words in Russian (the local translator names them) goes to the
+// web service when that is allowed, and is kept when the web fails or is not allowed (the log
+// says how many words stayed Russian); such a half translation is not remembered, but a failed
+// web translation of its line is, so the web is not asked for it twice.
 //
 // The settings it needs arrive as a Snapshot the caller takes on the main thread, so a
 // translation never reads the live settings while it waits. The memory is shared by all
@@ -91,11 +96,14 @@ private:
                                              QStringList context, TranslatorChoice engine, QString apiKey);
     std::optional<QString> lookup(const QString& key) const;
     void store(const QString& key, const QString& line);
+    [[nodiscard]] bool webFailedBefore(const QString& line) const;
+    void rememberWebFailure(const QString& line);
 
     LocalTranslation* m_local;
     const Clock& m_clock;
     mutable std::mutex m_cacheLock;
     QHash<QString, QString> m_cache;
+    QSet<QString> m_webFailed;  // lines whose web translation failed: not asked again (same lock)
 };
 
 }  // namespace tolveramin

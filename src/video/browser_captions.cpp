@@ -184,8 +184,12 @@ void BrowserCaptions::read(Connection* c)
             return;
         }
         if (m_inFlight >= kTranslationsInFlight) {
-            socket->write(captionAnswer(429));
-            socket->disconnectFromHost();
+            if (qsizetype(m_queued.size()) >= kQueuedTranslations) {
+                socket->write(captionAnswer(429));
+                socket->disconnectFromHost();
+                return;
+            }
+            m_queued.push_back(Queued{socket, route.text, route.context});
             return;
         }
         translate(socket, route.text, route.context);
@@ -203,9 +207,22 @@ QCoro::Task<void> BrowserCaptions::translate(QPointer<QTcpSocket> socket, QStrin
         if (!self) co_return;
         --m_inFlight;
     }
-    if (!socket) co_return;
-    socket->write(captionAnswer(result ? 200 : 503, translationBody(result.value_or(QString()))));
-    socket->disconnectFromHost();
+    if (socket) {
+        socket->write(captionAnswer(result ? 200 : 503, translationBody(result.value_or(QString()))));
+        socket->disconnectFromHost();
+    }
+    startQueued();
+}
+
+void BrowserCaptions::startQueued()
+{
+    while (m_inFlight < kTranslationsInFlight && !m_queued.empty()) {
+        Queued next = std::move(m_queued.front());
+        m_queued.pop_front();
+        // A client that gave up meanwhile is not translated for.
+        if (!next.socket || next.socket->state() != QAbstractSocket::ConnectedState) continue;
+        translate(next.socket, std::move(next.text), std::move(next.context));
+    }
 }
 
 void BrowserCaptions::close(Connection* c)

@@ -14,6 +14,7 @@
 #include <QString>
 #include <QVariant>
 
+#include <deque>
 #include <functional>
 #include <optional>
 
@@ -30,7 +31,9 @@ class DesktopServices;
 //   POST /caption    204 at once; the text goes to onCaption
 //   POST /translate  200 {"translation":"…"} once onTranslate has answered; 503 with an empty
 //                    translation without a hook, without an answer, or while translations are
-//                    not served; 429 while kTranslationsInFlight are still being translated
+//                    not served. At most kTranslationsInFlight are translated at once; later
+//                    ones wait their turn in order (quick word clicks), and 429 comes only
+//                    beyond kQueuedTranslations waiting
 //   OPTIONS (any)    403; anything else 400; a refused Host, Origin or token 403
 // Every answer carries "Content-Length" and "Connection: close" and nothing else besides the
 // JSON content type: no cross-origin header, ever. A connection that sends no whole request
@@ -50,6 +53,7 @@ public:
     static constexpr int kReadDeadlineMs = 5000;
     static constexpr int kConnectionCap = 16;
     static constexpr int kTranslationsInFlight = 2;
+    static constexpr int kQueuedTranslations = 16;
 
     struct Options {
         quint16 port = kPort;                 // 0: any free port (tests)
@@ -113,6 +117,7 @@ private:
     void read(Connection* connection);
     void route(Connection* connection, const HTTPRequest& request);
     QCoro::Task<void> translate(QPointer<QTcpSocket> socket, QString text, std::optional<QString> context);
+    void startQueued();
     void close(Connection* connection);
     void setListening(bool listening);
     [[nodiscard]] QVariant lastAtValue() const;
@@ -124,6 +129,12 @@ private:
     QList<QTcpServer*> m_servers;
     QList<Connection*> m_connections;
     int m_inFlight = 0;
+    struct Queued {
+        QPointer<QTcpSocket> socket;
+        QString text;
+        std::optional<QString> context;
+    };
+    std::deque<Queued> m_queued;  // translation requests waiting for a free place, oldest first
     bool m_started = false;
     bool m_listening = false;
     std::optional<QDateTime> m_lastAt;

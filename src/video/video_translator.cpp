@@ -95,9 +95,54 @@ QCoro::Task<Result<QString>> VideoTranslator::translate(QString text, QString fr
     co_return co_await translate(std::move(text), std::move(from), target, Gender::Unknown, {}, choice);
 }
 
+QString VideoTranslator::gameSystemPrompt(const QString& language, Gender gender, const GameGlossary& glossary)
+{
+    QString out = QStringLiteral("You are a professional dubbing translator working live on a video game's "
+                                 "subtitles. Translate the game's line into natural spoken ")
+        + language
+        + QStringLiteral(" for its voice-over.\n"
+                         "- Keep it about as long as the original line, keep tone, slang and emotion.\n"
+                         "- Speaker gender: ")
+        + kGenderText.rawValue(gender) + QStringLiteral(" — use matching grammatical gender.\n");
+    if (glossary.speaker && !glossary.speaker->trimmed().isEmpty())
+        out += QStringLiteral("- The speaker: ") + glossary.speaker->trimmed() + u'\n';
+    if (!glossary.names.isEmpty())
+        out += QStringLiteral("- Character names as the game spells them (keep them as names, never translate "
+                              "them as words): ")
+            + glossary.names.join(QStringLiteral(", ")) + u'\n';
+    if (!glossary.terms.isEmpty()) {
+        out += QStringLiteral("- Use the game's terms as given (original → dub):\n");
+        for (const auto& [source, dub] : glossary.terms) out += QStringLiteral("  - ") + source + QStringLiteral(" → ") + dub + u'\n';
+    }
+    out += QStringLiteral("Reply with the translation only, no quotes or comments.");
+    return out;
+}
+
+QString VideoTranslator::gameUserPrompt(const QString& text, const QList<QPair<QString, QString>>& context)
+{
+    QString out;
+    if (!context.isEmpty()) {
+        QStringList lines;
+        for (const auto& [source, dub] : context) lines << QStringLiteral("- ") + source + QStringLiteral(" → ") + dub;
+        out = QStringLiteral("Previous lines (original → dub):\n") + lines.join(u'\n') + QStringLiteral("\n\n");
+    }
+    return out + QStringLiteral("Line:\n") + text::graphemePrefix(text, kPieceLimit);
+}
+
+QCoro::Task<Result<QString>> VideoTranslator::gameLine(QString text, QString language, Gender gender,
+                                                       QList<QPair<QString, QString>> context, TranslatorChoice engine,
+                                                       QString apiKey, GameGlossary glossary)
+{
+    const Result<QString> answer = co_await AIChat::ask(engine, gameSystemPrompt(language, gender, glossary),
+                                                        gameUserPrompt(text, context), apiKey, kCloudTimeoutSeconds);
+    if (!answer.ok()) co_return answer.failure();
+    co_return trimAnswer(*answer);
+}
+
 QCoro::Task<Result<QString>> VideoTranslator::translate(QString text, QString from, DubLanguage to, Gender gender,
                                                         QList<QPair<QString, QString>> context,
-                                                        std::optional<TranslatorChoice> choice)
+                                                        std::optional<TranslatorChoice> choice,
+                                                        std::optional<GameGlossary> glossary)
 {
     const TranslatorChoice requested =
         choice ? *choice : (m_parts.defaultChoice ? m_parts.defaultChoice() : TranslatorChoice::Auto);
@@ -105,14 +150,17 @@ QCoro::Task<Result<QString>> VideoTranslator::translate(QString text, QString fr
     if (engine == TranslatorChoice::Gemini || engine == TranslatorChoice::OpenAI) {
         if (const std::optional<QString> key = m_parts.settings->apiKey(chatProvider(engine))) {
             const SteadyTime began = clock().now();
-            const Result<QString> answer =
-                co_await AIChat::ask(engine, systemPrompt(to, gender), userPrompt(text, from, context), *key,
-                                     kCloudTimeoutSeconds);
+            Result<QString> answer = Failure{FailureKind::Unknown, QString(), QString()};
+            if (glossary)
+                answer = co_await gameLine(text, languageName(to), gender, context, engine, *key, *glossary);
+            else
+                answer = co_await AIChat::ask(engine, systemPrompt(to, gender), userPrompt(text, from, context), *key,
+                                              kCloudTimeoutSeconds);
             if (answer.ok()) {
                 Diagnostics::write(QStringLiteral("%1 translate %2s")
                                        .arg(logName(engine))
                                        .arg(secondsBetween(began, clock().now()), 0, 'f', 2));
-                co_return trimAnswer(*answer);
+                co_return glossary ? *answer : trimAnswer(*answer);
             }
             Diagnostics::write(logName(engine) + QStringLiteral(" translate FAIL, fallback to offline: ")
                                + answer.failure().logText);

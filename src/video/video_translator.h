@@ -13,6 +13,7 @@
 #include <QList>
 #include <QPair>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <optional>
@@ -22,6 +23,15 @@ namespace tolveramin {
 class LanguageDetector;
 class UkrainianTranslator;
 class VoiceSettings;
+
+// What game mode knows about the current game for translating its lines: who speaks, the
+// characters' names as the game's subtitles spell them, and the game's own terms with the dub's
+// words for them.
+struct GameGlossary {
+    std::optional<QString> speaker;           // a description of the speaker, when known
+    QStringList names;
+    QList<QPair<QString, QString>> terms;     // (source, dub)
+};
 
 // Turns a piece of foreign text into the dubbing language, for video phrases, the browser's
 // translation requests and English game lines. The choice (given, else the video translator
@@ -80,9 +90,19 @@ public:
 
     // `from`: the source language code, "auto" when unknown; `context`: earlier (source, dub)
     // pairs, oldest first. Fails with the offline path's failure.
+    // With a glossary, a cloud engine gets the game-line prompt (gameLine) instead of the video
+    // one; offline the glossary is not used.
     QCoro::Task<Result<QString>> translate(QString text, QString from, DubLanguage to, Gender gender,
                                            QList<QPair<QString, QString>> context,
-                                           std::optional<TranslatorChoice> choice);
+                                           std::optional<TranslatorChoice> choice,
+                                           std::optional<GameGlossary> glossary = std::nullopt);
+    // One game line through the cloud engine with the game's glossary: the reply trimmed of
+    // white space and quotes; fails when the request fails.
+    static QCoro::Task<Result<QString>> gameLine(QString text, QString language, Gender gender,
+                                                 QList<QPair<QString, QString>> context, TranslatorChoice engine,
+                                                 QString apiKey, GameGlossary glossary);
+    [[nodiscard]] static QString gameSystemPrompt(const QString& language, Gender gender, const GameGlossary& glossary);
+    [[nodiscard]] static QString gameUserPrompt(const QString& text, const QList<QPair<QString, QString>>& context);
     QCoro::Task<Result<QString>> translate(QString text, QString from, DubLanguage target,
                                            TranslatorChoice choice) override;
     // Any text into English, for voice design; the trimmed text when it cannot be translated.

@@ -1,6 +1,7 @@
 #include "voiceserver/apertium_translator.h"
 
 #include "voiceserver/child_pipeline.h"
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -103,13 +104,13 @@ std::vector<std::vector<std::string>> ApertiumTranslator::parseMode(const std::s
         }
     }
     if (inWord) stages.back().push_back(word);
-    // "$1" is the generator's option ("-n": unknown words without marks); "$2" the tagger's
-    // extra option, which we do not use.
+    // "$1" is the generator's option ("-g": unknown words marked, as the apertium script runs
+    // it); "$2" the tagger's extra option, which we do not use.
     for (auto& stage : stages) {
         std::vector<std::string> kept;
         for (auto& a : stage) {
             if (a == "$2") continue;
-            kept.push_back(a == "$1" ? "-n" : a);
+            kept.push_back(a == "$1" ? "-g" : a);
         }
         stage = std::move(kept);
     }
@@ -133,6 +134,41 @@ std::string ApertiumTranslator::dropSurfaceForms(const std::string& stream)
         if (inSurface && c == '/') { inSurface = false; continue; }
         if (inUnit && c == '$') { inUnit = inSurface = false; out.push_back(c); continue; }
         if (!inSurface) out.push_back(c);
+    }
+    return out;
+}
+
+namespace {
+
+// A byte of a word: a letter or digit of ASCII, or any byte of a multibyte UTF-8 character.
+bool wordByte(unsigned char c) { return c >= 0x80 || std::isalnum(c) || c == '\'' || c == '-'; }
+
+}  // namespace
+
+std::string ApertiumTranslator::takeUnknownMarks(const std::string& source, const std::string& translated,
+                                                 std::vector<std::string>& unknown)
+{
+    std::string out;
+    out.reserve(translated.size());
+    for (std::size_t i = 0; i < translated.size(); ++i) {
+        const char c = translated[i];
+        const bool mark = (c == '*' || c == '#' || c == '@') && i + 1 < translated.size()
+            && wordByte(static_cast<unsigned char>(translated[i + 1]))
+            && (i == 0 || !wordByte(static_cast<unsigned char>(translated[i - 1])));
+        if (!mark) {
+            out.push_back(c);
+            continue;
+        }
+        std::size_t end = i + 1;
+        while (end < translated.size() && wordByte(static_cast<unsigned char>(translated[end]))) ++end;
+        const std::string word = translated.substr(i + 1, end - i - 1);
+        // The analyser's "*" stands before a word it copied from the source unchanged.
+        const bool copied = c != '*' || source.find(word) != std::string::npos;
+        if (!copied || source.find(std::string(1, c) + word) != std::string::npos) {
+            out.push_back(c);  // the source's own
+            continue;
+        }
+        unknown.push_back(word);
     }
     return out;
 }
@@ -163,11 +199,16 @@ ApertiumTranslator::Outcome ApertiumTranslator::translate(const std::string& tex
     (split ? after : before).push_back({"apertium-retxt"});
 
     PipelineResult first = runPipeline(before, text, kTimeout);
-    if (!first.ok) return {std::nullopt, "translator " + mode + ": " + first.error};
-    if (!split) return {keepFinalPunctuation(text, first.output), {}};
-    PipelineResult second = runPipeline(after, dropSurfaceForms(first.output), kTimeout);
-    if (!second.ok) return {std::nullopt, "translator " + mode + ": " + second.error};
-    return {keepFinalPunctuation(text, second.output), {}};
+    if (!first.ok) return {std::nullopt, "translator " + mode + ": " + first.error, {}};
+    std::string output = std::move(first.output);
+    if (split) {
+        PipelineResult second = runPipeline(after, dropSurfaceForms(output), kTimeout);
+        if (!second.ok) return {std::nullopt, "translator " + mode + ": " + second.error, {}};
+        output = std::move(second.output);
+    }
+    Outcome outcome;
+    outcome.text = keepFinalPunctuation(text, takeUnknownMarks(text, output, outcome.unknown));
+    return outcome;
 }
 
 }  // namespace tolveramin::voiced

@@ -8,7 +8,8 @@ namespace tolveramin::voiced {
 
 // Offline translation with the Apertium pairs installed from Debian (apertium-rus-ukr,
 // apertium-en-es, apertium-es-pt). A pair's mode file is read once and run as a pipeline of
-// its programs without a shell (child_pipeline.h), with unknown words left unmarked.
+// its programs without a shell (child_pipeline.h). The generator marks the words the pair does
+// not know ("*опять"); the marks are taken off the text and the words reported.
 //
 // Debian 12's apertium-tagger crashes on many Russian lines of the rus-ukr data; where a
 // constraint-grammar stage comes right before the tagger we let that stage pick the first
@@ -26,6 +27,7 @@ public:
     struct Outcome {
         std::optional<std::string> text;
         std::string error;   // English
+        std::vector<std::string> unknown;  // the source's words the pair left as they were
     };
     // Blocks for the run (at most 15 s). Callable from any thread.
     [[nodiscard]] Outcome translate(const std::string& text, const std::string& from,
@@ -39,6 +41,12 @@ public:
                                                           const std::string& translated);
     // "^surface/analysis$" -> "^analysis$", which is what the tagger's output looks like.
     [[nodiscard]] static std::string dropSurfaceForms(const std::string& stream);
+    // Takes the generator's marks off `translated`: "*", "#" or "@" at the start of a word
+    // (a word the analyser, the generator or the transfer did not know; the analyser's "*"
+    // stands before a word copied from the source), unless the source has that very mark and
+    // word itself (a stage direction «*смеётся*»). The marked words go to `unknown`.
+    [[nodiscard]] static std::string takeUnknownMarks(const std::string& source, const std::string& translated,
+                                                      std::vector<std::string>& unknown);
 
 private:
     std::string m_modes;

@@ -399,7 +399,8 @@ void VoiceServer::installRoutes()
         // The pipeline ends the text with a line break the caller did not send.
         while (!translated.empty() && (translated.back() == '\n') && (text.empty() || text.back() != '\n'))
             translated.pop_back();
-        answer(res, 200, json{{"text", translated}});
+        // The words the translator did not know, left in the source language.
+        answer(res, 200, json{{"text", translated}, {"unknown", outcome.unknown}});
     });
 }
 

@@ -111,7 +111,7 @@ QCoro::Task<std::optional<LineDelivery::Spoken>> LineDelivery::fromEnglish(const
                               english->fromMemory ? QStringLiteral(" (memory)") : QString(), first(line, 60),
                               first(english->text, 60)));
     if (!hub.isRunning()) co_return std::nullopt;
-    co_return Spoken{english->text, L10n::tr(QStringLiteral("Перевод с английского")), false, true};
+    co_return Spoken{english->text, L10n::tr(QStringLiteral("Перевод с английского")), true};
 }
 
 QCoro::Task<std::optional<LineDelivery::Spoken>> LineDelivery::textFor(const DeliveryRequest& request,
@@ -227,7 +227,7 @@ QCoro::Task<std::optional<LineDelivery::Spoken>> LineDelivery::textFor(const Del
                              .arg(code, seconds(secondsBetween(step, clock.now())), first(line, 60),
                                   first(*translated, 60)));
         if (!hub.isRunning()) co_return std::nullopt;
-        co_return Spoken{*translated, L10n::tr(QStringLiteral("Перевод")), false, true};
+        co_return Spoken{*translated, L10n::tr(QStringLiteral("Перевод")), true};
     }
 
     // Russian into Ukrainian.
@@ -243,15 +243,17 @@ QCoro::Task<std::optional<LineDelivery::Spoken>> LineDelivery::textFor(const Del
     if (answer) {
         hub.setLastTranslationEngine(answer->engine);
         if (!hub.isRunning()) co_return std::nullopt;
-        co_return Spoken{answer->text, answer->engine, false, true};
+        co_return Spoken{answer->text, answer->engine, true};
     }
     QString reason = answer.failure().userText.trimmed();
     while (reason.endsWith(u'.')) reason.chop(1);
     const QString failed = QStringLiteral("Не удалось перевести на украинский: ") + reason
         + QStringLiteral(". Озвучиваю по-русски.");
     hub.setStatus(L10n::tr(failed));
+    // Stopped meanwhile, the failure stays in the status line; else the Russian line is voiced
+    // and the working status follows it.
     if (!hub.isRunning()) co_return std::nullopt;
-    co_return Spoken{line, std::nullopt, true};
+    co_return Spoken{line, std::nullopt};
 }
 
 int LineDelivery::priority(const DeliveryRequest& request) const
@@ -322,6 +324,25 @@ void LineDelivery::voice(const DeliveryRequest& request, const Spoken& spoken, D
     job.shownAt = request.shownAt;
     if (request.readAt) job.marks.append({QStringLiteral("read"), *request.readAt});
     job.marks.append({QStringLiteral("text"), start});
+    // The working status goes up before the job: a failure the speaking engine reports, at
+    // once or later, is then the last word of the status line and stays visible.
+    QString who;
+    if (request.speaker) {
+        who = *request.speaker + u' '
+            + (gender == Gender::Female ? QStringLiteral("♀") : gender == Gender::Male ? QStringLiteral("♂") : QStringLiteral("?"));
+    } else {
+        const QString word = gender == Gender::Female ? QStringLiteral("Женский")
+            : gender == Gender::Male                  ? QStringLiteral("Мужской")
+                                                      : QStringLiteral("Не определён");
+        who = L10n::tr(text::lower(word) + QStringLiteral(" голос"));
+    }
+    const std::optional<RemoteVoice> named = settings.voice(chosen.id ? chosen.id : settings.voiceID(gender));
+    // Composed of pieces in the interface language: the names in it are no texts of ours.
+    QString status = L10n::tr(QStringLiteral("Работает")) + QStringLiteral(" · ") + statusCode(language)
+        + QStringLiteral(" · ") + L10n::tr(title(settings.provider()));
+    if (named) status += QStringLiteral(" · ") + named->name;
+    status += QStringLiteral(" · ") + who;
+    hub.setStatus(status);
     if (m_services.speech) m_services.speech->enqueue(job);
     m_services.write(QStringLiteral("game voice: ") + (job.speaker ? Diagnostics::escaped(*job.speaker) : QStringLiteral("—"))
                      + QStringLiteral(" · ") + (chosen.id ? Diagnostics::escaped(*chosen.id) : QStringLiteral("default"))
@@ -341,22 +362,6 @@ void LineDelivery::voice(const DeliveryRequest& request, const Spoken& spoken, D
         m_services.journal->add(entry);
     }
 
-    QString who;
-    if (request.speaker) {
-        who = *request.speaker + u' '
-            + (gender == Gender::Female ? QStringLiteral("♀") : gender == Gender::Male ? QStringLiteral("♂") : QStringLiteral("?"));
-    } else {
-        const QString word = gender == Gender::Female ? QStringLiteral("Женский")
-            : gender == Gender::Male                  ? QStringLiteral("Мужской")
-                                                      : QStringLiteral("Не определён");
-        who = text::lower(word) + QStringLiteral(" голос");
-    }
-    const std::optional<RemoteVoice> named = settings.voice(chosen.id ? chosen.id : settings.voiceID(gender));
-    if (spoken.keepStatus) return;
-    QString status = QStringLiteral("Работает · ") + statusCode(language) + QStringLiteral(" · ") + title(settings.provider());
-    if (named) status += QStringLiteral(" · ") + named->name;
-    status += QStringLiteral(" · ") + who;
-    hub.setStatus(status);
 }
 
 }  // namespace tolveramin

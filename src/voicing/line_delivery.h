@@ -67,9 +67,6 @@ private:
     struct Spoken {
         QString text;
         std::optional<QString> engine;
-        // The status already says something the working status must not hide (a failed
-        // translation spoken in the source language).
-        bool keepStatus = false;
         // Put into another language rather than repaired in its own.
         bool translation = false;
     };

@@ -65,14 +65,9 @@ void LineVoicer::speakLine(const QString& text, SteadyTime deadline, SteadyTime 
     for (int i = std::min<int>(kContextLines, int(history.size())) - 1; i >= 0; --i)
         request.context.append(history.at(i).source);
 
-    if (verdict.role) {
-        request.ink = NameInks::nameColor(*verdict.role, request.line, m_services.hub->nameInks());
-        const NpcGenderGuess guess = NpcGender::guess(*verdict.role, request.ink, m_crowd->crowd(), readAt);
-        if (guess.gender && !verdict.sure) request.gender = *guess.gender;
-        request.print = guess.print;
-    }
+    if (verdict.role) request.ink = NameInks::nameColor(*verdict.role, request.line, m_services.hub->nameInks());
 
-    m_waiting.push_back(std::move(request));
+    m_waiting.push_back(Waiting{std::move(request), verdict.sure});
     if (!m_draining) drain();
 }
 
@@ -81,8 +76,17 @@ QCoro::Task<void> LineVoicer::drain()
     const std::shared_ptr<bool> alive = m_alive;
     m_draining = true;
     while (!m_waiting.empty()) {
-        DeliveryRequest next = std::move(m_waiting.front());
+        Waiting waiting = std::move(m_waiting.front());
         m_waiting.pop_front();
+        DeliveryRequest next = std::move(waiting.request);
+        // The crowd voices of the last 90 s, counted from now: a line that waited behind others
+        // sees the voices they were given.
+        if (next.role) {
+            const NpcGenderGuess guess =
+                NpcGender::guess(*next.role, next.ink, m_crowd->crowd(), m_services.clockRef().now());
+            if (guess.gender && !waiting.genderSure) next.gender = *guess.gender;
+            next.print = guess.print;
+        }
         co_await m_delivery.deliver(std::move(next));
         if (!*alive) co_return;
     }

@@ -81,7 +81,13 @@ private:
     LineDelivery m_delivery;
 
     VideoPhraseVoicing* m_video = nullptr;
-    std::deque<DeliveryRequest> m_waiting;
+    // A line waiting for its delivery; an unnamed speaker's gender is guessed when its turn
+    // comes, from the crowd as the lines before it left it.
+    struct Waiting {
+        DeliveryRequest request;
+        bool genderSure = false;
+    };
+    std::deque<Waiting> m_waiting;
     bool m_draining = false;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

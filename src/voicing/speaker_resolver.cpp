@@ -3,6 +3,7 @@
 #include "core/text.h"
 #include "speakers/character_library.h"
 #include "speakers/grammar_gender.h"
+#include "speakers/given_names.h"
 #include "speakers/speaker_parser.h"
 #include "speakers/voice_pitch_monitor.h"
 #include "speech/voice_settings.h"
@@ -110,8 +111,12 @@ SpeakerVerdict SpeakerResolver::resolve(const QString& input)
             if (pitch.hz) hz = double(*pitch.hz);
             m_onHeroLine(hero, spoken, hz);
         }
+        // The confirmed gender first, then what the given name tells, then grammar or pitch,
+        // the votes and the default.
         Gender gender;
+        const Gender byName = GivenNames::of(label);
         if (hero.confirmedGender) gender = orDefault(*hero.confirmedGender, fallback);
+        else if (byName != Gender::Unknown) gender = byName;
         else if (detected != Gender::Unknown) gender = detected;
         else if (hero.femaleVotes == hero.maleVotes) gender = fallback;
         else gender = hero.maleVotes > hero.femaleVotes ? Gender::Male : Gender::Female;

@@ -3,6 +3,8 @@
 #include "app/browser_captions_link.h"
 
 #include "core/diagnostics.h"
+#include "core/service_hosts.h"
+#include "fakes/fake_chat_service.h"
 #include "fakes/temporary_voice_settings.h"
 #include "platform/linux/cld2_language_detector.h"
 #include "support/browser_caption_post.h"
@@ -99,6 +101,27 @@ TEST_F(BrowserCaptionsLinkTest, TheLanguageOfTheContextOrTextDecidesWhetherToTra
     QFile log(Diagnostics::logPath());
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
     EXPECT_TRUE(log.readAll().contains("browser translate FAIL de>ru "));
+}
+
+// A caption has no speaker of its own: it is translated for the default gender of the voices.
+TEST_F(BrowserCaptionsLinkTest, ACaptionIsTranslatedForTheDefaultGender)
+{
+    FakeChatService gemini{FakeChatService::Kind::Gemini};
+    ASSERT_TRUE(ServiceHosts::setOverride(gemini.serviceId(), gemini.baseUrl()).ok());
+    voice.settings.saveKey(u"test-key"_s, VoiceProvider::Gemini);
+    gemini.setText(u"Я устала."_s);
+    for (const Gender gender : {Gender::Female, Gender::Male}) {
+        SCOPED_TRACE(kGenderText.rawValue(gender).toStdString());
+        voice.settings.setDefaultGender(gender);
+        const qsizetype before = gemini.asked().size();
+        EXPECT_EQ(testing::runTask(m_link->translate(u"I am so tired of waiting for you every night."_s, std::nullopt)),
+                  u"Я устала."_s);
+        ASSERT_EQ(gemini.asked().size(), before + 1);
+        EXPECT_TRUE(gemini.asked().last().system.contains(
+            u"Speaker gender: "_s + kGenderText.rawValue(gender) + u" — "_s))
+            << gemini.asked().last().system.toStdString();
+    }
+    ServiceHosts::clearOverrides();
 }
 
 TEST_F(BrowserCaptionsLinkTest, TranslationsAreServedOnceTheExtensionIsWrittenOut)

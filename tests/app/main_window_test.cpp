@@ -1,11 +1,15 @@
 // The main window for real: the program under the test environment's X server with a fixture
 // game window beside it, driven with xdotool as a user would, and read back from screenshots
 // (text found by Tesseract, the fixture's picture by its colour) and from the settings file.
+#include "core/data_folder.h"
 #include "fakes/fake_cloud_speech.h"
+#include "fakes/fake_http_server.h"
 #include "support/screen_words.h"
 #include "support/sink_monitor.h"
 #include "support/wait.h"
 
+#include <QBuffer>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -17,6 +21,7 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QUuid>
 
 #include <gtest/gtest.h>
 
@@ -393,6 +398,170 @@ TEST_F(MainWindowTest, ChoosesTheFixtureWindowMovesTheZoneByItsGripStartsWithSpa
         << "the program did not notice that the window closed";
     EXPECT_TRUE(waitForText(u"window-gone"_s, u"закрылось"_s, 4, statusArea))
         << "the status line does not say that the window closed";
+}
+
+// A session's label (a window's title), its speakers and its lines come from outside: markup in
+// them is shown as it stands, and a picture it names is never loaded, neither by the session
+// panel at start nor by the journal window.
+TEST_F(MainWindowTest, MarkupInASessionIsShownAsItStandsAndItsPicturesAreNeverLoaded)
+{
+    FakeHttpServer pictures;
+    QImage dot(4, 4, QImage::Format_RGB32);
+    dot.fill(Qt::red);
+    QByteArray png;
+    {
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        dot.save(&buffer, "PNG");
+    }
+    pictures.answer("*", u"*"_s, FakeHttpAnswer::bytes(png, "image/png"));
+    auto img = [&](const QString& name) {
+        return u"<img src=\"%1\">"_s.arg(pictures.url(u"/"_s + name + u".png"_s).toString());
+    };
+
+    // One finished session of two lines, written as the journal writes its files.
+    const double started = double(QDateTime::currentSecsSinceEpoch() - 978307200 - 600);
+    auto line = [&](int i, const QString& speaker, const QString& spoken) {
+        return QJsonObject{{u"id"_s, QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper()},
+                           {u"date"_s, started + 10 * (i + 1)}, {u"speaker"_s, speaker}, {u"gender"_s, u"female"_s},
+                           {u"source"_s, spoken}, {u"spoken"_s, spoken}, {u"language"_s, u"russian"_s},
+                           {u"provider"_s, u"local"_s}};
+    };
+    const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+    const QJsonObject session{
+        {u"id"_s, id}, {u"started"_s, started}, {u"ended"_s, started + 60},
+        {u"sourceLabel"_s, u"Markup "_s + img(u"label"_s)},
+        {u"lines"_s, QJsonArray{line(0, u"Mara "_s + img(u"speaker"_s), u"Picture "_s + img(u"line"_s)),
+                                line(1, u"Mara "_s + img(u"speaker"_s), u"Second "_s + img(u"second"_s))}}};
+    const QString folder = DataFolder::file(u"Sessions"_s);
+    ASSERT_TRUE(QDir().mkpath(folder));
+    QFile file(folder + u'/' + id + u".json"_s);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QJsonDocument(session).toJson());
+    file.close();
+
+    // The characters' tab shows the session panel from the start.
+    storeText(u"appMode"_s, u"game"_s);
+    storeText(u"sideTab"_s, u"characters"_s);
+    storeText(u"uiLanguage"_s, u"ru"_s);
+    ASSERT_TRUE(startProgram()) << "the main window did not appear";
+
+    // The panel names the session's top speaker, markup and all.
+    const auto opener = waitForText(u"markup-panel"_s, u"прохождения"_s, 20, QRect(660, 0, 660, 860));
+    ASSERT_TRUE(opener) << "the session panel's journal button is not on screen";
+    EXPECT_TRUE(waitForText(u"markup-panel"_s, u"img"_s, 10, QRect(660, 0, 660, 860)))
+        << "the speaker's markup is not shown as text";
+
+    // The journal window: the session's label, and its lines with their speakers.
+    QStringList journal;
+    for (int attempt = 0; attempt < 3 && journal.isEmpty(); ++attempt) {
+        click(opener->center());
+        testing::waitUntil([&] { return !(journal = windowsTitled(u"Журнал прохождения"_s)).isEmpty(); }, 5000);
+    }
+    ASSERT_FALSE(journal.isEmpty()) << "the journal window did not open";
+    const QString main = m_window;
+    m_window = journal.first();
+    xdotool({u"windowactivate"_s, u"--sync"_s, m_window});
+    EXPECT_TRUE(waitForText(u"markup-journal"_s, u"Picture"_s, 10)) << "the session's line is not in the journal";
+    EXPECT_TRUE(waitForText(u"markup-journal"_s, u"img"_s, 10)) << "the markup is not shown as text";
+    m_window = main;
+
+    EXPECT_EQ(pictures.requestCount(), 0) << "a picture named in the session was loaded: "
+                                          << pictures.requests().value(0).path.toStdString();
+}
+
+// In the Ukrainian interface the status line speaks Ukrainian also where the program composes
+// it: a client's launch, and a speech error that wraps a missing key. Screenshots of each go to
+// the build's artifacts (main-uk-status-*.png).
+TEST_F(MainWindowTest, TheStatusLineOfTheUkrainianInterfaceTellsALaunchAndASpeechErrorInUkrainian)
+{
+    qputenv("OMP_THREAD_LIMIT", "1");
+    // Steam Link "installed": a menu entry whose command does nothing.
+    const QString applications = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + u"/applications"_s;
+    ASSERT_TRUE(QDir().mkpath(applications));
+    QFile entry(applications + u"/com.valvesoftware.SteamLink.desktop"_s);
+    ASSERT_TRUE(entry.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    entry.write("[Desktop Entry]\nType=Application\nName=Steam Link\nExec=true\n");
+    entry.close();
+    struct EntryBack {
+        QFile& file;
+        ~EntryBack() { file.remove(); }
+    } entryBack{entry};
+
+    m_fixture.start(kFixture, {u"--title"_s, u"Fixture Game"_s, u"--background"_s, u"#00aa5a"_s,
+                               u"--line"_s, u"Где ты была всю ночь?"_s});
+    ASSERT_TRUE(m_fixture.waitForStarted(5000));
+    ASSERT_TRUE(testing::waitUntil([&] { return !windowsTitled(u"Fixture Game"_s).isEmpty(); }, 10000));
+    storeText(u"uiLanguage"_s, u"uk"_s);
+    storeText(u"appMode"_s, u"game"_s);
+    storeText(u"sideTab"_s, u"game"_s);
+    // ElevenLabs without its key: every line ends in a speech error.
+    storeText(u"provider"_s, u"elevenLabs"_s);
+    const qsizetype logStart = programLog().size();
+    auto logSinceStart = [&] { return programLog().mid(logStart); };
+    // Given back once the program has ended, so that it cannot write them over.
+    struct SettingsBack {
+        QProcess& program;
+        ~SettingsBack()
+        {
+            if (program.state() != QProcess::NotRunning) {
+                run(kProgram, {u"--quit"_s});
+                if (!program.waitForFinished(5000)) program.kill();
+                program.waitForFinished(5000);
+            }
+            storeText(u"uiLanguage"_s, u"ru"_s);
+            storeText(u"provider"_s, u"local"_s);
+        }
+    } settingsBack{m_program};
+    ASSERT_TRUE(startProgram()) << "the main window did not appear";
+    pause(1500);
+    const QRect statusArea(0, 790, 1000, 70);
+
+    // The client's tile launches it.
+    const auto tile = waitForText(u"uk-tiles"_s, u"Steam"_s, 10, QRect(660, 0, 660, 860));
+    ASSERT_TRUE(tile) << "the Steam Link tile is not on screen (see main-uk-tiles.png)";
+    click(tile->center());
+    ASSERT_TRUE(testing::waitUntil([&] { return logSinceStart().contains(u"status: Открываю Steam Link…"_s); }, 10000))
+        << logSinceStart().right(3000).toStdString();
+    shot(u"uk-status-client-launch"_s);  // "Відкриваю Steam Link…"
+    // The command ends at once and shows no window: "Steam Link відкрито, але його вікно не
+    // знайдено. Розгорни вікно й натисни ↻." Words whose letters Russian has too are read back.
+    ASSERT_TRUE(testing::waitUntil([&] { return logSinceStart().contains(u"status: Steam Link открыт, но"_s); }, 60000))
+        << logSinceStart().right(3000).toStdString();
+    std::optional<QRect> launch;
+    for (int i = 0; i < 10 && !launch; ++i) {
+        const QList<Word> found = testing::screenWords(shot(u"uk-status-client-window"_s), statusArea, true, testing::scaleForTry(i));
+        for (const QString& word : {u"Розгорни"_s, u"натисни"_s})
+            if (!launch) launch = find(found, word, statusArea);
+        if (!launch) pause(500);
+    }
+    EXPECT_TRUE(launch) << "the launch is not told in Ukrainian (see main-uk-status-client-window.png)";
+
+    // The fixture's window is read; its line cannot be spoken without the key.
+    const auto any = waitForText(u"uk-any"_s, u"самому"_s, 10, QRect(660, 0, 660, 860));
+    ASSERT_TRUE(any) << "the any-window tile is not on screen (see main-uk-any.png)";
+    const QRect menuArea(any->left() - 200, any->bottom(), 600, 160);
+    const auto whole = openMenu(u"uk-any-menu"_s, *any, u"Весь"_s, menuArea);
+    ASSERT_TRUE(whole) << "the menu did not open";
+    click(QRect(whole->left(), whole->top() - 29, whole->width(), whole->height()).center());
+    pause(1500);
+    xdotool({u"windowactivate"_s, u"--sync"_s, m_window});
+    xdotool({u"key"_s, u"--window"_s, m_window, u"space"_s});
+    const QString error = u"status: Ошибка озвучки: Нет API-ключа для ElevenLabs."_s;
+    ASSERT_TRUE(testing::waitUntil([&] { return logSinceStart().contains(error); }, 60000))
+        << "no speech error; the log ends:\n" << logSinceStart().right(4000).toStdString();
+    run(kProgram, {u"--show"_s});
+    xdotool({u"windowactivate"_s, u"--sync"_s, m_window});
+    // The error is the status until the next line: the fixture's one line is read once.
+    std::optional<QRect> shown;
+    for (int i = 0; i < 10 && !shown; ++i) {
+        const QList<Word> found = testing::screenWords(shot(u"uk-status-speech-error"_s), statusArea, true, testing::scaleForTry(i));
+        for (const QString& word : {u"Помилка"_s, u"озвучення"_s})
+            if (!shown) shown = find(found, word, statusArea);
+        if (!shown) pause(500);
+    }
+    EXPECT_TRUE(shown) << "the speech error is not shown in Ukrainian (see main-uk-status-speech-error.png)";
+    xdotool({u"key"_s, u"--window"_s, m_window, u"space"_s});
 }
 
 TEST_F(MainWindowTest, WithoutATrayMinimisingAndClosingGoToTheMiniViewWhoseButtonsActAtTheFirstClick)

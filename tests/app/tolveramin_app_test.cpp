@@ -358,6 +358,15 @@ TEST_F(TolveraminAppTest, LocalEngineSelfCheckRunsInTheProgramAndLogsEveryRow)
                             "self-check Украинский голос: ok — ", "self-check Перевод RU→UA: ok — «",
                             "self-check Распознавание Whisper: not installed — ", "self-check Поиск речи (VAD): ok — "})
         EXPECT_TRUE(log.contains(QString::fromUtf8(row))) << row;
+    // The check starts the voice server at the quality of the settings (the stored one, else
+    // "4bit"), so it is not started once more at another.
+    QStringList qualities;
+    static const QRegularExpression start(QStringLiteral("local engine start port=\\d+ quality=(\\w+)"));
+    for (auto m = start.globalMatch(log); m.hasNext();) qualities << m.next().captured(1);
+    ASSERT_FALSE(qualities.isEmpty()) << log.toStdString();
+    const QString all = qualities.join(u' ');
+    qualities.removeDuplicates();
+    EXPECT_EQ(qualities, QStringList{QStringLiteral("4bit")}) << all.toStdString();
 }
 
 // "--help" started the whole program (and a second copy's window) instead of answering.

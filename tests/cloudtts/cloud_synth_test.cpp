@@ -273,7 +273,7 @@ TEST(CloudSynthMiniMax, TheStatusInTheBodyBecomesItsMessage)
          "MiniMax: неверный API-ключ (нужен ключ международного аккаунта platform.minimax.io)."},
         {R"({"base_resp":{"status_code":1008,"status_msg":"insufficient balance"}})", "MiniMax: на балансе закончились средства."},
         {R"({"base_resp":{"status_code":2013,"status_msg":"invalid params"}})", "MiniMax: ошибка 2013. invalid params"},
-        {R"({"base_resp":{"status_code":2013}})", "MiniMax: ошибка 2013. "},
+        {R"({"base_resp":{"status_code":2013}})", "MiniMax: ошибка 2013."},
         {"not json at all", nullptr},
         {R"({"data":{"audio":"00"}})", nullptr},
         {R"({"base_resp":{"status_msg":"no code"}})", nullptr},

@@ -18,10 +18,21 @@ public:
     {
         asked.append(russian);
         qualities.append(quality);
-        if (result) co_return *result;
+        // A copy: the answer is given to every call, and co_return may move what it is given.
+        if (result) {
+            Result<QString> answer = *result;
+            co_return answer;
+        }
         co_return QStringLiteral("локальний переклад");
     }
+    QCoro::Task<Result<Marked>> translateMarked(QString russian, QString quality) override
+    {
+        Result<QString> text = co_await translate(std::move(russian), std::move(quality));
+        if (!text) co_return text.failure();
+        co_return Marked{*text, unknown};
+    }
 
+    QStringList unknown;  // the words every translation leaves in Russian
     QStringList asked;
     QStringList qualities;
 };

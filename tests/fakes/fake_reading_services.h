@@ -89,7 +89,13 @@ public:
         co_return;
     }
 
+    [[nodiscard]] SpeechShare speechShare(SteadyTime /*from*/, SteadyTime /*to*/) const override
+    {
+        return SpeechShare{speech, false};
+    }
+
     std::optional<float> pitch;
+    std::optional<double> speech;  // the share of speech in any span; none: not listened to
     mutable int estimates = 0;
     mutable double lastWindow = 0;
 

@@ -22,6 +22,13 @@ public:
         m_misspelled[language].insert(word, correction);
     }
 
+    // The corrections the checker offers besides the best one, in its order.
+    void alsoSuggest(const QString& language, const QString& word, const QStringList& others)
+    {
+        std::lock_guard guard(m_lock);
+        m_others[language].insert(word, others);
+    }
+
     bool isCorrect(const QString& word, const QString& language) override
     {
         std::lock_guard guard(m_lock);
@@ -36,6 +43,14 @@ public:
         return c;
     }
 
+    QStringList suggestions(const QString& word, const QString& language) override
+    {
+        std::lock_guard guard(m_lock);
+        const QString c = m_misspelled.value(language).value(word);
+        if (c.isEmpty()) return {};
+        return QStringList{c} + m_others.value(language).value(word);
+    }
+
     [[nodiscard]] QStringList checked() const
     {
         std::lock_guard guard(m_lock);
@@ -45,6 +60,7 @@ public:
 private:
     mutable std::mutex m_lock;
     QHash<QString, QHash<QString, QString>> m_misspelled;
+    QHash<QString, QHash<QString, QStringList>> m_others;
     QStringList m_checked;
 };
 

@@ -4,6 +4,8 @@
 
 #include <QList>
 
+#include <functional>
+
 namespace tolveramin {
 
 // A speaking engine that keeps every queued line and counts the stops; the backlog and the
@@ -16,11 +18,14 @@ public:
     double charsPerSecond = 14;
     // Each event in order: "stop" or "enqueue <text>".
     QStringList events;
+    // Called for every job as it is enqueued: a speaking engine that fails at once (no key).
+    std::function<void(const SpeechLine&)> onEnqueue;
 
     void enqueue(const SpeechLine& line) override
     {
         lines.append(line);
         events << QStringLiteral("enqueue ") + line.text;
+        if (onEnqueue) onEnqueue(line);
     }
     void stop() override
     {

@@ -76,9 +76,12 @@ INSTANTIATE_TEST_SUITE_P(Templates, L10nTranslates, ::testing::Values(
          u"Читаю субтитри: Первая строка\nвторая строка"_s},
     // Used to lose the final line break: "$" also matches just before it.
     Case{"TrailingLineBreakKept", u"Читаю субтитры: Окно\n"_s, u"Читаю субтитри: Окно\n"_s},
-    // A captured value is looked up in the table only, never translated by a template.
-    Case{"CapturedComposedTextStaysRussian", u"Читаю субтитры: Подключаюсь к «Окно»…"_s,
-         u"Читаю субтитри: Подключаюсь к «Окно»…"_s},
+    // A captured value that is composed itself is translated by its own template (statuses
+    // and errors wrap one another), its values as at the first level.
+    // The most particular template wins over one that would take the rest for its value.
+    Case{"TheLongerTemplateFirst", u"Открыть Steam Link и выбрать его окно"_s, u"Відкрити Steam Link і вибрати його вікно"_s},
+    Case{"CapturedComposedTextIsTranslatedToo", u"Читаю субтитры: Подключаюсь к «Окно»…"_s,
+         u"Читаю субтитри: Підключаюся до «Вікно»…"_s},
     // Formatted, the text holds one "%"; its template wants "%%" and does not match.
     Case{"FormattedPercentStaysRussian", u"Стоит на 70–90% высоты окна."_s,
          u"Стоит на 70–90% высоты окна."_s},

@@ -41,6 +41,7 @@ TEST_F(HunspellSpellCheckerTest, RepairsRecognitionErrorsAndRefusesOtherWords)
         {"ru", "Где кортошка?", "Где картошка?", "о read for а"},
         {"ru", "Тут дорга", "Тут дорга", "the checker offers «дрога»: р/о is no lookalike"},
         {"ru", "Молоко на столе", "Молоко на столе", "nothing misspelled"},
+        {"ru", "Нас жлут у входа", "Нас жлут у входа", "«жнут» and «ждут» are both a look-alike away"},
         {"uk", "Він зробнв це", "Він зробив це", "н read for и"},
         {"uk", "Я дяжую", "Я дяжую", "the checker offers «дожую»: я/о is no lookalike"},
     };

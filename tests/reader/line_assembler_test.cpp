@@ -103,6 +103,31 @@ TEST_F(LineAssemblerTest, ConfirmsOnTheSecondSimilarReadAndNotBelowTheSameLineRa
     }
 }
 
+// Text recognition reads a lone "I" as "|", which the repair drops: before an English word it
+// is the pronoun again, also right after a speaker's name; elsewhere it is left to the repair.
+TEST_F(LineAssemblerTest, ALoneBarBeforeAnEnglishWordIsThePronounI)
+{
+    const struct {
+        const char* read;
+        const char* repaired;
+    } cases[] = {
+        {"Tobias: | will carry it.", "Tobias: I will carry it."},
+        {"Tobias:| will carry it.", "Tobias:I will carry it."},
+        {"| know. And | will.", "I know. And I will."},
+        {"Марго: | Пошли", "Марго: | Пошли"},
+        {"a|b and ||", "a|b and ||"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.read);
+        repair.fixes.clear();
+        read(u(c.read));
+        ASSERT_FALSE(repair.fixes.empty());
+        EXPECT_EQ(repair.fixes.back().text, u(c.repaired));
+        read(QString(), 2.0);
+        read(QString());
+    }
+}
+
 TEST_F(LineAssemblerTest, HeldLineIsVoicedWhenItSettles)
 {
     struct Case {

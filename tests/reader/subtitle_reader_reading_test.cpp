@@ -11,6 +11,7 @@
 #include "fakes/fake_zone_reader.h"
 #include "reader/capture_errors.h"
 #include "reader/live_preview.h"
+#include "reader/missing_subtitles_hint.h"
 #include "reader/scan_loop.h"
 #include "reader/subtitle_stream.h"
 #include "reader/watchdog.h"
@@ -689,6 +690,34 @@ TEST_F(SubtitleReaderReadingTest, TheSubtitleMethodOfVideoModeRunsTheScanLoop)
     ASSERT_TRUE(reader().isRunning());
     EXPECT_FALSE(reader().scanLoop().looping());
     reader().stop();
+}
+
+// Reading a video's subtitles, the status line tells when speech is heard but the zone stays
+// empty for more than 10 s; without speech it keeps saying that it reads.
+TEST_F(SubtitleReaderReadingTest, SpeechHeardWithoutSubtitlesIsToldInTheStatus)
+{
+    for (const std::optional<double> speech : {std::optional<double>(0.6), std::optional<double>()}) {
+        SCOPED_TRACE(speech ? "speech heard" : "no speech");
+        m_reader.reset();
+        m_fakes.settings.video = true;
+        m_fakes.pitch.speech = speech;
+        select(QStringLiteral("21"));
+        reader().start();
+        ASSERT_TRUE(reader().isRunning());
+        // An empty zone: dark frames.
+        QImage dark(320, 80, QImage::Format_RGB32);
+        dark.fill(Qt::black);
+        QString reading;
+        for (int i = 0; i < 40 && reader().status() != MissingSubtitlesHint::kHintStatus; ++i) {
+            if (!subtitleStreams().isEmpty() && subtitleStreams().last().running)
+                subtitleStreams().last().sink->frameArrived(FrameStatus::Complete, dark);
+            step();
+            if (i == 1) reading = reader().status();
+            m_clock.advance(0.5);
+        }
+        EXPECT_EQ(reader().status(), speech ? MissingSubtitlesHint::kHintStatus : reading);
+        reader().stop();
+    }
 }
 
 // The voiced track is recorded only when the video settings ask for it, from every start.

@@ -108,9 +108,9 @@ TEST(RemoteTTS, CheckTurnsEveryErrorStatusIntoItsMessage)
         {200 + 300, "reason: API_KEY_INVALID", "Gemini", "Gemini: неверный API-ключ."},
         {401, "{}", "Azure", "Azure: неверный ключ или регион (ключ работает только в регионе своего ресурса)."},
         {403, "{}", "OpenAI", "OpenAI: неверный API-ключ или у ключа нет нужных прав."},
-        {500, "", "OpenAI", "OpenAI: ошибка 500. "},
+        {500, "", "OpenAI", "OpenAI: ошибка 500."},
         {503, "busy", "Cartesia", "Cartesia: ошибка 503. busy"},
-        {500, "\xff\xfe not text", "OpenAI", "OpenAI: ошибка 500. "},
+        {500, "\xff\xfe not text", "OpenAI", "OpenAI: ошибка 500."},
     };
     for (const auto& c : cases) {
         const Result<void> r = RemoteTTS::check(c.status, c.body, QString::fromLatin1(c.service));

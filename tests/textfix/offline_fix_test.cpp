@@ -76,6 +76,32 @@ TEST_F(OfflineFixTest, AcceptsOnlyCorrectionsThatLookLikeRecognitionErrors)
     }
 }
 
+// A look-alike letter swapped is taken only when the checker offers no other correction as close:
+// «жлут» is «жнут» to the checker but just as well «ждут», so it stays.
+TEST_F(OfflineFixTest, ALookalikeIsARepairOnlyWhenNoOtherCloseCorrectionIsOffered)
+{
+    const struct {
+        const char* word;
+        const char* best;
+        QStringList others;
+        const char* out;
+        const char* why;
+    } cases[] = {
+        {"жлут", "жнут", {QStringLiteral("ждут"), QStringLiteral("жрут")}, "жлут", "л may be н or д"},
+        {"жлут", "жнут", {QStringLiteral("жрут"), QStringLiteral("жгут")}, "жнут", "the others are no look-alikes"},
+        {"сжазал", "сказал", {QStringLiteral("сжал")}, "сказал", "the other is two letters shorter: not as close"},
+        {"дорга", "дорога", {QStringLiteral("дрога")}, "дорога", "a lost letter is no guess at a look-alike"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        FakeSpellChecker fresh;
+        fresh.misspell(QStringLiteral("ru"), QString::fromUtf8(c.word), QString::fromUtf8(c.best));
+        fresh.alsoSuggest(QStringLiteral("ru"), QString::fromUtf8(c.word), c.others);
+        EXPECT_EQ(OfflineFix::correct(QStringLiteral("нас ") + QString::fromUtf8(c.word), QStringLiteral("ru"), {}, fresh),
+                  QStringLiteral("нас ") + QString::fromUtf8(c.out));
+    }
+}
+
 TEST_F(OfflineFixTest, LeavesShortProtectedHyphenatedAndMidSentenceCapitalisedWordsAlone)
 {
     checker.misspell(QStringLiteral("ru"), QStringLiteral("кот"), QStringLiteral("кит"));

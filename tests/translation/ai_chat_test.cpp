@@ -185,7 +185,7 @@ TEST_F(AIChatTest, ErrorRepliesGiveTheFixedMessages)
         {"500 shows the start of the body", Kind::OpenAI, FakeHttpAnswer::bytes("сервер упал", "text/plain", 500),
          "test-key", "OpenAI: ошибка 500. сервер упал"},
         {"a body that is no UTF-8 is left out", Kind::OpenAI, FakeHttpAnswer::bytes("\xff\xfe", "text/plain", 503),
-         "test-key", "OpenAI: ошибка 503. "},
+         "test-key", "OpenAI: ошибка 503."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -1,5 +1,6 @@
 #include "translation/ukrainian_translator.h"
 
+#include "core/diagnostics.h"
 #include "core/service_hosts.h"
 #include "fakes/fake_chat_service.h"
 #include "fakes/fake_clock.h"
@@ -9,6 +10,7 @@
 #include "translation/ai_chat.h"
 #include "translation/run_task.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -227,6 +229,52 @@ TEST_F(UkrainianTranslatorTest, TheWebFailureIsTheOneThatReachesTheCaller)
     const auto offline = translate(QStringLiteral("Привет"), TranslatorChoice::Auto, cloudVoice());
     ASSERT_FALSE(offline.ok());
     EXPECT_EQ(offline.failure().kind, FailureKind::ServiceUnreachable);
+}
+
+// The local translator left words in Russian: the web translates the line when it may; else,
+// or when the web fails, the half translation is voiced and the log counts the words. A failed
+// web translation is not asked again for the same line, and a half translation is not
+// remembered as a line's translation.
+TEST_F(UkrainianTranslatorTest, WordsLeftInRussianOfflineGoToTheWebWhenItMay)
+{
+    local.result = Result<QString>(QStringLiteral("Ти опять опоздал на нараду."));
+    local.unknown = {QStringLiteral("опять"), QStringLiteral("опоздал"), QStringLiteral("нараду")};
+    web.setReply([](const QString& q) { return FakeMyMemory::translation(QStringLiteral("web: ") + q); });
+    const QString line = QStringLiteral("Ты опять опоздал на нараду.");
+    auto log = [] {
+        QFile file(Diagnostics::logPath());
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    };
+
+    // The web may: its translation is the line's.
+    const auto webbed = translate(line, TranslatorChoice::Offline, cloudVoice(true));
+    ASSERT_TRUE(webbed.ok());
+    EXPECT_EQ(webbed->text, QStringLiteral("web: ") + line);
+    EXPECT_EQ(webbed->engine, QStringLiteral("MyMemory"));
+    EXPECT_TRUE(log().contains(QStringLiteral("ukrainian: 3 words unknown offline, the web translated the line")));
+
+    // The web may not: the half translation, and the log says how much stayed Russian.
+    Snapshot offline = cloudVoice(true);
+    offline.webAllowed = false;
+    const QString other = QStringLiteral("Опять ты за своё.");
+    const qsizetype asked = web.server().requestCount();
+    const auto half = translate(other, TranslatorChoice::Offline, offline);
+    ASSERT_TRUE(half.ok()) << half.failure().logText.toStdString();
+    EXPECT_EQ(half->text, QStringLiteral("Ти опять опоздал на нараду."));
+    EXPECT_EQ(half->engine, QStringLiteral("локально"));
+    EXPECT_EQ(web.server().requestCount(), asked);
+    EXPECT_TRUE(log().contains(QStringLiteral("ukrainian offline: 3 words stayed Russian: опять опоздал нараду")));
+
+    // The web fails: the half translation; the same line asks the web no more.
+    web.setReply([](const QString&) { return FakeMyMemory::quotaWarning(); });
+    const QString third = QStringLiteral("Опять двойка.");
+    for (int i = 0; i < 2; ++i) {
+        const auto failed = translate(third, TranslatorChoice::Offline, cloudVoice(true));
+        ASSERT_TRUE(failed.ok());
+        EXPECT_EQ(failed->engine, QStringLiteral("локально"));
+    }
+    EXPECT_EQ(web.server().requestCount(), asked + 1);
+    EXPECT_EQ(local.asked.count(third), 2);  // not remembered as the line's translation
 }
 
 TEST_F(UkrainianTranslatorTest, ALongLineGoesInPiecesCutAtSentenceEnds)

@@ -433,7 +433,9 @@ TEST_F(BrowserCaptionsTest, TranslationsAnswerWithTheHooksResult)
     EXPECT_FALSE(m_endpoint->lastAt().has_value()) << "translations are not captions";
 }
 
-TEST_F(BrowserCaptionsTest, TranslationsAreServedOnlyWhenAllowedAndTwoAtATime)
+// Two are translated at a time; quick word clicks beyond them wait their turn instead of being
+// turned away.
+TEST_F(BrowserCaptionsTest, TranslationsAreServedOnlyWhenAllowedTwoAtATimeAndTheRestInTurn)
 {
     // The hook waits for `release`, so the requests stay in flight.
     QTimer release;
@@ -454,18 +456,26 @@ TEST_F(BrowserCaptionsTest, TranslationsAreServedOnlyWhenAllowedAndTwoAtATime)
     first.send({request("/translate", R"({"text":"one"})")});
     second.send({request("/translate", R"({"text":"two"})")});
     third.send({request("/translate", R"({"text":"three"})")});
-    EXPECT_EQ(third.waitForReply().status, 429);
+    spinUntil([&] { return calls == 2; });
     EXPECT_EQ(calls, 2);
     EXPECT_FALSE(first.closed);
+    EXPECT_FALSE(third.closed);
     release.start(0);
     const Reply one = first.waitForReply(), two = second.waitForReply();
     EXPECT_EQ(one.body, R"({"translation":"ONE"})");
     EXPECT_EQ(two.body, R"({"translation":"TWO"})");
+    // The third had waited; it is translated now.
+    spinUntil([&] { return calls == 3; });
+    EXPECT_EQ(calls, 3);
+    release.start(0);
+    const Reply three = third.waitForReply();
+    EXPECT_EQ(three.status, 200);
+    EXPECT_EQ(three.body, R"({"translation":"THREE"})");
     // The places are free again.
     release.start(0);
     Client fourth(port());
     fourth.send({request("/translate", R"({"text":"four"})")});
-    spinUntil([&] { return calls == 3; });
+    spinUntil([&] { return calls == 4; });
     release.start(0);
     EXPECT_EQ(fourth.waitForReply().status, 200);
 }

@@ -135,6 +135,47 @@ TEST_F(VideoTranslatorTest, TheCloudRequestCarriesTheExactPromptsAndAtMost600Cha
     EXPECT_TRUE(onDevice.calls.isEmpty());
 }
 
+// A game line with the game's glossary: the cloud model gets the game-line prompt with the
+// speaker, the names and the terms; offline, the glossary changes nothing.
+TEST_F(VideoTranslatorTest, AGameLineWithItsGlossaryGoesToTheCloudWithTheGamesNamesAndTerms)
+{
+    GameGlossary glossary;
+    glossary.speaker = QStringLiteral("an old fisherman");
+    glossary.names = {QStringLiteral("Hope"), QStringLiteral("Tobias")};
+    glossary.terms = {{QStringLiteral("Wardens"), QStringLiteral("Стражи")}};
+    VideoTranslator t = make(&onDevice);
+    onDevice.ready = {QStringLiteral("en>ru")};
+
+    // Offline: the same path as without a glossary.
+    const auto offline = runTask(t.translate(QStringLiteral("Hope, the Wardens are here."), QStringLiteral("en"),
+                                             DubLanguage::Russian, Gender::Male, {}, TranslatorChoice::Offline, glossary));
+    ASSERT_TRUE(offline.ok());
+    EXPECT_EQ(*offline, QStringLiteral("[ru] Hope, the Wardens are here."));
+    EXPECT_TRUE(gemini.asked().isEmpty());
+
+    voice.settings.saveKey(QStringLiteral("test-key"), VoiceProvider::Gemini);
+    gemini.setText(QStringLiteral(" «Хоуп, Стражи здесь.»\n"));
+    const auto answer = runTask(t.translate(QStringLiteral("Hope, the Wardens are here."), QStringLiteral("en"),
+                                            DubLanguage::Russian, Gender::Male,
+                                            {{QStringLiteral("Run!"), QStringLiteral("Беги!")}}, TranslatorChoice::Gemini,
+                                            glossary));
+    ASSERT_TRUE(answer.ok()) << answer.failure().logText.toStdString();
+    EXPECT_EQ(*answer, QStringLiteral("Хоуп, Стражи здесь."));
+    ASSERT_EQ(gemini.asked().size(), 1);
+    const QString system = gemini.asked().at(0).system;
+    EXPECT_EQ(system, VideoTranslator::gameSystemPrompt(QStringLiteral("Russian"), Gender::Male, glossary));
+    for (const char* part : {"natural spoken Russian", "Speaker gender: male", "The speaker: an old fisherman",
+                             "Hope, Tobias", "Wardens → Стражи"})
+        EXPECT_TRUE(system.contains(QString::fromUtf8(part))) << part << "\n" << system.toStdString();
+    EXPECT_EQ(gemini.asked().at(0).prompt,
+              QStringLiteral("Previous lines (original → dub):\n- Run! → Беги!\n\nLine:\nHope, the Wardens are here."));
+    // Without a glossary the same line gets the video prompt.
+    runTask(t.translate(QStringLiteral("Hope, the Wardens are here."), QStringLiteral("en"), DubLanguage::Russian,
+                        Gender::Male, {}, TranslatorChoice::Gemini));
+    ASSERT_EQ(gemini.asked().size(), 2);
+    EXPECT_EQ(gemini.asked().at(1).system, VideoTranslator::systemPrompt(DubLanguage::Russian, Gender::Male));
+}
+
 TEST_F(VideoTranslatorTest, TheEngineIsChosenByTheKeysAndACloudFailureFallsBackOffline)
 {
     const struct {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace tolveramin::voiced;
 
 namespace {
@@ -12,8 +14,32 @@ TEST(ApertiumTranslator, ReadsAModeFileIntoArgumentLists)
     ASSERT_EQ(stages.size(), 3u);
     EXPECT_EQ(stages[0], (std::vector<std::string>{"lt-proc", "-w", "/d/rus-ukr.automorf.bin"}));
     EXPECT_EQ(stages[1], (std::vector<std::string>{"apertium-tagger", "-g", "/d/a b.prob"}));
-    EXPECT_EQ(stages[2], (std::vector<std::string>{"lt-proc", "-n", "/d/gen.bin"}));
+    EXPECT_EQ(stages[2], (std::vector<std::string>{"lt-proc", "-g", "/d/gen.bin"}));
     EXPECT_TRUE(ApertiumTranslator::parseMode("lt-proc 'unterminated").empty());
+}
+
+TEST(ApertiumTranslator, TakesTheMarksOfUnknownWordsOffAndNamesTheWords)
+{
+    const struct {
+        const char* source;
+        const char* translated;
+        const char* text;
+        std::vector<std::string> unknown;
+    } cases[] = {
+        {"Ты опять опоздал на нараду.", "Ти *опять *опоздал на *нараду.", "Ти опять опоздал на нараду.",
+         {"опять", "опоздал", "нараду"}},
+        {"Hello", "#Hola @amigo", "Hola amigo", {"Hola", "amigo"}},
+        {"*смеётся* Ну и ну", "*сміється* Ну і ну", "*сміється* Ну і ну", {}},
+        {"*смеётся* Ну", "*смеётся* Ну", "*смеётся* Ну", {}},
+        {"2*3", "2*3 a*b", "2*3 a*b", {}},
+        {"Всё", "Все", "Все", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.translated);
+        std::vector<std::string> unknown;
+        EXPECT_EQ(ApertiumTranslator::takeUnknownMarks(c.source, c.translated, unknown), c.text);
+        EXPECT_EQ(unknown, c.unknown);
+    }
 }
 
 TEST(ApertiumTranslator, DropsSurfaceFormsLikeTheTaggerDoes)
@@ -63,6 +89,13 @@ TEST(ApertiumTranslator, TranslatesRussianIntoUkrainian)
     ASSERT_TRUE(outcome.text) << outcome.error;
     EXPECT_NE(outcome.text->find("Привіт"), std::string::npos) << *outcome.text;
     EXPECT_NE(outcome.text->find("перевірка"), std::string::npos) << *outcome.text;
+    // The pair has no «нашей»: it is told, and left as it was.
+    EXPECT_EQ(outcome.unknown, std::vector<std::string>{"нашей"}) << *outcome.text;
+    // Words the pair does not know are told, and come back unmarked.
+    const auto half = translator.translate("Ты опять опоздал на нараду.", "ru", "uk");
+    ASSERT_TRUE(half.text) << half.error;
+    EXPECT_EQ(half.text->find('*'), std::string::npos) << *half.text;
+    EXPECT_NE(std::find(half.unknown.begin(), half.unknown.end(), "опять"), half.unknown.end()) << *half.text;
     // Shell characters in the text stay text.
     const auto quoted = translator.translate("Я иду домой; $(touch /tmp/x) `id`", "ru", "uk");
     ASSERT_TRUE(quoted.text) << quoted.error;

@@ -140,9 +140,9 @@ TEST_P(LineDeliveryStages, TakesItsStage)
         EXPECT_EQ(m_hub.lines.at(0).engine,
                   c.engine ? std::optional<QString>(QString::fromUtf8(c.engine)) : std::nullopt);
         EXPECT_EQ(m_journal.lines.size(), 1);
-        // A line spoken untranslated keeps the status that says why; others show the working status.
-        if (c.translationFails) EXPECT_EQ(m_hub.currentStatus, QString::fromUtf8(c.status));
-        else EXPECT_TRUE(m_hub.currentStatus.startsWith(QStringLiteral("Работает · ")));
+        // A voiced line ends with the working status, also one spoken untranslated (its
+        // failure was shown first: see the statuses below).
+        EXPECT_TRUE(m_hub.currentStatus.startsWith(QStringLiteral("Работает · "))) << m_hub.currentStatus.toStdString();
     } else {
         EXPECT_TRUE(m_speech.lines.isEmpty());
         EXPECT_TRUE(m_hub.lines.isEmpty());
@@ -371,6 +371,21 @@ TEST_F(LineDeliveryTest, PriorityFollowsSpeakerAndRoleCounts)
     DeliveryRequest named;
     named.speaker = QStringLiteral("Борис");
     EXPECT_EQ(delivery().priority(named), kHeroPriority);
+}
+
+// A speaking engine that fails at once (a cloud voice without its key) has the last word: the
+// working status goes up before the job, not over the failure.
+TEST_F(LineDeliveryTest, ASpeechFailureAtOnceIsNotHiddenByTheWorkingStatus)
+{
+    const QString failure = QStringLiteral("Ошибка озвучки: Нет API-ключа для ElevenLabs.");
+    m_speech.onEnqueue = [&](const SpeechLine&) { m_hub.setStatus(failure); };
+    DeliveryRequest request;
+    request.line = QStringLiteral("Пошли отсюда");
+    request.gender = Gender::Female;
+    deliver(request);
+    ASSERT_EQ(m_speech.lines.size(), 1);
+    EXPECT_EQ(m_hub.currentStatus, failure);
+    EXPECT_TRUE(m_hub.statuses.join(u'|').contains(QStringLiteral("Работает · ")));
 }
 
 TEST_F(LineDeliveryTest, TheWorkingStatusNamesLanguageProviderVoiceAndSpeaker)

@@ -129,6 +129,29 @@ TEST_F(LineVoicerTest, ARoleTakesTheGenderOfTheCrowdVoiceOfItsNameColour)
     EXPECT_TRUE(m_voicer->resolver().roleLines().isEmpty());
 }
 
+// A role's second line, read while the first still waits for its translation, is guessed when its
+// turn comes: it takes the gender of the crowd voice the first line was given, not the default of
+// the moment it was read.
+TEST_F(LineVoicerTest, AWaitingRoleLineTakesTheGenderOfTheCrowdVoiceGivenBeforeIt)
+{
+    const InkColour red{0.9f, 0.1f, 0.1f};
+    m_hub.inks = {NameInk{QStringLiteral("кассир"), QStringLiteral("Следующий"), red, m_clock.now()},
+                  NameInk{QStringLiteral("кассир"), QStringLiteral("Проходите"), red, m_clock.now()}};
+    m_random = {0.0};
+    m_settings->setDubLanguage(DubLanguage::Ukrainian);
+    m_settings->setDefaultGender(Gender::Female);
+    m_texts.hold();
+    read("Кассир: Следующий");
+    m_settings->setDefaultGender(Gender::Male);
+    read("Кассир: Проходите");
+    EXPECT_EQ(m_voicer->waitingLines(), 1u);
+    m_texts.release();
+    ASSERT_TRUE(testing::waitUntil([&] { return m_speech.lines.size() == 2; }));
+    EXPECT_EQ(m_speech.lines.at(0).gender, Gender::Female);
+    EXPECT_EQ(m_speech.lines.at(1).gender, Gender::Female);
+    EXPECT_EQ(m_speech.lines.at(1).voiceID, m_speech.lines.at(0).voiceID);
+}
+
 TEST_F(LineVoicerTest, AnEmptiedZoneLetsTheLastLineBeJudgedAgain)
 {
     read("Марго: Нам нужно уходить отсюда");

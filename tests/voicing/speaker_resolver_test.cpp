@@ -101,10 +101,47 @@ TEST_F(SpeakerResolverTest, AConfirmedGenderWinsOverGrammar)
 
 TEST_F(SpeakerResolverTest, NamedWithoutDetectionFollowsTheVotesElseTheDefault)
 {
+    // A name that tells no gender of its own.
     m_settings->setDefaultGender(Gender::Female);
-    EXPECT_EQ(resolver().resolve(QStringLiteral("Борис: Пошли")).gender, Gender::Female);  // 0 : 0
-    (void)resolver().resolve(QStringLiteral("Борис: Я пришёл"));
-    EXPECT_EQ(resolver().resolve(QStringLiteral("Борис: Пошли")).gender, Gender::Male);  // 0 : 1
+    EXPECT_EQ(resolver().resolve(QStringLiteral("Тарвен: Пошли")).gender, Gender::Female);  // 0 : 0
+    (void)resolver().resolve(QStringLiteral("Тарвен: Я пришёл"));
+    EXPECT_EQ(resolver().resolve(QStringLiteral("Тарвен: Пошли")).gender, Gender::Male);  // 0 : 1
+}
+
+// A given name tells the gender before grammar, pitch and the default: the common names of the
+// five languages, else the Russian and Ukrainian ending -а/-я, which the male names so ending
+// escape; a name given to both tells nothing.
+TEST_F(SpeakerResolverTest, TheGivenNameTellsTheGenderBeforeGrammarAndTheDefault)
+{
+    const struct {
+        const char* line;
+        Gender fallback;
+        Gender gender;
+        const char* why;
+    } cases[] = {
+        {"Анна: Пошли отсюда.", Gender::Male, Gender::Female, "a Russian name of the table"},
+        {"Mara: Let's go.", Gender::Male, Gender::Female, "an English name of the table"},
+        {"Ганна: Ходімо.", Gender::Male, Gender::Female, "a Ukrainian name"},
+        {"Carmen: Vamos.", Gender::Male, Gender::Female, "a Spanish name"},
+        {"Afonso: Vamos.", Gender::Female, Gender::Male, "a Portuguese name"},
+        {"Tobias: I will carry it.", Gender::Female, Gender::Male, "an English name"},
+        {"Зарема: Пошли.", Gender::Male, Gender::Female, "no table name: the ending -а"},
+        {"Злыдня: Пошли.", Gender::Male, Gender::Female, "no table name: the ending -я"},
+        {"Никита: Я устала.", Gender::Female, Gender::Male, "a male name ending in -а, against grammar"},
+        {"Илья: Пошли.", Gender::Female, Gender::Male, "a male name ending in -я"},
+        {"Фома: Пошли.", Gender::Female, Gender::Male, "Фома"},
+        {"Саша: Я пришёл.", Gender::Female, Gender::Male, "a name of both: grammar decides"},
+        {"Женя: Пошли.", Gender::Female, Gender::Female, "a name of both: the default"},
+        {"Анна Петрова: Пошли.", Gender::Male, Gender::Female, "the first word is the given name"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        m_resolver.reset();
+        m_settings->setDefaultGender(c.fallback);
+        const SpeakerVerdict v = resolver().resolve(QString::fromUtf8(c.line));
+        ASSERT_TRUE(v.speaker.has_value()) << c.line;
+        EXPECT_EQ(v.gender, c.gender) << c.line;
+    }
 }
 
 TEST_F(SpeakerResolverTest, ADescriptiveRoleBecomesACharacterOnItsSecondLine)

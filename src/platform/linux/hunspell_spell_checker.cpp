@@ -74,4 +74,14 @@ std::optional<QString> HunspellSpellChecker::correction(const QString& word, con
     return QString::fromStdString(suggestions.front());
 }
 
+QStringList HunspellSpellChecker::suggestions(const QString& word, const QString& language)
+{
+    Dictionary* d = dictionary(language);
+    if (!d->handle || word.isEmpty()) return {};
+    std::lock_guard guard(d->lock);
+    QStringList out;
+    for (const std::string& s : d->handle->suggest(word.toStdString())) out << QString::fromStdString(s);
+    return out;
+}
+
 }  // namespace tolveramin

@@ -21,6 +21,7 @@ public:
 
     bool isCorrect(const QString& word, const QString& language) override;
     std::optional<QString> correction(const QString& word, const QString& language) override;
+    QStringList suggestions(const QString& word, const QString& language) override;
 
     // Whether the language's dictionary could be opened.
     [[nodiscard]] bool hasDictionary(const QString& language);

@@ -74,7 +74,7 @@ Item {
         visible: gateModel.switchQuestion !== ""
         title: L10n.tr("Сменить аккаунт?")
         width: 420
-        contentItem: Label { text: gateModel.switchQuestion; wrapMode: Text.WordWrap }
+        contentItem: Label { textFormat: Text.PlainText; text: gateModel.switchQuestion; wrapMode: Text.WordWrap }
         footer: DialogButtonBox {
             Button { text: L10n.tr("Войти"); DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole }
             Button { text: L10n.tr("Отмена"); DialogButtonBox.buttonRole: DialogButtonBox.RejectRole }

@@ -52,7 +52,7 @@ Menu {
         modal: true
         width: 440
         title: L10n.tr("Выйти из аккаунта")
-        contentItem: Label { text: menuModel.signOutWarning; wrapMode: Text.WordWrap }
+        contentItem: Label { textFormat: Text.PlainText; text: menuModel.signOutWarning; wrapMode: Text.WordWrap }
         footer: DialogButtonBox {
             Button { text: L10n.tr("Выйти"); DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole }
             Button { text: L10n.tr("Отмена"); DialogButtonBox.buttonRole: DialogButtonBox.RejectRole }
@@ -67,7 +67,7 @@ Menu {
         modal: true
         width: 440
         title: menuModel.deleteQuestion
-        contentItem: Label { text: menuModel.deleteDetail; wrapMode: Text.WordWrap }
+        contentItem: Label { textFormat: Text.PlainText; text: menuModel.deleteDetail; wrapMode: Text.WordWrap }
         footer: DialogButtonBox {
             Button {
                 objectName: "confirmDelete"
@@ -87,7 +87,7 @@ Menu {
         width: 420
         visible: menuModel.problem !== ""
         title: menuModel.deleteQuestion
-        contentItem: Label { text: menuModel.problem; wrapMode: Text.WordWrap }
+        contentItem: Label { textFormat: Text.PlainText; text: menuModel.problem; wrapMode: Text.WordWrap }
         standardButtons: Dialog.Ok
         onClosed: menuModel.clearProblem()
     }

@@ -29,6 +29,7 @@ SoftButton {
                 anchors.verticalCenter: parent.verticalCenter
             }
             Text {
+                textFormat: Text.PlainText
                 text: button.text
                 color: Theme.text
                 font.family: Theme.fontFamily

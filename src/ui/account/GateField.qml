@@ -19,6 +19,7 @@ ColumnLayout {
     Layout.fillWidth: true
 
     Text {
+        textFormat: Text.PlainText
         text: field.title
         color: Qt.rgba(1, 1, 1, 0.7)
         font.family: Theme.fontFamily

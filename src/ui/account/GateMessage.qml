@@ -4,6 +4,7 @@ import Tolveramin.Design
 
 // The card's message: green for a success, orange for a problem; nothing without one.
 Text {
+    textFormat: Text.PlainText
     property bool good: false
     Layout.fillWidth: true
     visible: text !== ""

@@ -9,6 +9,7 @@ ColumnLayout {
     Layout.fillWidth: true
 
     Text {
+        textFormat: Text.PlainText
         Layout.alignment: Qt.AlignHCenter
         text: "TOLVERAMIN"
         color: Theme.text
@@ -18,6 +19,7 @@ ColumnLayout {
         font.letterSpacing: 2
     }
     Text {
+        textFormat: Text.PlainText
         Layout.fillWidth: true
         text: parent.subtitle
         color: Qt.rgba(1, 1, 1, 0.7)

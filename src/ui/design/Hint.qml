@@ -38,6 +38,7 @@ Item {
         closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutsideParent
         onClosed: hint.shown = false
         contentItem: Text {
+            textFormat: Text.PlainText
             text: L10n.tr(hint.text)
             wrapMode: Text.Wrap
             color: Theme.text

@@ -25,6 +25,7 @@ Row {
             anchors.verticalCenter: parent.verticalCenter
         }
         Text {
+            textFormat: Text.PlainText
             text: L10n.tr(root.title)
             color: Theme.text
             font.family: Theme.fontFamily

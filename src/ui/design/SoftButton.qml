@@ -30,6 +30,7 @@ T.AbstractButton {
             anchors.verticalCenter: parent.verticalCenter
         }
         Text {
+            textFormat: Text.PlainText
             visible: control.text !== ""
             text: control.text
             color: control.textColor

@@ -60,6 +60,7 @@ ColumnLayout {
         Layout.fillWidth: true
         visible: !rm.hasBudget
         Text {
+            textFormat: Text.PlainText
             text: rm.title
             color: Theme.text
             font.family: Theme.fontFamily
@@ -68,6 +69,7 @@ ColumnLayout {
         }
         Item { Layout.fillWidth: true }
         Text {
+            textFormat: Text.PlainText
             objectName: "spentText"
             text: rm.spentText
             color: Qt.rgba(1, 1, 1, 0.75)
@@ -76,6 +78,7 @@ ColumnLayout {
         }
     }
     Text {
+        textFormat: Text.PlainText
         Layout.fillWidth: true
         visible: !rm.hasBudget
         text: rm.usageLine
@@ -99,6 +102,7 @@ ColumnLayout {
             anchors.verticalCenter: parent.verticalCenter
         }
         Text {
+            textFormat: Text.PlainText
             text: rm.trialText
             color: parent.tint
             font.family: Theme.fontFamily
@@ -126,6 +130,7 @@ ColumnLayout {
 
     // Controls.
     Text {
+        textFormat: Text.PlainText
         objectName: "budgetLink"
         visible: !row.compact && !row.setup && !row.showSettings && !row.editing
         text: L10n.tr("Бюджет и лимиты…")
@@ -145,6 +150,7 @@ ColumnLayout {
         visible: !row.compact && !row.setup && (row.showSettings || row.editing)
         spacing: 12
         Text {
+            textFormat: Text.PlainText
             visible: row.editing
             text: L10n.tr("Бюджет в месяц, $")
             color: row.violet
@@ -207,6 +213,7 @@ ColumnLayout {
                     onToggled: row.trialOn = checked
                 }
                 Text {
+                    textFormat: Text.PlainText
                     Layout.fillWidth: true
                     text: L10n.tr("Пробный период с кредитом (Google Cloud)")
                     wrapMode: Text.Wrap
@@ -218,7 +225,7 @@ ColumnLayout {
             RowLayout {
                 visible: row.trialOn
                 spacing: 6
-                Text { text: L10n.tr("До"); color: Theme.text; font.pixelSize: Theme.caption - 1 }
+                Text { textFormat: Text.PlainText; text: L10n.tr("До"); color: Theme.text; font.pixelSize: Theme.caption - 1 }
                 TextField {
                     objectName: "trialEndField"
                     Layout.preferredWidth: 90
@@ -227,7 +234,7 @@ ColumnLayout {
                     font.pixelSize: Theme.caption
                     onTextEdited: row.trialEnd = text
                 }
-                Text { text: L10n.tr("кредит, $"); color: Theme.text; font.pixelSize: Theme.caption - 1 }
+                Text { textFormat: Text.PlainText; text: L10n.tr("кредит, $"); color: Theme.text; font.pixelSize: Theme.caption - 1 }
                 TextField {
                     Layout.preferredWidth: 60
                     text: row.trialCredit
@@ -237,6 +244,7 @@ ColumnLayout {
                 }
             }
             Text {
+                textFormat: Text.PlainText
                 Layout.fillWidth: true
                 visible: row.trialOn
                 text: L10n.tr("Дату окончания и остаток кредита показывает консоль Google Cloud: console.cloud.google.com, раздел Billing, затем Credits.")
@@ -245,6 +253,7 @@ ColumnLayout {
                 font.pixelSize: Theme.caption - 1
             }
             Text {
+                textFormat: Text.PlainText
                 Layout.fillWidth: true
                 text: L10n.tr("Дневной лимит бесплатного тарифа (запросов в день, 0 — не показывать)")
                 wrapMode: Text.Wrap
@@ -253,7 +262,7 @@ ColumnLayout {
             }
             RowLayout {
                 spacing: 6
-                Text { text: L10n.tr("перевод"); color: Theme.text; font.pixelSize: Theme.caption - 1 }
+                Text { textFormat: Text.PlainText; text: L10n.tr("перевод"); color: Theme.text; font.pixelSize: Theme.caption - 1 }
                 TextField {
                     id: limitTextField
                     objectName: "limitTextField"
@@ -261,7 +270,7 @@ ColumnLayout {
                     placeholderText: "1000"
                     font.pixelSize: Theme.caption
                 }
-                Text { text: L10n.tr("озвучка"); color: Theme.text; font.pixelSize: Theme.caption - 1 }
+                Text { textFormat: Text.PlainText; text: L10n.tr("озвучка"); color: Theme.text; font.pixelSize: Theme.caption - 1 }
                 TextField {
                     id: limitVoiceField
                     Layout.preferredWidth: 60
@@ -270,6 +279,7 @@ ColumnLayout {
                 }
             }
             Text {
+                textFormat: Text.PlainText
                 Layout.fillWidth: true
                 text: L10n.tr("Лимиты задаёт сама модель, и они время от времени меняются: их список — на странице использования и лимитов запросов в Google AI Studio (aistudio.google.com). Счёт обнуляется в полночь по тихоокеанскому времени.")
                 wrapMode: Text.Wrap
@@ -277,6 +287,7 @@ ColumnLayout {
                 font.pixelSize: Theme.caption - 1
             }
             Text {
+                textFormat: Text.PlainText
                 Layout.fillWidth: true
                 visible: row.setupError !== ""
                 text: row.setupError

@@ -20,6 +20,7 @@ ColumnLayout {
     RowLayout {
         Layout.fillWidth: true
         Text {
+            textFormat: Text.PlainText
             text: bar.title
             color: Theme.text
             font.family: Theme.fontFamily
@@ -28,6 +29,7 @@ ColumnLayout {
         }
         Item { Layout.fillWidth: true }
         Text {
+            textFormat: Text.PlainText
             objectName: "creditsPercent"
             text: rules.percentText
             color: rules.color
@@ -54,6 +56,7 @@ ColumnLayout {
         }
     }
     Text {
+        textFormat: Text.PlainText
         Layout.fillWidth: true
         text: bar.detail
         wrapMode: Text.Wrap

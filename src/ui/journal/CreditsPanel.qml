@@ -63,6 +63,7 @@ Item {
                 visible: !pm.elevenHasQuota
                 Layout.fillWidth: true
                 Text {
+                    textFormat: Text.PlainText
                     text: "ElevenLabs"
                     color: Theme.text
                     font.family: Theme.fontFamily
@@ -71,6 +72,7 @@ Item {
                 }
                 Item { Layout.fillWidth: true }
                 Text {
+                    textFormat: Text.PlainText
                     objectName: "elevenStatus"
                     Layout.maximumWidth: 220
                     text: pm.elevenStatus

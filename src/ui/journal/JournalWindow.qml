@@ -41,6 +41,7 @@ Window {
             Layout.fillHeight: true
             spacing: 8
             Text {
+                textFormat: Text.PlainText
                 Layout.leftMargin: 14
                 Layout.rightMargin: 14
                 Layout.topMargin: 14
@@ -51,6 +52,7 @@ Window {
                 font.weight: Font.DemiBold
             }
             Text {
+                textFormat: Text.PlainText
                 Layout.margins: 14
                 visible: jm.sessions.length === 0
                 text: L10n.tr("Пока пусто")
@@ -80,6 +82,7 @@ Window {
                         width: parent.width - 28
                         spacing: 2
                         Text {
+                            textFormat: Text.PlainText
                             text: sessionRow.modelData.when
                             color: Theme.text
                             font.family: Theme.fontFamily
@@ -87,6 +90,7 @@ Window {
                             font.weight: Font.DemiBold
                         }
                         Text {
+                            textFormat: Text.PlainText
                             width: parent.width
                             text: sessionRow.modelData.detail
                             color: Theme.secondaryText
@@ -150,6 +154,7 @@ Window {
                 }
             }
             Text {
+                textFormat: Text.PlainText
                 objectName: "journalError"
                 Layout.fillWidth: true
                 visible: jm.error !== ""
@@ -160,6 +165,7 @@ Window {
                 elide: Text.ElideRight
             }
             Text {
+                textFormat: Text.PlainText
                 Layout.fillWidth: true
                 Layout.fillHeight: true
                 visible: !jm.hasSelected
@@ -190,6 +196,7 @@ Window {
                         anchors.bottomMargin: 2
                         spacing: 10
                         Text {
+                            textFormat: Text.PlainText
                             Layout.preferredWidth: 64
                             Layout.alignment: Qt.AlignTop
                             text: lineRow.modelData.time
@@ -203,6 +210,7 @@ Window {
                             Layout.alignment: Qt.AlignTop
                             spacing: 2
                             Text {
+                                textFormat: Text.PlainText
                                 text: lineRow.modelData.name
                                 color: lineRow.modelData.nameColor
                                 font.family: Theme.fontFamily
@@ -210,6 +218,7 @@ Window {
                                 font.weight: Font.Bold
                             }
                             TextEdit {
+                                textFormat: TextEdit.PlainText
                                 width: parent.width
                                 text: lineRow.modelData.spoken
                                 readOnly: true
@@ -220,6 +229,7 @@ Window {
                                 font.pixelSize: Theme.body
                             }
                             Text {
+                                textFormat: Text.PlainText
                                 width: parent.width
                                 visible: lineRow.modelData.source !== ""
                                 text: lineRow.modelData.source

@@ -30,6 +30,7 @@ Card {
         }
     }
     Text {
+        textFormat: Text.PlainText
         Layout.fillWidth: true
         visible: !pm.hasSession
         text: L10n.tr("Статистика появится после первой озвученной реплики.")
@@ -67,6 +68,7 @@ Card {
             anchors.verticalCenter: parent.verticalCenter
         }
         Text {
+            textFormat: Text.PlainText
             text: pm.topSpeaker
             color: Theme.text
             font.family: Theme.fontFamily

@@ -16,6 +16,7 @@ Row {
     JournalOpener { id: opener; journal: bar.journal; reader: bar.reader }
 
     Text {
+        textFormat: Text.PlainText
         objectName: "sessionSummary"
         visible: pm.hasSession
         text: pm.summary

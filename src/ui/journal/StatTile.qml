@@ -18,6 +18,7 @@ GlassSurface {
         width: tile.width - 20
         spacing: 2
         Text {
+            textFormat: Text.PlainText
             text: L10n.tr(tile.value)
             color: Theme.text
             font.family: Theme.fontFamily
@@ -25,6 +26,7 @@ GlassSurface {
             font.weight: Font.Bold
         }
         Text {
+            textFormat: Text.PlainText
             width: parent.width
             text: L10n.tr(tile.title)
             color: Qt.rgba(1, 1, 1, 0.55)

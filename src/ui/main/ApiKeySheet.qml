@@ -35,6 +35,7 @@ Popup {
         width: parent.width
         spacing: 14
         Text {
+            textFormat: Text.PlainText
             text: sheet.panel.keySheetTitle
             color: Theme.text
             font.family: Theme.fontFamily
@@ -42,6 +43,7 @@ Popup {
             font.weight: Font.DemiBold
         }
         Text {
+            textFormat: Text.PlainText
             Layout.fillWidth: true
             text: sheet.panel.keySheetHint
             wrapMode: Text.Wrap
@@ -73,6 +75,7 @@ Popup {
             onAccepted: sheet.save()
         }
         Text {
+            textFormat: Text.PlainText
             Layout.fillWidth: true
             text: sheet.panel.keySheetFootnote
             wrapMode: Text.Wrap

@@ -33,6 +33,7 @@ Popup {
             BusyIndicator { visible: sheet.checking; running: visible; implicitWidth: 18; implicitHeight: 18 }
         }
         Text {
+            textFormat: Text.PlainText
             visible: CheckSheetModel.startingShown(sheet.results, sheet.checking)
             text: L10n.tr("Проверяю…")
             color: Theme.secondaryText
@@ -40,6 +41,7 @@ Popup {
             font.pixelSize: Theme.body
         }
         Text {
+            textFormat: Text.PlainText
             visible: !sheet.canRun
             Layout.fillWidth: true
             wrapMode: Text.Wrap
@@ -70,14 +72,15 @@ Popup {
                         Column {
                             width: parent.width - 26
                             spacing: 2
-                            Text { text: modelData.title; color: Theme.text; font.family: Theme.fontFamily; font.pixelSize: Theme.callout; font.weight: Font.DemiBold }
-                            Text { width: parent.width; text: modelData.detail; wrapMode: Text.Wrap; color: Theme.secondaryText; font.family: Theme.fontFamily; font.pixelSize: Theme.caption }
+                            Text { textFormat: Text.PlainText; text: modelData.title; color: Theme.text; font.family: Theme.fontFamily; font.pixelSize: Theme.callout; font.weight: Font.DemiBold }
+                            Text { textFormat: Text.PlainText; width: parent.width; text: modelData.detail; wrapMode: Text.Wrap; color: Theme.secondaryText; font.family: Theme.fontFamily; font.pixelSize: Theme.caption }
                         }
                     }
                 }
             }
         }
         Text {
+            textFormat: Text.PlainText
             visible: sheet.summary.shown
             text: sheet.summary.shown ? sheet.summary.text : ""
             color: sheet.summary.shown ? sheet.summary.color : "white"

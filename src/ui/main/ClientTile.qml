@@ -40,6 +40,7 @@ SoftButton {
             anchors.rightMargin: 4
             anchors.verticalCenter: parent.verticalCenter
             Text {
+                textFormat: Text.PlainText
                 width: parent.width
                 text: tile.name
                 elide: Text.ElideRight
@@ -49,6 +50,7 @@ SoftButton {
                 font.weight: Font.DemiBold
             }
             Text {
+                textFormat: Text.PlainText
                 width: parent.width
                 text: tile.status
                 elide: Text.ElideRight

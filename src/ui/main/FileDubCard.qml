@@ -32,12 +32,14 @@ Card {
         Layout.fillWidth: true
         spacing: 10
         Text {
+            textFormat: Text.PlainText
             text: L10n.tr("Язык озвучки")
             color: Qt.rgba(1, 1, 1, 0.7)
             font.family: Theme.fontFamily
             font.pixelSize: Theme.caption
         }
         Text {
+            textFormat: Text.PlainText
             objectName: "fileDubLanguage"
             text: card.model.languageName
             color: Theme.text
@@ -53,6 +55,7 @@ Card {
         spacing: 8
         SymbolIcon { name: "exclamationmark.circle.fill"; width: 12; height: 12; color: card.amber }
         Text {
+            textFormat: Text.PlainText
             Layout.fillWidth: true
             text: L10n.tr("Нужна модель распознавания речи: установите пакет pocketsphinx-en-us.")
             color: card.amber
@@ -62,6 +65,7 @@ Card {
         }
     }
     Text {
+        textFormat: Text.PlainText
         Layout.fillWidth: true
         text: L10n.tr("Программа без спешки переводит и озвучивает весь файл и собирает новое видео с дубляжом и субтитрами (.srt). Без интернета, картинка не теряет качества.")
         color: Qt.rgba(1, 1, 1, 0.55)
@@ -77,6 +81,7 @@ Card {
         spacing: 8
 
         Text {
+            textFormat: Text.PlainText
             text: L10n.tr("Видео")
             color: Qt.rgba(1, 1, 1, 0.6)
             font.family: Theme.fontFamily
@@ -105,6 +110,7 @@ Card {
             }
         }
         Text {
+            textFormat: Text.PlainText
             text: L10n.tr("Сохранить как")
             color: Qt.rgba(1, 1, 1, 0.6)
             font.family: Theme.fontFamily
@@ -148,6 +154,7 @@ Card {
             Layout.fillWidth: true
             spacing: 6
             Text {
+                textFormat: Text.PlainText
                 text: L10n.tr("Оригинал под переводом")
                 color: Qt.rgba(1, 1, 1, 0.6)
                 font.family: Theme.fontFamily
@@ -162,6 +169,7 @@ Card {
                 onMoved: card.model.originalVolume = value
             }
             Text {
+                textFormat: Text.PlainText
                 Layout.preferredWidth: 34
                 horizontalAlignment: Text.AlignRight
                 text: card.model.volumeText
@@ -176,6 +184,7 @@ Card {
             spacing: 8
             SymbolIcon { name: "checkmark.circle.fill"; width: 11; height: 11; color: card.green }
             Text {
+                textFormat: Text.PlainText
                 objectName: "fileDubDone"
                 Layout.fillWidth: true
                 text: card.model.doneText
@@ -202,6 +211,7 @@ Card {
             }
         }
         Text {
+            textFormat: Text.PlainText
             Layout.fillWidth: true
             visible: card.model.warningText !== "" && card.model.state === "done"
             text: card.model.warningText
@@ -211,6 +221,7 @@ Card {
             wrapMode: Text.Wrap
         }
         Text {
+            textFormat: Text.PlainText
             objectName: "fileDubFailure"
             Layout.fillWidth: true
             visible: card.model.state === "failed"
@@ -221,6 +232,7 @@ Card {
             wrapMode: Text.Wrap
         }
         Text {
+            textFormat: Text.PlainText
             Layout.fillWidth: true
             visible: card.model.actionProblem !== ""
             text: card.model.actionProblem
@@ -266,6 +278,7 @@ Card {
         RowLayout {
             Layout.fillWidth: true
             Text {
+                textFormat: Text.PlainText
                 objectName: "fileDubStep"
                 Layout.fillWidth: true
                 text: card.model.stepText
@@ -275,6 +288,7 @@ Card {
                 elide: Text.ElideRight
             }
             Text {
+                textFormat: Text.PlainText
                 text: card.model.percentText
                 color: Qt.rgba(1, 1, 1, 0.7)
                 font.family: Theme.fontFamily
@@ -301,6 +315,7 @@ Card {
         RowLayout {
             Layout.fillWidth: true
             Text {
+                textFormat: Text.PlainText
                 objectName: "fileDubDetail"
                 Layout.fillWidth: true
                 text: card.model.detail

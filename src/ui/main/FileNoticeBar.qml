@@ -29,6 +29,7 @@ Column {
                 anchors.margins: 10
                 spacing: 10
                 Text {
+                    textFormat: Text.PlainText
                     Layout.fillWidth: true
                     text: L10n.tr(notice.modelData)
                     wrapMode: Text.Wrap

@@ -16,6 +16,7 @@ RowLayout {
 
     SymbolIcon { name: "info.circle"; color: Qt.rgba(1, 1, 1, 0.55); implicitWidth: 12; implicitHeight: 12 }
     Text {
+        textFormat: Text.PlainText
         objectName: "statusLine"
         Layout.fillWidth: true
         text: L10n.tr(footer.status)

@@ -32,6 +32,7 @@ Popup {
     }
 
     component GuideText: Text {
+        textFormat: Text.PlainText
         Layout.fillWidth: true
         wrapMode: Text.Wrap
         color: Theme.secondaryText
@@ -62,6 +63,7 @@ Popup {
             spacing: 8
             SymbolIcon { name: "key.horizontal.fill"; width: 20; height: 20; color: Theme.chosen }
             Text {
+                textFormat: Text.PlainText
                 text: L10n.tr("Как подключить API-ключ")
                 color: Theme.text
                 font.family: Theme.fontFamily
@@ -88,6 +90,7 @@ Popup {
                 width: parent.width - 24
                 spacing: 6
                 Text {
+                    textFormat: Text.PlainText
                     text: L10n.tr("Зачем нужны ключи")
                     color: Theme.text
                     font.family: Theme.fontFamily
@@ -157,6 +160,7 @@ Popup {
                         color: sheet.guide.free ? Qt.rgba(0.2, 0.78, 0.35, 0.2) : Qt.rgba(1, 0.6, 0, 0.2)
                         Text {
                             id: badge
+                            textFormat: Text.PlainText
                             anchors.centerIn: parent
                             text: sheet.guide.badge
                             color: Theme.text
@@ -166,6 +170,7 @@ Popup {
                         }
                     }
                     Text {
+                        textFormat: Text.PlainText
                         text: sheet.guide.price
                         color: Theme.secondaryText
                         font.family: Theme.fontFamily
@@ -186,6 +191,7 @@ Popup {
                             radius: 12
                             color: Qt.rgba(0.35, 0.94, 0.69, 0.2)
                             Text {
+                                textFormat: Text.PlainText
                                 anchors.centerIn: parent
                                 text: index + 1
                                 color: Theme.text
@@ -195,6 +201,7 @@ Popup {
                             }
                         }
                         Text {
+                            textFormat: Text.PlainText
                             Layout.fillWidth: true
                             text: modelData
                             wrapMode: Text.Wrap

@@ -55,6 +55,7 @@ Item {
             glowShadow: false
             style: mini.avatar.style
             Text {
+                textFormat: Text.PlainText
                 anchors.centerIn: parent
                 visible: mini.avatar.letter !== ""
                 text: mini.avatar.letter
@@ -76,6 +77,7 @@ Item {
             spacing: 3
             anchors.verticalCenter: parent.verticalCenter
             Text {
+                textFormat: Text.PlainText
                 objectName: "miniTitle"
                 width: parent.width
                 elide: Text.ElideRight
@@ -96,6 +98,7 @@ Item {
                     color: MiniViewModel.tint(mini.reader.speakerTint, 0x5AF0B0)
                 }
                 Text {
+                    textFormat: Text.PlainText
                     objectName: "miniState"
                     width: 150 - 28
                     elide: Text.ElideRight

@@ -30,6 +30,7 @@ ColumnLayout {
                 Behavior on rotation { enabled: !DesignRules.softwareRenderer; NumberAnimation { duration: 200 } }
             }
             Text {
+                textFormat: Text.PlainText
                 text: L10n.tr(section.title)
                 color: Theme.text
                 font.family: Theme.fontFamily

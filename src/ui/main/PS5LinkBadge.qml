@@ -42,6 +42,7 @@ GlassSurface {
             color: badgeView.badge.visible ? badgeView.badge.dot : "transparent"
         }
         Text {
+            textFormat: Text.PlainText
             objectName: "ps5BadgeText"
             anchors.verticalCenter: parent.verticalCenter
             text: badgeView.badge.visible ? L10n.tr(badgeView.badge.text) : ""

@@ -11,6 +11,7 @@ Card {
 
     PanelTitle { title: panel.title }
     Text {
+        textFormat: Text.PlainText
         Layout.fillWidth: true
         text: L10n.tr("Эта панель пока недоступна.")
         color: Theme.secondaryText

@@ -36,6 +36,7 @@ GlassSurface {
                     Behavior on color { enabled: !DesignRules.softwareRenderer; ColorAnimation { duration: 250; easing.type: Easing.InOutQuad } }
                 }
                 Text {
+                    textFormat: Text.PlainText
                     anchors.verticalCenter: parent.verticalCenter
                     text: L10n.tr(modelData.label)
                     color: Theme.text

@@ -24,6 +24,7 @@ ColumnLayout {
         fill: false
         spacing: 10
         Text {
+            textFormat: Text.PlainText
             text: L10n.tr("Источник субтитров")
             color: Theme.text
             font.family: Theme.fontFamily
@@ -95,7 +96,7 @@ ColumnLayout {
                     // menu would put them at its end.
                     Instantiator {
                         model: windowMenu.windows
-                        delegate: MenuItem {
+                        delegate: PlainMenuItem {
                             required property var modelData
                             objectName: "window-" + modelData.id
                             text: L10n.tr(modelData.label)
@@ -123,6 +124,7 @@ ColumnLayout {
             }
         }
         Text {
+            textFormat: Text.PlainText
             visible: SourceCardModel.wholeScreenChosen(panel.reader.selectedSource)
             Layout.fillWidth: true
             wrapMode: Text.Wrap
@@ -164,6 +166,7 @@ ColumnLayout {
             RowLayout {
                 Layout.fillWidth: true
                 Text {
+                    textFormat: Text.PlainText
                     text: L10n.tr("Ищу субтитры в кадре…")
                     color: Theme.text
                     font.family: Theme.fontFamily
@@ -186,6 +189,7 @@ ColumnLayout {
             }
         }
         Text {
+            textFormat: Text.PlainText
             visible: panel.reader.zoneSearchResult !== null && panel.reader.zoneSearchResult !== undefined
                      && (panel.reader.zoneSearch === null || panel.reader.zoneSearch === undefined)
             Layout.fillWidth: true
@@ -252,6 +256,7 @@ ColumnLayout {
         fill: true
         spacing: 10
         Text {
+            textFormat: Text.PlainText
             text: L10n.tr("Во время игры")
             color: Theme.text
             font.family: Theme.fontFamily
@@ -293,6 +298,7 @@ ColumnLayout {
                         color: Qt.rgba(1, 1, 1, 0.12)
                         Text {
                             id: keys
+                            textFormat: Text.PlainText
                             anchors.centerIn: parent
                             text: modelData.keys
                             color: Theme.text
@@ -302,6 +308,7 @@ ColumnLayout {
                         }
                     }
                     Text {
+                        textFormat: Text.PlainText
                         anchors.verticalCenter: parent.verticalCenter
                         text: modelData.title
                         color: Qt.rgba(1, 1, 1, 0.75)

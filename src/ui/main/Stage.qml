@@ -76,6 +76,7 @@ Item {
             height: 30
         }
         Text {
+            textFormat: Text.PlainText
             anchors.horizontalCenter: parent.horizontalCenter
             text: stage.message === StageModel.VideoHint ? L10n.tr("Выберите окно с видео") : L10n.tr("Окно с игрой не выбрано")
             color: Theme.text
@@ -84,6 +85,7 @@ Item {
             font.weight: Font.Medium
         }
         Text {
+            textFormat: Text.PlainText
             anchors.horizontalCenter: parent.horizontalCenter
             text: stage.message === StageModel.VideoHint ? L10n.tr("Браузер или плеер — во вкладке «Вживую» справа")
                                                          : L10n.tr("Откройте PS Remote Play, PXPlay или Steam Link справа — или выберите любое окно")
@@ -132,6 +134,7 @@ Item {
                     spacing: 6
                     SymbolIcon { name: stage.windowChosen ? "macwindow" : "display"; width: 12; height: 12; anchors.verticalCenter: parent.verticalCenter }
                     Text {
+                        textFormat: Text.PlainText
                         text: L10n.tr(stage.reader.selectedSource.label)
                         color: Theme.text
                         font.family: Theme.fontFamily
@@ -151,7 +154,7 @@ Item {
                 y: parent.height + 4
                 Repeater {
                     model: stage.reader.sources
-                    delegate: MenuItem {
+                    delegate: PlainMenuItem {
                         required property var modelData
                         text: L10n.tr(modelData.label)
                         checkable: true
@@ -187,6 +190,7 @@ Item {
             spacing: 12
             SymbolIcon { anchors.horizontalCenter: parent.horizontalCenter; name: "lock.display"; width: 30; height: 30 }
             Text {
+                textFormat: Text.PlainText
                 anchors.horizontalCenter: parent.horizontalCenter
                 text: L10n.tr("Нет доступа к картинке окон")
                 color: Theme.text
@@ -195,6 +199,7 @@ Item {
                 font.weight: Font.DemiBold
             }
             Text {
+                textFormat: Text.PlainText
                 width: parent.width
                 wrapMode: Text.Wrap
                 color: Qt.rgba(1, 1, 1, 0.75)
@@ -248,6 +253,7 @@ Item {
             width: parent.width - 24
             spacing: 6
             Text {
+                textFormat: Text.PlainText
                 objectName: "speakerLine"
                 visible: stage.reader.translatedText !== "" && text !== ""
                 anchors.horizontalCenter: parent.horizontalCenter
@@ -261,6 +267,7 @@ Item {
                 styleColor: Qt.rgba(0, 0, 0, 0.6)
             }
             Text {
+                textFormat: Text.PlainText
                 objectName: "spokenLine"
                 width: parent.width
                 horizontalAlignment: Text.AlignHCenter
@@ -306,6 +313,7 @@ Item {
             spacing: 10
             SymbolIcon { anchors.horizontalCenter: parent.horizontalCenter; name: "exclamationmark.triangle.fill"; color: "#FFC46A"; width: 26; height: 26 }
             Text {
+                textFormat: Text.PlainText
                 anchors.horizontalCenter: parent.horizontalCenter
                 text: L10n.tr("Захват экрана не отдаёт кадры")
                 color: Theme.text
@@ -314,6 +322,7 @@ Item {
                 font.weight: Font.DemiBold
             }
             Text {
+                textFormat: Text.PlainText
                 width: 380
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.Wrap
@@ -350,6 +359,7 @@ Item {
             spacing: 6
             SymbolIcon { name: "pause.circle.fill"; width: 14; height: 14; anchors.verticalCenter: parent.verticalCenter }
             Text {
+                textFormat: Text.PlainText
                 text: StageModel.pausedTitle(stage.reader.autoPaused)
                 color: Theme.text
                 font.family: Theme.fontFamily

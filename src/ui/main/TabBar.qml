@@ -41,6 +41,7 @@ GlassSurface {
                         color: Qt.rgba(1, 1, 1, selected ? 1 : 0.6)
                     }
                     Text {
+                        textFormat: Text.PlainText
                         anchors.horizontalCenter: parent.horizontalCenter
                         text: modelData.title
                         color: Qt.rgba(1, 1, 1, selected ? 1 : 0.6)

@@ -34,6 +34,7 @@ GlassSurface {
                 spacing: 4
                 SymbolIcon { name: "timer"; width: 10; height: 10; color: panel.latency.shown ? panel.latency.color : "white"; anchors.verticalCenter: parent.verticalCenter }
                 Text {
+                    textFormat: Text.PlainText
                     objectName: "latency"
                     text: panel.latency.shown ? panel.latency.text : ""
                     color: panel.latency.shown ? panel.latency.color : "white"
@@ -105,6 +106,7 @@ GlassSurface {
                                 color: Qt.rgba(row.shown.badgeColor.r, row.shown.badgeColor.g, row.shown.badgeColor.b, 0.18)
                                 Text {
                                     id: badge
+                                    textFormat: Text.PlainText
                                     x: 6
                                     y: 3
                                     width: parent.width - 12
@@ -118,6 +120,7 @@ GlassSurface {
                             }
                             // One text when nothing changed, else the subtitle → the spoken text.
                             Text {
+                                textFormat: Text.PlainText
                                 visible: row.shown.kind === TranscriptModel.Same
                                 Layout.fillWidth: true
                                 text: row.modelData.translated
@@ -135,7 +138,7 @@ GlassSurface {
                                     Layout.fillWidth: true
                                     Layout.preferredWidth: 1
                                     spacing: 2
-                                    Text { text: row.shown.leftLabel; color: Qt.rgba(1, 1, 1, 0.4); font.family: Theme.fontFamily; font.pixelSize: Theme.caption - 1; font.weight: Font.DemiBold }
+                                    Text { textFormat: Text.PlainText; text: row.shown.leftLabel; color: Qt.rgba(1, 1, 1, 0.4); font.family: Theme.fontFamily; font.pixelSize: Theme.caption - 1; font.weight: Font.DemiBold }
                                     Text { Layout.fillWidth: true; textFormat: Text.RichText; text: row.shown.before; wrapMode: Text.Wrap; color: Qt.rgba(1, 1, 1, 0.6); font.family: Theme.fontFamily; font.pixelSize: Theme.caption }
                                 }
                                 SymbolIcon { Layout.alignment: Qt.AlignTop; Layout.topMargin: 14; name: "arrow.right"; width: 9; height: 9; opacity: 0.35 }
@@ -143,11 +146,12 @@ GlassSurface {
                                     Layout.fillWidth: true
                                     Layout.preferredWidth: 1
                                     spacing: 2
-                                    Text { text: row.shown.rightLabel; color: Qt.rgba(127 / 255, 227 / 255, 176 / 255, 0.85); font.family: Theme.fontFamily; font.pixelSize: Theme.caption - 1; font.weight: Font.DemiBold }
+                                    Text { textFormat: Text.PlainText; text: row.shown.rightLabel; color: Qt.rgba(127 / 255, 227 / 255, 176 / 255, 0.85); font.family: Theme.fontFamily; font.pixelSize: Theme.caption - 1; font.weight: Font.DemiBold }
                                     Text { Layout.fillWidth: true; textFormat: Text.RichText; text: row.shown.after; wrapMode: Text.Wrap; color: "white"; font.family: Theme.fontFamily; font.pixelSize: 14; font.weight: Font.Medium }
                                 }
                             }
                             Text {
+                                textFormat: Text.PlainText
                                 Layout.leftMargin: 8
                                 text: row.shown.time
                                 color: Qt.rgba(1, 1, 1, 0.35)
@@ -180,6 +184,7 @@ GlassSurface {
                     }
                 }
                 Text {
+                    textFormat: Text.PlainText
                     visible: panel.reader.history.length === 0
                     width: rows.width
                     topPadding: 30
@@ -192,6 +197,7 @@ GlassSurface {
             }
         }
         Text {
+            textFormat: Text.PlainText
             objectName: "transcriptHint"
             visible: panel.reader.history.length > 0
             Layout.fillWidth: true
@@ -233,6 +239,7 @@ GlassSurface {
             border.color: Qt.rgba(1, 1, 1, 0.16)
         }
         header: Text {
+            textFormat: Text.PlainText
             leftPadding: 20
             rightPadding: 20
             topPadding: 18

@@ -30,6 +30,7 @@ Card {
         Layout.fillWidth: true
         spacing: 10
         Text {
+            textFormat: Text.PlainText
             Layout.preferredWidth: 84
             text: L10n.tr(settingRow.title)
             color: Qt.rgba(1, 1, 1, 0.7)
@@ -68,6 +69,7 @@ Card {
                         font.pixelSize: Theme.caption
                         // The chosen method stands out as a lit segment.
                         contentItem: Text {
+                            textFormat: Text.PlainText
                             text: parent.text
                             color: parent.checked ? Theme.text : Qt.rgba(1, 1, 1, 0.6)
                             font.family: Theme.fontFamily
@@ -86,6 +88,7 @@ Card {
             }
         }
         Text {
+            textFormat: Text.PlainText
             objectName: "videoMethodNote"
             Layout.fillWidth: true
             text: panel.model ? panel.model.methodNote : ""
@@ -112,6 +115,7 @@ Card {
                 spacing: 4
                 SymbolIcon { name: "sparkles"; width: 11; height: 11; color: Qt.rgba(1, 1, 1, 0.75); anchors.verticalCenter: parent.verticalCenter }
                 Text {
+                    textFormat: Text.PlainText
                     text: panel.model ? panel.model.detectedText : ""
                     color: Qt.rgba(1, 1, 1, 0.75)
                     font.family: Theme.fontFamily
@@ -130,6 +134,7 @@ Card {
             spacing: 8
             SymbolIcon { name: "puzzlepiece.extension"; width: 12; height: 12 }
             Text {
+                textFormat: Text.PlainText
                 text: L10n.tr("YouTube в браузере")
                 color: Theme.text
                 font.family: Theme.fontFamily
@@ -157,6 +162,7 @@ Card {
                 }
                 SymbolIcon { name: "checkmark.circle.fill"; width: 11; height: 11; color: Qt.rgba(127 / 255, 227 / 255, 176 / 255, 1) }
                 Text {
+                    textFormat: Text.PlainText
                     text: "субтитры приходят"
                     color: Qt.rgba(127 / 255, 227 / 255, 176 / 255, 1)
                     font.family: Theme.fontFamily
@@ -165,6 +171,7 @@ Card {
             }
         }
         Text {
+            textFormat: Text.PlainText
             Layout.fillWidth: true
             text: L10n.tr("Расширение для Chrome, Chromium, Edge или Brave передаёт субтитры YouTube точным текстом — без чтения экрана, быстрее и без нагрузки на компьютер.")
             color: Qt.rgba(1, 1, 1, 0.55)
@@ -183,6 +190,7 @@ Card {
                 onClicked: panel.captions.revealExtension()
             }
             Text {
+                textFormat: Text.PlainText
                 Layout.fillWidth: true
                 visible: panel.captions.revealProblem !== ""
                 text: panel.captions.revealProblem
@@ -218,6 +226,7 @@ Card {
         spacing: 6
         SymbolIcon { name: "film.stack"; width: 11; height: 11; color: Qt.rgba(1, 1, 1, 0.5); anchors.verticalCenter: parent.verticalCenter }
         Text {
+            textFormat: Text.PlainText
             text: L10n.tr("Перевести файл целиком — во вкладке «Файл».")
             color: Qt.rgba(1, 1, 1, 0.5)
             font.family: Theme.fontFamily
@@ -246,6 +255,7 @@ Card {
             }
             Item { Layout.fillWidth: true }
             Text {
+                textFormat: Text.PlainText
                 objectName: "videoCueCount"
                 visible: panel.model !== null && panel.model.cueCount > 0
                 text: L10n.tr("Фраз: ") + (panel.model ? panel.model.cueCount : 0)

@@ -34,6 +34,7 @@ Card {
         Layout.fillWidth: true
         spacing: 8
         Text {
+            textFormat: Text.PlainText
             Layout.fillWidth: true
             text: card.panel.keyState
             wrapMode: Text.Wrap
@@ -93,6 +94,7 @@ Card {
         implicitHeight: 16
     }
     Text {
+        textFormat: Text.PlainText
         Layout.fillWidth: true
         visible: card.panel.voicesError !== ""
         text: card.panel.voicesError
@@ -126,6 +128,7 @@ Card {
             width: parent.width
             spacing: 12
             Text {
+                textFormat: Text.PlainText
                 text: "Набор голосов"
                 color: Theme.text
                 font.family: Theme.fontFamily
@@ -133,6 +136,7 @@ Card {
                 font.weight: Font.DemiBold
             }
             Text {
+                textFormat: Text.PlainText
                 Layout.fillWidth: true
                 text: card.panel.exportMessage
                 wrapMode: Text.Wrap

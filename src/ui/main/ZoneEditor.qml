@@ -176,6 +176,7 @@ Item {
             spacing: 6
             SymbolIcon { name: "text.viewfinder"; width: 11; height: 11; anchors.verticalCenter: parent.verticalCenter }
             Text {
+                textFormat: Text.PlainText
                 text: L10n.tr("Зона субтитров")
                 color: "white"
                 font.family: Theme.fontFamily
@@ -183,6 +184,7 @@ Item {
                 font.weight: Font.DemiBold
             }
             Text {
+                textFormat: Text.PlainText
                 visible: zoneModel.hintShown
                 text: L10n.tr("· тяните рамку или края, щипок — размер")
                 color: Qt.rgba(1, 1, 1, 0.7)

@@ -24,16 +24,19 @@ ApplicationWindow {
         spacing: 10
 
         Label {
+            textFormat: Text.PlainText
             Layout.alignment: Qt.AlignHCenter
             text: "TOLVERAMIN"
             font.pixelSize: 28
             font.bold: true
         }
         Label {
+            textFormat: Text.PlainText
             Layout.alignment: Qt.AlignHCenter
             text: L10n.tr("Версия %@").replace("%@", Qt.application.version)
         }
         Label {
+            textFormat: Text.PlainText
             Layout.alignment: Qt.AlignHCenter
             text: L10n.tr("Программа для живого дубляжа игр и видео.")
         }
