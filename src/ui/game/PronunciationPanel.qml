@@ -34,6 +34,7 @@ Card {
     component Field: TextField {
         property string title: ""
         Layout.fillWidth: true
+        Layout.preferredWidth: 60
         implicitHeight: 26
         leftPadding: 8
         rightPadding: 8
@@ -250,7 +251,7 @@ Card {
         }
     }
 
-    RowLayout {
+    Flow {
         Layout.fillWidth: true
         spacing: 8
         ToolTip.visible: fileHover.hovered
