@@ -43,7 +43,6 @@ Card {
         font.family: Theme.fontFamily
         font.pixelSize: Theme.caption
         background: Rectangle { radius: 8; color: Qt.rgba(1, 1, 1, 0.08) }
-        onAccepted: panel.add()
     }
 
     function add() {
@@ -112,9 +111,10 @@ Card {
     RowLayout {
         Layout.fillWidth: true
         spacing: 6
-        Field { id: fromField; objectName: "pronunciationFrom"; title: "В субтитрах" }
+        // Return in either field adds, as the button does.
+        Field { id: fromField; objectName: "pronunciationFrom"; title: "В субтитрах"; onAccepted: panel.add() }
         SymbolIcon { name: "arrow.right"; width: 10; height: 10; color: Qt.rgba(1, 1, 1, 0.5) }
-        Field { id: toField; objectName: "pronunciationTo"; title: "Произносить" }
+        Field { id: toField; objectName: "pronunciationTo"; title: "Произносить"; onAccepted: panel.add() }
         SoftButton {
             id: addButton
             objectName: "pronunciationAdd"

@@ -1,6 +1,7 @@
 #include "ui/game/dub_language_card_model.h"
 
 #include "features/l10n.h"
+#include "features/ui_locale.h"
 #include "speech/voice_settings.h"
 #include "video/video_settings.h"
 
@@ -15,6 +16,8 @@ DubLanguageCardModel::DubLanguageCardModel(VoiceSettings& settings, VideoSetting
                         &VoiceSettings::savedKeysChanged})
         connect(&m_settings, signal, this, &DubLanguageCardModel::changed);
     connect(&m_video, &VideoSettings::gameTranslatorChanged, this, &DubLanguageCardModel::changed);
+    // The texts are composed in the interface language.
+    connect(&UILocale::shared(), &UILocale::languageChanged, this, &DubLanguageCardModel::changed);
 }
 
 DubLanguageCardModel::Preset DubLanguageCardModel::preset(VoiceProvider provider, TranslatorChoice translator)

@@ -2,6 +2,7 @@
 
 #include "core/dub_language.h"
 #include "features/l10n.h"
+#include "features/ui_locale.h"
 #include "speech/voice_settings.h"
 
 #include <QVariantMap>
@@ -30,6 +31,7 @@ DubLanguageSwitchModel::DubLanguageSwitchModel(VoiceSettings& settings, QObject*
     : QObject(parent), m_settings(settings)
 {
     connect(&m_settings, &VoiceSettings::dubLanguageChanged, this, &DubLanguageSwitchModel::languageChanged);
+    connect(&UILocale::shared(), &UILocale::languageChanged, this, &DubLanguageSwitchModel::languageChanged);
 }
 
 QString DubLanguageSwitchModel::language() const { return languageCode(m_settings.dubLanguage()); }

@@ -1,6 +1,7 @@
 #include "ui/game/game_audio_panel_model.h"
 
 #include "features/l10n.h"
+#include "features/ui_locale.h"
 #include "reader/subtitle_reader.h"
 #include "speech/voice_settings.h"
 #include "video/video_settings.h"
@@ -20,6 +21,7 @@ GameAudioPanelModel::GameAudioPanelModel(Parts parts, QObject* parent) : QObject
                         &VoiceSettings::duckSmoothnessChanged})
         connect(s, signal, this, &GameAudioPanelModel::changed);
     connect(m_parts.video, &VideoSettings::modeChanged, this, &GameAudioPanelModel::changed);
+    connect(&UILocale::shared(), &UILocale::languageChanged, this, &GameAudioPanelModel::changed);
     if (m_parts.reader) {
         connect(m_parts.reader, &SubtitleReader::duckingActiveChanged, this, &GameAudioPanelModel::changed);
         connect(m_parts.reader, &SubtitleReader::isRunningChanged, this, &GameAudioPanelModel::changed);

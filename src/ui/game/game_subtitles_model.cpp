@@ -1,6 +1,7 @@
 #include "ui/game/game_subtitles_model.h"
 
 #include "features/l10n.h"
+#include "features/ui_locale.h"
 #include "platform/on_device_translator.h"
 #include "speech/voice_settings.h"
 #include "translation/translator_choice.h"
@@ -24,6 +25,11 @@ GameSubtitlesModel::GameSubtitlesModel(VoiceSettings& settings, VideoSettings& v
     // A key saved or the translator changed: the ready rows say whether a chat model translates.
     connect(&m_settings, &VoiceSettings::savedKeysChanged, this, &GameSubtitlesModel::refresh);
     connect(&m_video, &VideoSettings::gameTranslatorChanged, this, &GameSubtitlesModel::refresh);
+    // The note and the rows are composed in the interface language.
+    connect(&UILocale::shared(), &UILocale::languageChanged, this, [this] {
+        emit changed();
+        refresh();
+    });
     followDubLanguage();
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/atomic_file.h"
 #include "features/l10n.h"
+#include "features/ui_locale.h"
 #include "textfix/game_dictionary.h"
 #include "textfix/pronunciation.h"
 
@@ -45,6 +46,7 @@ PronunciationPanelModel::PronunciationPanelModel(Parts parts, QObject* parent)
 {
     connect(m_parts.pronunciation, &Pronunciation::entriesChanged, this, &PronunciationPanelModel::entriesChanged);
     connect(m_parts.dictionary, &GameDictionary::fixesChanged, this, &PronunciationPanelModel::fixesChanged);
+    connect(&UILocale::shared(), &UILocale::languageChanged, this, &PronunciationPanelModel::fixesChanged);
 }
 
 QVariantList PronunciationPanelModel::entries() const
