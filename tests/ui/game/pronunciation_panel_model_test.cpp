@@ -76,6 +76,8 @@ TEST_F(PronunciationPanelModelTest, AnEntryNeedsTextOnBothSidesAndReplacesOneOfT
 
     m_panel->listen(shown("to").at(1));
     EXPECT_EQ(m_heard, QStringList{u"М+ира"_s});
+    m_panel->add(u"Марго"_s, u"Маргоша"_s);
+    EXPECT_EQ(m_pronunciation->apply(u"Марго, йди сюди."_s), u"Маргоша, йди сюди."_s);
 }
 
 TEST_F(PronunciationPanelModelTest, RemovingTakesOnlyThatEntryOrLine)
