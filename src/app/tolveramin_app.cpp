@@ -21,6 +21,7 @@
 #include "core/diagnostics.h"
 #include "core/user_defaults.h"
 #include "textfix/pronunciation.h"
+#include "ui/game/game_tab.h"
 #include "translation/ai_chat.h"
 #include "features/l10n.h"
 #include "features/ui_locale.h"
@@ -425,6 +426,8 @@ bool TolveraminApp::start()
                          &SubtitleReader::isRunningChanged, &SubtitleReader::selectedSourceChanged,
                          &SubtitleReader::dubTrackReadyChanged})
         connect(m_reader.get(), changed, videoPanel, &VideoPanelModel::refresh, Qt::QueuedConnection);
+    // The game tab's cards over the voice and video settings, the ducker and the dictionaries.
+    auto* game = makeGameTab(video, *voicing);
     m_main = loadWindow(QStringLiteral("MainWindow.qml"),
                         {{QStringLiteral("reader"), QVariant::fromValue<QObject*>(m_reader.get())},
                          {QStringLiteral("clients"), QVariant::fromValue<QObject*>(clients)},
@@ -437,6 +440,7 @@ bool TolveraminApp::start()
                          {QStringLiteral("credits"), QVariant::fromValue<QObject*>(&credits)},
                          {QStringLiteral("fileDub"), QVariant::fromValue<QObject*>(fileDubCard)},
                          {QStringLiteral("videoPanel"), QVariant::fromValue<QObject*>(videoPanel)},
+                         {QStringLiteral("game"), QVariant::fromValue<QObject*>(game)},
                          {QStringLiteral("app"), QVariant::fromValue<QObject*>(this)}});
     if (!m_main) return false;
     FrameLog::fromEnvironment(m_main, this);
@@ -522,6 +526,24 @@ void TolveraminApp::quitProgram()
 {
     Diagnostics::write(QStringLiteral("app: quit"));
     quit();
+}
+
+}  // namespace tolveramin
+
+namespace tolveramin {
+
+QObject* TolveraminApp::makeGameTab(VideoSettings& video, ProgramVoicing& voicing)
+{
+    GameTab::Deps deps;
+    deps.settings = m_settings.get();
+    deps.video = &video;
+    deps.reader = m_reader.get();
+    deps.onDevice = &m_translation->onDevice();
+    deps.pronunciation = &m_speech->pronunciation();
+    deps.dictionary = voicing.dictionary();
+    deps.gameName = [library = m_library.get()] { return library->profileName(); };
+    deps.applyDucking = [ducker = m_ducker.get(), reader = m_reader.get()] { ducker->updateDucking(reader->isSpeaking()); };
+    return GameTab::make(deps, this);
 }
 
 }  // namespace tolveramin

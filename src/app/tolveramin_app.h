@@ -46,6 +46,8 @@ class VideoActivity;
 class GameAudioRoute;
 class VideoModeReading;
 class VideoSpeakers;
+class VideoSettings;
+class ProgramVoicing;
 
 // The application object: owns the one SubtitleReader for the whole run and the two windows,
 // "main" and "about". Closing every window does not end the program (it lives on in the tray
@@ -82,6 +84,8 @@ public:
 private:
     QQuickWindow* loadWindow(const QString& file, const QVariantMap& properties);
     void onProfileChange(const QString& previous, const QString& next);
+    // The game tab's view models, owned by the program.
+    QObject* makeGameTab(VideoSettings& video, ProgramVoicing& voicing);
 
     // Platform services first: the settings and the reader use them.
     std::unique_ptr<QtTranslations> m_qtTranslations;

@@ -60,4 +60,6 @@ bool TranslationStack::localReady() const
 
 const LanguageDetector& TranslationStack::detector() const { return *m_detector; }
 
+const OnDeviceTranslator& TranslationStack::onDevice() const { return *m_apertium; }
+
 }  // namespace tolveramin

@@ -7,6 +7,7 @@
 namespace tolveramin {
 
 class ApertiumTranslator;
+class OnDeviceTranslator;
 class Cld2LanguageDetector;
 class GameEnglish;
 class HunspellSpellChecker;
@@ -34,6 +35,8 @@ public:
     // The readiness of the video's pair, following the video and dubbing languages.
     [[nodiscard]] TranslationReadiness& readiness() const { return *m_readiness; }
     [[nodiscard]] bool localReady() const;
+    // This computer's own translator (Apertium), which the game subtitles picker asks about pairs.
+    [[nodiscard]] const OnDeviceTranslator& onDevice() const;
 
 private:
     // The local voice server's "/translate" as the Ukrainian translator asks for it.

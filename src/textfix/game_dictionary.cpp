@@ -297,15 +297,27 @@ Result<GameDictionary::Imported> GameDictionary::importData(const QByteArray& da
     if (qstr(pack["app"]) != QLatin1String("TOLVERAMIN") || qstr(pack["kind"]) != QLatin1String("dictionary"))
         return refused;
 
-    for (auto it = words->crbegin(); it != words->crend(); ++it) m_pronunciation.add(it->from, it->to);
+    Imported imported{qstr(pack["game"]), words->size(), fixes->size()};
+    const auto count = [&imported](bool skipped, bool replaced) {
+        ++(skipped ? imported.skipped : replaced ? imported.replaced : imported.added);
+    };
+    for (auto it = words->crbegin(); it != words->crend(); ++it) {
+        const Pronunciation::Added added = m_pronunciation.add(it->from, it->to);
+        count(added == Pronunciation::Added::Skipped, added == Pronunciation::Added::Replaced);
+    }
     for (auto it = fixes->crbegin(); it != fixes->crend(); ++it) {
         const QString k = key(it->source);
-        if (k.isEmpty() || it->text.isEmpty()) continue;
-        m_fixes.removeIf([&](const Fix& f) { return f.language == it->language && key(f.source) == k; });
+        if (k.isEmpty() || it->text.isEmpty()) {
+            count(true, false);
+            continue;
+        }
+        const bool replaced =
+            m_fixes.removeIf([&](const Fix& f) { return f.language == it->language && key(f.source) == k; }) > 0;
         m_fixes.prepend(Fix{QUuid::createUuid(), it->language, it->source, it->text, m_clock.wallNow()});
+        count(false, replaced);
     }
     save();
-    return Imported{qstr(pack["game"]), words->size(), fixes->size()};
+    return imported;
 }
 
 }  // namespace tolveramin

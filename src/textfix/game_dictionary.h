@@ -45,6 +45,11 @@ public:
         QString game;
         qsizetype words = 0;  // pronunciation entries in the pack
         qsizetype lines = 0;  // fixes in the pack
+        // What became of the pack's words and lines together: new ones, ones that took the
+        // place of an entry or fix of the same form or line, and ones left out for an empty side.
+        qsizetype added = 0;
+        qsizetype replaced = 0;
+        qsizetype skipped = 0;
     };
 
     // `folder`: the dictionary folder (DataFolder::file("dictionary") for the program); made

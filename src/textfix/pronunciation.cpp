@@ -98,15 +98,16 @@ void Pronunciation::setEntries(QList<Entry> entries)
     changed();
 }
 
-void Pronunciation::add(const QString& rawFrom, const QString& rawTo)
+Pronunciation::Added Pronunciation::add(const QString& rawFrom, const QString& rawTo)
 {
     const QString from = trimBlanksAndTabs(rawFrom);
     const QString to = trimBlanksAndTabs(rawTo);
-    if (from.isEmpty() || to.isEmpty()) return;
+    if (from.isEmpty() || to.isEmpty()) return Added::Skipped;
     const QString key = text::lower(from);
-    m_entries.removeIf([&key](const Entry& e) { return text::lower(e.from) == key; });
+    const bool replaced = m_entries.removeIf([&key](const Entry& e) { return text::lower(e.from) == key; }) > 0;
     m_entries.prepend(Entry{QUuid::createUuid(), from, to});
     changed();
+    return replaced ? Added::Replaced : Added::New;
 }
 
 void Pronunciation::remove(const QUuid& id)

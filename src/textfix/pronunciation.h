@@ -51,8 +51,9 @@ public:
     void setEntries(QList<Entry> entries);
     // Adds one replacement at the front, replacing an entry with the same written form (any
     // case). Both forms are trimmed of blanks and tabs; an empty one changes nothing. One call
-    // is one change.
-    void add(const QString& from, const QString& to);
+    // is one change. Says which of the three it was.
+    enum class Added { Skipped, New, Replaced };
+    Added add(const QString& from, const QString& to);
     // Deletes the entry with this id (one change when there was one).
     void remove(const QUuid& id);
 

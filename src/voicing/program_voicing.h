@@ -76,8 +76,9 @@ public:
     [[nodiscard]] LineVoicer* voicer() const { return m_voicer.get(); }
     // Video mode's phrase voicing; none before `attach` or without video settings.
     [[nodiscard]] VideoPhraseVoicing* videoVoicing() const { return m_video.get(); }
-    // The user's fixes of voiced lines, which the file dub uses as well.
-    [[nodiscard]] const GameDictionary* dictionary() const { return m_dictionary.get(); }
+    // The user's fixes of voiced lines, which the file dub and the dictionary panel use as well;
+    // none without pronunciation.
+    [[nodiscard]] GameDictionary* dictionary() const { return m_dictionary.get(); }
 
     void speakLine(const QString& line, SteadyTime deadline, SteadyTime shownAt, bool stacked) override;
     void videoPhrase(const VideoPhrase& phrase) override;

@@ -204,6 +204,27 @@ protected:
         xdotool({u"windowactivate"_s, u"--sync"_s, m_window});
         return true;
     }
+    // Starts the program with a settings folder of its own holding only `settings`, and waits
+    // for its main window.
+    bool startProgramWith(const QTemporaryDir& config, const QJsonObject& settings)
+    {
+        QDir(config.path()).mkpath(u"TOLVERAMIN"_s);
+        QFile defaults(config.filePath(u"TOLVERAMIN/defaults.json"_s));
+        if (!defaults.open(QIODevice::WriteOnly)) return false;
+        defaults.write(QJsonDocument(settings).toJson());
+        defaults.close();
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove(u"QT_QPA_PLATFORM"_s);
+        env.insert(u"XDG_CONFIG_HOME"_s, config.path());
+        m_program.setProcessEnvironment(env);
+        m_program.start(kProgram, {});
+        QStringList main;
+        if (!m_program.waitForStarted(5000)
+            || !testing::waitUntil([&] { return !(main = windowsTitled(u"TOLVERAMIN"_s)).isEmpty(); }, 20000))
+            return false;
+        m_window = main.first();
+        return true;
+    }
     // The file manager stand-in on the session bus, ready for the program's requests.
     static bool startFileManager(QProcess& fileManager)
     {
@@ -659,20 +680,7 @@ TEST_F(MainWindowTest, TheSmallestWindowInBothLanguagesShowsTheAnyWindowMenuInTh
         SCOPED_TRACE(language.toStdString());
         // A home of its own per language: the stored language is the only setting.
         QTemporaryDir config;
-        QDir(config.path()).mkpath(u"TOLVERAMIN"_s);
-        QFile defaults(config.filePath(u"TOLVERAMIN/defaults.json"_s));
-        ASSERT_TRUE(defaults.open(QIODevice::WriteOnly));
-        defaults.write(QJsonDocument(QJsonObject{{u"uiLanguage"_s, language}}).toJson());
-        defaults.close();
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.remove(u"QT_QPA_PLATFORM"_s);
-        env.insert(u"XDG_CONFIG_HOME"_s, config.path());
-        m_program.setProcessEnvironment(env);
-        m_program.start(kProgram, {});
-        ASSERT_TRUE(m_program.waitForStarted(5000));
-        QStringList main;
-        ASSERT_TRUE(testing::waitUntil([&] { return !(main = windowsTitled(u"TOLVERAMIN"_s)).isEmpty(); }, 20000));
-        m_window = main.first();
+        ASSERT_TRUE(startProgramWith(config, {{u"uiLanguage"_s, language}}));
         xdotool({u"windowsize"_s, u"--sync"_s, m_window, u"1100"_s, u"740"_s});
         xdotool({u"windowactivate"_s, u"--sync"_s, m_window});
         pause(2500);
@@ -1230,6 +1238,37 @@ TEST_F(MainWindowTest, TheFileCardDubsATypedMovieBesideItAndShowsItsEnd)
     ASSERT_TRUE(startProgram()) << "the main window did not appear again";
     pause(1500);
     EXPECT_TRUE(waitForTextIn(u"file-card-uk"_s, u"Перекласти"_s, side)) << "see main-file-card-uk.png";
+}
+
+// The game tab's cards in both interface languages (for the eye too): the dub language card
+// with its setups on the game tab, the dictionary on the sound tab of the expert view.
+TEST_F(MainWindowTest, TheGameTabsCardsSpeakTheInterfaceLanguage)
+{
+    qputenv("OMP_THREAD_LIMIT", "1");
+    const struct {
+        const char* language;
+        const char* setup;       // a word of the local setup's description
+        const char* dictionary;  // a word of the dictionary's title
+    } rows[] = {{"ru", "бесплатно", "Словарь"}, {"uk", "безкоштовно", "Словник"}};
+    for (const auto& row : rows) {
+        const QString language = QString::fromLatin1(row.language);
+        SCOPED_TRACE(row.language);
+        QTemporaryDir config;
+        ASSERT_TRUE(startProgramWith(config, {{u"uiLanguage"_s, language}, {u"expertUI"_s, true}, {u"onboardingDone"_s, true},
+                                              {u"appMode"_s, u"game"_s}, {u"sideTab"_s, u"game"_s}}));
+        xdotool({u"windowactivate"_s, u"--sync"_s, m_window});
+        pause(2000);
+        const QRect side(980, 140, 340, 700);
+        EXPECT_TRUE(waitForTextIn(u"game-tab-"_s + language, QString::fromUtf8(row.setup), side))
+            << "the dub language card is not in the interface language (see main-game-tab-" << row.language << ".png)";
+        // The tab bar's small labels do not read back reliably: the sound tab is its third.
+        click(QPoint(980 + 340 * 5 / 6, 110));
+        EXPECT_TRUE(waitForTextIn(u"sound-tab-"_s + language, QString::fromUtf8(row.dictionary), side))
+            << "the dictionary is not in the interface language (see main-sound-tab-" << row.language << ".png)";
+        run(kProgram, {u"--quit"_s});
+        if (!m_program.waitForFinished(10000)) m_program.kill();
+        m_program.waitForFinished(5000);
+    }
 }
 
 }  // namespace

@@ -257,6 +257,11 @@ TEST_F(GameDictionaryTest, ImportingTwiceKeepsOneEntryPerLineAndCountsThePack)
         EXPECT_EQ(result->game, QStringLiteral("Ведьмак"));
         EXPECT_EQ(result->words, 2);
         EXPECT_EQ(result->lines, 2);  // the skipped punctuation-only fix counts too
+        // The first round adds both words and replaces the old fix; the second replaces all
+        // three. The punctuation-only line is left out both times.
+        EXPECT_EQ(result->added, round == 0 ? 2 : 0);
+        EXPECT_EQ(result->replaced, round == 0 ? 1 : 3);
+        EXPECT_EQ(result->skipped, 1);
         ASSERT_EQ(m_dictionary->fixes().size(), 1);
         EXPECT_EQ(m_dictionary->fix(QStringLiteral("Зараза"), QStringLiteral("ru")), QStringLiteral("Зараза."));
         ASSERT_EQ(m_pronunciation->entries().size(), 3);

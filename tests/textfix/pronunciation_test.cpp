@@ -86,12 +86,12 @@ TEST_F(PronunciationTest, AddTrimsReplacesTheSameWrittenFormAndIsOneChange)
     p.setOnLocalChange([&] { ++listenerCalls; });
     QSignalSpy changed(&p, &Pronunciation::entriesChanged);
 
-    p.add(QStringLiteral("  Тарвен\t"), QStringLiteral(" Тарвин "));
+    EXPECT_EQ(p.add(QStringLiteral("  Тарвен\t"), QStringLiteral(" Тарвин ")), Pronunciation::Added::New);
     ASSERT_EQ(p.entries().size(), 1);
     EXPECT_EQ(p.entries()[0].from, QStringLiteral("Тарвен"));
     EXPECT_EQ(p.entries()[0].to, QStringLiteral("Тарвин"));
     p.add(QStringLiteral("Мира"), QStringLiteral("М+ира"));
-    p.add(QStringLiteral("тарвен"), QStringLiteral("Т+арвен"));
+    EXPECT_EQ(p.add(QStringLiteral("тарвен"), QStringLiteral("Т+арвен")), Pronunciation::Added::Replaced);
     ASSERT_EQ(p.entries().size(), 2);
     EXPECT_EQ(p.entries()[0].from, QStringLiteral("тарвен"));
     EXPECT_EQ(p.entries()[0].to, QStringLiteral("Т+арвен"));
@@ -99,8 +99,8 @@ TEST_F(PronunciationTest, AddTrimsReplacesTheSameWrittenFormAndIsOneChange)
     EXPECT_EQ(listenerCalls, 3);
     EXPECT_EQ(changed.count(), 3);
 
-    p.add(QStringLiteral("  "), QStringLiteral("что-то"));
-    p.add(QStringLiteral("Мира"), QStringLiteral("\t"));
+    EXPECT_EQ(p.add(QStringLiteral("  "), QStringLiteral("что-то")), Pronunciation::Added::Skipped);
+    EXPECT_EQ(p.add(QStringLiteral("Мира"), QStringLiteral("\t")), Pronunciation::Added::Skipped);
     EXPECT_EQ(listenerCalls, 3);
     EXPECT_EQ(p.entries().size(), 2);
     EXPECT_EQ(defaults().boolValue(Pronunciation::kDirtyKey), true);

@@ -413,6 +413,9 @@ private:
         // We turn light-on-dark pictures ourselves; Tesseract's own per-line test only costs time.
         api->SetVariable("tessedit_do_invert", "0");
         logOpenMpSettings();
+        // Which models read from now on, the first one leading: the languages a choice of the
+        // game's subtitles brings.
+        Diagnostics::write(QStringLiteral("ocr: models %1 loaded").arg(m_languages));
         m_api = std::move(api);
         return m_api.get();
     }

@@ -1,5 +1,6 @@
 import QtQuick
 import Tolveramin.Design
+import Tolveramin.Game
 import Tolveramin.Journal
 
 // One panel of the side column, by its id: the source panel, the zone card alone, or, for a
@@ -16,6 +17,7 @@ Item {
     property QtObject credits: null
     property QtObject fileDub: null
     property QtObject videoSettings: null
+    property QtObject game: null
     property bool expert: false
 
     implicitHeight: loader.item ? loader.item.implicitHeight : 0
@@ -33,6 +35,9 @@ Item {
                        : slot.panel.id === "videoPanel" && slot.captions ? videoPanel
                        : slot.panel.id === "credits" && slot.credits ? creditsPanel
                        : slot.panel.id === "fileDub" && slot.fileDub ? fileDubPanel
+                       : slot.panel.id === "dubLanguage" && slot.game ? dubLanguagePanel
+                       : slot.panel.id === "gameAudio" && slot.game ? gameAudioPanel
+                       : slot.panel.id === "pronunciation" && slot.game && slot.game.pronunciation ? pronunciationPanel
                        : slot.panel.available ? sourcePanel : pending
     }
     Component {
@@ -82,6 +87,31 @@ Item {
         id: fileDubPanel
         FileDubCard {
             model: slot.fileDub
+            title: slot.panel.title
+            fill: slot.panel.natural ? false : undefined
+        }
+    }
+    Component {
+        id: dubLanguagePanel
+        DubLanguageCard {
+            tab: slot.game
+            expert: slot.expert
+            title: slot.panel.title
+            fill: slot.panel.natural ? false : undefined
+        }
+    }
+    Component {
+        id: gameAudioPanel
+        GameAudioPanel {
+            model: slot.game.audio
+            title: slot.panel.title
+            fill: slot.panel.natural ? false : undefined
+        }
+    }
+    Component {
+        id: pronunciationPanel
+        PronunciationPanel {
+            model: slot.game.pronunciation
             title: slot.panel.title
             fill: slot.panel.natural ? false : undefined
         }

@@ -28,6 +28,7 @@ ApplicationWindow {
     // The file tab's dubbing card.
     property QtObject fileDub: null
     property QtObject videoPanel: null
+    property QtObject game: null
 
     objectName: "main"
     title: "TOLVERAMIN"
@@ -117,6 +118,7 @@ ApplicationWindow {
                 credits: gate.host.credits
                 fileDub: gate.host.fileDub
                 videoPanel: gate.host.videoPanel
+                game: gate.host.game
                 app: gate.host.app
                 window: gate.host
             }

@@ -1,0 +1,172 @@
+import QtQuick
+import QtQuick.Layouts
+import Tolveramin.Controls
+import Tolveramin.Design
+
+// The game tab's first card: the dubbing language, the two ready setups (voices on this
+// computer or from a service) and the language of the game's subtitles; in the expert view a
+// summary of the setup. Layout only: the rules are in the card's, the switch's and the
+// picker's models.
+Card {
+    id: card
+    required property QtObject tab
+    property bool expert: false
+    property string title: "Язык озвучки"
+    readonly property QtObject model: tab.dubCard
+
+    spacing: 10
+
+    // The title with the wide switch beside it, under it, or the compact switch with the
+    // language's name when even that does not fit.
+    Item {
+        id: header
+        Layout.fillWidth: true
+        readonly property real room: width
+        readonly property bool inline: titleRow.implicitWidth + 8 + wide.implicitWidth <= room
+        readonly property bool wideFits: wide.implicitWidth <= room
+        implicitHeight: inline ? Math.max(titleRow.implicitHeight, wide.implicitHeight)
+                      : titleRow.implicitHeight + 8 + (wideFits ? wide.implicitHeight : compact.implicitHeight)
+        PanelTitle {
+            id: titleRow
+            title: card.title
+            icon: "waveform"
+            anchors.verticalCenter: header.inline ? parent.verticalCenter : undefined
+        }
+        DubLanguageSwitch {
+            id: wide
+            model: card.tab.dubSwitch
+            visible: header.wideFits
+            x: header.inline ? header.width - width : 0
+            y: header.inline ? (header.height - height) / 2 : titleRow.implicitHeight + 8
+        }
+        Row {
+            visible: !header.wideFits
+            y: titleRow.implicitHeight + 8
+            spacing: 8
+            DubLanguageSwitch {
+                id: compact
+                model: card.tab.dubSwitch
+                compact: true
+            }
+            Text {
+                anchors.verticalCenter: parent.verticalCenter
+                text: card.tab.dubSwitch.languageName
+                textFormat: Text.PlainText
+                color: Qt.rgba(1, 1, 1, 0.7)
+                font.family: Theme.fontFamily
+                font.pixelSize: Theme.caption
+            }
+        }
+    }
+
+    RowLayout {
+        Layout.fillWidth: true
+        spacing: 8
+        Repeater {
+            model: [{ preset: "local", icon: "laptopcomputer", title: "На этом компьютере",
+                      text: "Голоса бесплатно, работает без интернета" },
+                    { preset: "cloud", icon: "sparkles", title: "Через сервисы",
+                      text: "Точнее перевод, живее голоса. Нужен ключ" }]
+            delegate: SoftButton {
+                id: tile
+                required property var modelData
+                readonly property bool chosen: card.model.preset === modelData.preset
+                objectName: "dubPreset-" + modelData.preset
+                Layout.fillWidth: true
+                Layout.preferredWidth: 1
+                Layout.alignment: Qt.AlignTop
+                padding: 8
+                focusPolicy: Qt.NoFocus
+                onClicked: card.model.apply(modelData.preset)
+                contentItem: ColumnLayout {
+                    spacing: 4
+                    RowLayout {
+                        Layout.fillWidth: true
+                        spacing: 6
+                        SymbolIcon { name: tile.modelData.icon; width: 12; height: 12 }
+                        Text {
+                            Layout.fillWidth: true
+                            text: L10n.tr(tile.modelData.title)
+                            textFormat: Text.PlainText
+                            color: Theme.text
+                            font.family: Theme.fontFamily
+                            font.pixelSize: Theme.caption
+                            font.weight: Font.DemiBold
+                            fontSizeMode: Text.HorizontalFit
+                            minimumPixelSize: Math.floor(Theme.caption * 0.7)
+                            maximumLineCount: 1
+                            elide: Text.ElideRight
+                        }
+                        SymbolIcon {
+                            visible: tile.chosen
+                            name: "checkmark.circle.fill"
+                            width: 11
+                            height: 11
+                        }
+                    }
+                    Text {
+                        Layout.fillWidth: true
+                        text: L10n.tr(tile.modelData.text)
+                        textFormat: Text.PlainText
+                        color: Qt.rgba(1, 1, 1, 0.6)
+                        font.family: Theme.fontFamily
+                        font.pixelSize: Theme.caption - 1
+                        wrapMode: Text.Wrap
+                    }
+                }
+                background: Rectangle {
+                    radius: 10
+                    color: tile.chosen ? Qt.rgba(180 / 255, 138 / 255, 248 / 255, 0.28) : Qt.rgba(1, 1, 1, 0.06)
+                    border.width: 1
+                    border.color: tile.chosen ? Qt.rgba(180 / 255, 138 / 255, 248 / 255, 0.8) : Qt.rgba(1, 1, 1, 0.1)
+                }
+            }
+        }
+    }
+
+    ColumnLayout {
+        visible: card.expert
+        Layout.fillWidth: true
+        spacing: 4
+        Text {
+            objectName: "dubSummary"
+            Layout.fillWidth: true
+            text: card.model.summary
+            textFormat: Text.PlainText
+            color: Qt.rgba(1, 1, 1, 0.7)
+            font.family: Theme.fontFamily
+            font.pixelSize: Theme.caption - 1
+            wrapMode: Text.Wrap
+        }
+        Text {
+            visible: card.model.keyHintShown
+            Layout.fillWidth: true
+            text: L10n.tr("Для ИИ-перевода нужен ключ Gemini или OpenAI — выберите сервис во вкладке «Голоса» и добавьте ключ.")
+            textFormat: Text.PlainText
+            color: Qt.rgba(1, 197 / 255, 107 / 255, 1)
+            font.family: Theme.fontFamily
+            font.pixelSize: Theme.caption - 1
+            wrapMode: Text.Wrap
+        }
+    }
+
+    // The Russian engine's picker goes here, above the subtitles.
+
+    GameSubtitlesPicker {
+        model: card.tab.subtitles
+    }
+
+    MoreSection {
+        visible: card.expert
+        title: "Настроить вручную"
+        Text {
+            Layout.fillWidth: true
+            text: L10n.tr("Голос каждого героя и голоса для прохожих — во вкладке «Герои».")
+            textFormat: Text.PlainText
+            color: Qt.rgba(1, 1, 1, 0.5)
+            font.family: Theme.fontFamily
+            font.pixelSize: Theme.caption - 1
+            wrapMode: Text.Wrap
+        }
+    }
+}
