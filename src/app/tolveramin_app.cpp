@@ -69,7 +69,7 @@
 #include "video/game_audio_route.h"
 #include "video/system_speech_listener.h"
 #include "video/whisper_listener.h"
-#include "ui/main/voices_panel_model.h"
+#include "ui/voices/voices_panel_model.h"
 #include "ui/main/file_dub_card_model.h"
 #include "ui/main/video_panel_model.h"
 #include "voicing/line_voicer.h"

@@ -1,4 +1,4 @@
-#include "ui/main/voices_panel_model.h"
+#include "ui/voices/voices_panel_model.h"
 
 #include "cloudtts/voice_presets.h"
 #include "fakes/fake_desktop_services.h"
@@ -6,7 +6,7 @@
 #include "fakes/temporary_voice_settings.h"
 #include "speakers/game_character.h"
 #include "support/qt_print.h"
-#include "ui/main/key_guide_sheet_model.h"
+#include "ui/voices/key_guide_sheet_model.h"
 
 #include <QSignalSpy>
 

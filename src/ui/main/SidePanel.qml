@@ -1,6 +1,7 @@
 import QtQuick
 import Tolveramin.Design
 import Tolveramin.Journal
+import Tolveramin.Voices
 
 // One panel of the side column, by its id: the source panel, the zone card alone, or, for a
 // part of the program that is not built yet, a plain notice.
@@ -43,8 +44,15 @@ Item {
         id: voicesPanel
         VoicesPanel {
             panel: slot.voices
+            creditsPanel: slot.credits ? compactCredits : null
+        }
+    }
+    Component {
+        id: compactCredits
+        CreditsPanel {
             settings: slot.settings
-            credits: slot.credits
+            meter: slot.credits
+            compact: true
         }
     }
     Component {

@@ -3,8 +3,7 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Tolveramin.Controls
 import Tolveramin.Design
-import Tolveramin.Journal
-import Tolveramin.Main
+import Tolveramin.Voices
 
 // The voice service card of the voices panel: the provider, its key, the key guide, the
 // top-up link, what is left of the cloud credit (the compact credits panel), and, for
@@ -13,10 +12,9 @@ import Tolveramin.Main
 Card {
     id: card
     required property VoicesPanelModel panel
-    // The voice settings and the credits meter, for the compact credits panel; without the
-    // meter it is left out.
-    property QtObject settings: null
-    property QtObject credits: null
+    // The compact credits panel, made by the side panel (it belongs to the journal's views);
+    // none: it is left out.
+    property Component creditsPanel: null
 
     fill: false
     spacing: 10
@@ -52,13 +50,9 @@ Card {
     }
     Loader {
         Layout.fillWidth: true
-        active: card.panel.cloud && card.settings !== null && card.credits !== null
+        active: card.panel.cloud && card.creditsPanel !== null
         visible: active && item !== null && item.shown
-        sourceComponent: CreditsPanel {
-            settings: card.settings
-            meter: card.credits
-            compact: true
-        }
+        sourceComponent: card.creditsPanel
     }
     SoftButton {
         objectName: "openKeyGuide"

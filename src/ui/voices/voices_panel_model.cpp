@@ -1,11 +1,11 @@
-#include "ui/main/voices_panel_model.h"
+#include "ui/voices/voices_panel_model.h"
 
 #include "cloudtts/key_guide.h"
 #include "cloudtts/voice_presets.h"
 #include "features/l10n.h"
 #include "speakers/game_character.h"
 #include "speech/voice_settings.h"
-#include "ui/main/key_guide_sheet_model.h"
+#include "ui/voices/key_guide_sheet_model.h"
 
 #include <QFileInfo>
 
