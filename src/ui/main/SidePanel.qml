@@ -43,7 +43,8 @@ Item {
     Component {
         id: voicesPanel
         VoicesPanel {
-            panel: slot.voices
+            // The heroes' tab shows the passers-by part, the other tabs the whole panel.
+            panel: slot.panel.id === "voices" ? slot.voices.passersBy : slot.voices
             creditsPanel: slot.credits ? compactCredits : null
         }
     }

@@ -4,10 +4,16 @@
 #include "cloudtts/voice_presets.h"
 #include "features/l10n.h"
 #include "speakers/game_character.h"
+#include "speakers/character_library.h"
+#include "speech/key_tester.h"
 #include "speech/voice_settings.h"
 #include "ui/voices/key_guide_sheet_model.h"
+#include "ui/voices/voice_clone_sheet_model.h"
+#include "voicing/crowd_voices.h"
 
+#include <QColor>
 #include <QFileInfo>
+#include <QVariantMap>
 
 namespace tolveramin {
 
@@ -36,6 +42,17 @@ QString hintTail(VoiceProvider provider)
     return {};
 }
 
+const char* const kModels[] = {"eleven_flash_v2_5", "eleven_multilingual_v2"};
+
+QVariantList itemList(const QList<VoicesPanelRules::PickerItem>& items)
+{
+    QVariantList out;
+    for (const auto& item : items) out << QVariantMap{{u"value"_s, item.value}, {u"text"_s, item.text}};
+    return out;
+}
+
+Gender genderOf(const QString& text) { return text == u"female"_s ? Gender::Female : Gender::Male; }
+
 }  // namespace
 
 VoicesPanelModel::VoicesPanelModel(Parts parts, QObject* parent) : QObject(parent), m_parts(std::move(parts))
@@ -45,30 +62,189 @@ VoicesPanelModel::VoicesPanelModel(Parts parts, QObject* parent) : QObject(paren
     m_keyGuide->addKey = [this](VoiceProvider provider) { addKey(provider); };
     for (auto signal : {&VoiceSettings::providerChanged, &VoiceSettings::savedKeysChanged, &VoiceSettings::voicesChanged,
                         &VoiceSettings::voicesErrorChanged, &VoiceSettings::isLoadingVoicesChanged,
-                        &VoiceSettings::keyStatusChanged})
+                        &VoiceSettings::keyStatusChanged, &VoiceSettings::voiceIDsChanged,
+                        &VoiceSettings::uniqueVoicesChanged, &VoiceSettings::elevenModelChanged,
+                        &VoiceSettings::azureRegionChanged, &VoiceSettings::dubLanguageChanged})
         connect(&settings, signal, this, &VoicesPanelModel::changed);
+    // The passers-by list follows the crowd and the voice list it picks from.
+    for (auto signal : {&VoiceSettings::voicesChanged, &VoiceSettings::uniqueVoicesChanged, &VoiceSettings::providerChanged})
+        connect(&settings, signal, this, &VoicesPanelModel::crowdChanged);
+    if (m_parts.crowd) connect(m_parts.crowd, &CrowdVoices::crowdChanged, this, &VoicesPanelModel::crowdChanged);
+    if (m_parts.library) {
+        VoiceCloneSheetModel::Parts clone{m_parts.settings, m_parts.library, m_parts.loadVoices};
+        m_clone = new VoiceCloneSheetModel(std::move(clone), this);
+    }
+    if (m_parts.part == Part::All) {
+        Parts crowd = m_parts;
+        crowd.part = Part::Voices;
+        m_passersBy = new VoicesPanelModel(std::move(crowd), this);
+    }
 }
 
-VoicesPanelModel::~VoicesPanelModel() = default;
+VoicesPanelModel::~VoicesPanelModel() { *m_alive = false; }
 
-QList<VoiceProvider> VoicesPanelModel::allProviders()
+void VoicesPanelModel::shown()
 {
-    return QList<VoiceProvider>{VoiceProvider::Local} + KeyGuideSheetModel::cloudProviders();
+    m_allProviders = false;
+    m_keyTest.reset();
+    emit changed();
+    emit keyTestChanged();
 }
 
-QStringList VoicesPanelModel::providers() const
+QVariantList VoicesPanelModel::tiles() const
 {
-    QStringList out;
-    for (const VoiceProvider p : allProviders()) out << L10n::tr(title(p));
+    const VoiceSettings& settings = *m_parts.settings;
+    QVariantList out;
+    for (const VoiceProvider p :
+         VoicesPanelRules::shownProviders(m_parts.part, settings.provider(), settings.savedKeys(), m_allProviders)) {
+        // The local engine's tile is a word of ours; the services keep their own names.
+        const QString name = p == VoiceProvider::Local ? L10n::tr(title(p)) : title(p);
+        out << QVariantMap{{u"provider"_s, rawValue(p)}, {u"title"_s, name}, {u"selected"_s, p == settings.provider()}};
+    }
     return out;
 }
 
-int VoicesPanelModel::providerIndex() const { return int(allProviders().indexOf(m_parts.settings->provider())); }
+int VoicesPanelModel::tileColumns() const { return int(std::min<qsizetype>(4, tiles().size())); }
 
-void VoicesPanelModel::setProviderIndex(int index)
+QString VoicesPanelModel::moreLabel() const { return VoicesPanelRules::moreLabel(m_parts.part, m_allProviders); }
+
+void VoicesPanelModel::toggleProviders()
 {
-    if (index < 0 || index >= allProviders().size()) return;
-    m_parts.settings->setProvider(allProviders().at(index));
+    m_allProviders = !m_allProviders;
+    emit changed();
+}
+
+void VoicesPanelModel::chooseProvider(const QString& provider)
+{
+    const std::optional<VoiceProvider> p = kVoiceProviderText.parse(provider);
+    if (p) m_parts.settings->setProvider(*p);
+}
+
+bool VoicesPanelModel::keySaved() const { return m_parts.settings->savedKeys().contains(m_parts.settings->provider()); }
+
+QString VoicesPanelModel::keyButtonTitle() const { return keySaved() ? L10n::tr(u"Изменить"_s) : L10n::tr(u"Добавить"_s); }
+
+bool VoicesPanelModel::needsGuide() const { return cloud() && !keySaved(); }
+
+QString VoicesPanelModel::topUpHelp() const
+{
+    const std::optional<KeyGuide::Page> page = KeyGuide::topUp(m_parts.settings->provider());
+    return page ? L10n::tr(u"Откроет страницу оплаты на сайте сервиса"_s) + u" · "_s + page->site : QString();
+}
+
+void VoicesPanelModel::testKey()
+{
+    if (m_testingKey) return;
+    m_keyTest.reset();
+    m_testingKey = true;
+    emit keyTestChanged();
+    runKeyTest();
+}
+
+QCoro::Task<void> VoicesPanelModel::runKeyTest()
+{
+    const std::shared_ptr<bool> alive = m_alive;
+    KeyTester::Outcome outcome{false, u"Проверка ключа недоступна."_s};
+    if (m_parts.keyTester) outcome = co_await m_parts.keyTester->run();
+    if (!*alive) co_return;
+    m_testingKey = false;
+    m_keyTest = std::pair{outcome.ok, L10n::tr(outcome.message)};
+    emit keyTestChanged();
+}
+
+bool VoicesPanelModel::modelShown() const { return m_parts.settings->provider() == VoiceProvider::ElevenLabs; }
+
+QStringList VoicesPanelModel::models() const
+{
+    return {L10n::tr(u"Быстрая · Flash v2.5"_s), L10n::tr(u"Максимальное качество · Multilingual v2"_s)};
+}
+
+int VoicesPanelModel::modelIndex() const
+{
+    const QString model = m_parts.settings->elevenModel();
+    for (int i = 0; i < 2; ++i)
+        if (model == QLatin1String(kModels[i])) return i;
+    return -1;
+}
+
+void VoicesPanelModel::setModelIndex(int index)
+{
+    if (index < 0 || index > 1) return;
+    m_parts.settings->setElevenModel(QString::fromLatin1(kModels[index]));
+}
+
+bool VoicesPanelModel::defaultVoicesShown() const
+{
+    return m_parts.part == Part::All || (m_parts.part == Part::Voices && !m_parts.settings->uniqueVoices());
+}
+
+QVariantList VoicesPanelModel::items(Gender gender) const
+{
+    const VoiceSettings& settings = *m_parts.settings;
+    return itemList(VoicesPanelRules::slotItems(settings.voices(), gender, settings.voiceID(gender), settings.provider()));
+}
+
+int VoicesPanelModel::slotIndex(Gender gender) const
+{
+    const VoiceSettings& settings = *m_parts.settings;
+    return VoicesPanelRules::indexOf(
+        VoicesPanelRules::slotItems(settings.voices(), gender, settings.voiceID(gender), settings.provider()),
+        settings.voiceID(gender).value_or(QString()));
+}
+
+void VoicesPanelModel::pickVoice(const QString& gender, const QString& voiceID)
+{
+    // "—" is no choice: the slot keeps its voice.
+    if (!voiceID.isEmpty()) m_parts.settings->setVoice(voiceID, genderOf(gender));
+}
+
+void VoicesPanelModel::speakSample(const QString& gender)
+{
+    if (m_parts.speakTest) m_parts.speakTest(genderOf(gender));
+}
+
+bool VoicesPanelModel::uniqueVoices() const { return m_parts.settings->uniqueVoices(); }
+
+void VoicesPanelModel::setUniqueVoices(bool on) { m_parts.settings->setUniqueVoices(on); }
+
+QString VoicesPanelModel::crowdNote() const
+{
+    if (!m_parts.settings->uniqueVoices())
+        return L10n::tr(u"Выключено «Свой голос у каждого персонажа» — прохожие говорят общими голосами."_s);
+    if (!m_parts.crowd || m_parts.crowd->crowd().isEmpty()) return L10n::tr(u"Прохожие появятся здесь, когда заговорят."_s);
+    return {};
+}
+
+QVariantList VoicesPanelModel::crowdRows() const
+{
+    QVariantList out;
+    if (!crowdNote().isEmpty()) return out;
+    const VoiceSettings& settings = *m_parts.settings;
+    for (const CrowdVoice& v : VoicesPanelRules::crowdByRecent(m_parts.crowd->crowd())) {
+        const QList<VoicesPanelRules::PickerItem> choices =
+            VoicesPanelRules::crowdItems(settings.voices(), v.gender, v.voiceID, settings.provider());
+        const QString color = v.color ? QColor::fromRgbF(v.color->red, v.color->green, v.color->blue).name() : QString();
+        out << QVariantMap{{u"id"_s, v.id.toString(QUuid::WithoutBraces)},
+                           {u"title"_s, VoicesPanelRules::crowdTitle(v.role)},
+                           {u"detail"_s, VoicesPanelRules::crowdDetail(v)},
+                           {u"color"_s, color},
+                           {u"items"_s, itemList(choices)},
+                           {u"index"_s, VoicesPanelRules::indexOf(choices, v.voiceID)}};
+    }
+    return out;
+}
+
+void VoicesPanelModel::pickCrowdVoice(const QString& id, const QString& voiceID)
+{
+    const QUuid uuid(id);
+    if (m_parts.crowd && !uuid.isNull() && !voiceID.isEmpty()) m_parts.crowd->setCrowdVoice(uuid, voiceID);
+}
+
+bool VoicesPanelModel::cloneShown() const { return m_clone && m_parts.settings->provider() == VoiceProvider::ElevenLabs; }
+
+bool VoicesPanelModel::cloneEnabled() const
+{
+    return cloneShown() && m_parts.settings->savedKeys().contains(VoiceProvider::ElevenLabs);
 }
 
 bool VoicesPanelModel::cloud() const { return m_parts.settings->provider() != VoiceProvider::Local; }
@@ -76,10 +252,14 @@ bool VoicesPanelModel::cloud() const { return m_parts.settings->provider() != Vo
 QString VoicesPanelModel::keyState() const
 {
     const VoiceSettings& settings = *m_parts.settings;
-    if (!cloud()) return L10n::tr(u"Без ключа: голоса на этом компьютере"_s);
+    if (!cloud()) return {};
+    // A key the secret store could not keep is said so, whatever the cache holds.
     const QString status = settings.keyStatusText();
     if (!status.isEmpty()) return L10n::tr(status);
-    return settings.savedKeys().contains(settings.provider()) ? L10n::tr(u"Ключ сохранён"_s) : L10n::tr(u"Ключа нет"_s);
+    if (!keySaved()) return L10n::tr(u"Нужен API-ключ"_s);
+    if (settings.provider() == VoiceProvider::Azure)
+        return L10n::tr(u"Ключ сохранён · %@"_s).replace(u"%@"_s, settings.azureRegion());
+    return L10n::tr(u"API-ключ сохранён"_s);
 }
 
 QUrl VoicesPanelModel::topUpUrl() const
@@ -90,7 +270,7 @@ QUrl VoicesPanelModel::topUpUrl() const
 
 bool VoicesPanelModel::exportShown() const
 {
-    return m_parts.presets && m_parts.settings->provider() == VoiceProvider::ElevenLabs;
+    return m_parts.presets && m_parts.part != Part::Service && m_parts.settings->provider() == VoiceProvider::ElevenLabs;
 }
 
 bool VoicesPanelModel::exportEnabled() const { return exportShown() && !m_parts.settings->voices().isEmpty(); }
