@@ -382,6 +382,13 @@ bool TolveraminApp::start()
     voicesParts.sleeper = &Sleeper::real();
     voicesParts.presets = m_presets.get();
     voicesParts.characters = [library = m_library.get()] { return library->characters(); };
+    voicesParts.keyTester = &m_speech->keyTester();
+    voicesParts.speakTest = [reader = m_reader.get()](Gender gender) {
+        reader->speakTest(gender == Gender::Female ? QStringLiteral("female") : QStringLiteral("male"));
+    };
+    voicesParts.crowd = voicing->voicer() ? &voicing->voicer()->crowdVoices() : nullptr;
+    voicesParts.library = m_library.get();
+    voicesParts.loadVoices = [lists = &m_speech->voiceLists()] { return lists->loadVoices(); };
     auto* voices = new VoicesPanelModel(std::move(voicesParts), this);
     // The file tab's dubbing card over the file dubber.
     FileDubCardModel::Parts fileDubParts;
@@ -484,6 +491,10 @@ void TolveraminApp::onProfileChange(const QString& previous, const QString& next
 void TolveraminApp::showMain()
 {
     if (!m_main) return;
+    // Each opening of the window loads a cloud service's voice list afresh (the local
+    // engine's comes when the engine is ready).
+    if (m_settings && m_settings->provider() != VoiceProvider::Local && !m_main->isVisible())
+        m_settings->scheduleVoiceReload();
     m_main->show();
     m_main->raise();
     m_main->requestActivate();
