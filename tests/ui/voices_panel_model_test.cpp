@@ -82,7 +82,11 @@ TEST_F(VoicesPanelModelTest, TheGuidesKeyButtonChoosesThatProviderAndOpensItsKey
     EXPECT_EQ(panel.keyState(), u"Ключ сохранён · westeurope"_s);
 
     // Blank keys are not saved; an empty region keeps the saved one; deleting forgets the key.
+    // Opening the sheet tells the view that its delete button's state changed: it once kept
+    // the state of the closed sheet, so a saved key could not be deleted.
+    QSignalSpy changed(&panel, &VoicesPanelModel::changed);
     panel.editKey();
+    EXPECT_GE(changed.count(), 1);
     panel.saveKey(u"   "_s, u"northeurope"_s);
     EXPECT_EQ(panel.editingKeyFor(), u"azure"_s);
     EXPECT_EQ(temp.settings.azureRegion(), u"westeurope"_s);

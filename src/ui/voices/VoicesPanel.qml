@@ -45,8 +45,10 @@ Card {
                     id: tile
                     required property var modelData
                     objectName: "tile." + modelData.provider
+                    // Equal columns whatever the names' lengths; a long name shrinks.
                     Layout.fillWidth: true
                     Layout.minimumWidth: 10
+                    Layout.preferredWidth: 10
                     Layout.preferredHeight: 30
                     padding: 0
                     focusPolicy: Qt.NoFocus
@@ -97,6 +99,7 @@ Card {
         Text {
             objectName: "keyState"
             Layout.fillWidth: true
+            Layout.preferredWidth: 0
             text: card.panel.keyState
             textFormat: Text.PlainText
             wrapMode: Text.Wrap
@@ -155,14 +158,15 @@ Card {
         }
         onClicked: keyGuide.open()
     }
-    RowLayout {
+    // The two buttons keep their size; on a narrow column the second goes under the first.
+    Flow {
         visible: card.panel.serviceShown && card.panel.cloud && card.panel.keySaved
         Layout.fillWidth: true
         spacing: 8
         SoftButton {
             objectName: "testKey"
             enabled: !card.panel.testingKey
-            Layout.preferredHeight: 28
+            height: 28
             leftPadding: 12
             rightPadding: 12
             symbol: card.panel.testingKey ? "" : "checkmark.shield"
@@ -185,7 +189,7 @@ Card {
         SoftButton {
             objectName: "topUp"
             visible: card.panel.topUpUrl.toString() !== ""
-            Layout.preferredHeight: 28
+            height: 28
             leftPadding: 12
             rightPadding: 12
             symbol: "creditcard"
@@ -196,7 +200,6 @@ Card {
             ToolTip.text: card.panel.topUpHelp
             onClicked: Qt.openUrlExternally(card.panel.topUpUrl)
         }
-        Item { Layout.fillWidth: true }
     }
     RowLayout {
         visible: card.panel.serviceShown && card.panel.cloud && card.panel.keySaved && card.panel.keyTested
@@ -213,6 +216,7 @@ Card {
             id: resultText
             objectName: "keyTestResult"
             Layout.fillWidth: true
+            Layout.preferredWidth: 0
             text: card.panel.keyTestMessage
             textFormat: Text.PlainText
             wrapMode: Text.Wrap
@@ -265,6 +269,7 @@ Card {
             objectName: "crowdNote"
             visible: card.panel.crowdNote !== ""
             Layout.fillWidth: true
+            Layout.preferredWidth: 0
             text: card.panel.crowdNote
             textFormat: Text.PlainText
             wrapMode: Text.Wrap
@@ -381,6 +386,7 @@ Card {
                 }
                 Text {
                     Layout.fillWidth: true
+                    Layout.preferredWidth: 0
                     text: L10n.tr("По концу фразы в субтитрах: «?» — вопрос, «!» — восклицание, «?!» и КАПС — крик, «…» — неуверенно с паузами. Плюс громкость оригинального голоса: кричит — громче, шепчет — тише. Темп подстраивается, чтобы успеть, пока субтитр на экране.")
                     textFormat: Text.PlainText
                     wrapMode: Text.Wrap
@@ -423,6 +429,7 @@ Card {
     }
     Text {
         Layout.fillWidth: true
+        Layout.preferredWidth: 0
         visible: card.panel.voicesError !== ""
         text: card.panel.voicesError
         textFormat: Text.PlainText

@@ -284,6 +284,8 @@ void VoicesPanelModel::setEditing(std::optional<VoiceProvider> provider)
     if (provider == m_editing) return;
     m_editing = provider;
     emit editingChanged();
+    // Whether the sheet's provider has a key (its delete button) follows the provider too.
+    emit changed();
 }
 
 void VoicesPanelModel::addKey(VoiceProvider provider)
