@@ -680,7 +680,18 @@ TEST_F(MainWindowTest, TheKeyGuideLeadsToTheKeySheetAndTheExportedPresetIsShownI
 
     const QRect side(980, 75, 340, 760);  // the side column of the 1320 × 860 window
     scrollSideToEnd();
-    const auto guideButton = waitForTextIn(u"voices-card"_s, u"получить"_s, side);
+    // The guide is offered for a cloud service: ElevenLabs is chosen in the opened grid.
+    const auto toggle = waitForTextIn(u"voices-card"_s, u"сервисы:"_s, side);
+    ASSERT_TRUE(toggle) << "no more-services toggle under the grid";
+    click(toggle->center());
+    // Opened, the toggle reads "Меньше сервисов" under the grid, whose tiles stand above it.
+    const auto fewer = waitForTextIn(u"voices-grid-open"_s, u"Меньше"_s, side);
+    ASSERT_TRUE(fewer) << "the grid did not open";
+    const auto tile = waitForTextIn(u"voices-grid-open"_s, u"Eleven"_s, QRect(980, fewer->top() - 60, 340, 55));
+    ASSERT_TRUE(tile) << "no ElevenLabs tile in the opened grid";
+    click(tile->center());
+    scrollSideToEnd();
+    const auto guideButton = waitForTextIn(u"voices-elevenlabs-chosen"_s, u"получить"_s, side);
     ASSERT_TRUE(guideButton) << "the voices card has no key guide button";
     click(guideButton->center());
     const QRect sheetTop(370, 80, 580, 180);
@@ -753,8 +764,10 @@ TEST_F(MainWindowTest, TheVoicesPanelKeepsTheOpenAIKeyInTheKeyringTestsItAndSpea
     const auto toggle = waitForTextIn(u"voices-grid"_s, u"сервисы:"_s, side);
     ASSERT_TRUE(toggle) << "no more-services toggle under the grid";
     click(toggle->center());
-    // Opened, the toggle reads "Меньше сервисов": the only "OpenAI" left is the tile's.
-    const auto tile = waitForTextIn(u"voices-grid-open"_s, u"Open"_s, side);
+    // Opened, the toggle reads "Меньше сервисов" under the grid, whose tiles stand above it.
+    const auto fewer = waitForTextIn(u"voices-grid-open"_s, u"Меньше"_s, side);
+    ASSERT_TRUE(fewer) << "the grid did not open";
+    const auto tile = waitForTextIn(u"voices-grid-open"_s, u"Open"_s, QRect(980, fewer->top() - 60, 340, 55));
     ASSERT_TRUE(tile) << "no OpenAI tile in the opened grid";
     click(tile->center());
     ASSERT_TRUE(testing::waitUntil([] { return storedText(u"provider"_s) == u"openAI"_s; }, 5000))

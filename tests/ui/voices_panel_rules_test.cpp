@@ -45,6 +45,9 @@ TEST(VoicesPanelRules, TheGridShowsItsTilesByPartProviderKeysAndToggle)
     EXPECT_EQ(moreLabel(Part::All, false), u"Ещё сервисы: ElevenLabs, OpenAI"_s);
     EXPECT_EQ(moreLabel(Part::Service, false), u"Ещё сервисы: Cartesia, MiniMax, Azure"_s);
     EXPECT_EQ(moreLabel(Part::Service, true), u"Меньше сервисов"_s);
+    UILocale::shared().setLanguage(UILocale::Ukrainian);
+    EXPECT_EQ(moreLabel(Part::All, false), u"Ще сервіси: ElevenLabs, OpenAI"_s);
+    UILocale::shared().setLanguage(UILocale::Russian);
 }
 
 const RemoteVoice kAnna{u"anna"_s, u"Anna"_s, Gender::Female};

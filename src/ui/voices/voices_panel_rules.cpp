@@ -34,9 +34,10 @@ QList<VoiceProvider> shownProviders(Part part, VoiceProvider current, const QSet
 
 QString moreLabel(Part part, bool allProviders)
 {
-    // Service names: the same in every interface language.
     if (allProviders) return L10n::tr(u"Меньше сервисов"_s);
-    return part == Part::Service ? u"Ещё сервисы: Cartesia, MiniMax, Azure"_s : u"Ещё сервисы: ElevenLabs, OpenAI"_s;
+    // The services' names are the same in every interface language.
+    const QString names = part == Part::Service ? u"Cartesia, MiniMax, Azure"_s : u"ElevenLabs, OpenAI"_s;
+    return L10n::tr(u"Ещё сервисы: %@"_s).replace(u"%@"_s, names);
 }
 
 QList<RemoteVoice> sortedVoices(const QList<RemoteVoice>& voices, Gender gender, const std::optional<QString>& chosen)
