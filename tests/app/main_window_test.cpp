@@ -244,6 +244,21 @@ protected:
         return std::nullopt;
     }
 
+    // Opens the voices panel's service grid (its toggle under the grid) and clicks the tile
+    // whose name holds `name`; false when either is not found.
+    bool chooseServiceTile(const QString& name)
+    {
+        const QRect side(980, 75, 340, 760);
+        const auto toggle = waitForTextIn(u"voices-grid"_s, u"сервисы:"_s, side);
+        if (!toggle) return false;
+        click(toggle->center());
+        // Opened, the toggle reads "Меньше сервисов" under the grid, whose tiles stand above it.
+        const auto fewer = waitForTextIn(u"voices-grid-open"_s, u"Меньше"_s, side);
+        if (!fewer) return false;
+        const auto tile = waitForTextIn(u"voices-grid-open"_s, name, QRect(980, fewer->top() - 60, 340, 55));
+        if (tile) click(tile->center());
+        return tile.has_value();
+    }
     // Scrolls the side column to its end, where the voices panel of the video tab stands.
     void scrollSideToEnd()
     {
@@ -681,15 +696,7 @@ TEST_F(MainWindowTest, TheKeyGuideLeadsToTheKeySheetAndTheExportedPresetIsShownI
     const QRect side(980, 75, 340, 760);  // the side column of the 1320 × 860 window
     scrollSideToEnd();
     // The guide is offered for a cloud service: ElevenLabs is chosen in the opened grid.
-    const auto toggle = waitForTextIn(u"voices-card"_s, u"сервисы:"_s, side);
-    ASSERT_TRUE(toggle) << "no more-services toggle under the grid";
-    click(toggle->center());
-    // Opened, the toggle reads "Меньше сервисов" under the grid, whose tiles stand above it.
-    const auto fewer = waitForTextIn(u"voices-grid-open"_s, u"Меньше"_s, side);
-    ASSERT_TRUE(fewer) << "the grid did not open";
-    const auto tile = waitForTextIn(u"voices-grid-open"_s, u"Eleven"_s, QRect(980, fewer->top() - 60, 340, 55));
-    ASSERT_TRUE(tile) << "no ElevenLabs tile in the opened grid";
-    click(tile->center());
+    ASSERT_TRUE(chooseServiceTile(u"Eleven"_s)) << "no ElevenLabs tile in the opened grid";
     scrollSideToEnd();
     const auto guideButton = waitForTextIn(u"voices-elevenlabs-chosen"_s, u"получить"_s, side);
     ASSERT_TRUE(guideButton) << "the voices card has no key guide button";
@@ -761,15 +768,7 @@ TEST_F(MainWindowTest, TheVoicesPanelKeepsTheOpenAIKeyInTheKeyringTestsItAndSpea
     scrollSideToEnd();
 
     // The collapsed grid offers the local engine and Gemini; the toggle shows OpenAI's tile.
-    const auto toggle = waitForTextIn(u"voices-grid"_s, u"сервисы:"_s, side);
-    ASSERT_TRUE(toggle) << "no more-services toggle under the grid";
-    click(toggle->center());
-    // Opened, the toggle reads "Меньше сервисов" under the grid, whose tiles stand above it.
-    const auto fewer = waitForTextIn(u"voices-grid-open"_s, u"Меньше"_s, side);
-    ASSERT_TRUE(fewer) << "the grid did not open";
-    const auto tile = waitForTextIn(u"voices-grid-open"_s, u"Open"_s, QRect(980, fewer->top() - 60, 340, 55));
-    ASSERT_TRUE(tile) << "no OpenAI tile in the opened grid";
-    click(tile->center());
+    ASSERT_TRUE(chooseServiceTile(u"Open"_s)) << "no OpenAI tile in the opened grid";
     ASSERT_TRUE(testing::waitUntil([] { return storedText(u"provider"_s) == u"openAI"_s; }, 5000))
         << "the tile did not choose OpenAI";
 
@@ -845,6 +844,20 @@ TEST_F(MainWindowTest, TheVoicesPanelKeepsTheOpenAIKeyInTheKeyringTestsItAndSpea
     scrollSideToEnd();
     EXPECT_TRUE(waitForTextIn(u"voices-uk"_s, u"Додати"_s, side)) << "the panel is not in Ukrainian";
     storeText(u"uiLanguage"_s, u"ru"_s);
+}
+
+TEST_F(MainWindowTest, TheHeroesTabShowsThePassersByInPlaceOfTheServiceCard)
+{
+    qputenv("OMP_THREAD_LIMIT", "1");
+    storeText(u"appMode"_s, u"game"_s);
+    storeText(u"sideTab"_s, u"characters"_s);
+    ASSERT_TRUE(startProgram()) << "the main window did not appear";
+    pause(1500);
+    const QRect side(980, 75, 340, 760);
+    EXPECT_TRUE(waitForTextIn(u"heroes-passers-by"_s, u"рядом"_s, side)) << "no «Сейчас рядом» on the heroes tab";
+    // Own voices are on by default: the note says who will show, and no key row is there.
+    EXPECT_TRUE(waitForTextIn(u"heroes-passers-by"_s, u"заговорят"_s, side));
+    EXPECT_FALSE(waitForTextIn(u"heroes-passers-by"_s, u"Добавить"_s, side, 2));
 }
 
 TEST_F(MainWindowTest, TheHeadersVideoButtonStopsReadingStoresTheModeAndShowsTheVideoTabs)
