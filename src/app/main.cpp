@@ -26,6 +26,7 @@ Q_IMPORT_QML_PLUGIN(Tolveramin_PreviewPlugin)
 Q_IMPORT_QML_PLUGIN(Tolveramin_JournalPlugin)
 Q_IMPORT_QML_PLUGIN(Tolveramin_GamePlugin)
 Q_IMPORT_QML_PLUGIN(Tolveramin_AccountPlugin)
+Q_IMPORT_QML_PLUGIN(Tolveramin_VoicesPlugin)
 
 using tolveramin::InstanceChannel;
 

@@ -14,6 +14,7 @@
 #include "platform/thermal_state.h"
 #include "reader/scene_sense.h"
 #include "reader/subtitle_reader.h"
+#include "speech/key_tester.h"
 #include "speech/local_voice_service.h"
 #include "speech/remote_tts.h"
 #include "speech/speech_engine.h"
@@ -107,11 +108,13 @@ SpeechStack::SpeechStack(VoiceSettings& settings, ThermalState* thermal)
     m_catalog = std::make_unique<VoiceCatalog>(sources);
     m_voiceLists = std::make_unique<VoiceListLoader>(settings, *m_catalog);
     settings.setVoiceListReload(m_voiceLists.get());
+    m_keyTester = std::make_unique<KeyTester>(settings, *m_voiceLists, *m_remote, *m_usage, *m_player);
 }
 
 SpeechStack::~SpeechStack()
 {
     if (m_engine) m_engine->stop();
+    m_keyTester.reset();
 }
 
 void SpeechStack::connectTo(SubtitleReader& reader)

@@ -10,6 +10,7 @@ class AudioOutput;
 class CloudSynth;
 class CloudVoices;
 class GeminiSpeech;
+class KeyTester;
 class LocalStreamPlayer;
 class LocalVoiceEngineService;
 class Pronunciation;
@@ -39,6 +40,8 @@ public:
     [[nodiscard]] SpeechEngine& engine() { return *m_engine; }
     [[nodiscard]] VoiceListLoader& voiceLists() { return *m_voiceLists; }
     [[nodiscard]] Pronunciation& pronunciation() { return *m_pronunciation; }
+    // The voices panel's test of the chosen service's key: its phrase plays on the local player.
+    [[nodiscard]] KeyTester& keyTester() { return *m_keyTester; }
     // Records what the local player plays while video mode runs.
     [[nodiscard]] DubRecorder& dubRecorder() { return *m_dubRecorder; }
 
@@ -61,6 +64,7 @@ private:
     std::unique_ptr<SpeechEngine> m_engine;
     std::unique_ptr<VoiceCatalog> m_catalog;
     std::unique_ptr<VoiceListLoader> m_voiceLists;
+    std::unique_ptr<KeyTester> m_keyTester;
 };
 
 }  // namespace tolveramin

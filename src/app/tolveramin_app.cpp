@@ -72,7 +72,7 @@
 #include "video/game_audio_route.h"
 #include "video/system_speech_listener.h"
 #include "video/whisper_listener.h"
-#include "ui/main/voices_panel_model.h"
+#include "ui/voices/voices_panel_model.h"
 #include "ui/main/file_dub_card_model.h"
 #include "ui/main/video_panel_model.h"
 #include "voicing/line_voicer.h"
@@ -393,6 +393,13 @@ bool TolveraminApp::start()
     voicesParts.sleeper = &Sleeper::real();
     voicesParts.presets = m_presets.get();
     voicesParts.characters = [library = m_library.get()] { return library->characters(); };
+    voicesParts.keyTester = &m_speech->keyTester();
+    voicesParts.speakTest = [reader = m_reader.get()](Gender gender) {
+        reader->speakTest(gender == Gender::Female ? QStringLiteral("female") : QStringLiteral("male"));
+    };
+    voicesParts.crowd = voicing->voicer() ? &voicing->voicer()->crowdVoices() : nullptr;
+    voicesParts.library = m_library.get();
+    voicesParts.loadVoices = [lists = &m_speech->voiceLists()] { return lists->loadVoices(); };
     auto* voices = new VoicesPanelModel(std::move(voicesParts), this);
     // The file tab's dubbing card over the file dubber.
     FileDubCardModel::Parts fileDubParts;
@@ -499,6 +506,10 @@ void TolveraminApp::onProfileChange(const QString& previous, const QString& next
 void TolveraminApp::showMain()
 {
     if (!m_main) return;
+    // Each opening of the window loads a cloud service's voice list afresh (the local
+    // engine's comes when the engine is ready).
+    if (m_settings && m_settings->provider() != VoiceProvider::Local && !m_main->isVisible())
+        m_settings->scheduleVoiceReload();
     m_main->show();
     m_main->raise();
     m_main->requestActivate();

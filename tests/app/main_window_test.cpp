@@ -11,6 +11,7 @@
 #include <QBuffer>
 #include <QDateTime>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
@@ -282,10 +283,71 @@ protected:
         return std::nullopt;
     }
 
+    // Opens the voices panel's service grid (its toggle under the grid) and clicks the tile
+    // whose name holds `name`; false when either is not found.
+    bool chooseServiceTile(const QString& name)
+    {
+        const QRect side(980, 75, 340, 760);
+        const auto toggle = waitForTextIn(u"voices-grid"_s, u"сервисы:"_s, side);
+        if (!toggle) return false;
+        click(toggle->center());
+        // Opened, the toggle reads "Меньше сервисов" under the grid, whose tiles stand above it.
+        const auto fewer = waitForTextIn(u"voices-grid-open"_s, u"Меньше"_s, side);
+        if (!fewer) return false;
+        const auto tile = waitForTextIn(u"voices-grid-open"_s, name, QRect(980, fewer->top() - 60, 340, 55));
+        if (tile) click(tile->center());
+        return tile.has_value();
+    }
+    // Scrolls the side column to its end, where the voices panel of the video tab stands.
+    void scrollSideToEnd()
+    {
+        xdotool({u"mousemove"_s, u"--window"_s, m_window, u"1150"_s, u"500"_s});
+        pause(150);
+        for (int i = 0; i < 15; ++i) xdotool({u"click"_s, u"5"_s});
+        pause(600);
+    }
+
     QProcess m_fixture;
     QProcess m_program;
     QString m_window;
 };
+
+// The key the program keeps under the provider's name in the desktop's keyring, or empty.
+QString keyringItem(const QString& account)
+{
+    return run(u"secret-tool"_s, {u"lookup"_s, u"service"_s, u"app.tolveramin.linux"_s, u"account"_s, account});
+}
+
+// The files under the folders the program may write (home and the XDG ones) that hold `text`.
+QStringList filesHolding(const QByteArray& text)
+{
+    QStringList out;
+    QStringList roots{QDir::homePath()};
+    for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"})
+        if (!qEnvironmentVariableIsEmpty(name)) roots << qEnvironmentVariable(name);
+    for (const QString& root : roots) {
+        QDirIterator it(root, QDir::Files | QDir::Hidden | QDir::NoSymLinks, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            QFile file(it.next());
+            if (file.size() < 50'000'000 && file.open(QIODevice::ReadOnly) && file.readAll().contains(text))
+                out << file.fileName();
+        }
+    }
+    return out;
+}
+
+// The voice of the last speech request the OpenAI fake was sent, and how many were sent.
+std::pair<QString, int> lastOpenAIVoice(const FakeOpenAISpeech& openai)
+{
+    QString voice;
+    int count = 0;
+    for (const FakeHttpRequest& r : openai.server.requests())
+        if (r.path == u"/v1/audio/speech"_s) {
+            voice = QJsonDocument::fromJson(r.body).object().value(u"voice"_s).toString();
+            ++count;
+        }
+    return {voice, count};
+}
 
 TEST_F(MainWindowTest, ChoosesTheFixtureWindowMovesTheZoneByItsGripStartsWithSpaceAndShowsEveryTab)
 {
@@ -904,14 +966,17 @@ TEST_F(MainWindowTest, TheKeyGuideLeadsToTheKeySheetAndTheExportedPresetIsShownI
     QProcessEnvironment env = m_program.processEnvironment();
     env.insert(u"TOLVERAMIN_HOST_ELEVENLABS"_s, eleven.server.baseUrl().toString());
     m_program.setProcessEnvironment(env);
+    // The whole voices panel stands at the end of the video tab.
+    storeText(u"appMode"_s, u"video"_s);
     ASSERT_TRUE(startProgram()) << "the main window did not appear";
     pause(1500);
 
-    const QRect side(980, 75, 340, 560);  // the side column of the 1320 × 860 window
-    // The heroes tab: the middle third of the tab bar over the side column (its small label
-    // does not read back reliably).
-    click(QPoint(1146, 108));
-    const auto guideButton = waitForTextIn(u"voices-card"_s, u"подключить"_s, side);
+    const QRect side(980, 75, 340, 760);  // the side column of the 1320 × 860 window
+    scrollSideToEnd();
+    // The guide is offered for a cloud service: ElevenLabs is chosen in the opened grid.
+    ASSERT_TRUE(chooseServiceTile(u"Eleven"_s)) << "no ElevenLabs tile in the opened grid";
+    scrollSideToEnd();
+    const auto guideButton = waitForTextIn(u"voices-elevenlabs-chosen"_s, u"получить"_s, side);
     ASSERT_TRUE(guideButton) << "the voices card has no key guide button";
     click(guideButton->center());
     const QRect sheetTop(370, 80, 580, 180);
@@ -935,8 +1000,14 @@ TEST_F(MainWindowTest, TheKeyGuideLeadsToTheKeySheetAndTheExportedPresetIsShownI
         return programLog().contains(u"preset applied: female=true male=true heroes=0 added=false"_s);
     }, 15000)) << "the shipped preset was not applied; the log ends:\n" << programLog().right(3000).toStdString();
 
-    // The voice card sits lower with the credits panels over it, and moves once the account's
-    // quota has come: the whole side column is read until the button stays where it is.
+    // The export sits in the voices panel's "Дополнительно", which opens from its row.
+    scrollSideToEnd();
+    const auto more = waitForTextIn(u"voices-more"_s, u"Дополнительно"_s, side);
+    ASSERT_TRUE(more) << "no «Дополнительно» in the voices panel";
+    click(QPoint(more->right() + 60, more->center().y()));  // beside the title: the whole row toggles
+    scrollSideToEnd();
+    // The panel moves once the account's quota has come: the whole side column is read until
+    // the button stays where it is.
     std::optional<QRect> exportButton;
     for (int i = 0; i < 6; ++i) {
         const auto seen = waitForTextIn(u"voices-elevenlabs"_s, u"набор"_s, QRect(980, 75, 340, 730));
@@ -958,6 +1029,113 @@ TEST_F(MainWindowTest, TheKeyGuideLeadsToTheKeySheetAndTheExportedPresetIsShownI
     EXPECT_TRUE(waitForTextIn(u"export-message"_s, u"Сохранено"_s, QRect(400, 250, 520, 360))) << "the export did not say what it saved";
     fileManager.closeWriteChannel();
     fileManager.waitForFinished(5000);
+}
+
+TEST_F(MainWindowTest, TheVoicesPanelKeepsTheOpenAIKeyInTheKeyringTestsItAndSpeaksThePickedMaleVoice)
+{
+    qputenv("OMP_THREAD_LIMIT", "1");
+    const QByteArray key = "sk-e2e-7f3a9c41d2";
+    FakeOpenAISpeech openai(key, fakeMp3Tone(1.5));
+    QProcessEnvironment env = m_program.processEnvironment();
+    env.insert(u"TOLVERAMIN_HOST_OPENAI"_s, openai.server.baseUrl().toString());
+    m_program.setProcessEnvironment(env);
+    storeText(u"appMode"_s, u"video"_s);
+    ASSERT_TRUE(startProgram()) << "the main window did not appear";
+    pause(1500);
+    const QRect side(980, 75, 340, 760);
+    scrollSideToEnd();
+
+    // The collapsed grid offers the local engine and Gemini; the toggle shows OpenAI's tile.
+    ASSERT_TRUE(chooseServiceTile(u"Open"_s)) << "no OpenAI tile in the opened grid";
+    ASSERT_TRUE(testing::waitUntil([] { return storedText(u"provider"_s) == u"openAI"_s; }, 5000))
+        << "the tile did not choose OpenAI";
+
+    // "Нужен API-ключ" · "Добавить": the key typed into the sheet goes to the keyring only.
+    scrollSideToEnd();
+    const auto add = waitForTextIn(u"voices-openai"_s, u"Добавить"_s, side);
+    ASSERT_TRUE(add) << "no key button for OpenAI";
+    click(add->center());
+    ASSERT_TRUE(waitForTextIn(u"voices-key-sheet"_s, u"OpenAI"_s, QRect(420, 250, 480, 120))) << "the key sheet did not open";
+    xdotool({u"type"_s, u"--window"_s, m_window, QString::fromLatin1(key)});
+    xdotool({u"key"_s, u"--window"_s, m_window, u"Return"_s});
+    ASSERT_TRUE(testing::waitUntil([&] { return keyringItem(u"openAI"_s) == QString::fromLatin1(key); }, 10000))
+        << "secret-tool does not find the key in the keyring";
+    EXPECT_EQ(filesHolding(key), QStringList()) << "the key is written in the clear";
+
+    // "Проверить ключ": the test phrase goes to the fake, is heard, and the line says so.
+    run(u"pactl"_s, {u"set-sink-volume"_s, u"@DEFAULT_SINK@"_s, u"100%"_s});
+    scrollSideToEnd();
+    const auto test = waitForTextIn(u"voices-key-saved"_s, u"Проверить"_s, side);
+    ASSERT_TRUE(test) << "no key test button with a saved key";
+    testing::SinkMonitor monitor;
+    ASSERT_TRUE(monitor.start());
+    ASSERT_TRUE(testing::waitUntil([&] { return monitor.size() >= testing::SinkMonitor::kRate / 4; }, 10000));
+    const std::size_t before = monitor.size();
+    const int servedBefore = openai.served();
+    click(test->center());
+    ASSERT_TRUE(testing::waitUntil([&] { return openai.served() > servedBefore; }, 15000)) << "the fake was not asked";
+    QString phrase;
+    for (const FakeHttpRequest& r : openai.server.requests())
+        if (r.path == u"/v1/audio/speech"_s) phrase = QJsonDocument::fromJson(r.body).object().value(u"input"_s).toString();
+    EXPECT_EQ(phrase, u"Проверка связи. Всё работает."_s);
+    EXPECT_TRUE(testing::waitUntil([&] { return monitor.loudestBetween(before, monitor.size()) > -40.0; }, 20000))
+        << "the test phrase was not heard";
+    EXPECT_TRUE(waitForTextIn(u"voices-key-works"_s, u"работает"_s, side)) << "the status does not say the key works";
+    EXPECT_TRUE(testing::waitUntil([] { return programLog().contains(u"key test openAI: ok"_s); }, 5000));
+    shot(u"voices-ru"_s);
+
+    // A voice picked for the male slot speaks the next line (the slot's sample).
+    const auto male = waitForTextIn(u"voices-slots"_s, u"Мужские"_s, side);
+    ASSERT_TRUE(male) << "no male voice picker";
+    click(QPoint(male->left() + 60, male->bottom() + 14));
+    const auto verse = waitForTextIn(u"voices-male-menu"_s, u"erse"_s, side);
+    ASSERT_TRUE(verse) << "the male picker's menu does not list Verse";
+    click(verse->center());
+    auto storedMale = [] {
+        QFile file(configFile());
+        if (!file.open(QIODevice::ReadOnly)) return QString();
+        return QJsonDocument::fromJson(file.readAll()).object().value(u"voiceIDs"_s).toObject().value(u"openAI.male"_s).toString();
+    };
+    ASSERT_TRUE(testing::waitUntil([&] { return storedMale() == u"verse"_s; }, 5000)) << "the pick was not stored";
+    const int spokenBefore = lastOpenAIVoice(openai).second;
+    click(QPoint(1276, male->bottom() + 14));  // the slot's play button, right of its picker
+    ASSERT_TRUE(testing::waitUntil([&] { return lastOpenAIVoice(openai).second > spokenBefore; }, 15000))
+        << "the male sample was not spoken";
+    EXPECT_EQ(lastOpenAIVoice(openai).first, u"verse"_s);
+
+    // "Изменить" · "Удалить ключ" takes the item out of the keyring.
+    const auto change = waitForTextIn(u"voices-change-key"_s, u"Изменить"_s, side);
+    ASSERT_TRUE(change);
+    click(change->center());
+    const auto remove = waitForTextIn(u"voices-key-sheet-saved"_s, u"Удалить"_s, QRect(420, 250, 480, 420));
+    ASSERT_TRUE(remove) << "the key sheet offers no delete with a saved key";
+    click(remove->center());
+    EXPECT_TRUE(testing::waitUntil([] { return keyringItem(u"openAI"_s).isEmpty(); }, 10000)) << "the keyring item stayed";
+    EXPECT_TRUE(waitForTextIn(u"voices-key-gone"_s, u"Нужен"_s, side));
+
+    // The same panel in Ukrainian.
+    run(kProgram, {u"--quit"_s});
+    ASSERT_TRUE(m_program.waitForFinished(10000));
+    storeText(u"uiLanguage"_s, u"uk"_s);
+    ASSERT_TRUE(startProgram());
+    pause(1500);
+    scrollSideToEnd();
+    EXPECT_TRUE(waitForTextIn(u"voices-uk"_s, u"Додати"_s, side)) << "the panel is not in Ukrainian";
+    storeText(u"uiLanguage"_s, u"ru"_s);
+}
+
+TEST_F(MainWindowTest, TheHeroesTabShowsThePassersByInPlaceOfTheServiceCard)
+{
+    qputenv("OMP_THREAD_LIMIT", "1");
+    storeText(u"appMode"_s, u"game"_s);
+    storeText(u"sideTab"_s, u"characters"_s);
+    ASSERT_TRUE(startProgram()) << "the main window did not appear";
+    pause(1500);
+    const QRect side(980, 75, 340, 760);
+    EXPECT_TRUE(waitForTextIn(u"heroes-passers-by"_s, u"рядом"_s, side)) << "no «Сейчас рядом» on the heroes tab";
+    // Own voices are on by default: the note says who will show, and no key row is there.
+    EXPECT_TRUE(waitForTextIn(u"heroes-passers-by"_s, u"заговорят"_s, side));
+    EXPECT_FALSE(waitForTextIn(u"heroes-passers-by"_s, u"Добавить"_s, side, 2));
 }
 
 TEST_F(MainWindowTest, TheHeadersVideoButtonStopsReadingStoresTheModeAndShowsTheVideoTabs)

@@ -126,6 +126,37 @@ public:
             m_voices.append(voice);
             return FakeHttpAnswer::json(QJsonDocument(QJsonObject{{QStringLiteral("voice_id"), id}}).toJson());
         });
+        // A voice cloned from recordings: a multipart form with "name", "description", "labels"
+        // (JSON) and one "files" part per recording. The new voice joins the account's list.
+        server.handle("POST", QStringLiteral("/v1/voices/add"), [this](const FakeHttpRequest& request) {
+            QMutexLocker lock(&m_lock);
+            if (m_failure && m_failure->times-- > 0) return FakeHttpAnswer::json(m_failure->body, m_failure->status);
+            if (request.headers.value("xi-api-key") != m_key) return invalidKey();
+            m_clones.append(request);
+            QString name;
+            QJsonObject labels;
+            int files = 0;
+            for (const FakeHttpRequest::FormPart& part : request.form) {
+                if (part.name == "name") name = QString::fromUtf8(part.value);
+                if (part.name == "labels") labels = QJsonDocument::fromJson(part.value).object();
+                if (part.name == "files" && !part.fileName.isEmpty()) ++files;
+            }
+            if (name.trimmed().isEmpty() || files == 0)
+                return FakeHttpAnswer::json(R"({"detail":{"status":"invalid_request","message":"name and files are required."}})", 422);
+            const QString id = QStringLiteral("cloned%1").arg(++m_added);
+            m_voices.append(QJsonObject{{QStringLiteral("voice_id"), id}, {QStringLiteral("name"), name},
+                                        {QStringLiteral("category"), QStringLiteral("cloned")},
+                                        {QStringLiteral("labels"), labels}});
+            return FakeHttpAnswer::json(QJsonDocument(QJsonObject{{QStringLiteral("voice_id"), id},
+                                                                  {QStringLiteral("requires_verification"), false}})
+                                            .toJson());
+        });
+    }
+    // The clone requests with a good key, as received.
+    QList<FakeHttpRequest> clones() const
+    {
+        QMutexLocker lock(&m_lock);
+        return m_clones;
     }
     // The account's subscription as "/v1/user/subscription" reports it; until set, a starter
     // plan with nothing used.
@@ -180,6 +211,7 @@ private:
                                {QStringLiteral("character_limit"), 30000},
                                {QStringLiteral("next_character_count_reset_unix"), 1780000000}};
     int m_added = 0;
+    QList<FakeHttpRequest> m_clones;
     std::optional<FakeCloudFailure> m_failure;
     int m_served = 0;
 };

@@ -96,6 +96,9 @@ struct FakeHttpServer::Impl {
             request.headers.add(QByteArray::fromStdString(name), QByteArray::fromStdString(value));
         }
         request.body = QByteArray::fromStdString(req.body);
+        for (const auto& [name, part] : req.files)
+            request.form.append({QByteArray::fromStdString(part.name), QByteArray::fromStdString(part.filename),
+                                 QByteArray::fromStdString(part.content_type), QByteArray::fromStdString(part.content)});
         {
             std::lock_guard lock(mutex);
             requests.append(request);

@@ -21,7 +21,13 @@ struct FakeHttpRequest {
     QUrlQuery query;
     QByteArray target;  // the request target as it was sent: path and query, still encoded
     HttpHeaders headers;
-    QByteArray body;
+    QByteArray body;  // empty for a multipart form, which the server reads into `form`
+    // The parts of a "multipart/form-data" body, as the server read them; parts of one name
+    // in their order.
+    struct FormPart {
+        QByteArray name, fileName, contentType, value;
+    };
+    QList<FormPart> form;
 };
 
 struct FakeHttpChunk {

@@ -3,7 +3,7 @@
 #include "features/ui_locale.h"
 #include "fakes/fake_sleeper.h"
 #include "fakes/temporary_voice_settings.h"
-#include "ui/main/key_guide_sheet_model.h"
+#include "ui/voices/key_guide_sheet_model.h"
 #include "support/quick_scene.h"
 
 #include <QDir>
@@ -18,10 +18,9 @@
 
 #include <memory>
 
-Q_IMPORT_QML_PLUGIN(Tolveramin_MainPlugin)
+Q_IMPORT_QML_PLUGIN(Tolveramin_VoicesPlugin)
 Q_IMPORT_QML_PLUGIN(Tolveramin_DesignPlugin)
 Q_IMPORT_QML_PLUGIN(Tolveramin_ControlsPlugin)
-Q_IMPORT_QML_PLUGIN(Tolveramin_PreviewPlugin)
 
 namespace tolveramin {
 namespace {
@@ -30,7 +29,7 @@ using namespace Qt::StringLiterals;
 
 const QByteArray kScene = R"(
 import QtQuick
-import Tolveramin.Main
+import Tolveramin.Voices
 Rectangle {
     width: 640; height: 740
     color: "#2a2733"

@@ -3,7 +3,8 @@ import QtQuick.Layouts
 import Tolveramin.Controls
 import Tolveramin.Design
 
-// A section that opens and closes under its title; closed each time it is made.
+// A section that opens and closes under its title; closed each time it is made. The whole
+// heading row is the button: a click beside the title toggles as well.
 ColumnLayout {
     id: section
     property string title: ""
@@ -14,29 +15,32 @@ ColumnLayout {
     Layout.fillWidth: true
 
     SoftButton {
-        symbol: "chevron.right"
+        objectName: "moreSectionHeading"
+        Layout.fillWidth: true
         text: L10n.tr(section.title)
         fontSize: Theme.caption
         padding: 0
         focusPolicy: Qt.NoFocus
-        contentItem: Row {
+        opacity: 0.7
+        contentItem: RowLayout {
             spacing: 6
             SymbolIcon {
                 name: "chevron.right"
-                width: 10
-                height: 10
+                Layout.preferredWidth: 10
+                Layout.preferredHeight: 10
+                color: Theme.text
                 rotation: section.open ? 90 : 0
-                anchors.verticalCenter: parent.verticalCenter
-                Behavior on rotation { enabled: !DesignRules.softwareRenderer; NumberAnimation { duration: 200 } }
+                Behavior on rotation { enabled: !DesignRules.softwareRenderer; SpringAnimation { spring: 3.2; damping: 0.85 } }
             }
             Text {
-                textFormat: Text.PlainText
                 text: L10n.tr(section.title)
+                textFormat: Text.PlainText
                 color: Theme.text
                 font.family: Theme.fontFamily
                 font.pixelSize: Theme.caption
                 font.weight: Font.DemiBold
             }
+            Item { Layout.fillWidth: true }
         }
         onClicked: section.open = !section.open
     }

@@ -2,6 +2,7 @@ import QtQuick
 import Tolveramin.Design
 import Tolveramin.Game
 import Tolveramin.Journal
+import Tolveramin.Voices
 
 // One panel of the side column, by its id: the source panel, the zone card alone, or, for a
 // part of the program that is not built yet, a plain notice.
@@ -52,9 +53,17 @@ Item {
     Component {
         id: voicesPanel
         VoicesPanel {
-            panel: slot.voices
+            // The heroes' tab shows the passers-by part, the other tabs the whole panel.
+            panel: slot.panel.id === "voices" ? slot.voices.passersBy : slot.voices
+            creditsPanel: slot.credits ? compactCredits : null
+        }
+    }
+    Component {
+        id: compactCredits
+        CreditsPanel {
             settings: slot.settings
-            credits: slot.credits
+            meter: slot.credits
+            compact: true
         }
     }
     Component {

@@ -3,7 +3,7 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Tolveramin.Controls
 import Tolveramin.Design
-import Tolveramin.Main
+import Tolveramin.Voices
 
 // The sheet "Как подключить API-ключ": why keys are needed, then for the provider chosen in
 // the segments its price, numbered steps, notes and links. The key button closes the sheet;

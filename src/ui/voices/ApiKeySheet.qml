@@ -3,7 +3,7 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Tolveramin.Controls
 import Tolveramin.Design
-import Tolveramin.Main
+import Tolveramin.Voices
 
 // The key sheet of one cloud provider: where its key is made, the key (never shown back)
 // and, for Azure, the region of the resource. Open exactly while the panel model names a

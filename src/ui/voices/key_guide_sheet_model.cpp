@@ -1,4 +1,4 @@
-#include "ui/main/key_guide_sheet_model.h"
+#include "ui/voices/key_guide_sheet_model.h"
 
 #include "cloudtts/key_guide.h"
 #include "features/l10n.h"
