@@ -2,6 +2,8 @@
 // Mesa's software OpenGL. Screenshots go to <build>/artifacts/ui.
 #include "ui/design/gradient_art.h"
 
+#include "support/quick_items.h"
+
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -18,6 +20,8 @@
 
 #include <cmath>
 #include <memory>
+
+using namespace Qt::StringLiterals;
 
 Q_IMPORT_QML_PLUGIN(Tolveramin_DesignPlugin)
 Q_IMPORT_QML_PLUGIN(Tolveramin_ControlsPlugin)
@@ -308,6 +312,100 @@ Item {
     QObject* bubble = qvariant_cast<QObject*>(hint->property("bubble"));
     auto* text = qvariant_cast<QQuickItem*>(bubble->property("contentItem"));
     EXPECT_EQ(text->property("text").toString(), QString::fromUtf8("Закрити"));
+}
+
+}  // namespace
+
+namespace {
+
+// The segmented chips hold no state: what they show is the caller's value, and a tap only reports
+// the tapped option's value, also for the chip that is on already. Values here are numbers, to show
+// the control compares any value type.
+TEST_F(DesignGallery, ChipSegmentShowsTheCallersValueAndReportsEveryTap)
+{
+    QTemporaryDir settings;
+    qputenv("XDG_CONFIG_HOME", settings.path().toLocal8Bit());
+    auto view = showQml(R"(
+import QtQuick
+import Tolveramin.Controls
+import Tolveramin.Design
+Item {
+    width: 360; height: 120
+    property int value: 7
+    property var taps: []
+    property alias chips: chips
+    property alias empty: empty
+    property alias narrow: narrow
+    function toUkrainian() { L10n.language = "uk" }
+    ChipSegment {
+        id: chips
+        width: 340
+        chipName: "chip"
+        options: [{ value: 0, title: "По субтитрам" }, { value: 1, title: "По голосу" }, { value: 2, title: "Нет такой строки" }]
+        selection: parent.value
+        onSelected: v => { parent.taps = parent.taps.concat([v]); parent.value = v }
+    }
+    ChipSegment { id: empty; y: 40; options: [] }
+    ChipSegment {
+        id: narrow; y: 70; width: 90; chipName: "narrow"
+        options: [{ value: "a", title: "Очень длинное название способа озвучки" }]
+        selection: "a"
+    }
+}
+)");
+    QQuickItem* root = view->rootObject();
+    ASSERT_TRUE(root) << m_warnings.join(u'\n').toStdString();
+    const auto chip = [&](const QString& name) { return tolveramin::testing::findShownItem(root, name); };
+    const auto onStates = [&] {
+        QList<bool> on;
+        for (int i = 0; i < 3; ++i) on << chip(u"chip-%1"_s.arg(i))->property("on").toBool();
+        return on;
+    };
+    const auto label = [&](QQuickItem* c) { return qvariant_cast<QQuickItem*>(c->property("contentItem")); };
+    const auto tap = [&](const QString& name) {
+        QQuickItem* c = chip(name);
+        QTest::mouseClick(view.get(), Qt::LeftButton, {}, c->mapToScene(QPointF(c->width() / 2, c->height() / 2)).toPoint());
+    };
+
+    // A value that no option has: every chip is off.
+    ASSERT_TRUE(chip(u"chip-0"_s) && chip(u"chip-2"_s));
+    EXPECT_EQ(onStates(), (QList<bool>{false, false, false}));
+
+    tap(u"chip-1"_s);
+    EXPECT_EQ(root->property("value").toInt(), 1);
+    EXPECT_EQ(onStates(), (QList<bool>{false, true, false}));
+    tap(u"chip-1"_s);  // on already: reported again
+    tap(u"chip-2"_s);
+    EXPECT_EQ(root->property("taps").toList(), (QVariantList{1, 1, 2}));
+    EXPECT_EQ(onStates(), (QList<bool>{false, false, true}));
+
+    // The caller changing its value moves the chosen chip; the chips share the row's width.
+    root->setProperty("value", 0);
+    EXPECT_EQ(onStates(), (QList<bool>{true, false, false}));
+    double widths = 0;
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_DOUBLE_EQ(chip(u"chip-%1"_s.arg(i))->height(), 26) << i;
+        widths += chip(u"chip-%1"_s.arg(i))->width();
+    }
+    EXPECT_NEAR(widths + 2 * 4, 340, 0.5);
+
+    // No options: an empty row with nothing to choose.
+    auto* empty = qvariant_cast<QQuickItem*>(root->property("empty"));
+    EXPECT_DOUBLE_EQ(empty->implicitWidth(), 0);
+
+    // A long title in a narrow chip is cut on one line; the pill stays 26 high.
+    QQuickItem* longChip = chip(u"narrow-a"_s);
+    ASSERT_TRUE(longChip);
+    EXPECT_DOUBLE_EQ(longChip->height(), 26);
+    EXPECT_TRUE(label(longChip)->property("truncated").toBool());
+    EXPECT_EQ(label(longChip)->property("lineCount").toInt(), 1);
+
+    // Titles go through the interface language; one the table lacks is shown as written.
+    QMetaObject::invokeMethod(root, "toUkrainian");
+    EXPECT_EQ(label(chip(u"chip-0"_s))->property("text").toString(), QString::fromUtf8("За субтитрами"));
+    EXPECT_EQ(label(chip(u"chip-2"_s))->property("text").toString(), QString::fromUtf8("Нет такой строки"));
+    view->grabWindow().save(artifactPath(QStringLiteral("chip-segment.png")));
+    EXPECT_TRUE(m_warnings.isEmpty()) << m_warnings.join(u'\n').toStdString();
 }
 
 }  // namespace

@@ -51,38 +51,14 @@ Card {
 
         SettingRow {
             title: "Способ"
-            Row {
-                spacing: 2
+            ChipSegment {
+                Layout.fillWidth: true
                 enabled: !panel.locked
-                Repeater {
-                    model: [{ id: "subtitles", title: L10n.tr("По субтитрам") },
-                            { id: "speech", title: L10n.tr("По голосу") }]
-                    delegate: Button {
-                        required property var modelData
-                        objectName: "videoMethod-" + modelData.id
-                        text: modelData.title
-                        checkable: true
-                        checked: panel.model !== null && panel.model.method === modelData.id
-                        onClicked: panel.model.method = modelData.id
-                        focusPolicy: Qt.NoFocus
-                        font.pixelSize: Theme.caption
-                        // The chosen method stands out as a lit segment.
-                        contentItem: Text {
-                            text: parent.text
-                            color: parent.checked ? Theme.text : Qt.rgba(1, 1, 1, 0.6)
-                            font.family: Theme.fontFamily
-                            font.pixelSize: Theme.caption
-                            font.weight: parent.checked ? Font.DemiBold : Font.Normal
-                            horizontalAlignment: Text.AlignHCenter
-                            verticalAlignment: Text.AlignVCenter
-                        }
-                        background: Rectangle {
-                            implicitHeight: 24
-                            radius: 6
-                            color: Qt.rgba(1, 1, 1, parent.checked ? 0.18 : 0.06)
-                        }
-                    }
-                }
+                chipName: "videoMethod"
+                options: [{ value: "subtitles", title: "По субтитрам" },
+                          { value: "speech", title: "По голосу" }]
+                selection: panel.model ? panel.model.method : undefined
+                onSelected: value => panel.model.method = value
             }
         }
         Text {
