@@ -22,6 +22,7 @@ Item {
     property QtObject credits: null
     property QtObject fileDub: null
     property QtObject videoPanel: null
+    property QtObject sound: null
     // The window that holds the content (for the tray mode).
     property Window window: null
     readonly property alias layout: windowModel
@@ -138,6 +139,7 @@ Item {
                                     credits: root.credits
                                     fileDub: root.fileDub
                                     videoSettings: root.videoPanel
+                                    sound: root.sound
                                     expert: windowModel.expert
                                 }
                             }

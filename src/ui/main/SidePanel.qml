@@ -1,6 +1,7 @@
 import QtQuick
 import Tolveramin.Design
 import Tolveramin.Journal
+import Tolveramin.Sound
 
 // One panel of the side column, by its id: the source panel, the zone card alone, or, for a
 // part of the program that is not built yet, a plain notice.
@@ -16,6 +17,8 @@ Item {
     property QtObject credits: null
     property QtObject fileDub: null
     property QtObject videoSettings: null
+    // The sound tab's panel models.
+    property QtObject sound: null
     property bool expert: false
 
     implicitHeight: loader.item ? loader.item.implicitHeight : 0
@@ -28,6 +31,10 @@ Item {
                        : slot.panel.id === "videoPanel" && slot.captions ? videoPanel
                        : slot.panel.id === "credits" && slot.credits ? creditsPanel
                        : slot.panel.id === "fileDub" && slot.fileDub ? fileDubPanel
+                       : slot.panel.id === "voiceFilter" && slot.sound ? voiceFilterPanel
+                       : slot.panel.id === "rate" && slot.sound ? ratePanel
+                       : slot.panel.id === "detection" && slot.sound ? detectionPanel
+                       : slot.panel.id === "translator" && slot.sound ? translatorPanel
                        : slot.panel.available ? sourcePanel : pending
     }
     Component {
@@ -77,6 +84,30 @@ Item {
         id: fileDubPanel
         FileDubCard {
             model: slot.fileDub
+            title: slot.panel.title
+            fill: slot.panel.natural ? false : undefined
+        }
+    }
+    Component {
+        id: voiceFilterPanel
+        VoiceFilterPanel { model: slot.sound.voiceFilter; fill: slot.panel.natural ? false : undefined }
+    }
+    Component {
+        id: ratePanel
+        RatePanel { model: slot.sound.rate; fill: slot.panel.natural ? false : undefined }
+    }
+    Component {
+        id: detectionPanel
+        DetectionPanel {
+            model: slot.sound.detection
+            reader: slot.reader
+            fill: slot.panel.natural ? false : undefined
+        }
+    }
+    Component {
+        id: translatorPanel
+        TranslatorPanel {
+            model: slot.sound.translator
             title: slot.panel.title
             fill: slot.panel.natural ? false : undefined
         }

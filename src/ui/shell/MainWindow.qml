@@ -28,6 +28,8 @@ ApplicationWindow {
     // The file tab's dubbing card.
     property QtObject fileDub: null
     property QtObject videoPanel: null
+    // The sound tab's panels.
+    property QtObject sound: null
 
     objectName: "main"
     title: "TOLVERAMIN"
@@ -117,6 +119,7 @@ ApplicationWindow {
                 credits: gate.host.credits
                 fileDub: gate.host.fileDub
                 videoPanel: gate.host.videoPanel
+                sound: gate.host.sound
                 app: gate.host.app
                 window: gate.host
             }

@@ -28,7 +28,6 @@ Card {
             color: Qt.rgba(1, 1, 1, 0.75)
             font.family: Theme.fontFamily
             font.pixelSize: Theme.caption
-            font.features: { "tnum": 1 }
         }
     }
     RowLayout {

@@ -19,10 +19,11 @@ Card {
 
     ChipSegment {
         objectName: "soundStyle"
+        chipName: "soundStyle"
         Layout.fillWidth: true
         options: panel.model.styles
         selection: panel.model.style
-        onSelectionChanged: panel.model.style = selection
+        onSelected: value => panel.model.style = value
     }
     Text {
         objectName: "soundStyleDescription"
@@ -53,6 +54,10 @@ Card {
                         color: Theme.text
                         font.family: Theme.fontFamily
                         font.pixelSize: Theme.caption
+                        // The title switches its effect too, as a switch's label does.
+                        TapHandler {
+                            onTapped: panel.model.setEffect(effectRow.modelData.key, !effectRow.modelData.on)
+                        }
                     }
                     Hint { text: effectRow.modelData.hint }
                 }
