@@ -163,6 +163,17 @@ public:
         m_program.start(binary("tolveramin"), {});
         return m_program.waitForStarted(10000);
     }
+    // Ends the program alone (the fixture and the sink's recording go on), so that it can be
+    // started again on the same home.
+    bool stopProgram()
+    {
+        m_program.terminate();
+        if (!m_program.waitForFinished(8000)) {
+            m_program.kill();
+            m_program.waitForFinished(3000);
+        }
+        return m_program.state() == QProcess::NotRunning;
+    }
     [[nodiscard]] bool programRunning() const { return m_program.state() == QProcess::Running; }
     // A variable for the program's environment (a service pointed at a loopback fake).
     void setEnvironment(const QString& name, const QString& value) { m_environment.insert(name, value); }
@@ -319,6 +330,12 @@ public:
         for (Clock::time_point t = from; t + std::chrono::milliseconds(10) <= lastSampleTime(); t += std::chrono::milliseconds(10))
             if (voicePower(t, 0.01) > threshold) return t;
         return std::nullopt;
+    }
+    // The sink's samples from `from` on, for `seconds`.
+    [[nodiscard]] std::vector<float> samples(Clock::time_point from, double seconds) const
+    {
+        const auto [a, b] = range(from, seconds);
+        return std::vector<float>(m_samples.begin() + std::ptrdiff_t(a), m_samples.begin() + std::ptrdiff_t(b));
     }
     [[nodiscard]] Clock::time_point lastSampleTime() const { return m_times.empty() ? Clock::now() : m_times.back(); }
     bool waitForSound(double seconds) { return waitUntil([&] { return lastSampleTime() >= Clock::now() - std::chrono::milliseconds(50); }, int(seconds * 1000)); }
