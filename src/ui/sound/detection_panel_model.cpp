@@ -79,35 +79,32 @@ QString DetectionPanelModel::hearing(std::optional<float> pitch)
     return L10n::tr(composed);
 }
 
-QString GenderChips::sign(Gender gender)
+namespace {
+
+struct Chip {
+    Gender gender;
+    const char* sign;
+    const char* tooltip;
+    const char* fill;
+};
+const Chip kChips[] = {
+    {Gender::Female, "♀", "Женский", "#f7a6d8"},
+    {Gender::Male, "♂", "Мужской", "#8ec8ff"},
+    {Gender::Unknown, "?", "Не определён", "#ffffff"},
+};
+
+const Chip& chipOf(Gender gender)
 {
-    switch (gender) {
-    case Gender::Female: return u"♀"_s;
-    case Gender::Male: return u"♂"_s;
-    case Gender::Unknown: break;
-    }
-    return u"?"_s;
+    for (const Chip& c : kChips)
+        if (c.gender == gender) return c;
+    return kChips[2];
 }
 
-QString GenderChips::tooltip(Gender gender)
-{
-    switch (gender) {
-    case Gender::Female: return u"Женский"_s;
-    case Gender::Male: return u"Мужской"_s;
-    case Gender::Unknown: break;
-    }
-    return u"Не определён"_s;
-}
+}  // namespace
 
-QString GenderChips::fill(Gender gender)
-{
-    switch (gender) {
-    case Gender::Female: return u"#f7a6d8"_s;
-    case Gender::Male: return u"#8ec8ff"_s;
-    case Gender::Unknown: break;
-    }
-    return u"#ffffff"_s;
-}
+QString GenderChips::sign(Gender gender) { return QString::fromUtf8(chipOf(gender).sign); }
+QString GenderChips::tooltip(Gender gender) { return QString::fromUtf8(chipOf(gender).tooltip); }
+QString GenderChips::fill(Gender gender) { return QString::fromLatin1(chipOf(gender).fill); }
 
 QVariantList GenderChips::chips(const QStringList& options)
 {
