@@ -422,13 +422,16 @@ bool TolveraminApp::start()
         connect(m_reader.get(), changed, videoPanel, &VideoPanelModel::refresh, Qt::QueuedConnection);
     // The sound tab: the sound of the dub with its samples, the speech rate, gender detection
     // and the translator of the current mode.
+    auto* translatorChoice = new TranslatorChoiceModel(*m_settings, video, &m_translation->readiness());
+    translatorChoice->setLocalReady([translation = m_translation.get()] { return translation->localReady(); });
+    connect(&LocalVoiceEngine::shared(), &LocalVoiceEngine::statusChanged, translatorChoice,
+            &TranslatorChoiceModel::refresh);
     auto* sound = new SoundTab(
         new VoiceFilterPanelModel(*m_settings,
                                   [voicing](VoiceFX::Line line) {
                                       if (LineVoicer* voicer = voicing->voicer()) voicer->voices().speakFilterSample(line);
                                   }),
-        new RatePanelModel(*m_settings), new DetectionPanelModel(*m_settings),
-        new TranslatorChoiceModel(*m_settings, video, &m_translation->readiness()), this);
+        new RatePanelModel(*m_settings), new DetectionPanelModel(*m_settings), translatorChoice, this);
     m_main = loadWindow(QStringLiteral("MainWindow.qml"),
                         {{QStringLiteral("reader"), QVariant::fromValue<QObject*>(m_reader.get())},
                          {QStringLiteral("clients"), QVariant::fromValue<QObject*>(clients)},

@@ -146,7 +146,29 @@ TEST_F(TranslatorChoiceModelOnSettings, GameLinesInTheDubbingLanguageAreOnlyRepa
     EXPECT_EQ(model.note(), kOfflineFix);
     temp.settings.setDubLanguage(DubLanguage::Ukrainian);
     EXPECT_EQ(model.note(), kOffline);
-    // Game mode judges no pair here: no readiness line.
+    // Without the local engine's answer, game mode has no readiness line.
+    EXPECT_EQ(model.readiness(), QString());
+}
+
+TEST_F(TranslatorChoiceModelOnSettings, RussianGameLinesIntoUkrainianWaitForTheLocalEngine)
+{
+    TranslatorChoiceModel model(temp.settings, video, nullptr);
+    bool ready = false;
+    model.setLocalReady([&] { return ready; });
+    video.setGameSubtitles(u"ru"_s);
+    temp.settings.setDubLanguage(DubLanguage::Ukrainian);
+    EXPECT_EQ(model.readiness(), u"Переводчик без интернета ещё не готов — он загрузится вместе с локальным движком."_s);
+    QSignalSpy changed(&model, &TranslatorChoiceModel::changed);
+    ready = true;
+    model.refresh();
+    EXPECT_EQ(changed.count(), 1);
+    EXPECT_EQ(model.readiness(), u"Офлайн-перевод с русского на украинский готов: Apertium в локальном движке."_s);
+    // A cloud model in effect, or lines only repaired: the offline translator's state is no matter.
+    temp.settings.saveKey(u"sk-test"_s, VoiceProvider::OpenAI);
+    EXPECT_EQ(model.readiness(), QString());
+    model.setChoice(TranslatorChoice::Offline);
+    EXPECT_FALSE(model.readiness().isEmpty());
+    temp.settings.setDubLanguage(DubLanguage::Russian);
     EXPECT_EQ(model.readiness(), QString());
 }
 

@@ -175,10 +175,16 @@ QString TranslatorChoiceModel::readinessText(const QString& state)
 
 QString TranslatorChoiceModel::readiness() const
 {
-    // Only a translated video on the offline translator has a pair worth judging here.
-    if (!m_readiness || !videoMode()) return {};
-    if (resolved(choice(), m_settings.savedKeys()) != TranslatorChoice::Offline) return {};
-    if (m_readiness->stateText() == u"same"_s) return {};
+    if (resolved(choice(), m_settings.savedKeys()) != TranslatorChoice::Offline || fixOnly()) return {};
+    if (!videoMode()) {
+        // Russian game lines into Ukrainian: Apertium in the local engine.
+        if (!m_localReady || m_settings.dubLanguage() != DubLanguage::Ukrainian || m_video.gameSubtitles() != u"ru"_s)
+            return {};
+        return m_localReady()
+            ? L10n::tr(u"Офлайн-перевод с русского на украинский готов: Apertium в локальном движке."_s)
+            : L10n::tr(u"Переводчик без интернета ещё не готов — он загрузится вместе с локальным движком."_s);
+    }
+    if (!m_readiness) return {};
     return readinessText(m_readiness->stateText());
 }
 

@@ -9,6 +9,8 @@
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
+#include <functional>
+
 namespace tolveramin {
 
 class TranslationReadiness;
@@ -17,8 +19,10 @@ class VoiceSettings;
 
 // The translator of the current mode (game lines in game mode, video phrases in video mode):
 // the four chips that choose it, the note on what the translator really used does, resolved
-// from the choice and the saved keys, and, for a translated video, whether the offline
-// translator has the video's pair. Texts come out in the interface language. Main thread.
+// from the choice and the saved keys, and whether the offline translator is ready: for a
+// translated video, whether it has the video's pair; for Russian game lines dubbed in
+// Ukrainian, whether the local engine that carries it runs. Texts come out in the interface
+// language. Main thread.
 class TranslatorChoiceModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -50,6 +54,10 @@ public:
     [[nodiscard]] QString note() const { return currentNote().first; }
     [[nodiscard]] QString hint() const { return currentNote().second; }
     [[nodiscard]] QString readiness() const;
+    // Whether the local engine, which translates Russian game lines into Ukrainian offline,
+    // is ready; call refresh() when that changes. None: no readiness line in game mode.
+    void setLocalReady(std::function<bool()> ready) { m_localReady = std::move(ready); }
+    void refresh() { emit changed(); }
 
     // The rules, as plain functions; texts in the interface language.
     [[nodiscard]] static bool available(TranslatorChoice choice, const QSet<VoiceProvider>& keys);
@@ -74,6 +82,7 @@ private:
     VoiceSettings& m_settings;
     VideoSettings& m_video;
     const TranslationReadiness* m_readiness;
+    std::function<bool()> m_localReady;
 };
 
 }  // namespace tolveramin
