@@ -3,7 +3,8 @@
 // test uses the sound tab as a user does, with xdotool on what Tesseract finds in the window.
 // Switching the phone effect on makes the next phone call line band-limited on the sink (its
 // share of sound above 4 kHz falls); raising the speech rate shortens the next line's sound;
-// choosing the offline translator makes the next line come from Apertium. Screenshots of the
+// choosing the offline translator makes the next line come from Apertium; the phone sample
+// button speaks through the phone line. Screenshots of the
 // tab in both interface languages are left in build/artifacts. Runs under scripts/test-env.
 #include "fakes/fake_chat_service.h"
 #include "game_mode_session.h"
@@ -267,6 +268,22 @@ TEST(SoundTabEndToEnd, ThePhoneEffectTheRateAndTheTranslatorChosenInTheWindowCha
     EXPECT_TRUE(translated.first().contains(QStringLiteral(" by Apertium: Где ты был вчера? → "))) << translated.first().toStdString();
     EXPECT_TRUE(translated.first().contains(QStringLiteral("Де ти був"))) << translated.first().toStdString();
     EXPECT_EQ(openAI.asked().size(), asked) << "the chat model was asked after all";
+    // ---- the samples ----
+    // «Телефон» under «Послушать:» speaks the Ukrainian sample phrase through the phone line.
+    auto spoken = [&] { return QString::fromUtf8(session.file(QStringLiteral("data/TOLVERAMIN/LocalTTS/server.log")))
+                                   .count(QStringLiteral("speak lang=uk")); };
+    const qsizetype spokenBefore = spoken();
+    const Time pressed = GameModeSession::Clock::now();
+    ASSERT_TRUE(clickWord(QStringLiteral("sound-sample"), QStringLiteral("Телефон"),
+                          [](const Window&, QRect box) { return box.center(); }, [&] { return spoken() > spokenBefore; },
+                          [](const Window& w) { return wordAt(w.words, QStringLiteral("Послушать")).value_or(QRect()).top(); }))
+        << "the phone sample was not spoken";
+    GameModeSession::pause(8000);
+    const Heard sample = listen(session, Span{pressed, std::chrono::duration<double>(GameModeSession::Clock::now() - pressed).count()},
+                                threshold);
+    ASSERT_GT(sample.seconds, 0.5) << "the sample was not heard on the sink";
+    EXPECT_LT(sample.highShare, plain.highShare * 0.3) << "above 4 kHz: " << sample.highShare;
+    std::cout << "phone sample: " << sample.seconds << " s, share above 4 kHz " << sample.highShare << "\n";
     look(QStringLiteral("sound-tab-ru"));
 
     // ---- the tab in Ukrainian ----
