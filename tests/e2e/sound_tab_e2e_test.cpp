@@ -4,7 +4,8 @@
 // Switching the phone effect on makes the next phone call line band-limited on the sink (its
 // share of sound above 4 kHz falls); raising the speech rate shortens the next line's sound;
 // choosing the offline translator makes the next line come from Apertium; the phone sample
-// button speaks through the phone line. Screenshots of the
+// button speaks through the phone line; in the expert view the detection panel reads out the
+// woman heard in the game's sound. Screenshots of the
 // tab in both interface languages are left in build/artifacts. Runs under scripts/test-env.
 #include "fakes/fake_chat_service.h"
 #include "game_mode_session.h"
@@ -302,6 +303,55 @@ TEST(SoundTabEndToEnd, ThePhoneEffectTheRateAndTheTranslatorChosenInTheWindowCha
         title = GameModeSession::find(look(QStringLiteral("sound-tab-uk")).words, QStringLiteral("Звучання"));
     }
     EXPECT_TRUE(title) << "the sound tab is not in Ukrainian on build/artifacts/sound-tab-uk.png";
+}
+
+
+TEST(SoundTabEndToEnd, TheDetectionPanelReadsOutTheWomanHeardInTheGamesSound)
+{
+    if (const QString why = GameModeSession::missing(); !why.isEmpty()) GTEST_SKIP() << why.toStdString();
+    GameModeSession session;
+    ASSERT_TRUE(session.prepare({{"useAudioDetection", true}, {"expertUI", true}, {"sideTab", "sound"}, {"uiLanguage", "ru"}}));
+    ASSERT_TRUE(session.useWomansVoice()) << "espeak-ng made no sound";
+    ASSERT_TRUE(session.startFixture({QStringLiteral("--name-color"), QStringLiteral("#ffcc33"), QStringLiteral("--font-size"),
+                                      QStringLiteral("30"), QStringLiteral("--text-rect"), QStringLiteral("0,0.55,1,0.35")}));
+    ASSERT_TRUE(session.startProgram());
+    ASSERT_TRUE(session.startReading()) << "reading did not start:\n" << session.file("program.out").toStdString();
+    // The picture moves until the program has taken the client's sound.
+    bool listening = false;
+    for (int i = 0; i < 40 && !listening; ++i) {
+        ASSERT_TRUE(session.show(i % 2 ? QStringLiteral("•") : QStringLiteral("·")).has_value());
+        GameModeSession::pause(500);
+        listening = !session.logWith(QStringLiteral("ducking ok ")).isEmpty();
+    }
+    ASSERT_TRUE(listening) << "the game's sound was never taken:\n" << session.log().join(u'\n').toStdString();
+
+    // The detection panel is the last of the expert view's side column: scrolled to, its
+    // «Дополнительно» opened.
+    const QString window = GameModeSession::windowTitled(QStringLiteral("TOLVERAMIN"));
+    ASSERT_FALSE(window.isEmpty());
+    // The wheel over the side column, down to its end (an opened section grows below it).
+    auto toTheEnd = [&] {
+        GameModeSession::run(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QStringLiteral("--sync"), window});
+        GameModeSession::run(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("--window"), window,
+                                                         QStringLiteral("1150"), QStringLiteral("500")});
+        for (int i = 0; i < 15; ++i) GameModeSession::run(QStringLiteral("xdotool"), {QStringLiteral("click"), QStringLiteral("5")});
+        GameModeSession::pause(800);
+    };
+    toTheEnd();
+    ASSERT_TRUE(clickWord(QStringLiteral("sound-detection"), QStringLiteral("Дополнительно"),
+                          [](const Window&, QRect box) { return box.center(); },
+                          [&] {
+                              toTheEnd();
+                              return wordAt(look(QStringLiteral("sound-detection")).words, QStringLiteral("Если")).has_value();
+                          }))
+        << "the detection panel's «Дополнительно» did not open";
+    bool female = false;
+    for (int i = 0; i < 20 && !female; ++i) {
+        const Window w = look(QStringLiteral("sound-detection-ru"));
+        female = wordAt(w.words, QStringLiteral("Слышу")).has_value() && wordAt(w.words, QStringLiteral("женск")).has_value();
+        if (!female) GameModeSession::pause(500);
+    }
+    EXPECT_TRUE(female) << "no «Слышу: … Гц · женский» on build/artifacts/sound-detection-ru.png";
 }
 
 }  // namespace
