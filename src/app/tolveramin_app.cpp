@@ -75,6 +75,11 @@
 #include "ui/voices/voices_panel_model.h"
 #include "ui/main/file_dub_card_model.h"
 #include "ui/main/video_panel_model.h"
+#include "ui/sound/detection_panel_model.h"
+#include "ui/sound/rate_panel_model.h"
+#include "ui/sound/sound_tab.h"
+#include "ui/sound/translator_choice_model.h"
+#include "ui/sound/voice_filter_panel_model.h"
 #include "voicing/line_voicer.h"
 #include "voicing/program_voicing.h"
 
@@ -435,6 +440,18 @@ bool TolveraminApp::start()
         connect(m_reader.get(), changed, videoPanel, &VideoPanelModel::refresh, Qt::QueuedConnection);
     // The game tab's cards over the voice and video settings, the ducker and the dictionaries.
     auto* game = makeGameTab(video, *voicing);
+    // The sound tab: the sound of the dub with its samples, the speech rate, gender detection
+    // and the translator of the current mode.
+    auto* translatorChoice = new TranslatorChoiceModel(*m_settings, video, &m_translation->readiness());
+    translatorChoice->setLocalReady([translation = m_translation.get()] { return translation->localReady(); });
+    connect(&LocalVoiceEngine::shared(), &LocalVoiceEngine::statusChanged, translatorChoice,
+            &TranslatorChoiceModel::refresh);
+    auto* sound = new SoundTab(
+        new VoiceFilterPanelModel(*m_settings,
+                                  [voicing](VoiceFX::Line line) {
+                                      if (LineVoicer* voicer = voicing->voicer()) voicer->voices().speakFilterSample(line);
+                                  }),
+        new RatePanelModel(*m_settings), new DetectionPanelModel(*m_settings), translatorChoice, this);
     m_main = loadWindow(QStringLiteral("MainWindow.qml"),
                         {{QStringLiteral("reader"), QVariant::fromValue<QObject*>(m_reader.get())},
                          {QStringLiteral("clients"), QVariant::fromValue<QObject*>(clients)},
@@ -448,6 +465,7 @@ bool TolveraminApp::start()
                          {QStringLiteral("fileDub"), QVariant::fromValue<QObject*>(fileDubCard)},
                          {QStringLiteral("videoPanel"), QVariant::fromValue<QObject*>(videoPanel)},
                          {QStringLiteral("game"), QVariant::fromValue<QObject*>(game)},
+                         {QStringLiteral("sound"), QVariant::fromValue<QObject*>(sound)},
                          {QStringLiteral("app"), QVariant::fromValue<QObject*>(this)}});
     if (!m_main) return false;
     FrameLog::fromEnvironment(m_main, this);

@@ -31,6 +31,15 @@ QString first(const QString& line, qsizetype count) { return Diagnostics::escape
 QString esc(const QString& line) { return Diagnostics::escaped(line); }
 QString seconds(double s) { return QString::asprintf("%.2f", s); }
 
+// The Ukrainian translator's name for the engine of an answer, in the log's English: the local
+// voice server translates with Apertium.
+QString ukrainianEngineLogName(const QString& engine)
+{
+    if (engine == QStringLiteral("локально")) return QStringLiteral("Apertium");
+    if (engine == QStringLiteral("кэш")) return QStringLiteral("cache");
+    return Diagnostics::escaped(engine);
+}
+
 QString statusCode(DubLanguage language)
 {
     switch (language) {
@@ -238,9 +247,13 @@ QCoro::Task<std::optional<LineDelivery::Spoken>> LineDelivery::textFor(const Del
             keys.insert(provider, *it);
     const TranslatorChoice effective = resolved(m_services.translatorChoice(), settings);
     Result<UkrainianTranslator::Answer> answer = missingTranslator();
+    const SteadyTime asked = clock.now();
     if (m_services.texts)
         answer = co_await m_services.texts->toUkrainian(line, request.speaker, request.gender, request.context, effective, keys);
     if (answer) {
+        m_services.write(QStringLiteral("game ru>uk %1s by %2: %3 → %4")
+                             .arg(seconds(secondsBetween(asked, clock.now())), ukrainianEngineLogName(answer->engine),
+                                  first(line, 60), first(answer->text, 60)));
         hub.setLastTranslationEngine(answer->engine);
         if (!hub.isRunning()) co_return std::nullopt;
         co_return Spoken{answer->text, answer->engine, true};

@@ -174,6 +174,17 @@ public:
     // path as its last argument: {"taskset", "-c", "0-3"} keeps them on four cores. The command
     // must replace itself with the program (exec), so that the program keeps its process.
     void setLauncher(const QStringList& launcher) { m_launcher = launcher; }
+    // Ends the program alone (the fixture and the sink's recording go on), so that it can be
+    // started again on the same home.
+    bool stopProgram()
+    {
+        m_program.terminate();
+        if (!m_program.waitForFinished(8000)) {
+            m_program.kill();
+            m_program.waitForFinished(3000);
+        }
+        return m_program.state() == QProcess::NotRunning;
+    }
     [[nodiscard]] bool programRunning() const { return m_program.state() == QProcess::Running; }
     // A variable for the program's environment (a service pointed at a loopback fake).
     void setEnvironment(const QString& name, const QString& value) { m_environment.insert(name, value); }
@@ -341,6 +352,12 @@ public:
         for (Clock::time_point t = from; t + std::chrono::milliseconds(10) <= lastSampleTime(); t += std::chrono::milliseconds(10))
             if (voicePower(t, 0.01) > threshold) return t;
         return std::nullopt;
+    }
+    // The sink's samples from `from` on, for `seconds`.
+    [[nodiscard]] std::vector<float> samples(Clock::time_point from, double seconds) const
+    {
+        const auto [a, b] = range(from, seconds);
+        return std::vector<float>(m_samples.begin() + std::ptrdiff_t(a), m_samples.begin() + std::ptrdiff_t(b));
     }
     [[nodiscard]] Clock::time_point lastSampleTime() const { return m_times.empty() ? Clock::now() : m_times.back(); }
     bool waitForSound(double seconds) { return waitUntil([&] { return lastSampleTime() >= Clock::now() - std::chrono::milliseconds(50); }, int(seconds * 1000)); }

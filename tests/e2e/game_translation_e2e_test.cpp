@@ -7,8 +7,7 @@
 #include "fakes/fake_chat_service.h"
 #include "fakes/fake_my_memory.h"
 #include "game_mode_session.h"
-#include "platform/linux/libsecret_secret_store.h"
-#include "speech/api_key_store.h"
+#include "session_keys.h"
 
 #include <QDate>
 #include <QJsonObject>
@@ -174,14 +173,8 @@ TEST(GameTranslationEndToEnd, EnglishSubtitlesInRussianThroughTheWebServiceAndAC
                                                                   : QStringLiteral("Проверка связи.");
         });
         // The key lies in this session's keyring for the run only.
-        LibsecretSecretStore keyring;
-        ASSERT_TRUE(keyring.store(ApiKeyStore::kService, QStringLiteral("openAI"), QStringLiteral("e2e"),
-                                  QByteArrayLiteral("e2e-test-key"))
-                        .ok());
-        struct Forget {
-            LibsecretSecretStore& keyring;
-            ~Forget() { (void)keyring.remove(ApiKeyStore::kService, QStringLiteral("openAI")); }
-        } forget{keyring};
+        testing::SessionKeys keys;
+        ASSERT_TRUE(keys.save(QStringLiteral("openAI"), QByteArrayLiteral("e2e-test-key")));
         GameModeSession session;
         session.setEnvironment(QStringLiteral("TOLVERAMIN_HOST_OPENAI"), openAI.baseUrl().toString());
         session.setEnvironment(QStringLiteral("TOLVERAMIN_HOST_MYMEMORY"), web.baseUrl().toString());

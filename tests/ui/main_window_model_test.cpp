@@ -78,9 +78,11 @@ TEST(MainWindowModel, SidePanelsFollowTabModeMethodAndTheExpertView)
          {P{u"credits"_s, true}, P{u"session"_s, true}, P{u"voices"_s, true}, P{u"characters"_s, false}}},
         {u"characters"_s, u"game"_s, u"speech"_s, true,
          {P{u"credits"_s, true}, P{u"session"_s, true}, P{u"voices"_s, true}, P{u"characters"_s, false}, P{u"voiceStudio"_s, true}}},
-        {u"sound"_s, u"game"_s, u"speech"_s, false, {P{u"voiceFilter"_s, true}, P{u"rate"_s, true}}},
+        {u"sound"_s, u"game"_s, u"speech"_s, false,
+         {P{u"voiceFilter"_s, true}, P{u"rate"_s, true}, P{u"translator"_s, true}}},
         {u"sound"_s, u"video"_s, u"speech"_s, true,
-         {P{u"gameAudio"_s, true}, P{u"voiceFilter"_s, true}, P{u"rate"_s, true}, P{u"pronunciation"_s, true},
+         {P{u"gameAudio"_s, true}, P{u"voiceFilter"_s, true}, P{u"rate"_s, true}, P{u"translator"_s, true},
+          P{u"pronunciation"_s, true},
           P{u"detection"_s, false}}},
     };
     for (const Case& c : cases)

@@ -23,6 +23,7 @@ Item {
     property QtObject fileDub: null
     property QtObject videoPanel: null
     property QtObject game: null
+    property QtObject sound: null
     // The window that holds the content (for the tray mode).
     property Window window: null
     readonly property alias layout: windowModel
@@ -141,6 +142,7 @@ Item {
                                     fileDub: root.fileDub
                                     videoSettings: root.videoPanel
                                     game: root.game
+                                    sound: root.sound
                                     expert: windowModel.expert
                                 }
                             }

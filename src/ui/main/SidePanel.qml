@@ -3,6 +3,7 @@ import Tolveramin.Design
 import Tolveramin.Game
 import Tolveramin.Journal
 import Tolveramin.Voices
+import Tolveramin.Sound
 
 // One panel of the side column, by its id: the source panel, the zone card alone, or, for a
 // part of the program that is not built yet, a plain notice.
@@ -19,6 +20,8 @@ Item {
     property QtObject fileDub: null
     property QtObject videoSettings: null
     property QtObject game: null
+    // The sound tab's panel models.
+    property QtObject sound: null
     property bool expert: false
 
     implicitHeight: loader.item ? loader.item.implicitHeight : 0
@@ -39,6 +42,10 @@ Item {
                        : slot.panel.id === "dubLanguage" && slot.game ? dubLanguagePanel
                        : slot.panel.id === "gameAudio" && slot.game ? gameAudioPanel
                        : slot.panel.id === "pronunciation" && slot.game && slot.game.pronunciation ? pronunciationPanel
+                       : slot.panel.id === "voiceFilter" && slot.sound ? voiceFilterPanel
+                       : slot.panel.id === "rate" && slot.sound ? ratePanel
+                       : slot.panel.id === "detection" && slot.sound ? detectionPanel
+                       : slot.panel.id === "translator" && slot.sound ? translatorPanel
                        : slot.panel.available ? sourcePanel : pending
     }
     Component {
@@ -121,6 +128,30 @@ Item {
         id: pronunciationPanel
         PronunciationPanel {
             model: slot.game.pronunciation
+            title: slot.panel.title
+            fill: slot.panel.natural ? false : undefined
+        }
+    }
+    Component {
+        id: voiceFilterPanel
+        VoiceFilterPanel { model: slot.sound.voiceFilter; fill: slot.panel.natural ? false : undefined }
+    }
+    Component {
+        id: ratePanel
+        RatePanel { model: slot.sound.rate; fill: slot.panel.natural ? false : undefined }
+    }
+    Component {
+        id: detectionPanel
+        DetectionPanel {
+            model: slot.sound.detection
+            reader: slot.reader
+            fill: slot.panel.natural ? false : undefined
+        }
+    }
+    Component {
+        id: translatorPanel
+        TranslatorPanel {
+            model: slot.sound.translator
             title: slot.panel.title
             fill: slot.panel.natural ? false : undefined
         }

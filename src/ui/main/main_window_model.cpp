@@ -194,7 +194,7 @@ QList<MainWindowModel::Panel> MainWindowModel::sidePanels(const QString& tab, co
         if (expert) out << Panel{u"voiceStudio"_s, true};
     } else if (tab == u"sound"_s) {
         if (mode == u"video"_s) out << Panel{u"gameAudio"_s, true};
-        out << Panel{u"voiceFilter"_s, true} << Panel{u"rate"_s, true};
+        out << Panel{u"voiceFilter"_s, true} << Panel{u"rate"_s, true} << Panel{u"translator"_s, true};
         if (expert) out << Panel{u"pronunciation"_s, true} << Panel{u"detection"_s, false};
     }
     return out;
@@ -219,6 +219,7 @@ QString MainWindowModel::title(const QString& id)
     if (id == u"gameAudio"_s) return L10n::tr(u"Звук игры"_s);
     if (id == u"voiceFilter"_s) return L10n::tr(u"Фильтры голоса"_s);
     if (id == u"rate"_s) return L10n::tr(u"Скорость речи"_s);
+    if (id == u"translator"_s) return L10n::tr(u"Переводчик"_s);
     if (id == u"pronunciation"_s) return L10n::tr(u"Словарь произношения"_s);
     if (id == u"detection"_s) return L10n::tr(u"Определение говорящего"_s);
     if (id == u"session"_s) return L10n::tr(u"Последняя сессия"_s);
@@ -229,7 +230,9 @@ QString MainWindowModel::title(const QString& id)
 bool MainWindowModel::available(const QString& panelID)
 {
     // The panels of the other parts of the program show a plain notice until they exist.
-    return panelID == u"source"_s || panelID == u"zone"_s || panelID == u"session"_s || panelID == u"credits"_s;
+    static const QStringList built{u"source"_s,      u"zone"_s, u"session"_s,   u"credits"_s,
+                                   u"voiceFilter"_s, u"rate"_s, u"detection"_s, u"translator"_s};
+    return built.contains(panelID);
 }
 
 }  // namespace tolveramin

@@ -29,6 +29,8 @@ ApplicationWindow {
     property QtObject fileDub: null
     property QtObject videoPanel: null
     property QtObject game: null
+    // The sound tab's panels.
+    property QtObject sound: null
 
     objectName: "main"
     title: "TOLVERAMIN"
@@ -119,6 +121,7 @@ ApplicationWindow {
                 fileDub: gate.host.fileDub
                 videoPanel: gate.host.videoPanel
                 game: gate.host.game
+                sound: gate.host.sound
                 app: gate.host.app
                 window: gate.host
             }
