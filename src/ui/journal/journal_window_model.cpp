@@ -1,5 +1,6 @@
 #include "ui/journal/journal_window_model.h"
 
+#include "core/atomic_file.h"
 #include "core/diagnostics.h"
 #include "features/l10n.h"
 #include "features/ui_locale.h"
@@ -10,7 +11,6 @@
 #include <QColor>
 #include <QDir>
 #include <QLocale>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QVariantMap>
 
@@ -195,15 +195,11 @@ bool JournalWindowModel::exportTo(const QUrl& file)
 {
     const std::optional<JournalSession> session = selected();
     if (!session || !file.isLocalFile()) return false;
-    QSaveFile out(file.toLocalFile());
-    bool ok = out.open(QIODevice::WriteOnly);
-    if (ok) {
-        const QByteArray bytes = SessionText::exportText(*session, m_zone).toUtf8();
-        ok = out.write(bytes) == bytes.size() && out.commit();
-    }
-    if (!ok) {
+    const Result<void> written =
+        AtomicFile::write(file.toLocalFile(), SessionText::exportText(*session, m_zone).toUtf8());
+    if (!written) {
         Diagnostics::write(QStringLiteral("journal: export of session %1 failed: %2")
-                               .arg(SessionFile::idText(session->id), Diagnostics::escaped(out.errorString())));
+                               .arg(SessionFile::idText(session->id), Diagnostics::escaped(written.failure().logText)));
         setError(L10n::tr(QStringLiteral("Не удалось сохранить файл. Проверьте папку и место на диске.")));
         return false;
     }
