@@ -324,6 +324,56 @@ TEST_F(MoveAsideTest, ATakenNameGetsAFreeOneAndTheEarlierCopyIsKept)
     delete settings;
 }
 
+// A file far larger than any the program writes would be read whole, and rewritten whole on
+// every change: it is taken as damaged, moved aside, and the program starts that file anew.
+TEST_F(MoveAsideTest, AFileOverTheCapIsMovedAsideLikeADamagedOne)
+{
+    FakeClock clock;
+    CharacterFiles characters(path(QStringLiteral("data")), clock);
+    UserDefaults pronunciationStore(path(QStringLiteral("pronunciation.json")));
+    Pronunciation pronunciation(pronunciationStore, clock);
+    GameDictionary dictionary(path(QStringLiteral("dictionary")), pronunciation, clock);
+    struct Case {
+        const char* what;
+        QString file;
+        std::function<bool()> readReportsIt;  // reads the file; true when the reader says it was damaged
+    };
+    const QList<Case> cases{
+        {"settings", path(QStringLiteral("defaults.json")),
+         [&] { return !UserDefaults(path(QStringLiteral("defaults.json"))).contains(QStringLiteral("x")); }},
+        {"character file", characters.path(QStringLiteral("default")),
+         [&] {
+             const auto read = characters.read(QStringLiteral("default"));
+             return !read.ok() && read.failure().userText.startsWith(QStringLiteral("Файл героев повреждён; он сохранён как"));
+         }},
+        {"game dictionary", path(QStringLiteral("dictionary/witcher.json")),
+         [&] {
+             dictionary.load(QStringLiteral("witcher"));
+             return dictionary.problemText().startsWith(QStringLiteral("Словарь игры не прочитан"));
+         }},
+        {"routing state", path(QStringLiteral("audio-routing.json")),
+         [&] {
+             QString problem;
+             const AudioRoutingState state = AudioRoutingState::load(path(QStringLiteral("audio-routing.json")), &problem);
+             return !problem.isEmpty() && state.volumes.isEmpty();
+         }},
+    };
+    // Valid JSON, one byte over the cap.
+    const QByteArray head = R"({"x":")";
+    const QByteArray tail = R"("})";
+    const QByteArray big = head + QByteArray(AtomicFile::kReadCapBytes + 1 - head.size() - tail.size(), 'a') + tail;
+    ASSERT_EQ(big.size(), AtomicFile::kReadCapBytes + 1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        put(c.file, big);
+        EXPECT_TRUE(c.readReportsIt());
+        const QFileInfo info(c.file);
+        const QStringList aside = info.dir().entryList({info.fileName() + QStringLiteral(".corrupt-*")});
+        ASSERT_EQ(aside.size(), 1) << "the large file was not moved aside";
+        EXPECT_EQ(QFileInfo(info.dir().filePath(aside.first())).size(), big.size()) << "the large file was not kept whole";
+    }
+}
+
 TEST(AtomicFileMoveAside, AFileThatCannotBeMovedIsReported)
 {
     QTemporaryDir dir;

@@ -1,5 +1,6 @@
 #include "platform/linux/pulse_audio_router.h"
 
+#include "core/file_notices.h"
 #include "features/l10n.h"
 #include "platform/sound_fixture.h"
 #include "reader/game_audio_ducker.h"
@@ -8,6 +9,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -251,6 +253,20 @@ TEST_F(PulseAudioRouterTest, OnAFullDiskTheGameIsNotLoweredAndTheStatusSaysWhy)
         ducker.stop();
     }
     EXPECT_FALSE(QFile::exists(m_options.stateFile));
+}
+
+// A damaged routing state is told to the user, not only logged: the game may have been left
+// quiet by the run that wrote it.
+TEST_F(PulseAudioRouterTest, ADamagedRoutingStateIsToldToTheUser)
+{
+    QFile damaged(m_options.stateFile);
+    ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
+    damaged.write("{ damaged");
+    damaged.close();
+    router().undoLeftoverRouting();
+    EXPECT_EQ(FileNotices::shared().pending().filter(QStringLiteral("audio-routing.json")).size(), 1);
+    const QStringList aside = QFileInfo(m_options.stateFile).dir().entryList({QStringLiteral("audio-routing.json.corrupt-*")});
+    EXPECT_EQ(aside.size(), 1);
 }
 
 TEST_F(PulseAudioRouterTest, RouteSendsTheGameThroughTheProcessorAndBackAgain)
