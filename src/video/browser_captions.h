@@ -52,7 +52,7 @@ public:
     static constexpr quint16 kPort = 47811;
     static constexpr int kReadDeadlineMs = 5000;
     static constexpr int kIdleMs = 1500;
-    static constexpr int kConnectionCap = 256;
+    static constexpr int kConnectionCap = 512;
     static constexpr int kTranslationsInFlight = 2;
 
     struct Options {

@@ -26,9 +26,6 @@
 #include <chrono>
 #include <thread>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
 #include <sys/socket.h>
 
 namespace tolveramin {
@@ -96,31 +93,6 @@ struct Client {
         return reply;
     }
 };
-
-// One request over a plain blocking socket (for threads without an event loop): what came
-// back before the endpoint closed the connection, waiting at most 15 s for each read.
-QByteArray rawExchange(quint16 port, const QByteArray& request)
-{
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(port);
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    QByteArray answer;
-    if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0
-        && ::send(fd, request.constData(), std::size_t(request.size()), MSG_NOSIGNAL) == request.size()) {
-        char buffer[1024];
-        for (;;) {
-            pollfd p{fd, POLLIN, 0};
-            if (::poll(&p, 1, 15000) <= 0) break;
-            const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
-            if (n <= 0) break;
-            answer.append(buffer, n);
-        }
-    }
-    ::close(fd);
-    return answer;
-}
 
 class BrowserCaptionsTest : public ::testing::Test {
 protected:
@@ -409,11 +381,11 @@ TEST_F(BrowserCaptionsTest, AFloodOfIdleAndDribblingConnectionsKeepsNoCaptionOut
     std::atomic<int> answered = 0;
     std::atomic<int> asked = 0;
     std::atomic<bool> done = false;
-    const QByteArray post = request("/caption", R"({"text":"line"})");
+    const std::string post = request("/caption", R"({"text":"line"})").toStdString();
     std::thread browser([&] {
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(90);
         while (asked < 50000 && std::chrono::steady_clock::now() < end && (asked < 40 || flood.opened() < 1000)) {
-            answered += rawExchange(port(), post).startsWith("HTTP/1.1 204");
+            answered += testing::rawExchange(port(), post).rfind("HTTP/1.1 204", 0) == 0;
             ++asked;
         }
         done = true;
