@@ -13,9 +13,9 @@
 
 namespace tolveramin::AtomicFile {
 
-Result<void> write(const QString& path, const QByteArray& bytes, Access access)
+Result<void> write(const QString& path, const QByteArray& bytes, Access access, Folder folder)
 {
-    QDir().mkpath(QFileInfo(path).absolutePath());
+    if (folder == Folder::Make) QDir().mkpath(QFileInfo(path).absolutePath());
     QSaveFile file(path);
     auto failed = [&](const QString& step) {
         const QString reason = file.errorString();

@@ -21,8 +21,11 @@ namespace AtomicFile {
 // the caller to fill).
 // With OwnerOnly the file is readable and writable by its owner alone (0600) from the
 // moment it exists, whatever mode an older file had: for files that hold a secret.
+// Missing folders on the way are made, unless `folder` is MustExist (a place the user chose).
 enum class Access { Default, OwnerOnly };
-[[nodiscard]] Result<void> write(const QString& path, const QByteArray& bytes, Access access = Access::Default);
+enum class Folder { Make, MustExist };
+[[nodiscard]] Result<void> write(const QString& path, const QByteArray& bytes, Access access = Access::Default,
+                                 Folder folder = Folder::Make);
 
 // The largest settings, character or dictionary file read: a bigger one is taken as damaged
 // (it would be read whole, and rewritten whole on every change).

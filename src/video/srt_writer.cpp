@@ -62,7 +62,8 @@ QString SRTWriter::make(const QList<VideoCue>& cues)
 
 bool SRTWriter::write(const QList<VideoCue>& cues, const QString& path, QString* error)
 {
-    const Result<void> written = AtomicFile::write(path, make(cues).toUtf8());
+    const Result<void> written =
+        AtomicFile::write(path, make(cues).toUtf8(), AtomicFile::Access::Default, AtomicFile::Folder::MustExist);
     if (!written && error) *error = written.failure().logText;
     return written.ok();
 }

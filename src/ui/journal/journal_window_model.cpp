@@ -196,7 +196,8 @@ bool JournalWindowModel::exportTo(const QUrl& file)
     const std::optional<JournalSession> session = selected();
     if (!session || !file.isLocalFile()) return false;
     const Result<void> written =
-        AtomicFile::write(file.toLocalFile(), SessionText::exportText(*session, m_zone).toUtf8());
+        AtomicFile::write(file.toLocalFile(), SessionText::exportText(*session, m_zone).toUtf8(),
+                          AtomicFile::Access::Default, AtomicFile::Folder::MustExist);
     if (!written) {
         Diagnostics::write(QStringLiteral("journal: export of session %1 failed: %2")
                                .arg(SessionFile::idText(session->id), Diagnostics::escaped(written.failure().logText)));
