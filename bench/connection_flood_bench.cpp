@@ -5,6 +5,7 @@
 // caption endpoint alike. The second size (400 + 400) is more than either server keeps
 // waiting, so it also shows the cost of closing connections for room.
 #include "support/connection_flood.h"
+#include "voiced_process.h"
 #include "video/browser_captions.h"
 #include "voiceserver/server_options.h"
 
@@ -16,17 +17,12 @@
 
 #include <atomic>
 #include <chrono>
-#include <csignal>
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <thread>
 
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-extern char** environ;
 
 namespace {
 using namespace tolveramin;
@@ -37,53 +33,43 @@ const std::string kToken = "floodfloodfloodflood0123456789ab";
 // A voice server of its own, started for listening only (no voices to load).
 class FloodedVoiceServer {
 public:
-    FloodedVoiceServer()
+    FloodedVoiceServer() : m_process(kToken, 20000 + (::getpid() + 7919) % 20000, {"--listen-only"})
     {
-        const auto self = std::filesystem::read_symlink("/proc/self/exe");
-        const std::string program = (self.parent_path() / "tolveramin-voiced").string();
-        char folder[] = "/tmp/tolveramin-flood-XXXXXX";
-        m_base = ::mkdtemp(folder);
-        m_port = 20000 + (::getpid() + 7919) % 20000;
-        setenv(voiced::kTokenEnvironment, kToken.c_str(), 1);
-        const std::string port = std::to_string(m_port), parent = std::to_string(::getpid());
-        const char* argv[] = {program.c_str(), "--port", port.c_str(), "--base", m_base.c_str(), "--quality", "8bit",
-                              "--parent", parent.c_str(), "--first", "russian", "--ru-engine", "qwen", "--listen-only",
-                              nullptr};
-        if (::posix_spawn(&m_pid, program.c_str(), nullptr, nullptr, const_cast<char**>(argv), environ) != 0) m_pid = 0;
-        unsetenv(voiced::kTokenEnvironment);
-        for (int i = 0; i < 400 && m_pid && !m_ready; ++i) {
-            m_ready = testing::rawExchange(m_port, request()).rfind("HTTP/1.1 200", 0) == 0;
+        for (int i = 0; i < 400 && m_process.started() && !m_ready; ++i) {
+            m_ready = testing::rawExchange(port(), request()).rfind("HTTP/1.1 200", 0) == 0;
             if (!m_ready) std::this_thread::sleep_for(std::chrono::milliseconds(25));
         }
     }
-    ~FloodedVoiceServer()
-    {
-        if (m_pid) {
-            ::kill(m_pid, SIGTERM);
-            ::waitpid(m_pid, nullptr, 0);
-        }
-        std::error_code ec;
-        std::filesystem::remove_all(m_base, ec);
-    }
     [[nodiscard]] bool ready() const { return m_ready; }
-    [[nodiscard]] int port() const { return m_port; }
+    [[nodiscard]] int port() const { return m_process.port(); }
     [[nodiscard]] std::string request() const
     {
-        return "GET /health HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(m_port) + "\r\n" + voiced::kTokenHeader
+        return "GET /health HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port()) + "\r\n" + voiced::kTokenHeader
                + ": " + kToken + "\r\nConnection: close\r\n\r\n";
     }
 
 private:
-    std::string m_base;
-    int m_port = 0;
-    pid_t m_pid = 0;
+    bench::VoicedProcess m_process;
     bool m_ready = false;
 };
 
-void report(benchmark::State& state, double worst, int unanswered)
+// Times `exchange` (true when answered) once per iteration and reports the worst.
+template <typename Exchange>
+void measure(benchmark::State& state, const testing::ConnectionFlood& flood, Exchange exchange)
 {
+    double worst = 0;
+    int unanswered = 0;
+    for (auto _ : state) {
+        const auto start = SteadyClock::now();
+        const bool answered = exchange();
+        const double seconds = std::chrono::duration<double>(SteadyClock::now() - start).count();
+        unanswered += !answered;
+        worst = std::max(worst, seconds);
+        state.SetIterationTime(seconds);
+    }
     state.counters["worst_ms"] = worst * 1000;
     state.counters["unanswered"] = unanswered;
+    state.counters["flood_connections"] = double(flood.opened());
 }
 
 void BM_VoiceServerAnswersUnderAFlood(benchmark::State& state)
@@ -102,19 +88,8 @@ void BM_VoiceServerAnswersUnderAFlood(benchmark::State& state)
                                     .dribbling = int(state.range(1)),
                                     .headStart = "GET /health HTTP/1.1\r\n",
                                     .maxOpened = 1000000});
-    double worst = 0;
-    int unanswered = 0;
     const std::string request = server.request();
-    for (auto _ : state) {
-        const auto start = SteadyClock::now();
-        const bool answered = testing::rawExchange(server.port(), request).rfind("HTTP/1.1 200", 0) == 0;
-        const double seconds = std::chrono::duration<double>(SteadyClock::now() - start).count();
-        unanswered += !answered;
-        worst = std::max(worst, seconds);
-        state.SetIterationTime(seconds);
-    }
-    report(state, worst, unanswered);
-    state.counters["flood_connections"] = double(flood.opened());
+    measure(state, flood, [&] { return testing::rawExchange(server.port(), request).rfind("HTTP/1.1 200", 0) == 0; });
 }
 BENCHMARK(BM_VoiceServerAnswersUnderAFlood)->Args({200, 200})->Args({400, 400})->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2000);
 
@@ -158,18 +133,13 @@ void BM_CaptionEndpointAnswersUnderAFlood(benchmark::State& state)
                                     .dribbling = int(state.range(1)),
                                     .headStart = "POST /caption HTTP/1.1\r\n",
                                     .maxOpened = 1000000});
-    double worst = 0;
-    int unanswered = 0;
-    for (auto _ : state) {
+    measure(state, flood, [&] {
         // The post comes from another thread, as the browser is another process; the endpoint
         // is served here, on this thread's event loop.
         std::atomic<bool> done = false;
         bool answered = false;
-        double seconds = 0;
         std::thread browser([&] {
-            const auto start = SteadyClock::now();
             answered = testing::rawExchange(port, request).rfind("HTTP/1.1 204", 0) == 0;
-            seconds = std::chrono::duration<double>(SteadyClock::now() - start).count();
             done = true;
         });
         QEventLoop loop;
@@ -178,12 +148,8 @@ void BM_CaptionEndpointAnswersUnderAFlood(benchmark::State& state)
         poll.start(1);
         loop.exec();
         browser.join();
-        unanswered += !answered;
-        worst = std::max(worst, seconds);
-        state.SetIterationTime(seconds);
-    }
-    report(state, worst, unanswered);
-    state.counters["flood_connections"] = double(flood.opened());
+        return answered;
+    });
 }
 BENCHMARK(BM_CaptionEndpointAnswersUnderAFlood)->Args({200, 200})->Args({400, 400})->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2000);
 
