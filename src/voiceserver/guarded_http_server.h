@@ -50,14 +50,17 @@ private:
 class GuardedHttpServer : public httplib::Server {
 public:
     struct Limits {
-        // A worker for every allowed connection, so a slow one never holds a good one back.
+        // Workers serve whole requests only; a request past the busy workers waits in a queue
+        // (refused ones, without the token, go in a moment).
         std::size_t workers = 48;
-        std::size_t maxConnections = 48;
+        std::size_t maxConnections = 256;
         std::chrono::milliseconds headDeadline{3000};
         std::size_t maxHeadBytes = 32 * 1024;
         std::size_t maxHeaders = 64;
         std::chrono::seconds bodyReadTimeout{10};
         std::chrono::milliseconds idleTimeout{1500};
+        // Connections waiting for their heads; each costs a socket, well within the process's
+        // 1024 open files.
         std::size_t maxWaiting = 512;
     };
 
