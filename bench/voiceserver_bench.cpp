@@ -1,6 +1,7 @@
 // The local voice server's speed: time to the first audio of a line, and synthesis speed.
 // Goals: first audio of a 60-character Russian line under 50 ms; synthesis over 50× real time
 // on one core.
+#include "voiced_process.h"
 #include "voiceserver/espeak_synth.h"
 #include "voiceserver/server_options.h"
 
@@ -8,16 +9,9 @@
 #include <httplib.h>
 
 #include <chrono>
-#include <csignal>
-#include <cstdlib>
-#include <filesystem>
-#include <spawn.h>
 #include <string>
-#include <sys/wait.h>
 #include <thread>
-#include <unistd.h>
 
-extern char** environ;
 
 namespace {
 using namespace tolveramin::voiced;
@@ -28,43 +22,21 @@ const std::string kToken = "benchbenchbenchbench0123456789ab";
 
 class BenchServer {
 public:
-    BenchServer()
+    BenchServer() : m_process(kToken, 20000 + ::getpid() % 20000)
     {
-        const auto self = std::filesystem::read_symlink("/proc/self/exe");
-        const std::string program = (self.parent_path() / "tolveramin-voiced").string();
-        char folder[] = "/tmp/tolveramin-bench-XXXXXX";
-        m_base = ::mkdtemp(folder);
-        m_port = 20000 + ::getpid() % 20000;
-        setenv(kTokenEnvironment, kToken.c_str(), 1);
-        const std::string port = std::to_string(m_port), parent = std::to_string(::getpid());
-        const char* argv[] = {program.c_str(), "--port", port.c_str(), "--base", m_base.c_str(), "--quality", "8bit",
-                              "--parent", parent.c_str(), "--first", "russian", "--ru-engine", "qwen", nullptr};
-        if (::posix_spawn(&m_pid, program.c_str(), nullptr, nullptr, const_cast<char**>(argv), environ) != 0) m_pid = 0;
-        unsetenv(kTokenEnvironment);
-        httplib::Client client("127.0.0.1", m_port);
+        httplib::Client client("127.0.0.1", m_process.port());
         client.set_default_headers({{kTokenHeader, kToken}});
-        for (int i = 0; i < 200 && m_pid; ++i) {
+        for (int i = 0; i < 200 && m_process.started(); ++i) {
             auto res = client.Get("/health");
             if (res && res->body.find("\"done\":true") != std::string::npos) { m_ready = true; break; }
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
     }
-    ~BenchServer()
-    {
-        if (m_pid) {
-            ::kill(m_pid, SIGTERM);
-            ::waitpid(m_pid, nullptr, 0);
-        }
-        std::error_code ec;
-        std::filesystem::remove_all(m_base, ec);
-    }
     [[nodiscard]] bool ready() const { return m_ready; }
-    [[nodiscard]] int port() const { return m_port; }
+    [[nodiscard]] int port() const { return m_process.port(); }
 
 private:
-    std::string m_base;
-    int m_port = 0;
-    pid_t m_pid = 0;
+    tolveramin::bench::VoicedProcess m_process;
     bool m_ready = false;
 };
 

@@ -1,8 +1,9 @@
 #include "app/frame_log.h"
 
+#include "core/atomic_file.h"
+
 #include <QFile>
 #include <QQuickWindow>
-#include <QSaveFile>
 #include <QTimer>
 
 namespace tolveramin {
@@ -30,10 +31,8 @@ FrameLog::FrameLog(QQuickWindow* window, QString path, QObject* parent) : QObjec
 
 void FrameLog::write()
 {
-    QSaveFile file(m_path);
-    if (!file.open(QIODevice::WriteOnly)) return;
-    file.write(QByteArray::number(m_frames) + '\n');
-    file.commit();
+    // A test's probe file: a failed write only leaves the last count.
+    (void)AtomicFile::write(m_path, QByteArray::number(m_frames) + '\n');
 }
 
 }  // namespace tolveramin

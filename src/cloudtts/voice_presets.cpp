@@ -1,5 +1,6 @@
 #include "cloudtts/voice_presets.h"
 
+#include "core/atomic_file.h"
 #include "core/data_folder.h"
 #include "core/diagnostics.h"
 #include "core/service_hosts.h"
@@ -16,7 +17,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPointer>
-#include <QSaveFile>
 
 #include <algorithm>
 
@@ -92,12 +92,10 @@ Result<VoicePresets::Export> VoicePresets::exportPreset(const QList<GameCharacte
     }
 
     const QString path = m_options.exportPath;
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(preset.encode()) < 0 || !file.commit())
+    const Result<void> written = AtomicFile::write(path, preset.encode());
+    if (!written)
         return Failure{FailureKind::Io, QStringLiteral("не удалось записать файл ") + QFileInfo(path).fileName(),
-                       QStringLiteral("preset: writing %1 failed: %2")
-                           .arg(Diagnostics::escaped(path), Diagnostics::escaped(file.errorString()))};
+                       QStringLiteral("preset: ") + Diagnostics::escaped(written.failure().logText)};
     if (m_options.desktop) m_options.desktop->revealFile(path);
 
     skipped.sort();

@@ -8,13 +8,14 @@
 #include <cerrno>
 #include <cstdio>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace tolveramin::AtomicFile {
 
-Result<void> write(const QString& path, const QByteArray& bytes)
+Result<void> write(const QString& path, const QByteArray& bytes, Access access, Folder folder)
 {
-    QDir().mkpath(QFileInfo(path).absolutePath());
+    if (folder == Folder::Make) QDir().mkpath(QFileInfo(path).absolutePath());
     QSaveFile file(path);
     auto failed = [&](const QString& step) {
         const QString reason = file.errorString();
@@ -23,6 +24,10 @@ Result<void> write(const QString& path, const QByteArray& bytes)
                                                        .arg(path, step, reason)};
     };
     if (!file.open(QIODevice::WriteOnly)) return failed(QStringLiteral("open"));
+    // The temporary file takes an older file's mode; a secret must never be readable by others,
+    // not even for the moment before the rename.
+    if (access == Access::OwnerOnly && ::fchmod(file.handle(), S_IRUSR | S_IWUSR) != 0)
+        return failed(QStringLiteral("chmod"));
     // QSaveFile buffers small writes and its commit() renames even when the last flush
     // failed: check the write and the flush first.
     if (file.write(bytes) != bytes.size()) return failed(QStringLiteral("write"));
@@ -31,6 +36,16 @@ Result<void> write(const QString& path, const QByteArray& bytes)
         return Failure{FailureKind::Io, QString(),
                        QStringLiteral("cannot write %1 (commit: %2); the old file is kept").arg(path, file.errorString())};
     return {};
+}
+
+std::optional<QByteArray> readCapped(const QString& path, qint64 cap)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.size() > cap) return std::nullopt;
+    // One byte past the cap is enough to know a file grew while it was read.
+    QByteArray bytes = file.read(cap + 1);
+    if (bytes.size() > cap) return std::nullopt;
+    return bytes;
 }
 
 std::optional<QString> moveAside(const QString& path, const QDateTime& nowUtc)

@@ -1,5 +1,7 @@
 #include "core/file_notices.h"
 
+#include "core/diagnostics.h"
+
 namespace tolveramin {
 
 FileNotices::FileNotices(QObject* parent) : QObject(parent) {}
@@ -19,6 +21,7 @@ void FileNotices::post(const QString& text)
         m_seen.push_back(text);
         m_pending.push_back(text);
     }
+    Diagnostics::write(QStringLiteral("notice: ") + Diagnostics::escaped(text));
     emit changed();
 }
 

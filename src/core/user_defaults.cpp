@@ -55,10 +55,12 @@ void UserDefaults::loadLocked() const
         notice(QStringLiteral("Не удалось прочитать файл настроек; изменения настроек действуют до выхода из программы."));
         return;
     }
-    const QByteArray bytes = file.readAll();
     file.close();
+    const std::optional<QByteArray> bytes = AtomicFile::readCapped(m_filePath);
     QJsonParseError error{};
-    const QJsonDocument doc = QJsonDocument::fromJson(bytes, &error);
+    QJsonDocument doc;
+    if (bytes) doc = QJsonDocument::fromJson(*bytes, &error);
+    else error.error = QJsonParseError::DocumentTooLarge;
     if (error.error == QJsonParseError::NoError && doc.isObject()) {
         m_values = doc.object();
         return;

@@ -1,13 +1,14 @@
 #include "journal/session_journal.h"
 
+#include "core/atomic_file.h"
 #include "core/data_folder.h"
 #include "core/diagnostics.h"
+#include "core/file_notices.h"
 #include "journal/session_file.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QSet>
 
 #include <algorithm>
@@ -126,19 +127,16 @@ bool SessionJournal::remove(const QUuid& id)
 void SessionJournal::save(const JournalSession& session)
 {
     const QString path = QDir(m_directory).filePath(SessionFile::fileName(session.id));
-    QSaveFile file(path);
-    bool ok = file.open(QIODevice::WriteOnly);
-    if (ok) {
-        const QByteArray bytes = SessionFile::encode(session);
-        ok = file.write(bytes) == bytes.size();
-        ok = ok && file.commit();
-    }
-    if (!ok) {
-        if (m_failing != session.id)
-            write(QStringLiteral("journal: cannot write session %1 (%2 lines): %3")
+    const Result<void> written = AtomicFile::write(path, SessionFile::encode(session));
+    if (!written) {
+        if (m_failing != session.id) {
+            write(QStringLiteral("journal: session %1 (%2 lines) not saved: %3")
                       .arg(SessionFile::idText(session.id))
                       .arg(session.lines.size())
-                      .arg(Diagnostics::escaped(file.errorString())));
+                      .arg(Diagnostics::escaped(written.failure().logText)));
+            FileNotices::shared().post(QStringLiteral(
+                "Не удалось сохранить журнал сеанса: нет места на диске или папка недоступна. Прежняя запись сеанса сохранена."));
+        }
         m_failing = session.id;
         return;
     }

@@ -12,4 +12,10 @@ bool streamBelongsTo(const AudioStreamInfo& stream, const AudioApplication& app,
     return pidUntrusted && !app.binary.isEmpty() && stream.binary == app.binary;
 }
 
+QString restoreNotSavedText()
+{
+    return QStringLiteral(
+        "не удалось сохранить файл восстановления звука audio-routing.json (нет места на диске?), поэтому звук не тронут.");
+}
+
 }  // namespace tolveramin

@@ -67,6 +67,10 @@ public:
     virtual void samplesArrived(std::span<const float> interleaved, const AudioFormat& format) noexcept = 0;
 };
 
+// The text of the failure when the record that gives a stream back after a crash could not
+// be written: the stream is then left as it is.
+[[nodiscard]] QString restoreNotSavedText();
+
 // The volume of an application's streams, under our hand until the handle is destroyed;
 // destroying it gives every stream its own volume back.
 class AudioVolume {

@@ -60,6 +60,7 @@ QString identifier(const AudioApplication& app)
 
 Failure duckFailure(const QString& step, const Failure& failure)
 {
+    if (failure.userText == restoreNotSavedText()) return failure;
     if (failure.kind == FailureKind::NotFound) {
         // The router tells which of the two is missing: the application's sound or an output.
         return failure.userText.contains(QStringLiteral("устройство")) ? DuckError::noOutput(failure.logText)
@@ -130,6 +131,7 @@ Result<void> GameAudioDucker::start(const AudioApplication& app)
     applyFlags(settings);
     m_controls.targetGain = 1.0f;
     m_volumeFactor = 1.0;
+    m_refusalTold = false;
     m_app = app;
     Result<void> plumbed = plumb(settings);
     if (!plumbed) {
@@ -251,7 +253,13 @@ void GameAudioDucker::tick()
         if (std::abs(next - target) < 0.002) next = target;  // the last step is below hearing
         if (next != m_volumeFactor) {
             const Result<void> set = m_volume->setFactor(next);
-            if (!set) Diagnostics::write(set.failure().logText);
+            if (!set) {
+                Diagnostics::write(set.failure().logText);
+                if (set.failure().userText == restoreNotSavedText() && !m_refusalTold) {
+                    m_refusalTold = true;
+                    emit lowerRefused(set.failure());
+                }
+            }
             m_volumeFactor = next;
         }
     }

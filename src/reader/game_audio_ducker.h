@@ -106,6 +106,9 @@ public:
 
 signals:
     void activeChanged(bool active);
+    // A stream the application opened while ducking was left as it is, as its way back could
+    // not be saved; once per start.
+    void lowerRefused(const Failure& failure);
 
 private:
     class Processor;
@@ -129,6 +132,7 @@ private:
     std::optional<SteadyTime> m_restoreAt;
     DuckTiming m_restoreTiming;
     double m_volumeFactor = 1.0;
+    bool m_refusalTold = false;
     SteadyTime m_lastTick{};
     bool m_timerDriven = true;
     QTimer* m_timer = nullptr;

@@ -104,6 +104,8 @@ SubtitleReader::SubtitleReader(UserDefaults& defaults, Clock& clock, QStringList
             m_duckingActive = active;
             emit duckingActiveChanged();
         });
+        connect(m_services.ducker, &GameAudioDucker::lowerRefused, this,
+                [this](const Failure& failure) { setStatus(duckingFailedStatus(failure, false)); });
     }
 }
 

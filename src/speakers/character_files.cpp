@@ -51,9 +51,11 @@ Result<QList<GameCharacter>> CharacterFiles::read(const QString& profileID)
         return failure(FailureKind::Io, QStringLiteral("Не удалось прочитать файл героев; изменения этой игры не сохраняются."),
                        QStringLiteral("heroes: cannot open %1: %2; not writing it").arg(file, in.errorString()));
     }
-    const QByteArray bytes = in.readAll();
     in.close();
-    auto characters = decodeCharacterFile(bytes);
+    const std::optional<QByteArray> bytes = AtomicFile::readCapped(file);
+    auto characters = bytes ? decodeCharacterFile(*bytes)
+                            : Result<QList<GameCharacter>>(Failure{FailureKind::InvalidInput, QString(),
+                                                                   QStringLiteral("larger than 8 MB")});
     if (characters) {
         m_refused.remove(profileID);
         return characters;

@@ -1,6 +1,7 @@
 #include "speech/api_key_store.h"
 
 #include "core/diagnostics.h"
+#include "core/file_notices.h"
 #include "platform/secret_store.h"
 
 #include <QFile>
@@ -129,6 +130,8 @@ void ApiKeyStore::moveKeyFileIfNeeded()
     if (!readable) {
         // Left where it is for the user; its keys are not used.
         Diagnostics::write(QStringLiteral("keys: keys.json cannot be read; left in place"));
+        FileNotices::shared().post(QStringLiteral(
+            "Файл ключей keys.json повреждён или не читается: он оставлен на месте, ключи из него не используются."));
         std::lock_guard lock(m_lock);
         m_keyFileLeft = true;
         return;

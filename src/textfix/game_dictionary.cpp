@@ -236,10 +236,8 @@ void GameDictionary::load(const QString& profile)
         QFile file(path);
         if (file.exists()) {
             std::optional<QList<Fix>> read;
-            if (file.open(QIODevice::ReadOnly)) {
-                const QByteArray bytes = file.readAll();
-                file.close();
-                const json parsed = json::parse(bytes.constBegin(), bytes.constEnd(), nullptr, false);
+            if (const std::optional<QByteArray> bytes = AtomicFile::readCapped(path)) {
+                const json parsed = json::parse(bytes->constBegin(), bytes->constEnd(), nullptr, false);
                 if (!parsed.is_discarded()) read = fixesFromJson(parsed);
             }
             if (read) {

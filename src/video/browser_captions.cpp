@@ -17,7 +17,10 @@
 #include <QTcpSocket>
 #include <QTimer>
 
+#include <algorithm>
 #include <array>
+
+#include <sys/ioctl.h>
 
 namespace tolveramin {
 namespace {
@@ -71,7 +74,9 @@ QByteArray captionAnswer(int status, const QByteArray& jsonBody)
 struct BrowserCaptions::Connection {
     QTcpSocket* socket = nullptr;
     QTimer* deadline = nullptr;
+    QTimer* idle = nullptr;
     QByteArray buffer;
+    qint64 lastByteMs = 0;  // of m_sinceStart
 };
 
 BrowserCaptions::BrowserCaptions(Options options, QObject* parent)
@@ -95,7 +100,10 @@ void BrowserCaptions::start()
 {
     if (m_started) return;
     m_started = true;
+    m_sinceStart.start();
     auto* v4 = new QTcpServer(this);
+    // A burst of callers waits in the kernel's queue instead of for TCP's retries.
+    v4->setListenBacklogSize(1024);
     if (!v4->listen(QHostAddress::LocalHost, m_options.port)) {
         Diagnostics::write(QStringLiteral("browser captions: port %1 busy").arg(m_options.port));
         delete v4;
@@ -103,6 +111,7 @@ void BrowserCaptions::start()
     }
     m_servers << v4;
     auto* v6 = new QTcpServer(this);
+    v6->setListenBacklogSize(1024);
     if (v6->listen(QHostAddress::LocalHostIPv6, v4->serverPort())) {
         m_servers << v6;
     } else {
@@ -118,21 +127,36 @@ void BrowserCaptions::accept(QTcpServer* server)
 {
     while (QTcpSocket* socket = server->nextPendingConnection()) {
         if (m_connections.size() >= kConnectionCap) {
-            socket->abort();
-            socket->deleteLater();
-            continue;
+            // Room for the newcomer: the connection silent longest goes.
+            Connection* oldest = *std::min_element(m_connections.cbegin(), m_connections.cend(),
+                                                   [](const Connection* a, const Connection* b) {
+                                                       return a->lastByteMs < b->lastByteMs;
+                                                   });
+            close(oldest);
         }
         auto* c = new Connection;
         c->socket = socket;
         c->deadline = new QTimer(socket);
         c->deadline->setSingleShot(true);
+        c->idle = new QTimer(socket);
+        c->idle->setSingleShot(true);
+        c->lastByteMs = m_sinceStart.elapsed();
         m_connections << c;
         connect(c->deadline, &QTimer::timeout, this, [this, c] { close(c); });
+        connect(c->idle, &QTimer::timeout, this, [this, c] { close(c); });
+        c->idle->start(m_options.idleMs);
         connect(socket, &QTcpSocket::readyRead, this, [this, c] { read(c); });
         connect(socket, &QTcpSocket::readChannelFinished, this, [this, c] { close(c); });
         connect(socket, &QTcpSocket::errorOccurred, this, [this, c] { close(c); });
         c->deadline->start(m_options.readDeadlineMs);
-        read(c);
+        // What the caller has sent already is taken now, without waiting for the event loop:
+        // a whole request is answered before a later newcomer could need its room.
+        // (Only when bytes are there: a wait that times out counts as a socket error. The
+        // read may answer or close the connection itself, through the signals above.)
+        int pending = 0;
+        if (::ioctl(int(socket->socketDescriptor()), FIONREAD, &pending) == 0 && pending > 0)
+            socket->waitForReadyRead(0);
+        if (m_connections.contains(c)) read(c);
     }
 }
 
@@ -140,7 +164,14 @@ void BrowserCaptions::read(Connection* c)
 {
     // One more byte than the limit is enough to know a request is too long.
     const qint64 room = HTTPRequest::kLimitBytes + 1 - c->buffer.size();
-    if (room > 0) c->buffer += c->socket->read(room);
+    if (room > 0) {
+        const QByteArray more = c->socket->read(room);
+        if (!more.isEmpty()) {
+            c->buffer += more;
+            c->lastByteMs = m_sinceStart.elapsed();
+            c->idle->start(m_options.idleMs);
+        }
+    }
     const HTTPParse parsed = HTTPRequest::parse(c->buffer);
     using Outcome = HTTPParse::Outcome;
     switch (parsed.outcome) {
@@ -153,6 +184,7 @@ void BrowserCaptions::read(Connection* c)
     QTcpSocket* socket = c->socket;
     m_connections.removeOne(c);
     delete c->deadline;
+    delete c->idle;
     delete c;
     socket->disconnect(this);
     connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
@@ -229,6 +261,8 @@ void BrowserCaptions::close(Connection* c)
 {
     if (!m_connections.removeOne(c)) return;
     QTcpSocket* socket = c->socket;
+    delete c->deadline;
+    delete c->idle;
     delete c;
     socket->disconnect(this);
     socket->abort();
@@ -285,9 +319,8 @@ QString BrowserCaptions::storedToken()
     QString token;
     for (quint32 w : words) token += QStringLiteral("%1").arg(w, 8, 16, QChar(u'0'));
     QDir().mkpath(DataFolder::path());
-    const Result<void> written = AtomicFile::write(path, token.toLatin1());
+    const Result<void> written = AtomicFile::write(path, token.toLatin1(), AtomicFile::Access::OwnerOnly);
     if (!written) Diagnostics::write(QStringLiteral("browser captions: token not kept: %1").arg(written.failure().logText));
-    else QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     return token;
 }
 
@@ -300,7 +333,10 @@ Result<void> BrowserCaptions::writeExtension() const
     QString why;
     const QMap<QString, QByteArray> files = extensionFiles(m_token);
     for (auto it = files.cbegin(); it != files.cend(); ++it) {
-        const Result<void> written = AtomicFile::write(QDir(m_folder).filePath(it.key()), it.value());
+        // The file that carries the token is the owner's alone.
+        const bool secret = !m_token.isEmpty() && it.value().contains(m_token.toUtf8());
+        const Result<void> written = AtomicFile::write(QDir(m_folder).filePath(it.key()), it.value(),
+                                                       secret ? AtomicFile::Access::OwnerOnly : AtomicFile::Access::Default);
         if (!written) {
             failed << it.key();
             why = written.failure().logText;

@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QCoroTask>
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QList>
 #include <QMap>
 #include <QObject>
@@ -37,8 +38,10 @@ class DesktopServices;
 //   OPTIONS (any)    403; anything else 400; a refused Host, Origin or token 403
 // Every answer carries "Content-Length" and "Connection: close" and nothing else besides the
 // JSON content type: no cross-origin header, ever. A connection that sends no whole request
-// within the read deadline, or more than the request limit without one, is closed without
-// an answer; beyond kConnectionCap open connections a new one is closed at once.
+// within the read deadline, that stays silent for the idle time, or that sends more than the
+// request limit without one, is closed without an answer; with kConnectionCap connections
+// open, the one silent longest is closed to make room for a new one, so a caller that sends
+// its request at once is never kept out by idle or dribbling ones.
 //
 // Main thread: the sockets are Qt's asynchronous ones, driven by the main event loop, so the
 // hooks and the published values are only touched here.
@@ -51,13 +54,15 @@ class BrowserCaptions : public QObject {
 public:
     static constexpr quint16 kPort = 47811;
     static constexpr int kReadDeadlineMs = 5000;
-    static constexpr int kConnectionCap = 16;
+    static constexpr int kIdleMs = 1500;
+    static constexpr int kConnectionCap = 512;
     static constexpr int kTranslationsInFlight = 2;
     static constexpr int kQueuedTranslations = 16;
 
     struct Options {
         quint16 port = kPort;                 // 0: any free port (tests)
         int readDeadlineMs = kReadDeadlineMs;
+        int idleMs = kIdleMs;
         const Clock* clock = nullptr;         // none: the machine's clock
         QString folder;                       // the extension's folder; empty: extensionFolder()
         QString token;                        // empty: the stored per-install token (made once)
@@ -83,6 +88,8 @@ public:
     [[nodiscard]] const std::optional<QDateTime>& lastAt() const { return m_lastAt; }
     [[nodiscard]] quint16 port() const;
     [[nodiscard]] const QString& token() const { return m_token; }
+    // Connections open and not yet answered.
+    [[nodiscard]] int openConnections() const { return int(m_connections.size()); }
     [[nodiscard]] const QString& folder() const { return m_folder; }
     // Russian, empty after a clean write; set when the last revealExtension could not write.
     [[nodiscard]] const QString& revealProblem() const { return m_revealProblem; }
@@ -128,6 +135,7 @@ private:
     QString m_folder;
     QList<QTcpServer*> m_servers;
     QList<Connection*> m_connections;
+    QElapsedTimer m_sinceStart;
     int m_inFlight = 0;
     struct Queued {
         QPointer<QTcpSocket> socket;

@@ -1,9 +1,11 @@
 #include "video/srt_writer.h"
 
+#include "core/atomic_file.h"
 #include "core/diagnostics.h"
+#include "core/file_notices.h"
 
 #include <QFile>
-#include <QSaveFile>
+#include <QFileInfo>
 
 #include <algorithm>
 #include <cmath>
@@ -60,13 +62,10 @@ QString SRTWriter::make(const QList<VideoCue>& cues)
 
 bool SRTWriter::write(const QList<VideoCue>& cues, const QString& path, QString* error)
 {
-    QSaveFile file(path);
-    const QByteArray bytes = make(cues).toUtf8();
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        if (error) *error = file.errorString();
-        return false;
-    }
-    return true;
+    const Result<void> written =
+        AtomicFile::write(path, make(cues).toUtf8(), AtomicFile::Access::Default, AtomicFile::Folder::MustExist);
+    if (!written && error) *error = written.failure().logText;
+    return written.ok();
 }
 
 void SRTWriter::save(const QList<VideoCue>& cues, const QString& name,
@@ -76,7 +75,10 @@ void SRTWriter::save(const QList<VideoCue>& cues, const QString& name,
     const std::optional<QString> path = choosePath(name);
     if (!path || path->isEmpty()) return;
     QString error;
-    if (!write(cues, *path, &error)) Diagnostics::write(QStringLiteral("srt save FAIL ") + error);
+    if (write(cues, *path, &error)) return;
+    Diagnostics::write(QStringLiteral("srt save FAIL ") + error);
+    FileNotices::shared().post(QStringLiteral("Не удалось сохранить субтитры в «%1»: нет места на диске или папка недоступна.")
+                                   .arg(QFileInfo(*path).fileName()));
 }
 
 }  // namespace tolveramin

@@ -1,5 +1,6 @@
 #include "voiceserver/request_body.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
@@ -32,8 +33,8 @@ std::vector<float> samplesOf(const std::string& body)
 {
     std::vector<float> samples(body.size() / 4);
     if (!samples.empty()) std::memcpy(samples.data(), body.data(), samples.size() * 4);
-    for (float& s : samples)
-        if (!std::isfinite(s)) s = 0.0f;
+    // Samples past full scale would overflow the sums of squares the routes make.
+    for (float& s : samples) s = std::isfinite(s) ? std::clamp(s, -1.0f, 1.0f) : 0.0f;
     return samples;
 }
 

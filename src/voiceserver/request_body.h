@@ -24,7 +24,8 @@ struct RequestBody {
 // The string at `key`, or an empty one.
 [[nodiscard]] std::string stringField(const nlohmann::ordered_json& body, const char* key);
 
-// Raw float32 samples; a trailing 1 to 3 bytes are dropped, non-numbers become silence.
+// Raw float32 samples, clamped to full scale (-1…1); a trailing 1 to 3 bytes are dropped,
+// non-numbers become silence.
 [[nodiscard]] std::vector<float> samplesOf(const std::string& body);
 
 // Standard Base64 (line breaks allowed, padding ends it); nothing for another character.

@@ -194,6 +194,12 @@ void VoiceServer::installRoutes()
         static const std::string kEmpty;
         const std::string* origin = header(req, "Origin");
         if (!origin && GuardedHttpServer::currentHeadHadOrigin()) origin = &kEmpty;
+        // Two Host headers could name us in one and another place in the other.
+        if (req.get_header_value_count("Host") > 1) {
+            m_refusals.note("duplicate Host", req.method + " " + req.path);
+            refuse(res, 400, "more than one Host header");
+            return httplib::Server::HandlerResponse::Handled;
+        }
         if (auto refusal = m_guard.check(header(req, "Host"), origin, header(req, kTokenHeader))) {
             m_refusals.note(refusal->error, req.method + " " + req.path);
             refuse(res, refusal->status, refusal->error);
@@ -205,6 +211,8 @@ void VoiceServer::installRoutes()
             refuse(res, 413, "body too large");
             return httplib::Server::HandlerResponse::Handled;
         }
+        // A chunked body, or one without a length, is cut off as it arrives.
+        GuardedHttpServer::limitBody(limitFor(req.path));
         return httplib::Server::HandlerResponse::Unhandled;
     });
     http.set_logger([](const httplib::Request& req, const httplib::Response& res) {
@@ -410,7 +418,7 @@ int VoiceServer::run()
         std::fprintf(stderr, "voiced: port %d is taken\n", m_options.port);
         return kExitPortBusy;
     }
-    m_http->widenBacklog(256);
+    m_http->widenBacklog(1024);
     std::fprintf(stderr, "voiced: serving 127.0.0.1:%d quality=%s%s\n", m_options.port,
                  m_options.quality.c_str(), m_options.listenOnly ? " listen-only" : "");
     std::thread([this] { loadEngines(); }).detach();

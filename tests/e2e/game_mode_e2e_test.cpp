@@ -17,6 +17,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
+
+#include <sys/mount.h>
+#include <unistd.h>
 
 namespace tolveramin {
 namespace {
@@ -243,6 +248,66 @@ TEST(GameModeEndToEnd, TheProgramSpeaksEveryLineOnceInOrderWithAVoicePerSpeakerA
     EXPECT_TRUE(testing::waitUntil([&] { return QFileInfo::exists(exported); }, 5000)) << exported.toStdString();
     EXPECT_EQ(QString::fromUtf8(session.file(QStringLiteral("home/") + QFileInfo(exported).fileName())),
               SessionText::exportText(*journal, QTimeZone::systemTimeZone()));
+}
+
+// The journal on a disk that fills while the program reads: the session's file keeps what it
+// last held (never an empty file), and the user is told once.
+TEST(GameModeEndToEnd, OnAFullDiskTheJournalKeepsItsLastFileAndTheUserIsTold)
+{
+    if (const QString why = GameModeSession::missing(); !why.isEmpty()) GTEST_SKIP() << why.toStdString();
+    if (::geteuid() != 0) GTEST_SKIP() << "mounting a small tmpfs needs root";
+    struct Unmount {
+        QByteArray at;
+        ~Unmount()
+        {
+            if (!at.isEmpty()) ::umount2(at.constData(), MNT_DETACH);
+        }
+    } unmount;  // after the program has gone
+    GameModeSession session;
+    ASSERT_TRUE(session.prepare());
+    const QString sessions = session.path(QStringLiteral("data/TOLVERAMIN/Sessions"));
+    ASSERT_TRUE(QDir().mkpath(sessions));
+    if (::mount("tmpfs", QFile::encodeName(sessions).constData(), "tmpfs", 0, "size=256k") != 0)
+        GTEST_SKIP() << "cannot mount a tmpfs here (" << std::strerror(errno) << ")";
+    unmount.at = QFile::encodeName(sessions);
+    ASSERT_TRUE(session.startFixture({QStringLiteral("--font-size"), QStringLiteral("30"), QStringLiteral("--text-rect"),
+                                      QStringLiteral("0,0.55,1,0.35")}));
+    ASSERT_TRUE(session.startProgram());
+    ASSERT_TRUE(session.startReading()) << "reading did not start:\n" << session.file("program.out").toStdString();
+    ASSERT_TRUE(session.show(QString()).has_value());
+
+    // A first line lands in the session's file.
+    const auto stored = [&]() -> std::optional<JournalSession> {
+        const QStringList files = QDir(sessions).entryList({QStringLiteral("*.json")}, QDir::Files);
+        if (files.size() != 1) return std::nullopt;
+        QFile f(QDir(sessions).filePath(files.first()));
+        if (!f.open(QIODevice::ReadOnly)) return std::nullopt;
+        return SessionFile::decode(f.readAll());
+    };
+    ASSERT_TRUE(session.show(QStringLiteral("Диктор: Проверка связи, начинаем.")).has_value());
+    ASSERT_TRUE(testing::waitUntil([&] { return stored() && !stored()->lines.isEmpty(); }, 90000))
+        << "the first line was not journaled:\n" << session.log().join(QLatin1Char(10)).toStdString();
+    const JournalSession before = *stored();
+    ASSERT_TRUE(session.show(QString()).has_value());
+
+    // The disk fills up; the next line is voiced, but its session cannot be written.
+    {
+        QFile filler(sessions + QStringLiteral("/filler"));
+        ASSERT_TRUE(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+        const QByteArray block(4096, 'f');
+        for (int i = 0; i < 1000 && filler.write(block) == block.size(); ++i) {}
+    }
+    const qsizetype voicedBefore = voicedLines(session).size();
+    ASSERT_TRUE(session.show(QStringLiteral("Марго: Нам пора уходить отсюда.")).has_value());
+    ASSERT_TRUE(testing::waitUntil([&] { return voicedLines(session).size() > voicedBefore; }, 60000))
+        << "the line was not voiced:\n" << session.log().join(QLatin1Char(10)).toStdString();
+    EXPECT_TRUE(testing::waitUntil([&] {
+        return !session.logWith(QStringLiteral("notice: Не удалось сохранить журнал сеанса")).isEmpty();
+    }, 10000)) << "the user was not told:\n" << session.log().join(QLatin1Char(10)).toStdString();
+    EXPECT_FALSE(session.logWith(QStringLiteral("journal: session ")).isEmpty());
+    const std::optional<JournalSession> after = stored();
+    ASSERT_TRUE(after.has_value()) << "the session's file was lost";
+    EXPECT_EQ(after->lines, before.lines) << "the session's file changed on a full disk";
 }
 
 }  // namespace

@@ -1,19 +1,26 @@
 // The program's atomic writes on a disk that is full: every write must fail, say so, and
 // leave the old file as it was. A damaged file whose ".corrupt-<time>" name is taken must
 // still be moved aside, under a free name, and the earlier copy kept.
+#include "cloudtts/voice_presets.h"
 #include "core/atomic_file.h"
 #include "core/file_notices.h"
 #include "core/user_defaults.h"
 #include "fakes/fake_clock.h"
+#include "fakes/temporary_voice_settings.h"
+#include "features/l10n.h"
+#include "journal/session_journal.h"
 #include "platform/linux/audio_routing_state.h"
 #include "speakers/character_files.h"
 #include "textfix/game_dictionary.h"
 #include "textfix/pronunciation.h"
+#include "ui/journal/journal_window_model.h"
+#include "video/srt_writer.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -146,6 +153,100 @@ TEST_F(FullDiskTest, EveryAtomicWriteFailsAndKeepsTheOldFile)
     EXPECT_EQ(UserDefaults(settingsStore.filePath()).stringValue(QStringLiteral("dubLanguage")), QStringLiteral("ru"));
 }
 
+// The writers of the journal, its export, the voice preset and the subtitles: on the full
+// disk the old file stays as it was and the user hears of it (a notice, or the window's
+// error for a save the user asked for).
+TEST_F(FullDiskTest, EveryFileWriterKeepsTheOldFileAndTellsTheUser)
+{
+    FakeClock clock;
+    SessionJournal journal(path(QStringLiteral("Sessions")), clock, [](const QString&) {});
+    JournalWindowModel window;
+    window.setJournal(&journal);
+    TemporaryVoiceSettings voices;
+    VoicePresets::Options presetOptions;
+    presetOptions.settings = &voices.settings;
+    presetOptions.defaults = &voices.defaults;
+    presetOptions.exportPath = path(QStringLiteral("voice-preset.json"));
+    presetOptions.log = [](const QString&) {};
+    VoicePresets presets(presetOptions);
+    const QString subtitles = path(QStringLiteral("movie.srt"));
+    const auto saveSubtitles = [&](const QString& text) {
+        SRTWriter::save({VideoCue{1.0, 2.5, QStringLiteral("hi"), text}}, QStringLiteral("movie.srt"),
+                        [&](const QString&) { return std::optional(subtitles); });
+    };
+    const auto voiced = [](const char* text) {
+        JournalLine line;
+        line.source = QString::fromUtf8(text);
+        line.spoken = QString::fromUtf8(text);
+        return line;
+    };
+    const auto noticed = [](const QString& start) {
+        for (const QString& text : FileNotices::shared().pending())
+            if (text.startsWith(start)) return true;
+        return false;
+    };
+    const auto sessionFile = [&] {
+        const QStringList files = QDir(path(QStringLiteral("Sessions"))).entryList({QStringLiteral("*.json")});
+        return files.size() == 1 ? path(QStringLiteral("Sessions/") + files.first()) : QString();
+    };
+    const QUrl exported = QUrl::fromLocalFile(path(QStringLiteral("session.txt")));
+
+    struct Case {
+        const char* what;
+        std::function<QString()> file;
+        std::function<void()> writeFirst;    // on the empty disk
+        std::function<void()> writeAgain;    // on the full disk
+        std::function<bool()> userWasTold;
+    };
+    const QList<Case> cases{
+        {"session journal", sessionFile,
+         [&] {
+             journal.begin(QStringLiteral("game"));
+             journal.add(voiced("Первая строка"));
+         },
+         [&] { journal.add(voiced("Вторая строка, которой нет места")); },
+         [&] { return noticed(QStringLiteral("Не удалось сохранить журнал сеанса")); }},
+        {"journal export", [&] { return exported.toLocalFile(); },
+         [&] {
+             window.setSelection(journal.sessions().first().id.toString(QUuid::WithoutBraces));
+             ASSERT_TRUE(window.exportTo(exported));
+         },
+         [&] { EXPECT_FALSE(window.exportTo(exported)); },
+         [&] { return !window.error().isEmpty(); }},
+        {"voice preset", [&] { return presetOptions.exportPath; },
+         [&] { ASSERT_TRUE(presets.exportPreset({}).ok()); },
+         [&] { EXPECT_FALSE(presets.exportPreset({}).ok()); },
+         [] { return true; }},  // the failure goes back to the caller, which shows it
+        {"subtitles", [&] { return subtitles; },
+         [&] { saveSubtitles(QStringLiteral("Первая")); },
+         [&] { saveSubtitles(QStringLiteral("Вторая, которой нет места")); },
+         [&] { return noticed(QStringLiteral("Не удалось сохранить субтитры в «movie.srt»")); }},
+    };
+    QList<QByteArray> before;
+    for (const Case& c : cases) {
+        c.writeFirst();
+        before.push_back(contents(c.file()));
+        ASSERT_FALSE(before.last().isEmpty()) << c.what;
+        ASSERT_NE(before.last(), QByteArray("<missing>")) << c.what;
+    }
+    fill();
+    for (qsizetype i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(cases[i].what);
+        cases[i].writeAgain();
+        EXPECT_EQ(contents(cases[i].file()), before[i]) << "the old file was not kept";
+        EXPECT_TRUE(cases[i].userWasTold()) << "the failed save was not told";
+    }
+    // The journal's notice is posted once, however many lines fail.
+    journal.add(voiced("Третья"));
+    EXPECT_EQ(FileNotices::shared().pending().filter(QStringLiteral("журнал сеанса")).size(), 1);
+    EXPECT_EQ(QDir(path(QStringLiteral("Sessions"))).entryList(QDir::Files).size(), 1) << "a temporary file was left";
+    // Each notice is shown in Ukrainian too.
+    L10n::setUkrainian(true);
+    for (const QString& text : FileNotices::shared().pending())
+        EXPECT_NE(L10n::tr(text), text) << "no Ukrainian for: " << text.toStdString();
+    L10n::setUkrainian(false);
+}
+
 // Not on the small disk: the taken ".corrupt-<time>" name.
 class MoveAsideTest : public ::testing::Test {
 protected:
@@ -221,6 +322,56 @@ TEST_F(MoveAsideTest, ATakenNameGetsAFreeOneAndTheEarlierCopyIsKept)
         EXPECT_TRUE(kept) << "the damaged file was lost";
     }
     delete settings;
+}
+
+// A file far larger than any the program writes would be read whole, and rewritten whole on
+// every change: it is taken as damaged, moved aside, and the program starts that file anew.
+TEST_F(MoveAsideTest, AFileOverTheCapIsMovedAsideLikeADamagedOne)
+{
+    FakeClock clock;
+    CharacterFiles characters(path(QStringLiteral("data")), clock);
+    UserDefaults pronunciationStore(path(QStringLiteral("pronunciation.json")));
+    Pronunciation pronunciation(pronunciationStore, clock);
+    GameDictionary dictionary(path(QStringLiteral("dictionary")), pronunciation, clock);
+    struct Case {
+        const char* what;
+        QString file;
+        std::function<bool()> readReportsIt;  // reads the file; true when the reader says it was damaged
+    };
+    const QList<Case> cases{
+        {"settings", path(QStringLiteral("defaults.json")),
+         [&] { return !UserDefaults(path(QStringLiteral("defaults.json"))).contains(QStringLiteral("x")); }},
+        {"character file", characters.path(QStringLiteral("default")),
+         [&] {
+             const auto read = characters.read(QStringLiteral("default"));
+             return !read.ok() && read.failure().userText.startsWith(QStringLiteral("Файл героев повреждён; он сохранён как"));
+         }},
+        {"game dictionary", path(QStringLiteral("dictionary/witcher.json")),
+         [&] {
+             dictionary.load(QStringLiteral("witcher"));
+             return dictionary.problemText().startsWith(QStringLiteral("Словарь игры не прочитан"));
+         }},
+        {"routing state", path(QStringLiteral("audio-routing.json")),
+         [&] {
+             QString problem;
+             const AudioRoutingState state = AudioRoutingState::load(path(QStringLiteral("audio-routing.json")), &problem);
+             return !problem.isEmpty() && state.volumes.isEmpty();
+         }},
+    };
+    // Valid JSON, one byte over the cap.
+    const QByteArray head = R"({"x":")";
+    const QByteArray tail = R"("})";
+    const QByteArray big = head + QByteArray(AtomicFile::kReadCapBytes + 1 - head.size() - tail.size(), 'a') + tail;
+    ASSERT_EQ(big.size(), AtomicFile::kReadCapBytes + 1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        put(c.file, big);
+        EXPECT_TRUE(c.readReportsIt());
+        const QFileInfo info(c.file);
+        const QStringList aside = info.dir().entryList({info.fileName() + QStringLiteral(".corrupt-*")});
+        ASSERT_EQ(aside.size(), 1) << "the large file was not moved aside";
+        EXPECT_EQ(QFileInfo(info.dir().filePath(aside.first())).size(), big.size()) << "the large file was not kept whole";
+    }
 }
 
 TEST(AtomicFileMoveAside, AFileThatCannotBeMovedIsReported)

@@ -1,17 +1,28 @@
 #include "platform/linux/pulse_audio_router.h"
 
+#include "core/file_notices.h"
+#include "features/l10n.h"
 #include "platform/sound_fixture.h"
+#include "reader/game_audio_ducker.h"
 #include "support/wait.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
+#include <cerrno>
+#include <cstring>
+
 #include <signal.h>
+#include <sys/mount.h>
+#include <unistd.h>
 
 namespace tolveramin {
 namespace {
@@ -158,6 +169,104 @@ TEST_F(PulseAudioRouterTest, VolumeFactorLowersTheGameAndTheHandleGivesItBack)
     EXPECT_TRUE(meter.waitForLevel([&](double db) { return std::abs(db - m_baseDb) < 0.5; }))
         << "base " << m_baseDb << " now " << meter.levelDb();
     EXPECT_FALSE(QFile::exists(m_options.stateFile)) << "nothing left to undo";
+}
+
+// The volume the server holds for a stream, first channel; -1 when it is not listed.
+long streamVolume(quint32 index)
+{
+    QProcess pactl;
+    pactl.start(QStringLiteral("pactl"), {QStringLiteral("list"), QStringLiteral("sink-inputs")});
+    pactl.waitForFinished(5000);
+    bool inBlock = false;
+    for (const QByteArray& line : pactl.readAllStandardOutput().split('\n')) {
+        const QByteArray t = line.trimmed();
+        if (t.startsWith("Sink Input #")) inBlock = t.mid(12).toUInt() == index;
+        if (inBlock && t.startsWith("Volume:")) {
+            const QList<QByteArray> words = t.simplified().split(' ');
+            return words.size() > 2 ? words[2].toLong() : -1;
+        }
+    }
+    return -1;
+}
+
+// On a full disk the record that gives the game its volume back cannot be written: the game
+// must not be lowered, and the ducker's status says why.
+TEST_F(PulseAudioRouterTest, OnAFullDiskTheGameIsNotLoweredAndTheStatusSaysWhy)
+{
+    if (::geteuid() != 0) GTEST_SKIP() << "mounting a small tmpfs needs root";
+    const QString disk = m_dir.filePath(QStringLiteral("disk"));
+    ASSERT_TRUE(QDir().mkpath(disk));
+    if (::mount("tmpfs", QFile::encodeName(disk).constData(), "tmpfs", 0, "size=64k") != 0)
+        GTEST_SKIP() << "cannot mount a tmpfs here (" << std::strerror(errno) << ")";
+    struct Unmount {
+        QByteArray at;
+        ~Unmount() { ::umount2(at.constData(), MNT_DETACH); }
+    } unmount{QFile::encodeName(disk)};
+    {
+        QFile filler(disk + QStringLiteral("/filler"));
+        ASSERT_TRUE(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+        const QByteArray block(4096, 'f');
+        for (int i = 0; i < 100 && filler.write(block) == block.size(); ++i) {}
+    }
+    m_options.stateFile = disk + QStringLiteral("/audio-routing.json");
+
+    MonitorMeter meter(m_sink->name());
+    startGame(meter);
+    const auto streams = router().applicationStreams(game());
+    ASSERT_TRUE(streams && !streams->isEmpty());
+    const long full = streamVolume(streams->first().index);
+    ASSERT_GT(full, 0);
+
+    struct Case {
+        const char* what;
+        std::function<Failure()> duck;
+    };
+    GameAudioDucker ducker(router(), Clock::system());
+    ducker.setTimerDriven(false);
+    const auto duckWith = [&](DuckSettings settings) {
+        return [&, settings]() -> Failure {
+            ducker.setSettingsSource([settings] { return settings; });
+            const Result<void> started = ducker.start(game());
+            if (!started) return Failure{started.failure().kind, duckingFailedStatus(started.failure(), false), {}};
+            ducker.updateDucking(true);
+            for (int i = 0; i < 50; ++i) ducker.tick();
+            return Failure{};
+        };
+    };
+    const QList<Case> cases{
+        {"volume handle", [&]() -> Failure {
+             auto volume = router().controlVolume(game());
+             return volume ? Failure{} : volume.failure();
+         }},
+        {"ducker, whole sound", duckWith(DuckSettings{true, 0.15, false, false, 1})},
+        {"ducker, voice band", duckWith(DuckSettings{true, 0.15, true, false, 1})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Failure failed = c.duck();
+        EXPECT_TRUE(failed.userText.contains(restoreNotSavedText())) << failed.userText.toStdString();
+        L10n::setUkrainian(true);
+        EXPECT_FALSE(L10n::tr(failed.userText).contains(restoreNotSavedText())) << "no Ukrainian for the status";
+        L10n::setUkrainian(false);
+        EXPECT_EQ(streamVolume(streams->first().index), full) << "the game was lowered without its way back";
+        EXPECT_EQ(sinkOfGame(), m_sink->name()) << "the game was moved without its way back";
+        ducker.stop();
+    }
+    EXPECT_FALSE(QFile::exists(m_options.stateFile));
+}
+
+// A damaged routing state is told to the user, not only logged: the game may have been left
+// quiet by the run that wrote it.
+TEST_F(PulseAudioRouterTest, ADamagedRoutingStateIsToldToTheUser)
+{
+    QFile damaged(m_options.stateFile);
+    ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
+    damaged.write("{ damaged");
+    damaged.close();
+    router().undoLeftoverRouting();
+    EXPECT_EQ(FileNotices::shared().pending().filter(QStringLiteral("audio-routing.json")).size(), 1);
+    const QStringList aside = QFileInfo(m_options.stateFile).dir().entryList({QStringLiteral("audio-routing.json.corrupt-*")});
+    EXPECT_EQ(aside.size(), 1);
 }
 
 TEST_F(PulseAudioRouterTest, RouteSendsTheGameThroughTheProcessorAndBackAgain)

@@ -1,5 +1,6 @@
 #include "speech/api_key_store.h"
 
+#include "core/file_notices.h"
 #include "fakes/fake_secret_store.h"
 
 #include <QCoreApplication>
@@ -249,6 +250,8 @@ TEST_F(ApiKeyStoreTest, AKeyFileThatCannotBeDecodedIsLeftUntouchedAndIgnored)
         EXPECT_EQ(keys.cachedKey(QStringLiteral("openAI")), QStringLiteral("sk-store"));
         EXPECT_EQ(keys.storage(), ApiKeyStore::Storage::PlainFile);
     }
+    // The user hears of it once, not only the log.
+    EXPECT_EQ(FileNotices::shared().pending().filter(QStringLiteral("keys.json")).size(), 1);
 }
 
 TEST_F(ApiKeyStoreTest, AKeySavedBeforeTheFileWasMovedIsNotOverwrittenByTheFile)

@@ -4,9 +4,12 @@
 
 #include "core/diagnostics.h"
 #include "fakes/fake_desktop_services.h"
+#include "support/browser_caption_post.h"
+#include "support/connection_flood.h"
 
 #include <QCoroSignal>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QJsonDocument>
@@ -18,6 +21,10 @@
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 #include <sys/socket.h>
 
@@ -332,23 +339,62 @@ TEST_F(BrowserCaptionsTest, ASilentClientIsClosedAtTheReadDeadline)
     EXPECT_FALSE(reply.answered);
 }
 
-TEST_F(BrowserCaptionsTest, ConnectionsBeyondTheCapAreClosedAtOnce)
+TEST_F(BrowserCaptionsTest, WithTheCapReachedTheLongestSilentConnectionMakesRoom)
 {
+    ASSERT_TRUE(testing::allowOpenFiles(2048));
+    BrowserCaptions::Options options;
+    options.idleMs = 600000;  // only the cap closes connections here
+    make(options);
     std::vector<std::unique_ptr<Client>> open;
     for (int i = 0; i < BrowserCaptions::kConnectionCap; ++i) open.push_back(std::make_unique<Client>(port()));
-    QTest::qWait(30);
-    Client extra(port());
-    const Reply refused = extra.waitForReply();
-    EXPECT_TRUE(extra.closed);
-    EXPECT_FALSE(refused.answered);
-    for (const auto& c : open) EXPECT_FALSE(c->closed);
-
-    // One open connection finishes; a new one is served again.
-    open.front()->send({request("/caption", R"({"text":"first"})")});
-    EXPECT_EQ(open.front()->waitForReply().status, 204);
-    QTest::qWait(30);
-    EXPECT_EQ(exchange({request("/caption", R"({"text":"again"})")}).status, 204);
+    spinUntil([&] { return m_endpoint->openConnections() == BrowserCaptions::kConnectionCap; });
+    ASSERT_EQ(m_endpoint->openConnections(), BrowserCaptions::kConnectionCap);
+    EXPECT_EQ(exchange({request("/caption", R"({"text":"first"})")}).status, 204);
+    spinUntil([&] { return open.front()->closed; });
+    EXPECT_TRUE(open.front()->closed) << "the longest silent connection was not closed";
+    EXPECT_FALSE(open[1]->closed);
+    open[1]->send({request("/caption", R"({"text":"again"})")});
+    EXPECT_EQ(open[1]->waitForReply().status, 204);
     EXPECT_EQ(m_captions, (QStringList{u"first"_s, u"again"_s}));
+}
+
+TEST_F(BrowserCaptionsTest, ASilentConnectionIsClosedAtTheIdleTime)
+{
+    BrowserCaptions::Options options;
+    options.idleMs = 100;
+    make(options);
+    Client silent(port());
+    const Reply reply = silent.waitForReply();
+    EXPECT_TRUE(silent.closed);
+    EXPECT_FALSE(reply.answered);
+}
+
+// Idle and dribbling connections, opened again as soon as they are closed: every caption of
+// the extension is still answered.
+TEST_F(BrowserCaptionsTest, AFloodOfIdleAndDribblingConnectionsKeepsNoCaptionOut)
+{
+    ASSERT_TRUE(testing::allowOpenFiles(2048));
+    testing::ConnectionFlood flood({.port = port(), .headStart = "POST /caption HTTP/1.1\r\n"});
+    // Posted from a thread of its own, as the browser is another process, and on until the
+    // endpoint has closed the whole flood a few times over, so the captions meet it while its
+    // connections are timed out, closed for room and opened again.
+    std::atomic<int> answered = 0;
+    std::atomic<int> asked = 0;
+    std::atomic<bool> done = false;
+    const std::string post = request("/caption", R"({"text":"line"})").toStdString();
+    std::thread browser([&] {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(90);
+        while (asked < 50000 && std::chrono::steady_clock::now() < end && (asked < 40 || flood.opened() < 1000)) {
+            answered += testing::rawExchange(port(), post).rfind("HTTP/1.1 204", 0) == 0;
+            ++asked;
+        }
+        done = true;
+    });
+    spinUntil([&] { return done.load(); }, 120);
+    browser.join();
+    EXPECT_EQ(answered.load(), asked.load());
+    EXPECT_EQ(m_captions.size(), asked.load());
+    EXPECT_GE(flood.opened(), 1000) << "the endpoint did not close the flood's connections";
 }
 
 TEST_F(BrowserCaptionsTest, BothLoopbackAddressesListenAndAPortInUseIsReported)
@@ -534,6 +580,42 @@ TEST_F(BrowserCaptionsTest, RevealReportsFilesItCannotWriteAndStillShowsTheFolde
     blocked.revealExtension();
     EXPECT_FALSE(blocked.revealProblem().isEmpty());
     EXPECT_EQ(m_desktop.revealed.size(), 2);
+}
+
+// What holds the token is the owner's alone, also when an older copy was readable by all.
+TEST_F(BrowserCaptionsTest, FilesThatHoldTheTokenAreTheOwnersAlone)
+{
+    const QString folder = m_data.filePath(u"ext"_s);
+    const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteGroup
+                                            | QFileDevice::WriteOther;
+    struct Case {
+        const char* what;
+        std::function<QString()> write;  // gives the file
+        bool secret;
+    };
+    const QList<Case> cases{
+        {"background.js, new", [&] { m_endpoint->revealExtension(); return folder + u"/background.js"_s; }, true},
+        {"background.js over a copy readable by all",
+         [&] {
+             QFile::setPermissions(folder + u"/background.js"_s, QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                                                    | QFileDevice::ReadGroup | QFileDevice::ReadOther);
+             m_endpoint->revealExtension();
+             return folder + u"/background.js"_s;
+         },
+         true},
+        {"the token file", [&] { (void)BrowserCaptions::storedToken(); return m_data.filePath(u"TOLVERAMIN/browser-extension.token"_s); }, true},
+        {"popup.js, no token in it", [&] { m_endpoint->revealExtension(); return folder + u"/popup.js"_s; }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QFileInfo file(c.write());
+        ASSERT_TRUE(file.exists());
+        if (c.secret) {
+            EXPECT_EQ(file.permissions() & others, QFileDevice::Permissions());
+        } else {
+            EXPECT_TRUE(file.permissions() & QFileDevice::ReadOwner);
+        }
+    }
 }
 
 TEST_F(BrowserCaptionsTest, TheTokenIsMadeOnceAndKeptPrivate)

@@ -1,6 +1,8 @@
 // The real tolveramin-voiced against local processes that try to tie it up without the
-// token: slow request heads, floods of headers, floods of refused requests. Good requests
-// must still be answered (each client waits at most 1 s) and the server must stay small.
+// token: slow request heads, floods of idle and dribbling connections, floods of headers and
+// of refused requests, endless bodies, doubled Host headers, samples past full scale. Good
+// requests must still be answered and the server must stay small.
+#include "support/connection_flood.h"
 #include "voiceserver/server_options.h"
 
 #include <QCoreApplication>
@@ -16,6 +18,10 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <limits>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -70,6 +76,17 @@ public:
             m_answer.append(buffer, std::size_t(n));
         }
         return false;
+    }
+    // True when a whole answer head has come, waiting at most `ms`.
+    bool answeredWithin(int ms)
+    {
+        pollfd p{m_fd, POLLIN, 0};
+        if (::poll(&p, 1, ms) > 0) {
+            char buffer[4096];
+            const ssize_t n = ::recv(m_fd, buffer, sizeof buffer, MSG_DONTWAIT);
+            if (n > 0) m_answer.append(buffer, std::size_t(n));
+        }
+        return m_answer.find("\r\n\r\n") != std::string::npos;
     }
     const std::string& answer() const { return m_answer; }
 
@@ -153,24 +170,28 @@ TEST_F(VoiceServerLimitsTest, SlowRequestHeadsDoNotHoldGoodRequestsBack)
     EXPECT_EQ(closed, int(slow.size()));
 }
 
-TEST_F(VoiceServerLimitsTest, MoreConnectionsThanAllowedAreClosedAndTheServerStillAnswers)
+// Idle and dribbling connections are far more than the server has workers, and are opened
+// again as soon as the server closes them: every request of the program is still answered.
+TEST_F(VoiceServerLimitsTest, AFloodOfIdleAndDribblingConnectionsKeepsNoGoodRequestOut)
 {
-    std::vector<std::unique_ptr<RawConnection>> many;
-    for (int i = 0; i < 120; ++i) {
-        many.push_back(std::make_unique<RawConnection>(m_port));
-        many.back()->send("GET /health HTTP/1.1\r\n");
+    ASSERT_TRUE(tolveramin::testing::allowOpenFiles(2048));
+    tolveramin::testing::ConnectionFlood flood({.port = m_port, .headStart = "GET /health HTTP/1.1\r\n"});
+    ASSERT_GE(flood.openNow(), 350) << "the flood could not open its connections";
+    // Asked on until the server has closed the whole flood a few times over, so the requests
+    // meet it while its connections are timed out, closed for room and opened again.
+    int answered = 0;
+    int asked = 0;
+    const auto end = SteadyClock::now() + std::chrono::seconds(90);
+    while (asked < 50000 && SteadyClock::now() < end && (asked < 40 || flood.opened() < 1000)) {
+        httplib::Client c("127.0.0.1", m_port);
+        c.set_connection_timeout(15, 0);  // generous: the machine is busy; the 2 s goal is the bench's
+        c.set_read_timeout(15, 0);
+        auto res = c.Get("/health", {{kTokenHeader, kToken}});
+        answered += res && res->status == 200;
+        ++asked;
     }
-    // The ones past the bound are closed at once, not queued.
-    int closedAtOnce = 0;
-    for (auto& c : many) closedAtOnce += c->closedWithin(20);
-    EXPECT_GT(closedAtOnce, 0);
-    many.clear();
-    bool answered = false;
-    for (int i = 0; i < 20 && !answered; ++i) {
-        answered = goodRequestAnswered();
-        if (!answered) QThread::msleep(100);
-    }
-    EXPECT_TRUE(answered);
+    EXPECT_EQ(answered, asked);
+    EXPECT_GE(flood.opened(), 1000) << "the server did not close the flood's connections";
 }
 
 TEST_F(VoiceServerLimitsTest, HeaderFloodsAreCutOffAndTheServerStaysSmall)
@@ -200,6 +221,95 @@ TEST_F(VoiceServerLimitsTest, HeaderFloodsAreCutOffAndTheServerStaysSmall)
     }
     const long after = residentKilobytes(m_process.processId());
     EXPECT_LT(after - before, 64 * 1024) << "the server grew from " << before << " kB to " << after << " kB";
+}
+
+// A chunked body has no length to refuse up front: it is cut off as it arrives, long before
+// a gigabyte, and the server does not grow with it. The body is made as it is sent.
+TEST_F(VoiceServerLimitsTest, AnEndlessChunkedBodyIsRefusedAsItArrives)
+{
+    const long before = residentKilobytes(m_process.processId());
+    ASSERT_GT(before, 0);
+    RawConnection big(m_port);
+    ASSERT_TRUE(big.connected());
+    ASSERT_TRUE(big.send("POST /speak HTTP/1.1\r\n" + hostLine() + kTokenHeader + ": " + kToken
+                         + "\r\nContent-Type: application/json\r\nTransfer-Encoding: chunked\r\n\r\n"));
+    const std::string chunk = "10000\r\n" + std::string(0x10000, ' ') + "\r\n";
+    const std::size_t gigabyte = std::size_t(1) << 30;
+    const auto end = SteadyClock::now() + std::chrono::seconds(60);
+    std::size_t sent = 0;
+    while (sent < gigabyte && SteadyClock::now() < end && big.send(chunk) && !big.answeredWithin(0)) sent += 0x10000;
+    EXPECT_LT(sent, gigabyte / 64) << "the body was read on and on";
+    EXPECT_TRUE(big.closedWithin(10000));
+    EXPECT_EQ(big.answer().substr(0, 12), "HTTP/1.1 413") << big.answer().substr(0, 80);
+    const long after = residentKilobytes(m_process.processId());
+    EXPECT_LT(after - before, 20 * 1024) << "the server grew from " << before << " kB to " << after << " kB";
+    EXPECT_TRUE(goodRequestAnswered());
+}
+
+// A second Host header, ours first or last, could make the guard read one name and a proxy
+// or a rebinding page another: refused outright.
+TEST_F(VoiceServerLimitsTest, ADoubledHostIsRefused)
+{
+    const std::string ours = "127.0.0.1:" + std::to_string(m_port);
+    struct Case {
+        const char* what;
+        std::vector<std::string> hosts;
+        int status;
+    };
+    const std::vector<Case> cases{
+        {"ours alone", {ours}, 200},
+        {"ours, then another", {ours, "evil.example:80"}, 400},
+        {"another, then ours", {"evil.example:80", ours}, 400},
+        {"ours twice", {ours, ours}, 400},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RawConnection conn(m_port);
+        ASSERT_TRUE(conn.connected());
+        std::string head = "GET /health HTTP/1.1\r\n";
+        for (const std::string& host : c.hosts) head += "Host: " + host + "\r\n";
+        ASSERT_TRUE(conn.send(head + kTokenHeader + ": " + kToken + "\r\nConnection: close\r\n\r\n"));
+        ASSERT_TRUE(conn.closedWithin(10000));
+        EXPECT_EQ(conn.answer().substr(0, 12), "HTTP/1.1 " + std::to_string(c.status)) << conn.answer().substr(0, 80);
+    }
+}
+
+// Samples far past full scale (a careless caller's raw floats) are clamped: the answers hold
+// numbers, never a NaN turned into null.
+TEST_F(VoiceServerLimitsTest, SamplesPastFullScaleGiveNumbersNotNull)
+{
+    struct Case {
+        const char* what;
+        std::function<float(int)> sample;
+    };
+    const float huge = 1.8e19f;
+    const std::vector<Case> cases{
+        {"all huge", [&](int) { return huge; }},
+        {"huge, both signs", [&](int i) { return i % 2 ? huge : -huge; }},
+        {"the largest float", [](int i) { return i % 3 ? std::numeric_limits<float>::max() : -std::numeric_limits<float>::max(); }},
+        {"not numbers among huge ones", [&](int i) {
+             return i % 5 == 0 ? std::numeric_limits<float>::quiet_NaN() : i % 5 == 1 ? std::numeric_limits<float>::infinity() : huge;
+         }},
+        {"a tone", [](int i) { return 0.5f * std::sin(float(i) * 0.1f); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string body(16000 * 4, '\0');
+        for (int i = 0; i < 16000; ++i) {
+            const float v = c.sample(i);
+            std::memcpy(body.data() + std::size_t(i) * 4, &v, 4);
+        }
+        httplib::Client client("127.0.0.1", m_port);
+        client.set_read_timeout(30, 0);
+        for (const auto& [path, headers] : std::vector<std::pair<std::string, httplib::Headers>>{
+                 {"/vad", {{kTokenHeader, kToken}}},
+                 {"/listen", {{kTokenHeader, kToken}, {"X-Engine", "none"}, {"X-Embed", "1"}}}}) {
+            auto res = client.Post(path.c_str(), headers, body, "application/octet-stream");
+            ASSERT_TRUE(res) << path;
+            EXPECT_EQ(res->status, 200) << path << " " << res->body;
+            EXPECT_EQ(res->body.find("null"), std::string::npos) << path << " " << res->body.substr(0, 200);
+        }
+    }
 }
 
 TEST_F(VoiceServerLimitsTest, RefusedRequestsAreLoggedOncePerKindAndSecondAndEscaped)

@@ -43,9 +43,8 @@ AudioRoutingState AudioRoutingState::load(const QString& path, QString* problem)
     QFile file(path);
     if (!file.exists()) return state;
     QJsonParseError error{};
-    const QJsonDocument doc = file.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(file.readAll(), &error)
-                                                             : QJsonDocument();
-    file.close();
+    const std::optional<QByteArray> bytes = AtomicFile::readCapped(path);
+    const QJsonDocument doc = bytes ? QJsonDocument::fromJson(*bytes, &error) : QJsonDocument();
     if (!doc.isObject()) {
         const std::optional<QString> aside = AtomicFile::moveAside(path, QDateTime::currentDateTimeUtc());
         if (problem)

@@ -2,6 +2,7 @@
 
 #include "core/data_folder.h"
 #include "core/diagnostics.h"
+#include "core/file_notices.h"
 #include "platform/linux/audio_routing_state.h"
 #include "platform/linux/proc_process_tree.h"
 #include "platform/linux/pulse_context.h"
@@ -10,6 +11,7 @@
 #include <pulse/pulseaudio.h>
 
 #include <QHash>
+#include <QSet>
 
 #include <algorithm>
 #include <array>
@@ -31,6 +33,13 @@ constexpr std::uint32_t kPlaybackBytes = 4 * kFragmentBytes;
 const QString kNoAudioText = QStringLiteral("У приложения ещё нет звука — подключись к PS5 и нажми «Начать» снова.");
 
 // The application plays nothing yet.
+// A stream is changed only when the record that gives it back after a crash is on disk.
+Failure restoreNotSaved(const QString& path)
+{
+    return Failure{FailureKind::Io, restoreNotSavedText(),
+                   QStringLiteral("audio: routing state %1 not saved; the streams are left as they are").arg(path)};
+}
+
 Failure noStream()
 {
     return Failure{FailureKind::NotFound, kNoAudioText, QStringLiteral("audio: the application has no stream")};
@@ -95,11 +104,13 @@ struct PulseAudioRouter::Core {
     // Set when a damaged state file could not be moved aside: it is kept as it is.
     bool stateFileDamaged = false;
 
-    void saveState()
+    // Whether the state is on disk: a change to a stream is made only after its way back is.
+    bool saveState()
     {
-        if (stateFileDamaged) return;
-        if (!state.save(statePath()))
-            Diagnostics::write(QStringLiteral("audio: cannot write the routing state to %1").arg(statePath()));
+        if (stateFileDamaged) return false;
+        if (state.save(statePath())) return true;
+        Diagnostics::write(QStringLiteral("audio: cannot write the routing state to %1").arg(statePath()));
+        return false;
     }
 
     // A ready connection, made again when the server went away.
@@ -391,6 +402,7 @@ public:
         Result<QList<SinkInput>> inputs = m_core->applicationInputs(pulse, m_app);
         if (!inputs) return inputs.failure();
         bool added = false;
+        QSet<quint32> fresh;
         m_core->rememberEntries(pulse, inputs.value());
         for (const SinkInput& input : inputs.value()) {
             if (m_originals.contains(input.info.index)) continue;
@@ -400,12 +412,24 @@ public:
             for (int ch = 0; ch < input.volume.channels; ++ch) saved.channels.push_back(input.volume.values[ch]);
             m_core->forgetVolume(input.info.index);
             m_core->state.volumes.push_back(saved);
+            fresh.insert(input.info.index);
             added = true;
         }
-        if (added) m_core->saveState();
+        bool unsaved = false;
+        if (added && !m_core->saveState()) {
+            // Without its record a lowered stream could stay quiet after a crash: leave the new
+            // ones as they are.
+            for (const SinkInput& input : inputs.value()) {
+                if (!fresh.contains(input.info.index)) continue;
+                m_originals.remove(input.info.index);
+                m_core->forgetVolume(input.info.index);
+            }
+            unsaved = true;
+        }
         const pa_volume_t scale = pa_sw_volume_from_linear(std::clamp(factor, 0.0, 1.0));
         QList<pa_operation*> pending;
         for (const SinkInput& input : inputs.value()) {
+            if (!m_originals.contains(input.info.index)) continue;
             pa_cvolume v = m_originals.value(input.info.index).volume;
             for (int ch = 0; ch < v.channels; ++ch) v.values[ch] = pa_sw_volume_multiply(v.values[ch], scale);
             pending.push_back(pa_context_set_sink_input_volume(pulse.context(), input.info.index, &v, nullptr, nullptr));
@@ -415,6 +439,7 @@ public:
         // The database has just remembered the lowered volume for the program's next stream.
         m_core->giveEntriesBack(pulse);
         if (!ok) return pulse.failure(QStringLiteral("set sink input volume"), FailureKind::Io);
+        if (unsaved) return restoreNotSaved(m_core->statePath());
         return {};
     }
 
@@ -491,7 +516,7 @@ public:
             m_core->state.moves.push_back(m_moves.back());
         }
         m_core->rememberEntries(pulse, inputs.value());
-        m_core->saveState();
+        if (!m_core->saveState()) return restoreNotSaved(m_core->statePath());  // tearDown takes the entries out
 
         if (!owners.contains(duck)) {
             const QByteArray arguments = QStringLiteral("sink_name=%1 rate=48000 channels=2 "
@@ -719,7 +744,11 @@ Result<std::unique_ptr<AudioVolume>> PulseAudioRouter::controlVolume(const Audio
     Result<QList<AudioStreamInfo>> streams = applicationStreams(app);
     if (!streams) return streams.failure();
     if (streams->isEmpty()) return noStream();
-    return std::unique_ptr<AudioVolume>(std::make_unique<PulseVolume>(m_core, app));
+    auto volume = std::make_unique<PulseVolume>(m_core, app);
+    // The streams' way back goes to disk before the first line lowers them.
+    Result<void> recorded = volume->setFactor(1.0);
+    if (!recorded) return recorded.failure();
+    return std::unique_ptr<AudioVolume>(std::move(volume));
 }
 
 Result<std::unique_ptr<AudioRoute>> PulseAudioRouter::routeThrough(const AudioApplication& app, AudioProcessor& processor)
@@ -742,7 +771,14 @@ void PulseAudioRouter::undoLeftoverRouting()
 {
     QString problem;
     const AudioRoutingState left = AudioRoutingState::load(m_core->statePath(), &problem);
-    if (!problem.isEmpty()) Diagnostics::write(QStringLiteral("audio: ") + problem);
+    if (!problem.isEmpty()) {
+        Diagnostics::write(QStringLiteral("audio: ") + problem);
+        FileNotices::shared().post(left.damagedInPlace
+            ? QStringLiteral("Файл восстановления звука audio-routing.json повреждён и не может быть отложен; "
+                             "звук игры не приглушается, пока файл на месте.")
+            : QStringLiteral("Файл восстановления звука audio-routing.json был повреждён и отложен; если звук игры "
+                             "остался тихим после сбоя, верните громкость в настройках звука."));
+    }
     m_core->stateFileDamaged = left.damagedInPlace;
     Result<PulseContext*> c = m_core->context();
     if (!c) {

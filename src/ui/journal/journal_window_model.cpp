@@ -1,6 +1,7 @@
 #include "ui/journal/journal_window_model.h"
 #include "ui/journal/session_panel_model.h"
 
+#include "core/atomic_file.h"
 #include "core/diagnostics.h"
 #include "features/l10n.h"
 #include "features/ui_locale.h"
@@ -11,7 +12,6 @@
 #include <QColor>
 #include <QDir>
 #include <QLocale>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QVariantMap>
 
@@ -196,15 +196,12 @@ bool JournalWindowModel::exportTo(const QUrl& file)
 {
     const std::optional<JournalSession> session = selected();
     if (!session || !file.isLocalFile()) return false;
-    QSaveFile out(file.toLocalFile());
-    bool ok = out.open(QIODevice::WriteOnly);
-    if (ok) {
-        const QByteArray bytes = SessionText::exportText(*session, m_zone).toUtf8();
-        ok = out.write(bytes) == bytes.size() && out.commit();
-    }
-    if (!ok) {
+    const Result<void> written =
+        AtomicFile::write(file.toLocalFile(), SessionText::exportText(*session, m_zone).toUtf8(),
+                          AtomicFile::Access::Default, AtomicFile::Folder::MustExist);
+    if (!written) {
         Diagnostics::write(QStringLiteral("journal: export of session %1 failed: %2")
-                               .arg(SessionFile::idText(session->id), Diagnostics::escaped(out.errorString())));
+                               .arg(SessionFile::idText(session->id), Diagnostics::escaped(written.failure().logText)));
         setError(L10n::tr(QStringLiteral("Не удалось сохранить файл. Проверьте папку и место на диске.")));
         return false;
     }
