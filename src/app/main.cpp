@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include <langinfo.h>
+#include <malloc.h>
 
 Q_IMPORT_QML_PLUGIN(Tolveramin_ShellPlugin)
 Q_IMPORT_QML_PLUGIN(Tolveramin_ControlsPlugin)
@@ -23,6 +24,11 @@ using tolveramin::InstanceChannel;
 
 int main(int argc, char** argv)
 {
+    // Sound travels through the program in blocks of a megabyte and more, made and freed on
+    // pool threads (a file dub reads a whole movie that way). Blocks that big are mapped and
+    // given back as soon as they are freed; otherwise each thread's heap keeps growing to the
+    // largest it has held, and a long dub leaves the program tens of megabytes larger.
+    mallopt(M_MMAP_THRESHOLD, 256 * 1024);
     // Tesseract's OpenMP threads would otherwise spin between recognitions and burn cores
     // while an unchanged zone is read: they sleep instead.
     if (!qEnvironmentVariableIsSet("OMP_WAIT_POLICY")) qputenv("OMP_WAIT_POLICY", "PASSIVE");
