@@ -20,6 +20,8 @@
 //    and export up to the closing line); busy_*_s: the time each kind of work took, summed over
 //    its requests, as the program logs it (the work overlaps, so these add up to more than the
 //    wall time);
+//  - program_cpu_s, voiced_cpu_s: processor seconds the program and the voice server with its
+//    workers used up to the end line, which the machine's load does not change much;
 //  - load1_start, load1_end: the machine's one-minute load average before and after the run.
 // The output is checked as the end-to-end test does: the picture copied packet for packet, one
 // AAC stereo 48 kHz track of the movie's length, and an SRT file with one cue per voiced phrase,
@@ -33,6 +35,8 @@
 #include <QFile>
 #include <QJsonObject>
 #include <QRegularExpression>
+
+#include <unistd.h>
 
 #include <benchmark/benchmark.h>
 
@@ -112,6 +116,20 @@ std::optional<qint64> voiceServerOf(qint64 parent)
     if (found.empty()) return std::nullopt;
     return found.front();
 }
+// Processor seconds a process has used (user and system), 0 when it is gone.
+double cpuSeconds(qint64 pid)
+{
+    const std::string all = procText("/proc/" + std::to_string(pid) + "/stat");
+    const auto close = all.rfind(')');
+    if (close == std::string::npos) return 0;
+    std::istringstream rest(all.substr(close + 2));
+    std::string field;
+    double ticks = 0;
+    for (int i = 3; i <= 15 && rest >> field; ++i)
+        if (i == 14 || i == 15) ticks += std::stod(field);
+    return ticks / double(::sysconf(_SC_CLK_TCK));
+}
+
 // The voice server with its workers, by proportional share.
 double familyMegabytes(qint64 server)
 {
@@ -162,23 +180,6 @@ QString makeMovie(const QTemporaryDir& dir, int seconds)
     return movie;
 }
 
-struct Cue {
-    double start, end;
-};
-std::vector<Cue> cuesOf(const QString& srt)
-{
-    std::vector<Cue> out;
-    static const QRegularExpression line(QStringLiteral(R"((\d\d):(\d\d):(\d\d),(\d\d\d) --> (\d\d):(\d\d):(\d\d),(\d\d\d))"));
-    for (auto it = line.globalMatch(srt); it.hasNext();) {
-        const auto m = it.next();
-        const auto t = [&](int k) {
-            return m.captured(k).toDouble() * 3600 + m.captured(k + 1).toDouble() * 60 + m.captured(k + 2).toDouble()
-                   + m.captured(k + 3).toDouble() / 1000;
-        };
-        out.push_back({t(1), t(5)});
-    }
-    return out;
-}
 
 // What the output must be; empty when it is right.
 std::string checkOutput(const QString& input, const QString& output, int phrases)
@@ -200,7 +201,7 @@ std::string checkOutput(const QString& input, const QString& output, int phrases
     srtPath.replace(QRegularExpression(QStringLiteral("\\.mp4$")), QStringLiteral(".srt"));
     QFile srt(srtPath);
     if (!srt.open(QIODevice::ReadOnly)) return "no subtitle file";
-    const std::vector<Cue> cues = cuesOf(QString::fromUtf8(srt.readAll()));
+    const std::vector<testing::SrtCue> cues = testing::srtCues(QString::fromUtf8(srt.readAll()));
     if (int(cues.size()) != phrases) return "the subtitle file has " + std::to_string(cues.size()) + " cues for "
                                             + std::to_string(phrases) + " phrases";
     for (std::size_t i = 1; i < cues.size(); ++i)
@@ -223,12 +224,7 @@ void BM_DubFileCommandLine(benchmark::State& state)
         if (!session.prepare({{"dubLanguage", "spanish"}})) return state.SkipWithError("no session folder");
         const QString output = dir.filePath(QStringLiteral("dubbed.mp4"));
         QFile::remove(output);
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        for (const char* folder : {"home", "config", "data", "cache"}) QDir().mkpath(session.path(folder));
-        env.insert("HOME", session.path("home"));
-        env.insert("XDG_CONFIG_HOME", session.path("config"));
-        env.insert("XDG_DATA_HOME", session.path("data"));
-        env.insert("XDG_CACHE_HOME", session.path("cache"));
+        QProcessEnvironment env = session.homeEnvironment();
         if (!env.contains("QT_QPA_PLATFORM")) env.insert("QT_QPA_PLATFORM", "offscreen");
         const QString logPath = session.path("data/TOLVERAMIN/diagnostics.log");
 
@@ -246,7 +242,7 @@ void BM_DubFileCommandLine(benchmark::State& state)
         std::optional<qint64> voiced;
         std::optional<double> began, segmented, spoken, lastPhrase, ended;
         std::map<std::string, double> at;  // movie minute → program / voiced megabytes
-        std::map<std::string, double> busy;
+        std::map<std::string, double> busy, cpu;
         double voicedPeak = 0, programPeak = 0, familyPeak = 0;
         std::size_t workers = 0;
         qint64 nextShare = 0;
@@ -294,6 +290,12 @@ void BM_DubFileCommandLine(benchmark::State& state)
                                 }
                             if (line.contains(QStringLiteral("file dub done:"))) {
                                 sample("at_end");
+                                cpu["program_cpu_s"] = cpuSeconds(program.processId());
+                                if (voiced) {
+                                    double sum = cpuSeconds(*voiced);
+                                    for (qint64 worker : voiceChildrenOf(*voiced)) sum += cpuSeconds(worker);
+                                    cpu["voiced_cpu_s"] = sum;
+                                }
                             }
                         }
                     }
@@ -325,6 +327,7 @@ void BM_DubFileCommandLine(benchmark::State& state)
         state.counters["workers"] = double(workers);
         for (const auto& [name, value] : at) state.counters[name] = value;
         for (const auto& [name, value] : busy) state.counters[name] = value;
+        for (const auto& [name, value] : cpu) state.counters[name] = value;
         if (began && segmented) state.counters["phase_read_vad_s"] = *segmented - *began;
         if (segmented && spoken) state.counters["phase_listen_s"] = *spoken - *segmented;
         if (spoken && lastPhrase) state.counters["phase_phrases_s"] = *lastPhrase - *spoken;

@@ -144,19 +144,27 @@ public:
         return m_monitor.waitForStarted(5000) && waitUntil([&] { return m_samples.size() > 4800; }, 10000);
     }
 
-    bool startProgram()
+    // This environment with the session's own home and data folders (made here), for the
+    // program and the commands given to it.
+    [[nodiscard]] QProcessEnvironment homeEnvironment() const
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const char* folder : {"home", "config", "data", "cache"}) QDir().mkpath(path(QLatin1String(folder)));
         env.insert(QStringLiteral("HOME"), path("home"));
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), path("config"));
         env.insert(QStringLiteral("XDG_DATA_HOME"), path("data"));
         env.insert(QStringLiteral("XDG_CACHE_HOME"), path("cache"));
+        return env;
+    }
+
+    bool startProgram()
+    {
+        QProcessEnvironment env = homeEnvironment();
         env.remove(QStringLiteral("QT_QPA_PLATFORM"));
         // Text recognition's worker threads spin while they wait: on a machine busy with other
         // tests one thread reads many times faster than several.
         env.insert(QStringLiteral("OMP_THREAD_LIMIT"), QStringLiteral("1"));
         for (auto it = m_environment.begin(); it != m_environment.end(); ++it) env.insert(it.key(), it.value());
-        QDir().mkpath(path("home"));
         m_program.setProcessEnvironment(env);
         m_program.setProcessChannelMode(QProcess::MergedChannels);
         m_program.setStandardOutputFile(path("program.out"));
