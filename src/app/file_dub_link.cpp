@@ -50,6 +50,10 @@ FileDubLink::FileDubLink(VoiceSettings& settings, VideoSettings& video, LocalVoi
     s.translate = [translator](QString text, QString from, DubLanguage to, Gender gender, FileDubber::Context context) {
         return translator->translate(text, from, to, gender, context, std::nullopt);
     };
+    s.translateMany = [translator](QStringList texts, QString from, DubLanguage to, QList<Gender> genders,
+                                   FileDubber::Context context) {
+        return translator->translateMany(std::move(texts), std::move(from), to, std::move(genders), std::move(context));
+    };
     if (dictionary)
         s.dictionaryFix = [dictionary](const QString& text, const QString& language) { return dictionary->fix(text, language); };
     const LanguageDetector* detector = &translation.detector();

@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include <langinfo.h>
+#include <malloc.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -87,6 +88,11 @@ int main(int argc, char** argv)
             return 0;
         }
     }
+    // Sound travels through the program in blocks of a megabyte and more, made and freed on
+    // pool threads (a file dub reads a whole movie that way). Blocks that big are mapped and
+    // given back as soon as they are freed; otherwise each thread's heap keeps growing to the
+    // largest it has held, and a long dub leaves the program tens of megabytes larger.
+    mallopt(M_MMAP_THRESHOLD, 256 * 1024);
     // Started without a UTF-8 locale (a bare session, a service manager), the window titles
     // the window system reads through the C library would lose every Cyrillic letter, and
     // window managers and tools that read the older title property show question marks.

@@ -3,7 +3,9 @@
 #include "core/result.h"
 
 #include <QCoroTask>
+#include <QList>
 #include <QString>
+#include <QStringList>
 
 namespace tolveramin {
 
@@ -28,6 +30,14 @@ public:
     // says whether it is missing or not installed), and with the translator's own cause
     // otherwise. Runs on the calling thread and suspends while the translator works.
     virtual QCoro::Task<Result<QString>> translate(QString text, QString from, QString to) = 0;
+    // Several texts of one pair, each answered as translate() answers it alone, in the given
+    // order. A translator that can do them in one go does; by default they go one by one.
+    virtual QCoro::Task<QList<Result<QString>>> translateMany(QStringList texts, QString from, QString to)
+    {
+        QList<Result<QString>> out;
+        for (const QString& text : texts) out.append(co_await translate(text, from, to));
+        co_return out;
+    }
 };
 
 }  // namespace tolveramin

@@ -16,7 +16,9 @@ extern "C" {
 #include <QFileInfo>
 #include <QUuid>
 
+#include <algorithm>
 #include <cstring>
+#include <thread>
 
 namespace tolveramin::FileDubMedia {
 namespace {
@@ -92,7 +94,9 @@ Result<void> mix(const QString& input, const std::vector<FileDubStages::Clip>& c
     auto reader = MovieAudioReader::open(input, int(FileDubStages::kMixRate), 2);
     if (!reader) return reader.failure();
     AacFileWriter writer;
-    Result<void> opened = writer.open(to, int(FileDubStages::kMixRate), 192000);
+    // The encoder is the mix's slowest part: its pieces are encoded side by side.
+    const int lanes = std::clamp(int(std::thread::hardware_concurrency()) / 2, 1, 4);
+    Result<void> opened = writer.open(to, int(FileDubStages::kMixRate), 192000, lanes);
     if (!opened) return opened;
     FileDubStages::Mixer mixer(clips, duck, std::move(loader));
     std::vector<float> mixed;

@@ -19,8 +19,9 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <atomic>
-#include <deque>
 #include <cmath>
+#include <deque>
+#include <thread>
 
 namespace tolveramin {
 
@@ -67,9 +68,16 @@ QFuture<void> openReader(Held<ReaderResult> out, QString input)
 {
     return onPool(std::move(out), [input] { return MovieAudioReader::open(input, int(kRate16k), 1); });
 }
-QFuture<void> readBlock(Held<Samples> out, std::shared_ptr<MovieAudioReader> reader, std::size_t frames)
+QFuture<void> readBlock(Held<Samples> out, std::shared_ptr<MovieAudioReader> reader, std::size_t frames,
+                        std::shared_ptr<std::atomic<qint64>> spent)
 {
-    return onPool(std::move(out), [reader = std::move(reader), frames] { return reader->read(frames); });
+    return onPool(std::move(out), [reader = std::move(reader), frames, spent = std::move(spent)] {
+        QElapsedTimer clock;
+        clock.start();
+        Samples block = reader->read(frames);
+        *spent += clock.nsecsElapsed();
+        return block;
+    });
 }
 QFuture<void> mixTrack(Held<Result<void>> out, QString input, std::shared_ptr<std::vector<FileDubStages::Clip>> clips,
                        std::shared_ptr<FileDubMedia::ClipSpool> spool, float duck, QString to,
@@ -91,6 +99,7 @@ QFuture<void> renderClip(Held<Samples> out, std::vector<float> samples, double r
         return FileDubStages::render(samples, rate, speed);
     });
 }
+double secondsOf(const QElapsedTimer& clock) { return double(clock.nsecsElapsed()) / 1e9; }
 
 // A recognised segment joins the heard phrases unless nothing was heard in it.
 void addHeard(std::vector<FileDubStages::Heard>& heard, std::size_t index, const FileDubStages::Segment& segment,
@@ -126,6 +135,11 @@ struct FileDubber::Run {
     std::optional<QString> maleVoice;
     std::optional<QString> femaleVoice;
     std::atomic_bool stop{false};
+    // Seconds each kind of work took, summed over its requests (they may overlap).
+    struct Times {
+        std::shared_ptr<std::atomic<qint64>> decodeNs = std::make_shared<std::atomic<qint64>>(0);  // pool threads
+        double vad = 0, listen = 0, translate = 0, voice = 0, fit = 0, mix = 0, exported = 0;
+    } times;
 
     [[nodiscard]] bool current() const { return owner && owner->m_generation == generation && !stop.load(); }
     [[nodiscard]] bool cancelledNow() const { return !current(); }
@@ -164,6 +178,64 @@ struct FileDubber::Run {
         if (current()) owner->m_cues.append(std::move(cue));
     }
 };
+
+namespace {
+
+// The task's answer, with the time it took added to one of the run's times. The run is held
+// here: a task given up by a cancelled run still ends on its own.
+template <typename T>
+QCoro::Task<T> timed(std::shared_ptr<FileDubber::Run> run, double FileDubber::Run::Times::*field, QCoro::Task<T> task)
+{
+    QElapsedTimer clock;
+    clock.start();
+    T value = co_await std::move(task);
+    run->times.*field += double(clock.nsecsElapsed()) / 1e9;
+    co_return value;
+}
+
+// A batch of phrases of one language: in one request when the services can take several, else
+// one by one, each with the context of the phrases before it.
+QCoro::Task<Result<QStringList>> translateMany(std::shared_ptr<FileDubber::Run> run, QStringList texts, QString from,
+                                               QList<Gender> genders, FileDubber::Context context)
+{
+    const FileDubber::Services& s = run->services;
+    QElapsedTimer clock;
+    clock.start();
+    QStringList out;
+    if (s.translateMany) {
+        Result<QStringList> many = co_await s.translateMany(texts, from, run->target, genders, context);
+        run->times.translate += double(clock.nsecsElapsed()) / 1e9;
+        co_return many;
+    }
+    for (qsizetype i = 0; i < texts.size(); ++i) {
+        Result<QString> one = co_await s.translate(texts[i], from, run->target, genders.value(i, Gender::Male), context);
+        if (!one) {
+            run->times.translate += double(clock.nsecsElapsed()) / 1e9;
+            co_return one.failure();
+        }
+        const QString dub = one->trimmed();
+        if (!dub.isEmpty()) {
+            context.append({texts[i], dub});
+            while (context.size() > 4) context.removeFirst();
+        }
+        out << dub;
+        if (run->cancelledNow()) break;
+    }
+    run->times.translate += double(clock.nsecsElapsed()) / 1e9;
+    co_return out;
+}
+
+}  // namespace
+
+std::size_t FileDubber::listensInFlight()
+{
+    return std::clamp<std::size_t>(std::thread::hardware_concurrency() / 2, 1, 6);
+}
+
+std::size_t FileDubber::voicesInFlight()
+{
+    return std::clamp<std::size_t>(std::thread::hardware_concurrency() / 2, 1, 4);
+}
 
 FileDubber::FileDubber(Services services, QObject* parent) : QObject(parent), m_services(std::move(services))
 {
@@ -328,20 +400,24 @@ QCoro::Task<Result<QString>> FileDubber::pipeline(std::shared_ptr<Run> run)
     std::vector<float> probabilities;
     std::size_t total = 0;
     bool listening = false;
+    // The next block is decoded while the server listens to this one.
+    auto nextHeld = holder<Samples>();
+    QFuture<void> nextRead = readBlock(nextHeld, reader, kVadBlock, run->times.decodeNs);
     for (;;) {
-        const auto blockHeld = holder<Samples>();
-        co_await readBlock(blockHeld, reader, kVadBlock);
-        Samples block = take(blockHeld);
+        co_await nextRead;
+        Samples block = take(nextHeld);
         if (run->cancelledNow()) co_return cancelled();
         if (!block) co_return block.failure();
         if (block->empty()) break;
+        nextHeld = holder<Samples>();
+        nextRead = readBlock(nextHeld, reader, kVadBlock, run->times.decodeNs);
         if (!listening) {
             listening = true;
             run->stage(StageKind::Listening);
             run->detail(L10n::tr(QStringLiteral("Ищу речь…")));
         }
         total += block->size();
-        auto heard = co_await s.vad(std::move(*block), stream);
+        auto heard = co_await timed(run, &Run::Times::vad, s.vad(std::move(*block), stream));
         if (run->cancelledNow()) co_return cancelled();
         if (!heard) co_return heard.failure();
         probabilities.insert(probabilities.end(), heard->begin(), heard->end());
@@ -388,7 +464,7 @@ QCoro::Task<Result<QString>> FileDubber::pipeline(std::shared_ptr<Run> run)
             if (last <= first || last - first < 8001) continue;
             while (!ended && windowStart + window.size() < last) {
                 const auto blockHeld = holder<Samples>();
-                co_await readBlock(blockHeld, second, kVadBlock);
+                co_await readBlock(blockHeld, second, kVadBlock, run->times.decodeNs);
                 Samples block = take(blockHeld);
                 if (run->cancelledNow()) co_return cancelled();
                 if (!block) co_return block.failure();
@@ -406,8 +482,8 @@ QCoro::Task<Result<QString>> FileDubber::pipeline(std::shared_ptr<Run> run)
             std::vector<float> samples(window.begin() + std::ptrdiff_t(from), window.begin() + std::ptrdiff_t(to));
             // The request starts now; its answer is taken in segment order once the most
             // requests allowed are under way.
-            listening.push_back({i, s.listen(std::move(samples), run->source, run->quality)});
-            while (listening.size() >= kListensInFlight) {
+            listening.push_back({i, timed(run, &Run::Times::listen, s.listen(std::move(samples), run->source, run->quality))});
+            while (listening.size() >= listensInFlight()) {
                 Listening next = std::move(listening.front());
                 listening.pop_front();
                 auto hearing = co_await next.task;
@@ -450,9 +526,87 @@ QCoro::Task<Result<QString>> FileDubber::pipeline(std::shared_ptr<Run> run)
     std::vector<FileDubStages::Clip> clips;
     // The rendered dub waits on disk until the mix, so a long movie's dub is not held here.
     auto spool = std::make_shared<FileDubMedia::ClipSpool>();
-    Context context;
-    double previousEnd = 0;
     const std::size_t m = heard.size();
+
+    // What each phrase needs before its voice: gender, language, voice, and a dub text that a
+    // dictionary fix or the dubbing language itself may give without the translator.
+    struct Plan {
+        Gender gender = Gender::Male;
+        QString language;
+        std::optional<QString> voice;
+        std::optional<QString> dub;  // known; empty: dropped
+        bool translate = false;
+    };
+    std::vector<Plan> plans(m);
+    for (std::size_t p = 0; p < m; ++p) {
+        const FileDubStages::Heard& phrase = heard[p];
+        Plan& plan = plans[p];
+        const auto speaker = speakerOf.constFind(int(p));
+        const bool female = speaker != speakerOf.cend() ? speakers[std::size_t(*speaker)].isFemale() : phrase.female > 0.5f;
+        plan.gender = female ? Gender::Female : Gender::Male;
+        plan.language = phrase.language;
+        if (plan.language.isEmpty() && s.detectLanguage) plan.language = s.detectLanguage(phrase.text).value_or(QString());
+        if (plan.language.isEmpty()) plan.language = QStringLiteral("en");
+        if (speaker != speakerOf.cend()) {
+            const auto assigned = assignment.constFind(*speaker);
+            if (assigned != assignment.cend()) plan.voice = *assigned;
+        }
+        if (!plan.voice) plan.voice = run->preferred(plan.gender);
+        const std::optional<QString> fixed = s.dictionaryFix ? s.dictionaryFix(phrase.text, code) : std::nullopt;
+        if (fixed) plan.dub = *fixed;
+        else if (plan.language == code) plan.dub = phrase.text;
+        else plan.translate = true;
+    }
+
+    // Translation goes ahead of the voices in batches of consecutive phrases of one language,
+    // one batch at a time and in phrase order, each with the context of every phrase before it;
+    // the voices are asked for as soon as their texts are known, a few at a time; placing,
+    // fitting and the cues follow in phrase order.
+    Context context;
+    const auto remember = [&context](const QString& source, const QString& dub) {
+        if (dub.trimmed().isEmpty()) return;
+        context.append({source, dub});
+        while (context.size() > 4) context.removeFirst();
+    };
+    struct Batch {
+        std::size_t first = 0, last = 0;  // phrases [first, last)
+        QCoro::Task<Result<QStringList>> task;
+    };
+    std::optional<Batch> translating;
+    std::size_t planned = 0;  // phrases before this one have their dub text or are in `translating`
+    const auto translateNext = [&] {
+        while (planned < m && !plans[planned].translate) {
+            remember(heard[planned].text, *plans[planned].dub);
+            ++planned;
+        }
+        if (planned >= m) return;
+        const std::size_t first = planned;
+        QStringList texts;
+        QList<Gender> genders;
+        while (planned < m && plans[planned].translate && plans[planned].language == plans[first].language
+               && planned - first < kTranslateBatch) {
+            texts << heard[planned].text;
+            genders << plans[planned].gender;
+            ++planned;
+        }
+        translating.emplace(Batch{first, planned, translateMany(run, texts, plans[first].language, genders, context)});
+    };
+    struct Voicing {
+        std::size_t phrase;
+        QCoro::Task<Result<Speech>> task;
+    };
+    std::deque<Voicing> voicing;
+    std::size_t asked = 0;  // phrases before this one have their voice asked for, or are dropped
+    const auto askVoices = [&] {
+        while (asked < m && plans[asked].dub && voicing.size() < voicesInFlight()) {
+            if (!plans[asked].dub->trimmed().isEmpty())
+                voicing.push_back({asked, timed(run, &Run::Times::voice, s.synthesize(*plans[asked].dub, run->target, plans[asked].voice))});
+            ++asked;
+        }
+    };
+    translateNext();
+
+    double previousEnd = 0;
     for (std::size_t p = 0; p < m; ++p) {
         if (run->cancelledNow()) co_return cancelled();
         const FileDubStages::Heard& phrase = heard[p];
@@ -460,48 +614,45 @@ QCoro::Task<Result<QString>> FileDubber::pipeline(std::shared_ptr<Run> run)
         run->detail(L10n::tr(QStringLiteral("Фраза")) + QStringLiteral(" %1 / %2").arg(p + 1).arg(m));
         run->progress(0.4 + 0.5 * double(p) / double(std::max<std::size_t>(m, 1)));
 
-        const auto speaker = speakerOf.constFind(int(p));
-        const bool female = speaker != speakerOf.cend() ? speakers[std::size_t(*speaker)].isFemale() : phrase.female > 0.5f;
-        const Gender gender = female ? Gender::Female : Gender::Male;
-        QString language = phrase.language;
-        if (language.isEmpty() && s.detectLanguage) language = s.detectLanguage(phrase.text).value_or(QString());
-        if (language.isEmpty()) language = QStringLiteral("en");
-
-        QString dub;
-        const std::optional<QString> fixed = s.dictionaryFix ? s.dictionaryFix(phrase.text, code) : std::nullopt;
-        if (fixed) {
-            dub = *fixed;
-        } else if (language == code) {
-            dub = phrase.text;
-        } else {
-            auto translated = co_await s.translate(phrase.text, language, run->target, gender, context);
+        askVoices();
+        while (!plans[p].dub) {
+            Batch batch = std::move(*translating);
+            translating.reset();
+            auto translated = co_await batch.task;
             if (run->cancelledNow()) co_return cancelled();
             if (!translated) co_return translated.failure();
-            dub = translated->trimmed();
+            for (std::size_t k = batch.first; k < batch.last; ++k) {
+                const qsizetype i = qsizetype(k - batch.first);
+                plans[k].dub = i < translated->size() ? (*translated)[i].trimmed() : QString();
+                remember(heard[k].text, *plans[k].dub);
+            }
+            translateNext();
+            askVoices();
         }
+        const QString dub = *plans[p].dub;
         if (dub.trimmed().isEmpty()) continue;
-        context.append({phrase.text, dub});
-        while (context.size() > 4) context.removeFirst();
+        const Plan& plan = plans[p];
 
-        std::optional<QString> voice;
-        if (speaker != speakerOf.cend()) {
-            const auto assigned = assignment.constFind(*speaker);
-            if (assigned != assignment.cend()) voice = *assigned;
-        }
-        if (!voice) voice = run->preferred(gender);
-
-        auto speech = co_await s.synthesize(dub, run->target, voice);
+        if (voicing.empty() || voicing.front().phrase != p)
+            co_return runFailure(QStringLiteral("Локальный голос не озвучил фразу."), QStringLiteral("voice out of order"));
+        Voicing next = std::move(voicing.front());
+        voicing.pop_front();
+        auto speech = co_await next.task;
         if (run->cancelledNow()) co_return cancelled();
         if (!speech) co_return speech.failure();
+        askVoices();
         if (speech->samples.empty() || !(speech->rate > 0))
             co_return runFailure(QStringLiteral("Локальный голос не озвучил фразу."), QStringLiteral("empty speech"));
 
-        const std::size_t next = std::size_t(phrase.index) + 1;
-        const double roomEnd = next < segments.size() ? segments[next].start : double(total) / kRate16k;
+        const std::size_t following = std::size_t(phrase.index) + 1;
+        const double roomEnd = following < segments.size() ? segments[following].start : double(total) / kRate16k;
         const FileDubStages::Placement placed = FileDubStages::place(
             phrase.start, roomEnd, previousEnd, double(speech->samples.size()) / speech->rate);
         const auto renderedHeld = holder<Samples>();
+        QElapsedTimer fitting;
+        fitting.start();
         co_await renderClip(renderedHeld, std::move(speech->samples), speech->rate, placed.speed);
+        run->times.fit += secondsOf(fitting);
         Samples rendered = take(renderedHeld);
         if (run->cancelledNow()) co_return cancelled();
         if (!rendered) co_return rendered.failure();
@@ -519,7 +670,7 @@ QCoro::Task<Result<QString>> FileDubber::pipeline(std::shared_ptr<Run> run)
                                .arg(clip.start, 0, 'f', 1)
                                .arg(clip.end, 0, 'f', 1)
                                .arg(double(placed.speed), 0, 'f', 2)
-                               .arg(voice.value_or(QStringLiteral("default")), language, code,
+                               .arg(plan.voice.value_or(QStringLiteral("default")), plan.language, code,
                                     Diagnostics::escaped(phrase.text.left(40)), Diagnostics::escaped(dub.left(40))));
         clips.push_back(std::move(clip));
     }
@@ -534,13 +685,19 @@ QCoro::Task<Result<QString>> FileDubber::pipeline(std::shared_ptr<Run> run)
     auto sharedClips = std::make_shared<std::vector<FileDubStages::Clip>>(std::move(clips));
     const std::size_t clipCount = sharedClips->size();
     const auto mixedHeld = holder<Result<void>>();
+    QElapsedTimer mixing;
+    mixing.start();
     co_await mixTrack(mixedHeld, run->input, sharedClips, spool, run->duck, temporary, run, &run->stop);
+    run->times.mix += secondsOf(mixing);
     Result<void> mixed = take(mixedHeld);
     sharedClips.reset();
     if (run->cancelledNow()) co_return cancelled();
     if (!mixed) co_return mixed.failure();
     const auto exportedHeld = holder<Result<void>>();
+    QElapsedTimer exporting;
+    exporting.start();
     co_await exportTo(exportedHeld, run->input, temporary, run->output, run->services.trash);
+    run->times.exported += secondsOf(exporting);
     Result<void> exported = take(exportedHeld);
     if (!exported) co_return exported.failure();
     if (run->cancelledNow()) co_return cancelled();
@@ -555,6 +712,17 @@ QCoro::Task<Result<QString>> FileDubber::pipeline(std::shared_ptr<Run> run)
             emit run->owner->warningChanged();
         }
     }
+    const Run::Times& t = run->times;
+    Diagnostics::write(QStringLiteral("file dub times: decode %1s, vad %2s, listen %3s, translate %4s, voice %5s, fit %6s, "
+                                      "mix %7s, export %8s")
+                           .arg(double(t.decodeNs->load()) / 1e9, 0, 'f', 2)
+                           .arg(t.vad, 0, 'f', 2)
+                           .arg(t.listen, 0, 'f', 2)
+                           .arg(t.translate, 0, 'f', 2)
+                           .arg(t.voice, 0, 'f', 2)
+                           .arg(t.fit, 0, 'f', 2)
+                           .arg(t.mix, 0, 'f', 2)
+                           .arg(t.exported, 0, 'f', 2));
     Diagnostics::write(QStringLiteral("file dub done: %1 phrases, %2s video in %3s")
                            .arg(clipCount)
                            .arg(double(total) / kRate16k, 0, 'f', 0)

@@ -11,6 +11,7 @@
 #include <QList>
 #include <QObject>
 #include <QPair>
+#include <QStringList>
 #include <QString>
 
 #include <functional>
@@ -30,10 +31,12 @@ class VoiceSettings;
 //
 // One run at a time: start() cancels the running one. Every run has a generation; a run that
 // was cancelled or replaced never publishes again. The run lives on the main thread and
-// suspends at every request; decoding and mixing go to a pool thread. Up to kListensInFlight
-// phrases are recognised at once; every other request is made one at a time. The movie's sound is
-// read twice in blocks (once for the speech probabilities, once for the phrases), so memory
-// stays bounded however long the movie is. Main thread.
+// suspends at every request; decoding, fitting and mixing go to a pool thread. Several phrases
+// are recognised at once, translation runs ahead of the voices in batches, several voices are
+// asked for at once, and every answer is taken in phrase order, so the progress, the cues and
+// the log lines count in order. The movie's sound is read twice in blocks (once for the speech
+// probabilities, once for the phrases) and the rendered dub waits on disk, so memory stays
+// bounded however long the movie is. Main thread.
 class FileDubber : public QObject {
     Q_OBJECT
     Q_PROPERTY(QString stage READ stageName NOTIFY stageChanged)
@@ -74,6 +77,10 @@ public:
         std::function<Result<QList<RemoteVoice>>(DubLanguage)> voices;
         std::function<QCoro::Task<Result<Speech>>(QString text, DubLanguage, std::optional<QString> voice)> synthesize;
         std::function<QCoro::Task<Result<QString>>(QString text, QString from, DubLanguage, Gender, Context)> translate;
+        // Several phrases of one language in one request, answered as `translate` would answer
+        // them in turn (`Context`: the pairs before the first). None: one by one.
+        std::function<QCoro::Task<Result<QStringList>>(QStringList texts, QString from, DubLanguage, QList<Gender>, Context)>
+            translateMany;
         std::function<std::optional<QString>(const QString& text, const QString& language)> dictionaryFix;
         std::function<std::optional<QString>(const QString& text)> detectLanguage;
         std::function<QString()> sourceLanguage;  // "auto" or a code; none: "auto"
@@ -83,9 +90,13 @@ public:
 
     static constexpr double kDefaultOriginalVolume = 0.2;
     static constexpr std::size_t kVadBlock = 320000;  // 20 s at 16 kHz
-    // Recognition requests under way at once: the local server decodes that many phrases side
-    // by side; the answers are still taken in phrase order.
-    static constexpr std::size_t kListensInFlight = 6;
+    // Phrases of one language translated in one request.
+    static constexpr std::size_t kTranslateBatch = 16;
+    // Recognition and voice requests under way at once, bounded by the processor's threads:
+    // the local server works on that many side by side; the answers are still taken in
+    // phrase order.
+    [[nodiscard]] static std::size_t listensInFlight();
+    [[nodiscard]] static std::size_t voicesInFlight();
 
     explicit FileDubber(Services services, QObject* parent = nullptr);
     ~FileDubber() override;

@@ -169,6 +169,54 @@ QCoro::Task<Result<QString>> VideoTranslator::translate(QString text, QString fr
     co_return co_await offline(std::move(text), std::move(from), to, gender);
 }
 
+QCoro::Task<Result<QStringList>> VideoTranslator::translateMany(QStringList texts, QString from, DubLanguage to,
+                                                                QList<Gender> genders,
+                                                                QList<QPair<QString, QString>> context)
+{
+    const auto genderOf = [&](qsizetype i) { return i < genders.size() ? genders[i] : Gender::Unknown; };
+    QList<std::optional<QString>> done(texts.size());
+    const TranslatorChoice engine =
+        resolved(m_parts.defaultChoice ? m_parts.defaultChoice() : TranslatorChoice::Auto, *m_parts.settings);
+    const bool cloud = (engine == TranslatorChoice::Gemini || engine == TranslatorChoice::OpenAI)
+                       && m_parts.settings->apiKey(chatProvider(engine));
+    const bool plain = !cloud && m_parts.onDevice && texts.size() > 1 && from != QLatin1String("auto")
+                       && from != languageCode(to) && to != DubLanguage::Ukrainian;
+    if (plain) {
+        const QList<QPair<QString, QString>> hops = route(from, systemCode(to));
+        if (!hops.isEmpty()) {
+            QStringList current = texts;
+            QList<bool> failed(texts.size(), false);
+            for (const auto& [a, b] : hops) {
+                const QList<Result<QString>> step = co_await m_parts.onDevice->translateMany(current, a, b);
+                for (qsizetype i = 0; i < current.size(); ++i) {
+                    if (i < step.size() && step[i].ok()) current[i] = *step[i];
+                    else failed[i] = true;
+                }
+            }
+            for (qsizetype i = 0; i < texts.size(); ++i)
+                if (!failed[i]) done[i] = current[i];
+        }
+    }
+    QStringList out;
+    for (qsizetype i = 0; i < texts.size(); ++i) {
+        QString dub;
+        if (done[i]) {
+            dub = *done[i];
+        } else {
+            const Result<QString> one = co_await translate(texts[i], from, to, genderOf(i), context, std::nullopt);
+            if (!one.ok()) co_return one.failure();
+            dub = *one;
+        }
+        dub = dub.trimmed();
+        if (!dub.isEmpty()) {
+            context.append({texts[i], dub});
+            while (context.size() > 4) context.removeFirst();
+        }
+        out << dub;
+    }
+    co_return out;
+}
+
 QCoro::Task<Result<QString>> VideoTranslator::offline(QString text, QString from, DubLanguage to, Gender gender)
 {
     if (from == QLatin1String("auto") && m_parts.detector)

@@ -105,6 +105,14 @@ public:
     [[nodiscard]] static QString gameUserPrompt(const QString& text, const QList<QPair<QString, QString>>& context);
     QCoro::Task<Result<QString>> translate(QString text, QString from, DubLanguage target,
                                            TranslatorChoice choice) override;
+    // Pieces of one language, each with its speaker's gender, answered as translate() would
+    // answer them one after another: `context` holds the pairs before the first piece and takes
+    // every piece that gets a text, the oldest dropped beyond four. A cloud model, Russian into
+    // Ukrainian and an unknown language go piece by piece; a plain on-device route takes all
+    // pieces in one run of each hop, and a piece it cannot do goes the single way. Fails with
+    // the first piece's failure.
+    QCoro::Task<Result<QStringList>> translateMany(QStringList texts, QString from, DubLanguage to,
+                                                   QList<Gender> genders, QList<QPair<QString, QString>> context);
     // Any text into English, for voice design; the trimmed text when it cannot be translated.
     QCoro::Task<QString> toEnglish(QString text);
 

@@ -184,24 +184,16 @@ ApertiumTranslator::Outcome ApertiumTranslator::translate(const std::string& tex
     auto stages = parseMode(*modeText);
     if (stages.empty()) return {std::nullopt, "translator " + mode + " has an unreadable mode"};
 
-    std::vector<std::vector<std::string>> before{{"apertium-destxt", "-n"}};
-    std::vector<std::vector<std::string>> after;
-    bool split = false;
-    for (std::size_t i = 0; i < stages.size(); ++i) {
-        const bool tagger = stages[i][0] == "apertium-tagger";
-        if (tagger && i > 0 && stages[i - 1][0] == "cg-proc" && !split) {
-            before.back().insert(before.back().begin() + 1, "-1");
-            split = true;
-            continue;
-        }
-        (split ? after : before).push_back(stages[i]);
-    }
-    (split ? after : before).push_back({"apertium-retxt"});
+    const Plan plan = planOf(stages);
+    std::vector<std::vector<std::string>> before = plan.before;
+    before.insert(before.begin(), {"apertium-destxt", "-n"});
+    std::vector<std::vector<std::string>> after = plan.after;
+    (plan.split ? after : before).push_back({"apertium-retxt"});
 
     PipelineResult first = runPipeline(before, text, kTimeout);
     if (!first.ok) return {std::nullopt, "translator " + mode + ": " + first.error, {}};
     std::string output = std::move(first.output);
-    if (split) {
+    if (plan.split) {
         PipelineResult second = runPipeline(after, dropSurfaceForms(output), kTimeout);
         if (!second.ok) return {std::nullopt, "translator " + mode + ": " + second.error, {}};
         output = std::move(second.output);
@@ -209,6 +201,77 @@ ApertiumTranslator::Outcome ApertiumTranslator::translate(const std::string& tex
     Outcome outcome;
     outcome.text = keepFinalPunctuation(text, takeUnknownMarks(text, output, outcome.unknown));
     return outcome;
+}
+
+std::vector<ApertiumTranslator::Outcome> ApertiumTranslator::translateMany(const std::vector<std::string>& texts,
+                                                                           const std::string& from,
+                                                                           const std::string& to) const
+{
+    const auto alone = [&] {
+        std::vector<Outcome> out;
+        for (const std::string& text : texts) out.push_back(translate(text, from, to));
+        return out;
+    };
+    if (texts.size() < 2) return alone();
+    const std::string mode = modeFor(from, to);
+    const auto modeText = mode.empty() ? std::nullopt : readFile(m_modes + "/" + mode + ".mode");
+    const auto stages = modeText ? parseMode(*modeText) : std::vector<std::vector<std::string>>{};
+    if (stages.empty()) return alone();
+    Plan plan = planOf(stages);
+    for (auto* part : {&plan.before, &plan.after})
+        for (auto& stage : *part) stage.insert(stage.begin() + 1, "-z");
+
+    std::string stream;
+    for (std::string text : texts) {
+        std::erase(text, '\0');
+        PipelineResult ready = runPipeline({{"apertium-destxt", "-n"}}, text, kTimeout);
+        if (!ready.ok) return alone();
+        std::erase(ready.output, '\0');
+        stream += ready.output;
+        stream += '\0';
+    }
+    PipelineResult done = runPipeline(plan.before, stream, kTimeout);
+    if (!done.ok) return alone();
+    if (plan.split) {
+        done = runPipeline(plan.after, dropSurfaceForms(done.output), kTimeout);
+        if (!done.ok) return alone();
+    }
+    // Each piece ends with its null; the programs may add empty pieces after the last.
+    std::vector<std::string> pieces;
+    std::size_t begin = 0;
+    for (std::size_t end; pieces.size() < texts.size() && (end = done.output.find('\0', begin)) != std::string::npos;
+         begin = end + 1)
+        pieces.push_back(done.output.substr(begin, end - begin));
+    if (pieces.size() != texts.size()) return alone();
+
+    std::vector<Outcome> out;
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        PipelineResult plain = runPipeline({{"apertium-retxt"}}, pieces[i], kTimeout);
+        if (!plain.ok) {
+            out.push_back(translate(texts[i], from, to));
+            continue;
+        }
+        // Words the translator did not know come back marked, as from one translation.
+        Outcome outcome;
+        outcome.text = keepFinalPunctuation(texts[i], takeUnknownMarks(texts[i], plain.output, outcome.unknown));
+        out.push_back(std::move(outcome));
+    }
+    return out;
+}
+
+ApertiumTranslator::Plan ApertiumTranslator::planOf(const std::vector<std::vector<std::string>>& stages)
+{
+    Plan plan;
+    for (std::size_t i = 0; i < stages.size(); ++i) {
+        const bool tagger = stages[i][0] == "apertium-tagger";
+        if (tagger && i > 0 && stages[i - 1][0] == "cg-proc" && !plan.split) {
+            plan.before.back().insert(plan.before.back().begin() + 1, "-1");
+            plan.split = true;
+            continue;
+        }
+        (plan.split ? plan.after : plan.before).push_back(stages[i]);
+    }
+    return plan;
 }
 
 }  // namespace tolveramin::voiced

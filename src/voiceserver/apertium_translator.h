@@ -32,6 +32,14 @@ public:
     // Blocks for the run (at most 15 s). Callable from any thread.
     [[nodiscard]] Outcome translate(const std::string& text, const std::string& from,
                                     const std::string& to) const;
+    // Several texts in one run of the pair's programs, each answered as translate() would
+    // answer it alone: every text is made ready on its own, the pieces go through the programs
+    // separated by the null character (each program, started with -z, finishes and flushes a
+    // piece before it reads the next), and come back one by one. The programs and their data
+    // load once for all of them. When the run itself fails, each text is translated alone.
+    [[nodiscard]] std::vector<Outcome> translateMany(const std::vector<std::string>& texts,
+                                                     const std::string& from,
+                                                     const std::string& to) const;
 
     // Exposed for tests: one mode file's pipeline as argument lists.
     [[nodiscard]] static std::vector<std::vector<std::string>> parseMode(const std::string& mode);
@@ -49,6 +57,15 @@ public:
                                                       std::vector<std::string>& unknown);
 
 private:
+    // The pair's programs between the deformatter and the reformatter; a pair whose tagger
+    // follows a constraint grammar runs in two parts, the surface forms dropped between them.
+    struct Plan {
+        std::vector<std::vector<std::string>> before;
+        std::vector<std::vector<std::string>> after;
+        bool split = false;
+    };
+    [[nodiscard]] static Plan planOf(const std::vector<std::vector<std::string>>& stages);
+
     std::string m_modes;
 };
 

@@ -8,6 +8,7 @@
 #include "voiceserver/voice_server.h"
 
 #include <csignal>
+#include <malloc.h>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -54,6 +55,12 @@ int runSetup(const ServerOptions& options)
 
 int main(int argc, char** argv)
 {
+    // Requests carry up to tens of megabytes of sound and are served on many threads at once.
+    // Blocks that big are mapped and given back as soon as they are freed, and the threads share
+    // a few heaps: otherwise every thread's heap keeps the largest request it ever had (some
+    // 120 MB over a long file dub).
+    mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+    mallopt(M_ARENA_MAX, 2);
     std::signal(SIGPIPE, SIG_IGN);
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     std::vector<std::string> arguments(argv + 1, argv + argc);

@@ -47,23 +47,6 @@ double rms(const std::vector<float>& s, double from, double to)
     return b > a ? std::sqrt(sum / double(b - a)) : 0;
 }
 
-struct Cue {
-    double start, end;
-};
-std::vector<Cue> cuesOf(const QString& srt)
-{
-    std::vector<Cue> out;
-    static const QRegularExpression line(QStringLiteral(R"((\d\d):(\d\d):(\d\d),(\d\d\d) --> (\d\d):(\d\d):(\d\d),(\d\d\d))"));
-    for (auto it = line.globalMatch(srt); it.hasNext();) {
-        const auto m = it.next();
-        const auto t = [&](int k) {
-            return m.captured(k).toDouble() * 3600 + m.captured(k + 1).toDouble() * 60 + m.captured(k + 2).toDouble()
-                   + m.captured(k + 3).toDouble() / 1000;
-        };
-        out.push_back({t(1), t(5)});
-    }
-    return out;
-}
 
 bool speak(const QString& voice, const QString& text, const QString& wav)
 {
@@ -92,12 +75,7 @@ TEST(FileDubEndToEnd, TheCommandLineDubsAMovieWithItsSubtitles)
     GameModeSession session;
     ASSERT_TRUE(session.prepare({{"dubLanguage", "spanish"}}));
     const QString output = at("Film — ES.mp4");
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (const char* folder : {"home", "config", "data", "cache"}) QDir().mkpath(session.path(folder));
-    env.insert("HOME", session.path("home"));
-    env.insert("XDG_CONFIG_HOME", session.path("config"));
-    env.insert("XDG_DATA_HOME", session.path("data"));
-    env.insert("XDG_CACHE_HOME", session.path("cache"));
+    const QProcessEnvironment env = session.homeEnvironment();
     QProcess program;
     program.setProcessEnvironment(env);
     program.setProcessChannelMode(QProcess::MergedChannels);
@@ -138,7 +116,7 @@ TEST(FileDubEndToEnd, TheCommandLineDubsAMovieWithItsSubtitles)
     QFile srtFile(at("Film — ES.srt"));
     ASSERT_TRUE(srtFile.open(QIODevice::ReadOnly));
     const QString srt = QString::fromUtf8(srtFile.readAll());
-    const std::vector<Cue> cues = cuesOf(srt);
+    const std::vector<testing::SrtCue> cues = testing::srtCues(srt);
     ASSERT_EQ(cues.size(), 2u) << srt.toStdString();
 
     // Inside every cue the dub is well above the lowered tone; between cues the tone is whole.
@@ -147,7 +125,7 @@ TEST(FileDubEndToEnd, TheCommandLineDubsAMovieWithItsSubtitles)
     ASSERT_TRUE(original.ok() && dubbed.ok());
     const double bed = toneLevel(*original, 0.1, 0.6, 180);
     ASSERT_GT(bed, 0.02);
-    for (const Cue& cue : cues) {
+    for (const testing::SrtCue& cue : cues) {
         const double from = cue.start + 0.1, to = cue.end - 0.1;
         EXPECT_LT(toneLevel(*dubbed, from, to, 180), bed * 0.75) << cue.start;
         EXPECT_GT(rms(*dubbed, from, to), 3 * toneLevel(*dubbed, from, to, 180)) << cue.start;

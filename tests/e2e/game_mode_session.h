@@ -147,20 +147,28 @@ public:
         return m_monitor.waitForStarted(5000) && waitUntil([&] { return m_samples.size() > 4800; }, 10000);
     }
 
-    bool startProgram()
+    // This environment with the session's own home and data folders (made here), for the
+    // program and the commands given to it.
+    [[nodiscard]] QProcessEnvironment homeEnvironment() const
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const char* folder : {"home", "config", "data", "cache"}) QDir().mkpath(path(QLatin1String(folder)));
         env.insert(QStringLiteral("HOME"), path("home"));
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), path("config"));
         env.insert(QStringLiteral("XDG_DATA_HOME"), path("data"));
         env.insert(QStringLiteral("XDG_CACHE_HOME"), path("cache"));
+        return env;
+    }
+
+    bool startProgram()
+    {
+        QProcessEnvironment env = homeEnvironment();
         env.remove(QStringLiteral("QT_QPA_PLATFORM"));
         // The program gives text recognition's OpenMP runtime its own settings (one thread that
         // sleeps while it waits): the test's are not handed on, so the program's are the ones tried.
         env.remove(QStringLiteral("OMP_THREAD_LIMIT"));
         env.remove(QStringLiteral("OMP_WAIT_POLICY"));
         for (auto it = m_environment.begin(); it != m_environment.end(); ++it) env.insert(it.key(), it.value());
-        QDir().mkpath(path("home"));
         m_program.setProcessEnvironment(env);
         m_program.setProcessChannelMode(QProcess::MergedChannels);
         m_program.setStandardOutputFile(path("program.out"));

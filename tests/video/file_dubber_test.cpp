@@ -357,6 +357,71 @@ TEST_F(FileDubberTest, AMovieCutOffMidFileIsDubbedAsFarAsItGoesOrFailsPlainly)
     }
 }
 
+// Translation runs ahead of the voices in batches of one language, each batch with the context
+// of every phrase before it (one voiced as heard included); several voices are asked for at
+// once, never more than the bound, and their answers, which come back out of order, still make
+// the cues in phrase order.
+TEST_F(FileDubberTest, TranslatesInBatchesAheadAndVoicesSeveralAtOnceInPhraseOrder)
+{
+    QTemporaryDir dir;
+    const QString movie = dir.filePath("six.mp4");
+    ASSERT_TRUE(makeMovie(movie, 14,
+                          {"aevalsrc='(between(t,1,2)+between(t,3,4)+between(t,5,6)+between(t,7,8)+between(t,9,10)"
+                           "+between(t,11,12))*0.5*sin(2*PI*300*t)':s=16000:d=14"}));
+    FakeEngine engine;
+    FileDubber::Services s = engine.services();
+    const auto listen = s.listen;
+    s.listen = [listen](std::vector<float> samples, QString language, QString quality)
+        -> QCoro::Task<Result<FileDubber::Hearing>> {
+        Result<FileDubber::Hearing> heard = co_await listen(std::move(samples), language, quality);
+        if (heard && heard->text.contains("phrase 3")) heard->language = "ru";  // heard in the dubbing language
+        co_return heard;
+    };
+    struct Call {
+        QStringList texts;
+        FileDubber::Context context;
+    };
+    std::vector<Call> calls;
+    s.translateMany = [&calls](QStringList texts, QString, DubLanguage, QList<Gender>, FileDubber::Context context)
+        -> QCoro::Task<Result<QStringList>> {
+        calls.push_back({texts, context});
+        co_await QCoro::sleepFor(std::chrono::milliseconds(10));
+        QStringList out;
+        for (const QString& text : texts) out << QStringLiteral("перевод ") + text;
+        co_return out;
+    };
+    int asked = 0, underWay = 0, most = 0;
+    s.synthesize = [&](QString, DubLanguage, std::optional<QString>) -> QCoro::Task<Result<FileDubber::Speech>> {
+        const int n = asked++;
+        most = std::max(most, ++underWay);
+        co_await QCoro::sleepFor(std::chrono::milliseconds(20 * (6 - n)));  // later phrases answer sooner
+        --underWay;
+        FileDubber::Speech speech;
+        speech.rate = 24000;
+        for (int i = 0; i < 24000; ++i) speech.samples.push_back(0.5f * float(std::sin(2 * M_PI * 200 * i / 24000.0)));
+        co_return speech;
+    };
+    FileDubber dubber(s);
+    dubber.start(movie, output(), m_settings.settings);
+    ASSERT_TRUE(finish(dubber));
+    ASSERT_EQ(dubber.currentStage().kind, Kind::Done) << dubber.stageMessage().toStdString();
+
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(calls[0].texts, (QStringList{"phrase 1", "phrase 2"}));
+    EXPECT_TRUE(calls[0].context.isEmpty());
+    EXPECT_EQ(calls[1].texts, (QStringList{"phrase 4", "phrase 5", "phrase 6"}));
+    EXPECT_EQ(calls[1].context, (FileDubber::Context{{"phrase 1", "перевод phrase 1"},
+                                                     {"phrase 2", "перевод phrase 2"},
+                                                     {"phrase 3", "phrase 3"}}));
+    QStringList texts;
+    for (const VideoCue& cue : dubber.cues()) texts << cue.text;
+    EXPECT_EQ(texts, (QStringList{"перевод phrase 1", "перевод phrase 2", "phrase 3", "перевод phrase 4",
+                                  "перевод phrase 5", "перевод phrase 6"}));
+    for (qsizetype i = 1; i < dubber.cues().size(); ++i) EXPECT_GT(dubber.cues()[i].start, dubber.cues()[i - 1].end);
+    EXPECT_LE(std::size_t(most), FileDubber::voicesInFlight());
+    if (FileDubber::voicesInFlight() > 1) EXPECT_GT(most, 1);
+}
+
 TEST(FileDubberPaths, SubtitleFileSitsBesideTheMovie)
 {
     for (const auto& [movie, srt] : std::vector<std::pair<QString, QString>>{

@@ -6,9 +6,12 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QString>
 #include <QStringList>
+
+#include <vector>
 
 namespace tolveramin::testing {
 
@@ -65,6 +68,25 @@ inline double rotationOf(const QJsonObject& stream)
     for (const QJsonValue& side : stream.value(QStringLiteral("side_data_list")).toArray())
         if (side.toObject().contains(QStringLiteral("rotation"))) return side.toObject().value(QStringLiteral("rotation")).toDouble();
     return 0;
+}
+
+// The times of an SRT file's cues, in seconds, in the file's order.
+struct SrtCue {
+    double start, end;
+};
+inline std::vector<SrtCue> srtCues(const QString& srt)
+{
+    std::vector<SrtCue> out;
+    static const QRegularExpression line(QStringLiteral(R"((\d\d):(\d\d):(\d\d),(\d\d\d) --> (\d\d):(\d\d):(\d\d),(\d\d\d))"));
+    for (auto it = line.globalMatch(srt); it.hasNext();) {
+        const auto m = it.next();
+        const auto t = [&](int k) {
+            return m.captured(k).toDouble() * 3600 + m.captured(k + 1).toDouble() * 60 + m.captured(k + 2).toDouble()
+                   + m.captured(k + 3).toDouble() / 1000;
+        };
+        out.push_back({t(1), t(5)});
+    }
+    return out;
 }
 
 }  // namespace tolveramin::testing

@@ -40,6 +40,16 @@ public:
         calls << from + u'>' + to + u' ' + text;
         co_return QStringLiteral("[%1] %2").arg(to, text);
     }
+    QCoro::Task<QList<Result<QString>>> translateMany(QStringList texts, QString from, QString to) override
+    {
+        calls << QStringLiteral("%1>%2 ×%3").arg(from, to).arg(texts.size());
+        QList<Result<QString>> out;
+        for (const QString& text : texts) {
+            if (text == QLatin1String("fails here")) out.append(Failure{FailureKind::Unknown, QStringLiteral("x"), "x"});
+            else out.append(QStringLiteral("[%1] %2").arg(to, text));
+        }
+        co_return out;
+    }
 };
 
 class VideoTranslatorTest : public ::testing::Test {
@@ -290,6 +300,46 @@ TEST_F(VideoTranslatorTest, OneRouteIsKeptPerPairAndMadeAgainOnlyForAnother)
         ASSERT_TRUE(translate(t, QStringLiteral("x"), from, DubLanguage::Russian, TranslatorChoice::Offline).ok());
     EXPECT_EQ(t.sessionsMade(), 2);
     EXPECT_EQ(t.pair(), QStringLiteral("de>ru"));
+}
+
+// A batch of pieces takes one on-device run per hop and answers each piece as a single request
+// would; a piece the run could not do goes the single way; Ukrainian and a cloud model go piece
+// by piece, the context growing with every piece that got a text.
+TEST_F(VideoTranslatorTest, ABatchTakesOneRunPerHopOrGoesPieceByPieceWithItsContext)
+{
+    onDevice.ready = {"en>es", "es>pt-BR", "en>uk"};
+    VideoTranslator t = make(&onDevice);
+    const QStringList pieces{"one", "fails here", "three"};
+    struct Case {
+        DubLanguage to;
+        QStringList texts;
+        QStringList calls;
+    };
+    const std::vector<Case> cases{
+        {DubLanguage::Spanish, {"[es] one", "[es] fails here", "[es] three"}, {"en>es ×3", "en>es fails here"}},
+        {DubLanguage::Portuguese, {"[pt-BR] [es] one", "[pt-BR] [es] fails here", "[pt-BR] [es] three"},
+         {"en>es ×3", "es>pt-BR ×3", "en>es fails here", "es>pt-BR [es] fails here"}},
+        {DubLanguage::Ukrainian, {"[uk] one", "[uk] fails here", "[uk] three"},
+         {"en>uk one", "en>uk fails here", "en>uk three"}},
+    };
+    for (const Case& c : cases) {
+        onDevice.calls.clear();
+        const auto answer = runTask(t.translateMany(pieces, QStringLiteral("en"), c.to, {}, {}));
+        ASSERT_TRUE(answer.ok()) << answer.failure().logText.toStdString();
+        EXPECT_EQ(*answer, c.texts) << int(c.to);
+        EXPECT_EQ(onDevice.calls, c.calls) << int(c.to);
+    }
+
+    voice.settings.saveKey(QStringLiteral("test-key"), VoiceProvider::Gemini);
+    gemini.setText(QStringLiteral("hola"));
+    const auto cloud = runTask(t.translateMany({"a", "b"}, QStringLiteral("en"), DubLanguage::Spanish,
+                                               {Gender::Male, Gender::Female}, {{"before", "antes"}}));
+    ASSERT_TRUE(cloud.ok()) << cloud.failure().logText.toStdString();
+    EXPECT_EQ(*cloud, (QStringList{"hola", "hola"}));
+    ASSERT_EQ(gemini.asked().size(), 2);
+    EXPECT_EQ(gemini.asked().at(1).prompt,
+              QStringLiteral("Previous lines (original → dub):\n- before → antes\n- a → hola\n\nNew piece (en):\nb"));
+    EXPECT_TRUE(gemini.asked().at(1).system.contains(QStringLiteral("Speaker gender: female")));
 }
 
 TEST_F(VideoTranslatorTest, EnglishIntoSpanishAndPortugueseWithTheRealApertium)

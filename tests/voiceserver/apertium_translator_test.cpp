@@ -111,4 +111,41 @@ TEST(ApertiumTranslator, TranslatesEnglishIntoSpanish)
     EXPECT_NE(outcome.text->find("hola"), std::string::npos) << *outcome.text;
     EXPECT_FALSE(translator.translate("hello", "en", "ru").text);
 }
+
+// Several texts in one run come back each as it comes alone: nothing leaks from one piece into
+// the next, a line break, a blank text or a null inside a text keeps its piece, and the Russian
+// pair's two-part run (constraint grammar, then the rest) holds its pieces apart as well.
+TEST(ApertiumTranslator, ManyTextsInOneRunEachComeBackAsTheyComeAlone)
+{
+    const ApertiumTranslator translator;
+    struct Case {
+        const char* from;
+        const char* to;
+        std::vector<std::string> texts;
+    };
+    const std::vector<Case> cases{
+        {"en", "es",
+         {"Where were you last night?", "i waited for you at the docks", "Next time, call me first, will you",
+          "two lines\nin one piece", "", "The boat leaves at dawn.", std::string("a null\0inside", 13)}},
+        {"ru", "uk", {"Привет, это проверка голоса.", "Я иду домой", "Где ты был вчера вечером?"}},
+    };
+    for (const Case& c : cases) {
+        if (!translator.hasPair(c.from, c.to)) continue;
+        const auto many = translator.translateMany(c.texts, c.from, c.to);
+        ASSERT_EQ(many.size(), c.texts.size()) << c.from;
+        for (std::size_t i = 0; i < c.texts.size(); ++i) {
+            std::string alone = c.texts[i];
+            std::erase(alone, '\0');
+            const auto one = translator.translate(alone, c.from, c.to);
+            ASSERT_TRUE(many[i].text) << c.from << " " << i << ": " << many[i].error;
+            ASSERT_TRUE(one.text) << one.error;
+            EXPECT_EQ(*many[i].text, *one.text) << c.from << " " << i;
+        }
+    }
+    // A pair that is not there fails each text on its own, as translate() does.
+    const auto missing = ApertiumTranslator("/nonexistent").translateMany({"a", "b"}, "en", "es");
+    ASSERT_EQ(missing.size(), 2u);
+    EXPECT_FALSE(missing[0].text);
+    EXPECT_FALSE(missing[1].text);
+}
 }  // namespace

@@ -6,7 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <filesystem>
 #include <mutex>
+#include <set>
+
+#include <unistd.h>
 
 #include <string>
 #include <thread>
@@ -65,6 +70,38 @@ TEST(SpeechRecognizer, PhrasesHeardAtOnceEachGetTheWordsTheyGetAloneOnAtMostTheA
     for (std::thread& t : threads) t.join();
     for (const std::string& heard : more) EXPECT_NE(heard, "<failed>");
     EXPECT_EQ(shared.decoders(), 3u);
+}
+
+// Phrases are decoded in worker processes forked from the loaded model. A worker keeps no file
+// of the server open but its own socket (a client's connection held there would never close
+// for the client), and one that dies is replaced by a fresh one, which hears what the first
+// fresh worker heard.
+TEST(SpeechRecognizer, AWorkerHoldsOnlyItsSocketAndOneThatDiesIsReplaced)
+{
+    SpeechRecognizer recognizer(SpeechRecognizer::defaultModelFolder(), 2);
+    if (!recognizer.modelPresent()) GTEST_SKIP() << "pocketsphinx-en-us is not installed";
+    ASSERT_TRUE(EspeakSynth::initialize());
+    const auto phrase = fixture::speech16k("where were you last night", "en-us", VoiceParams{"klatt", 50, 50, 140});
+    int connection[2];
+    ASSERT_EQ(::pipe(connection), 0);  // inherited by a fork unless it is closed there
+    ASSERT_TRUE(recognizer.load());
+    const auto first = recognizer.recognize(phrase);
+    ASSERT_TRUE(first);
+    const std::vector<int> workers = recognizer.workerIds();
+    ASSERT_EQ(workers.size(), 1u);
+    std::set<std::string> open;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/" + std::to_string(workers[0]) + "/fd"))
+        open.insert(entry.path().filename().string());
+    EXPECT_EQ(open, (std::set<std::string>{"0", "1", "2", "3"}));
+    ::close(connection[0]);
+    ::close(connection[1]);
+
+    ASSERT_EQ(::kill(workers[0], SIGKILL), 0);
+    const auto again = recognizer.recognize(phrase);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(*again, *first);
+    ASSERT_EQ(recognizer.decoders(), 1u);
+    EXPECT_NE(recognizer.workerIds()[0], workers[0]);
 }
 
 }  // namespace

@@ -43,6 +43,31 @@ Failure failure(FailureKind kind, const QString& userText, const QString& logTex
     return Failure{kind, userText, QStringLiteral("apertium: ") + logText};
 }
 
+// The runner's codes: "pt" for Brazilian Portuguese.
+std::string runnerCode(const QString& code)
+{
+    return normalised(code) == QLatin1String("pt-BR") ? std::string("pt") : code.toStdString();
+}
+
+// What the runner's outcome means to the caller.
+Result<QString> answerOf(const voiced::ApertiumTranslator::Outcome& outcome, const QString& mode)
+{
+    if (!outcome.text) {
+        const QString error = QString::fromStdString(outcome.error);
+        if (error.contains(QLatin1String("cannot start")))
+            return failure(FailureKind::NotFound, QStringLiteral("Не удалось запустить Apertium."), Diagnostics::escaped(error));
+        if (error.contains(QLatin1String("timed out")))
+            return failure(FailureKind::TimedOut, QStringLiteral("Apertium не ответил вовремя."), Diagnostics::escaped(error));
+        return failure(FailureKind::Unknown, QStringLiteral("Apertium не смог перевести строку."), Diagnostics::escaped(error));
+    }
+    QString out = QString::fromStdString(*outcome.text);
+    while (out.endsWith(u'\n')) out.chop(1);
+    if (out.trimmed().isEmpty())
+        return failure(FailureKind::Unknown, QStringLiteral("Apertium вернул пустой перевод."),
+                       QStringLiteral("%1 gave nothing").arg(mode));
+    return out;
+}
+
 }  // namespace
 
 ApertiumTranslator::ApertiumTranslator(QString modesFolder) : m_modesFolder(std::move(modesFolder)) {}
@@ -85,31 +110,31 @@ QCoro::Task<Result<QString>> ApertiumTranslator::translate(QString text, QString
     }
     if (text.trimmed().isEmpty()) co_return text;
 
-    // The runner's codes: "pt" for Brazilian Portuguese.
-    auto runnerCode = [](const QString& code) { return normalised(code) == QLatin1String("pt-BR") ? std::string("pt") : code.toStdString(); };
     const std::string folder = m_modesFolder.toStdString();
     const std::string source = text.toStdString();
     const std::string a = runnerCode(from), b = runnerCode(to);
     QFuture<voiced::ApertiumTranslator::Outcome> run = QtConcurrent::run([folder, source, a, b] {
         return voiced::ApertiumTranslator(folder).translate(source, a, b);
     });
-    const voiced::ApertiumTranslator::Outcome outcome = co_await run;
-    if (!outcome.text) {
-        const QString error = QString::fromStdString(outcome.error);
-        if (error.contains(QLatin1String("cannot start")))
-            co_return failure(FailureKind::NotFound, QStringLiteral("Не удалось запустить Apertium."),
-                              Diagnostics::escaped(error));
-        if (error.contains(QLatin1String("timed out")))
-            co_return failure(FailureKind::TimedOut, QStringLiteral("Apertium не ответил вовремя."),
-                              Diagnostics::escaped(error));
-        co_return failure(FailureKind::Unknown, QStringLiteral("Apertium не смог перевести строку."),
-                          Diagnostics::escaped(error));
-    }
-    QString out = QString::fromStdString(*outcome.text);
-    while (out.endsWith(u'\n')) out.chop(1);
-    if (out.trimmed().isEmpty())
-        co_return failure(FailureKind::Unknown, QStringLiteral("Apertium вернул пустой перевод."),
-                          QStringLiteral("%1 gave nothing").arg(mode(from, to)));
+    co_return answerOf(co_await run, mode(from, to));
+}
+
+QCoro::Task<QList<Result<QString>>> ApertiumTranslator::translateMany(QStringList texts, QString from, QString to)
+{
+    if (texts.size() < 2 || readiness(from, to) != Readiness::Ready)
+        co_return co_await OnDeviceTranslator::translateMany(std::move(texts), std::move(from), std::move(to));
+    const std::string folder = m_modesFolder.toStdString();
+    std::vector<std::string> sources;
+    for (const QString& text : texts) sources.push_back(text.toStdString());
+    const std::string a = runnerCode(from), b = runnerCode(to);
+    QFuture<std::vector<voiced::ApertiumTranslator::Outcome>> run = QtConcurrent::run([folder, sources, a, b] {
+        return voiced::ApertiumTranslator(folder).translateMany(sources, a, b);
+    });
+    const std::vector<voiced::ApertiumTranslator::Outcome> outcomes = co_await run;
+    QList<Result<QString>> out;
+    for (std::size_t i = 0; i < outcomes.size(); ++i)
+        out.append(texts[qsizetype(i)].trimmed().isEmpty() ? Result<QString>(texts[qsizetype(i)])
+                                                           : answerOf(outcomes[i], mode(from, to)));
     co_return out;
 }
 

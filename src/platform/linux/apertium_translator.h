@@ -21,6 +21,8 @@ public:
     Readiness readiness(const QString& from, const QString& to) const override;
     QString installHint(const QString& from, const QString& to) const override;
     QCoro::Task<Result<QString>> translate(QString text, QString from, QString to) override;
+    // One run of the pair's programs for all the texts (see voiced::ApertiumTranslator).
+    QCoro::Task<QList<Result<QString>>> translateMany(QStringList texts, QString from, QString to) override;
 
     // The Apertium mode of a pair, or empty when Apertium has none.
     [[nodiscard]] static QString mode(const QString& from, const QString& to);
