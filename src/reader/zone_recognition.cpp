@@ -20,6 +20,41 @@ bool alignedNeighbour(const RecognizedLine& other, const RecognizedLine& kept)
     return near && similar && aligned;
 }
 
+// The recogniser sometimes cuts one subtitle line into pieces where its ink changes (a speaker's
+// name in another colour, a word over a bright patch of the scene); a piece that stands on the
+// same row as a centred line, about as tall, with letters in it and no more than a few of the
+// line's characters away, is part of that line, however far it lies from the centre.
+constexpr double kMostRowGapInCharacters = 3.0;
+
+bool pieceOfRow(const RecognizedLine& piece, const RecognizedLine& line)
+{
+    const TextBox& l = line.box;
+    const TextBox& p = piece.box;
+    if (p.midY() < l.minY || p.midY() > l.maxY || l.midY() < p.minY || l.midY() > p.maxY) return false;
+    const double ratio = p.height() / std::max(0.001, l.height());
+    if (ratio < 0.5 || ratio > 2.0) return false;
+    const double characterWidth = l.width() / std::max<qsizetype>(1, line.text.size());
+    const double gap = p.minX >= l.maxX ? p.minX - l.maxX : l.minX - p.maxX;
+    return gap >= -characterWidth && gap <= kMostRowGapInCharacters * characterWidth && hasEnoughLetters(piece.text);
+}
+
+// `left` and `right` as one line, in this order.
+RecognizedLine joinedRow(const RecognizedLine& left, const RecognizedLine& right)
+{
+    RecognizedLine line = left;
+    line.text = left.text + QLatin1Char(' ') + right.text;
+    line.box = left.box.united(right.box);
+    const double weightLeft = double(left.text.size());
+    const double weightRight = double(right.text.size());
+    line.confidence = float((left.confidence * weightLeft + right.confidence * weightRight) / std::max(1.0, weightLeft + weightRight));
+    const qsizetype shift = left.text.size() + 1;
+    for (GlyphBox glyph : right.glyphs) {
+        glyph.start += shift;
+        line.glyphs.append(glyph);
+    }
+    return line;
+}
+
 }  // namespace
 
 QList<RecognizedLine> keptLines(const QList<RecognizedLine>& lines, bool centeredOnly, double centerTolerance)
@@ -43,6 +78,18 @@ QList<RecognizedLine> keptLines(const QList<RecognizedLine>& lines, bool centere
             else others.append(line);
         }
         if (kept.isEmpty()) return {};
+        for (RecognizedLine& line : kept) {
+            for (bool grown = true; grown;) {
+                grown = false;
+                for (qsizetype i = 0; i < others.size(); ++i) {
+                    if (!pieceOfRow(others.at(i), line)) continue;
+                    const RecognizedLine piece = others.takeAt(i);
+                    line = piece.box.midX() < line.box.midX() ? joinedRow(piece, line) : joinedRow(line, piece);
+                    grown = true;
+                    break;
+                }
+            }
+        }
         // A left- or right-aligned block stays whole when one of its lines is centred; a
         // joined line can anchor the next.
         for (bool joined = true; joined;) {

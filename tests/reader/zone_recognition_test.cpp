@@ -87,6 +87,51 @@ TEST(ZoneRecognition, OnlyCentredLinesAndTheirAlignedNeighboursCount)
     EXPECT_EQ(textOf({cases.last().other, top}, false, kGame), QStringLiteral("Меню Первая строка, по центру"));
 }
 
+// The recogniser may cut one subtitle line where its ink changes: a name in another colour, a
+// word over a bright patch. The pieces on the centred line's row come back into it in their
+// order from left to right; what only stands on the row (a label, a stray mark) stays out.
+TEST(ZoneRecognition, PiecesOfTheCentredLinesRowJoinIt)
+{
+    // 30 characters over 0.30 of the width: 0.01 a character.
+    const RecognizedLine middle = fakeLine(QStringLiteral("не прийшов учора, Іване? Ну ж"), {0.38, 0.40, 0.67, 0.50});
+    struct Case {
+        const char* what;
+        QList<RecognizedLine> pieces;
+        QString expected;
+    };
+    const QList<Case> cases{
+        {"a name just left of it",
+         {fakeLine(QStringLiteral("Олена: Чому ти"), {0.22, 0.41, 0.365, 0.51})},
+         QStringLiteral("Олена: Чому ти не прийшов учора, Іване? Ну ж")},
+        {"a piece on each side, the left one touching",
+         {fakeLine(QStringLiteral("бо"), {0.68, 0.40, 0.70, 0.49}), fakeLine(QStringLiteral("Чому ти"), {0.30, 0.40, 0.38, 0.50})},
+         QStringLiteral("Чому ти не прийшов учора, Іване? Ну ж бо")},
+        {"a chain of pieces, each near the last",
+         {fakeLine(QStringLiteral("ти"), {0.33, 0.40, 0.36, 0.50}), fakeLine(QStringLiteral("Чому"), {0.28, 0.40, 0.315, 0.50})},
+         QStringLiteral("Чому ти не прийшов учора, Іване? Ну ж")},
+        {"four characters away", {fakeLine(QStringLiteral("Меню"), {0.30, 0.40, 0.34, 0.50})}, middle.text},
+        {"a row lower", {fakeLine(QStringLiteral("Олена"), {0.30, 0.28, 0.37, 0.38})}, middle.text},
+        {"far smaller text", {fakeLine(QStringLiteral("Олена"), {0.33, 0.43, 0.37, 0.47})}, middle.text},
+        {"no letters", {fakeLine(QStringLiteral("=>"), {0.68, 0.40, 0.70, 0.50})}, middle.text},
+        {"under the confidence cut", {fakeLine(QStringLiteral("Олена:"), {0.30, 0.40, 0.37, 0.50}, 0.3f)}, middle.text},
+    };
+    for (const Case& c : cases) {
+        QList<RecognizedLine> lines = c.pieces;
+        lines.append(middle);
+        EXPECT_EQ(textOf(lines, true, kGame), c.expected) << c.what;
+    }
+    // The joined line keeps each piece's glyphs where its text now stands, so a name's box is had.
+    RecognizedLine name = fakeLine(QStringLiteral("Олена:"), {0.30, 0.40, 0.37, 0.50});
+    name.glyphs = {GlyphBox{0, 5, {0.30, 0.40, 0.36, 0.50}}, GlyphBox{5, 1, {0.36, 0.40, 0.37, 0.50}}};
+    RecognizedLine rest = middle;
+    rest.glyphs = {GlyphBox{0, 2, {0.38, 0.40, 0.40, 0.50}}};
+    const QList<RecognizedLine> kept = ZoneRecognition::keptLines({name, rest}, true, kGame);
+    ASSERT_EQ(kept.size(), 1);
+    EXPECT_EQ(kept.first().boxFor(0, 6), (TextBox{0.30, 0.40, 0.37, 0.50}));
+    EXPECT_EQ(kept.first().boxFor(7, 2), (TextBox{0.38, 0.40, 0.40, 0.50}));
+    EXPECT_EQ(kept.first().box, (TextBox{0.30, 0.40, 0.67, 0.50}));
+}
+
 TEST(ZoneRecognition, AJoinedLineAnchorsTheNextOne)
 {
     const QList<RecognizedLine> lines{
