@@ -74,8 +74,13 @@ INSTANTIATE_TEST_SUITE_P(Recognition, HardScenes,
                                            Bound{"mixed", 0.20, 3, 0},            //
                                            Bound{"busy", 0.53, 9, 0},             //
                                            Bound{"large", 0.09, 1, 0},            //
-                                           Bound{"name", 0.38, 5, 13},            //
-                                           Bound{"small", 0.03, 0, 0}),
+                                           Bound{"name", 0.15, 1, 9},             //
+                                           Bound{"small", 0.03, 0, 0},            //
+                                           Bound{"name-blur", 0.53, 6, 9},        //
+                                           Bound{"shapes", 0.16, 1, 0},           //
+                                           Bound{"rounded", 0.11, 0, 0},          //
+                                           Bound{"capitals", 0.28, 1, 0},         //
+                                           Bound{"english", 0.22, 1, 1}),
                          [](const ::testing::TestParamInfo<Bound>& info) {
                              std::string name = info.param.category;
                              for (char& c : name) {

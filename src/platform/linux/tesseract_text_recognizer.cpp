@@ -16,6 +16,7 @@
 #include <deque>
 #include <functional>
 #include <future>
+#include <optional>
 #include <pthread.h>
 #include <thread>
 #include <utility>
@@ -177,7 +178,9 @@ constexpr int kSealReach = 3;          // an outline this close seals a fill's e
 constexpr int kMostOpenEdge = 25;      // per cent of a piece's edge that may open onto ground
 constexpr int kFillMargin = 10;        // fill level: the enclosed pixels' upper share less this
 
-QImage enclosedLightInk(const QImage& rgb)
+constexpr int kEnclosingDarkValue = 100;  // brightest channel of an outline, for coloured fills
+
+QImage enclosedLightInk(const QImage& rgb, bool darkByValue)
 {
     const int w = rgb.width();
     const int h = rgb.height();
@@ -188,7 +191,8 @@ QImage enclosedLightInk(const QImage& rgb)
         for (int x = 0; x < w; ++x) {
             const QRgb p = in[x];
             value[std::size_t(y) * w + x] = uchar(std::max({qRed(p), qGreen(p), qBlue(p)}));
-            dark[std::size_t(y) * w + x] = luminance(p) < kEnclosingDark;
+            dark[std::size_t(y) * w + x] =
+                darkByValue ? value[std::size_t(y) * w + x] < kEnclosingDarkValue : luminance(p) < kEnclosingDark;
         }
     }
     // Distances to the nearest dark pixel on each side, capped; 0 on a dark pixel.
@@ -464,8 +468,8 @@ TesseractTextRecognizer::PreparedImage TesseractTextRecognizer::preparedImage(co
     prepared.crop = QRect(0, 0, w, h);
     bool flat = false;
     QImage grey;
-    if (polarity == Polarity::EnclosedLight) {
-        grey = enclosedLightInk(rgb);
+    if (polarity != Polarity::ByGround) {
+        grey = enclosedLightInk(rgb, polarity == Polarity::EnclosedColour);
     } else {
 
     // The ground is what most pixels are: subtitle text covers a small part of its zone. Every
@@ -560,7 +564,7 @@ TesseractTextRecognizer::PreparedImage TesseractTextRecognizer::preparedImage(co
     // A busy ground leaves specks (sparks, bright texels) among the ink, which Tesseract reads
     // as stray marks and which upset its guess of the letters' height (a line in capitals).
     const std::vector<uchar> specks =
-        flat ? std::vector<uchar>() : speckMask(faint, rgb, polarity != Polarity::EnclosedLight);
+        flat ? std::vector<uchar>() : speckMask(faint, rgb, polarity == Polarity::ByGround);
     const TextRows rows = textRows(ink, specks, w, h);
     if (!rows.found) {
         prepared.grey = std::move(grey);
@@ -800,6 +804,86 @@ bool reachesBeyond(const TesseractTextRecognizer::PreparedImage& prepared, const
     return inkLeft < left - reach || inkRight > right + reach;
 }
 
+// The part of a line's row beside what was read: a speaker's name drawn in another colour than
+// the line, or the first or last words over a part of the scene that the whole picture's
+// threshold took for ground, can be missing from a reading that is sure of the rest. That part
+// is prepared on its own, so the fill level is its own ink's and not the line's, and read as
+// one line.
+constexpr double kSideReach = 14;         // line heights beside the line that are looked at
+constexpr double kSideMostGap = 2.0;      // line heights between the piece's ink and the line
+constexpr float kSideConfidence = 0.55f;  // a piece must be clearly text to join its line
+
+struct SideRegion {
+    QRect rect;  // in the frame's pixels
+    bool left = true;
+};
+
+QRect framePixels(const TextBox& box, QSize frame)
+{
+    const int x0 = int(std::floor(box.minX * frame.width()));
+    const int x1 = int(std::ceil(box.maxX * frame.width()));
+    const int y0 = int(std::floor((1 - box.maxY) * frame.height()));
+    const int y1 = int(std::ceil((1 - box.minY) * frame.height()));
+    return QRect(x0, y0, std::max(1, x1 - x0), std::max(1, y1 - y0));
+}
+
+bool sameRow(const TextBox& a, const TextBox& b)
+{
+    return a.midY() >= b.minY && a.midY() <= b.maxY && b.midY() >= a.minY && b.midY() <= a.maxY;
+}
+
+// Letters make at least half of the piece and there are two of them or more.
+bool mostlyLetters(const QString& text)
+{
+    qsizetype letters = 0, others = 0;
+    for (const QChar c : text) {
+        if (c.isLetter() || c.isMark()) ++letters;
+        else if (!c.isSpace()) ++others;
+    }
+    return letters >= 2 && letters >= others;
+}
+
+// The regions left and right of `line` up to the next line read on the same row or kSideReach
+// line heights, cut to the frame.
+QList<SideRegion> sideRegions(const RecognizedLine& line, const QList<RecognizedLine>& all, QSize frame)
+{
+    const QRect own = framePixels(line.box, frame);
+    const int height = own.height();
+    const int pad = std::max(2, int(0.35 * height));
+    int leftEnd = std::max(0, own.left() - int(kSideReach * height));
+    int rightEnd = std::min(frame.width(), own.right() + 1 + int(kSideReach * height));
+    for (const RecognizedLine& other : all) {
+        if (&other == &line || other.confidence < 0.4f || !sameRow(other.box, line.box)) continue;
+        const QRect r = framePixels(other.box, frame);
+        if (r.right() < own.left()) leftEnd = std::max(leftEnd, r.right() + 1);
+        if (r.left() > own.right()) rightEnd = std::min(rightEnd, r.left());
+    }
+    const int top = std::max(0, own.top() - pad);
+    const int bottom = std::min(frame.height(), own.bottom() + 1 + pad);
+    QList<SideRegion> regions;
+    if (own.left() - leftEnd >= height) regions.append({QRect(leftEnd, top, own.left() - leftEnd, bottom - top), true});
+    if (rightEnd - own.right() - 1 >= height)
+        regions.append({QRect(own.right() + 1, top, rightEnd - own.right() - 1, bottom - top), false});
+    return regions;
+}
+
+// `piece` joined to `line` on its left or right, its glyphs kept.
+void joinPiece(RecognizedLine& line, RecognizedLine piece, bool left)
+{
+    RecognizedLine& first = left ? piece : line;
+    const RecognizedLine& second = left ? line : piece;
+    const qsizetype shift = first.text.size() + 1;
+    RecognizedLine joined = first;
+    joined.text = first.text + QLatin1Char(' ') + second.text;
+    joined.box = first.box.united(second.box);
+    joined.confidence = std::min(line.confidence, piece.confidence);
+    for (GlyphBox glyph : second.glyphs) {
+        glyph.start += shift;
+        joined.glyphs.append(glyph);
+    }
+    line = std::move(joined);
+}
+
 }  // namespace
 
 Result<QList<RecognizedLine>> TesseractTextRecognizer::recognize(const QImage& image, const RecognitionOptions& options)
@@ -839,6 +923,35 @@ Result<QList<RecognizedLine>> TesseractTextRecognizer::recognize(const QImage& i
             // full stop or a comma that the first one kept.
             const double margin = sure ? kClearlyBetter : 1.0;
             if (weight(other.lines) > margin * weight(recognition.lines)) recognition = std::move(other);
+        }
+    }
+    if (!recognition.engineMissing && !prepared.settled && options.level == RecognitionLevel::Accurate) {
+        // Beside each line that counts, the part of its row that the reading left out: read
+        // as light text first, then, when that finds no clear text, as a coloured fill.
+        auto readSide = [&](const SideRegion& region, double lineHeight, Polarity polarity) -> std::optional<RecognizedLine> {
+            PreparedImage side = preparedImage(image.copy(region.rect), options.level, polarity);
+            if (side.ink.isEmpty() || side.lineHeight * 4 < region.rect.height()) return std::nullopt;
+            // The piece's ink must reach to within a short gap of the line.
+            const int gap = region.left ? region.rect.width() - (side.ink.right() + 1) : side.ink.left();
+            if (gap > kSideMostGap * lineHeight) return std::nullopt;
+            side.crop.translate(region.rect.topLeft());
+            Recognition piece = worker.run<Recognition>([&side, frame = image.size(), ukrainian](tesseract::TessBaseAPI* api) {
+                return recognizeWith(api, side.grey, frame, side.crop, tesseract::PSM_SINGLE_LINE, ukrainian);
+            });
+            if (piece.lines.size() != 1) return std::nullopt;
+            RecognizedLine& found = piece.lines.first();
+            if (found.confidence < kSideConfidence || !mostlyLetters(found.text)) return std::nullopt;
+            return std::move(found);
+        };
+        const QList<RecognizedLine> lines = recognition.lines;
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            if (lines.at(i).confidence < 0.4f || !mostlyLetters(lines.at(i).text)) continue;
+            const double lineHeight = lines.at(i).box.height() * image.height();
+            for (const SideRegion& region : sideRegions(lines.at(i), lines, image.size())) {
+                std::optional<RecognizedLine> piece = readSide(region, lineHeight, Polarity::EnclosedLight);
+                if (!piece) piece = readSide(region, lineHeight, Polarity::EnclosedColour);
+                if (piece) joinPiece(recognition.lines[i], std::move(*piece), region.left);
+            }
         }
     }
     if (recognition.engineMissing) {

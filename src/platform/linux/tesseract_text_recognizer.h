@@ -54,8 +54,10 @@ public:
         int lineHeight = 0;    // of the text's lines, in pixels of `image`
     };
     // How light and dark are told apart: by the ground (which side of it the text lies), or
-    // light text by the dark outline, shadow or ground that encloses its strokes.
-    enum class Polarity { ByGround, EnclosedLight };
+    // light text by the dark outline, shadow or ground that encloses its strokes. EnclosedColour
+    // is EnclosedLight with dark meaning dark in every channel, so that a red or blue fill,
+    // as dim as an outline by its luminance, still counts as light: a speaker's name.
+    enum class Polarity { ByGround, EnclosedLight, EnclosedColour };
     [[nodiscard]] static PreparedImage preparedImage(const QImage& image, RecognitionLevel level,
                                                      Polarity polarity = Polarity::ByGround);
 
