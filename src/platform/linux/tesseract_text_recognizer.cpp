@@ -884,7 +884,38 @@ void joinPiece(RecognizedLine& line, RecognizedLine piece, bool left)
     line = std::move(joined);
 }
 
+// Whether a word from `apostrophe` on is one of the contractions of «I»: 'm, 'll, 've, 'd.
+bool contractionOfI(const QString& t, qsizetype apostrophe)
+{
+    if (apostrophe >= t.size() || (t.at(apostrophe) != u'\'' && t.at(apostrophe) != QChar(0x2019))) return false;
+    qsizetype end = apostrophe + 1;
+    while (end < t.size() && t.at(end).isLetter()) ++end;
+    const QString tail = t.mid(apostrophe + 1, end - apostrophe - 1);
+    return tail == QLatin1String("m") || tail == QLatin1String("ll") || tail == QLatin1String("ve") || tail == QLatin1String("d");
+}
+
 }  // namespace
+
+QString TesseractTextRecognizer::withLoneStrokesRead(QString t, bool english, bool ukrainian)
+{
+    bool cyrillic = false;
+    for (const QChar c : t) cyrillic = cyrillic || c.script() == QChar::Script_Cyrillic;
+    if (cyrillic ? !ukrainian : !english) return t;
+    auto stroke = [cyrillic](QChar c) {
+        return c == u'|' || c == u'l' || c == u'[' || c == u']' || c == QChar(0x01C0) || (cyrillic && (c == u'i' || c == u'I'));
+    };
+    for (qsizetype i = 0; i < t.size(); ++i) {
+        if (!stroke(t.at(i))) continue;
+        if (i > 0 && !t.at(i - 1).isSpace() && t.at(i - 1) != u'"' && t.at(i - 1) != QChar(0x201C) && t.at(i - 1) != u'«') continue;
+        const bool alone = i + 2 < t.size() && t.at(i + 1).isSpace() && t.at(i + 2).isLetter();
+        if (cyrillic) {
+            if (alone) t[i] = i == 0 ? QChar(0x0406) : QChar(0x0456);  // І, і
+        } else if (alone || contractionOfI(t, i + 1)) {
+            t[i] = u'I';
+        }
+    }
+    return t;
+}
 
 Result<QList<RecognizedLine>> TesseractTextRecognizer::recognize(const QImage& image, const RecognitionOptions& options)
 {
@@ -954,6 +985,8 @@ Result<QList<RecognizedLine>> TesseractTextRecognizer::recognize(const QImage& i
             }
         }
     }
+    const bool english = set.split(QLatin1Char('+')).contains(QLatin1String("eng"));
+    for (RecognizedLine& line : recognition.lines) line.text = withLoneStrokesRead(line.text, english, ukrainian);
     if (recognition.engineMissing) {
         return Failure{FailureKind::Unsupported,
                        QStringLiteral("Не удалось запустить распознавание текста (Tesseract)."),

@@ -39,6 +39,13 @@ public:
     // Model names found in the data folder ("eng", "rus"…), "osd" left out.
     [[nodiscard]] QStringList installedLanguages() const;
 
+    // The letters that are one upright stroke, where the model reads a bare bar («|», «l», a
+    // bracket): standing alone before a word, or opening «'m», «'ll», «'ve», «'d», it is «I»
+    // in a Latin line when English is read, and «і» («І» opening the line) in a Cyrillic line
+    // when Ukrainian is read, where a Latin «i» alone is that letter too. Other lines, and a
+    // stroke at a line's end or glued to a word, stay as read. Every character keeps its place.
+    [[nodiscard]] static QString withLoneStrokesRead(QString text, bool english, bool ukrainian);
+
     // Tesseract's line confidence (0–100, the mean of its word confidences) on the scale of
     // RecognizedLine::confidence, where 0.4 is the cut between text and noise.
     [[nodiscard]] static float calibratedConfidence(float tesseractConfidence);
