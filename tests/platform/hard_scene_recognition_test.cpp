@@ -71,16 +71,16 @@ INSTANTIATE_TEST_SUITE_P(Recognition, HardScenes,
                                            Bound{"scene", 0.05, 0, 0},            //
                                            Bound{"bright", 0.14, 1, 0},           //
                                            Bound{"bright-shadow", 0.13, 1, 0},    //
-                                           Bound{"mixed", 0.20, 3, 0},            //
-                                           Bound{"busy", 0.53, 9, 0},             //
+                                           Bound{"mixed", 0.07, 0, 0},            //
+                                           Bound{"busy", 0.25, 3, 0},             //
                                            Bound{"large", 0.09, 1, 0},            //
-                                           Bound{"name", 0.15, 1, 9},             //
+                                           Bound{"name", 0.15, 0, 9},             //
                                            Bound{"small", 0.03, 0, 0},            //
-                                           Bound{"name-blur", 0.53, 6, 9},        //
+                                           Bound{"name-blur", 0.48, 5, 9},        //
                                            Bound{"shapes", 0.16, 1, 0},           //
                                            Bound{"rounded", 0.11, 0, 0},          //
-                                           Bound{"capitals", 0.28, 1, 0},         //
-                                           Bound{"english", 0.22, 1, 1}),
+                                           Bound{"capitals", 0.12, 0, 0},         //
+                                           Bound{"english", 0.20, 1, 1}),
                          [](const ::testing::TestParamInfo<Bound>& info) {
                              std::string name = info.param.category;
                              for (char& c : name) {

@@ -179,8 +179,9 @@ constexpr int kMostOpenEdge = 25;      // per cent of a piece's edge that may op
 constexpr int kFillMargin = 10;        // fill level: the enclosed pixels' upper share less this
 
 constexpr int kEnclosingDarkValue = 100;  // brightest channel of an outline, for coloured fills
+constexpr int kEnclosingSoftDark = 185;   // luminance of a thin outline blurred into a bright ground
 
-QImage enclosedLightInk(const QImage& rgb, bool darkByValue)
+QImage enclosedLightInk(const QImage& rgb, bool darkByValue, int darkLevel)
 {
     const int w = rgb.width();
     const int h = rgb.height();
@@ -192,7 +193,7 @@ QImage enclosedLightInk(const QImage& rgb, bool darkByValue)
             const QRgb p = in[x];
             value[std::size_t(y) * w + x] = uchar(std::max({qRed(p), qGreen(p), qBlue(p)}));
             dark[std::size_t(y) * w + x] =
-                darkByValue ? value[std::size_t(y) * w + x] < kEnclosingDarkValue : luminance(p) < kEnclosingDark;
+                darkByValue ? value[std::size_t(y) * w + x] < kEnclosingDarkValue : luminance(p) < darkLevel;
         }
     }
     // Distances to the nearest dark pixel on each side, capped; 0 on a dark pixel.
@@ -469,7 +470,8 @@ TesseractTextRecognizer::PreparedImage TesseractTextRecognizer::preparedImage(co
     bool flat = false;
     QImage grey;
     if (polarity != Polarity::ByGround) {
-        grey = enclosedLightInk(rgb, polarity == Polarity::EnclosedColour);
+        grey = enclosedLightInk(rgb, polarity == Polarity::EnclosedColour,
+                                polarity == Polarity::EnclosedSoft ? kEnclosingSoftDark : kEnclosingDark);
     } else {
 
     // The ground is what most pixels are: subtitle text covers a small part of its zone. Every
@@ -954,6 +956,11 @@ Result<QList<RecognizedLine>> TesseractTextRecognizer::recognize(const QImage& i
             // full stop or a comma that the first one kept.
             const double margin = sure ? kClearlyBetter : 1.0;
             if (weight(other.lines) > margin * weight(recognition.lines)) recognition = std::move(other);
+        }
+        // Nothing clear yet: perhaps a thin outline that a blur has made pale.
+        if (weight(recognition.lines) == 0) {
+            Recognition soft = read(preparedImage(image, options.level, Polarity::EnclosedSoft));
+            if (weight(soft.lines) > 0) recognition = std::move(soft);
         }
     }
     if (!recognition.engineMissing && !prepared.settled && options.level == RecognitionLevel::Accurate) {

@@ -64,7 +64,9 @@ public:
     // light text by the dark outline, shadow or ground that encloses its strokes. EnclosedColour
     // is EnclosedLight with dark meaning dark in every channel, so that a red or blue fill,
     // as dim as an outline by its luminance, still counts as light: a speaker's name.
-    enum class Polarity { ByGround, EnclosedLight, EnclosedColour };
+    // EnclosedSoft takes a paler grey for dark, as a thin outline becomes once the picture is
+    // blurred (a scaled video, a scene out of focus): only for pictures nothing else could read.
+    enum class Polarity { ByGround, EnclosedLight, EnclosedColour, EnclosedSoft };
     [[nodiscard]] static PreparedImage preparedImage(const QImage& image, RecognitionLevel level,
                                                      Polarity polarity = Polarity::ByGround);
 
