@@ -204,7 +204,9 @@ int main(int argc, char** argv)
             usePlain ? Result<QList<RecognizedLine>>(reference.recognize(frame, set))
                      : recognizer.recognize(frame, {RecognitionLevel::Accurate, set});
         QString text;
-        if (lines.ok()) text = ZoneRecognition::joinedText(ZoneRecognition::keptLines(lines.value(), params.centeredOnly, params.centerTolerance));
+        if (lines.ok())
+            text = ZoneRecognition::joinedText(
+                ZoneRecognition::linesOfFrame(lines.value(), frame, params.centeredOnly, params.centerTolerance));
         const double ms = timer.nsecsElapsed() / 1e6;
         times.append(ms);
         if (scored) {

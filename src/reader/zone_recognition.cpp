@@ -55,7 +55,69 @@ RecognizedLine joinedRow(const RecognizedLine& left, const RecognizedLine& right
     return line;
 }
 
+bool vividColour(const InkColour& c)
+{
+    const float high = std::max({c.red, c.green, c.blue});
+    const float low = std::min({c.red, c.green, c.blue});
+    return high > 0.25f && (high - low) / high > 0.22f;
+}
+
+float colourDistance(const InkColour& a, const InkColour& b)
+{
+    return std::max({std::abs(a.red - b.red), std::abs(a.green - b.green), std::abs(a.blue - b.blue)});
+}
+
+constexpr float kSameInk = 0.15f;       // two words of one name's colour
+constexpr float kOtherInk = 0.25f;      // the line's text after the name
+constexpr int kMostNameWords = 3;
+constexpr qsizetype kMostNameLength = 32;
+
 }  // namespace
+
+RecognizedLine withNameColon(const RecognizedLine& line, const QImage& frame)
+{
+    const QString& t = line.text;
+    if (t.left(kMostNameLength + 2).contains(QLatin1Char(':'))) return line;
+    // The words of the line as [start, end) ranges.
+    QList<std::pair<qsizetype, qsizetype>> words;
+    for (qsizetype i = 0; i < t.size() && words.size() <= kMostNameWords;) {
+        while (i < t.size() && t.at(i).isSpace()) ++i;
+        const qsizetype start = i;
+        while (i < t.size() && !t.at(i).isSpace()) ++i;
+        if (i > start) words.append({start, i});
+    }
+    if (words.size() < 2 || !t.at(words.first().first).isUpper()) return line;
+    auto nameWord = [&](const std::pair<qsizetype, qsizetype>& w) {
+        for (qsizetype i = w.first; i < w.second; ++i) {
+            const QChar c = t.at(i);
+            if (!c.isLetter() && c != u'-' && c != u'\'' && c != QChar(0x2019)) return false;
+        }
+        return w.second - w.first >= 3;  // two letters is too short to tell a name from a misread speck
+    };
+    auto colourOf = [&](const std::pair<qsizetype, qsizetype>& w) -> std::optional<InkColour> {
+        const auto box = line.boxFor(w.first, w.second - w.first);
+        if (!box) return std::nullopt;
+        return NameInks::textColor(frame, *box);
+    };
+    const auto first = colourOf(words.first());
+    if (!first || !vividColour(*first)) return line;
+    for (qsizetype k = 0; k < words.size() - 1 && k < kMostNameWords; ++k) {
+        if (!nameWord(words.at(k)) || words.at(k).second > kMostNameLength) return line;
+        const auto next = colourOf(words.at(k + 1));
+        if (!next) return line;
+        const float apart = colourDistance(*first, *next);
+        if (apart < kSameInk) continue;  // the name goes on
+        if (apart < kOtherInk) return line;
+        RecognizedLine named = line;
+        const qsizetype at = words.at(k).second;
+        named.text.insert(at, QLatin1Char(':'));
+        for (GlyphBox& glyph : named.glyphs) {
+            if (glyph.start >= at) ++glyph.start;
+        }
+        return named;
+    }
+    return line;
+}
 
 QList<RecognizedLine> keptLines(const QList<RecognizedLine>& lines, bool centeredOnly, double centerTolerance)
 {
@@ -110,6 +172,14 @@ QList<RecognizedLine> keptLines(const QList<RecognizedLine>& lines, bool centere
     return kept;
 }
 
+QList<RecognizedLine> linesOfFrame(const QList<RecognizedLine>& lines, const QImage& frame, bool centeredOnly,
+                                   double centerTolerance)
+{
+    QList<RecognizedLine> kept = keptLines(lines, centeredOnly, centerTolerance);
+    for (RecognizedLine& line : kept) line = withNameColon(line, frame);
+    return kept;
+}
+
 bool hasEnoughLetters(const QString& line)
 {
     qsizetype letters = 0;
@@ -144,7 +214,7 @@ Result<ZoneReading> recognize(TextRecognizer& recognizer, const QImage& frame, c
 {
     const auto lines = recognizer.recognize(frame, {RecognitionLevel::Accurate, params.languages});
     if (!lines.ok()) return lines.failure();
-    const QList<RecognizedLine> kept = keptLines(lines.value(), params.centeredOnly, params.centerTolerance);
+    const QList<RecognizedLine> kept = linesOfFrame(lines.value(), frame, params.centeredOnly, params.centerTolerance);
     ZoneReading reading;
     if (params.wantNames) {
         QList<NameInk> names;

@@ -185,6 +185,54 @@ TEST(ZoneRecognition, LinesMostlyWithoutLettersAreDropped)
     EXPECT_EQ(textOf(lines, true, kGame), QStringLiteral("Где ты был?"));
 }
 
+// A name in its own colour whose colon was lost gets it back; the colours are painted where
+// each word's glyph box says it stands.
+TEST(ZoneRecognition, ANamesColonIsPutBackWhereTheNamesColourDiffers)
+{
+    const QColor yellow(250, 210, 30), white(240, 240, 240), grey(150, 150, 150), pale(250, 220, 80);
+    struct Word {
+        const char* text;
+        QColor colour;
+    };
+    struct Case {
+        const char* what;
+        QList<Word> words;
+        const char* expected;
+    };
+    const QList<Case> cases{
+        {"a name in yellow", {{"Marcus", yellow}, {"Where", white}, {"now?", white}}, "Marcus: Where now?"},
+        {"a name of two words", {{"Old", yellow}, {"Tom", yellow}, {"waits", white}}, "Old Tom: waits"},
+        {"the colon was read", {{"Marcus:", yellow}, {"Where", white}, {"now?", white}}, "Marcus: Where now?"},
+        {"all one colour", {{"Marcus", white}, {"Where", white}, {"now?", white}}, "Marcus Where now?"},
+        {"a grey first word", {{"Marcus", grey}, {"Where", white}, {"now?", white}}, "Marcus Where now?"},
+        {"not capitalised", {{"marcus", yellow}, {"where", white}, {"now?", white}}, "marcus where now?"},
+        {"two letters", {{"Ed", yellow}, {"where", white}, {"now?", white}}, "Ed where now?"},
+        {"colours only a little apart", {{"Marcus", yellow}, {"Where", pale}, {"now?", white}}, "Marcus Where now?"},
+        {"a yellow line", {{"Marcus", yellow}, {"where", yellow}, {"now", yellow}, {"then?", yellow}}, "Marcus where now then?"},
+    };
+    for (const Case& c : cases) {
+        QImage frame(500, 40, QImage::Format_RGB32);
+        frame.fill(QColor(10, 10, 10));
+        RecognizedLine line;
+        line.confidence = 0.9f;
+        for (qsizetype i = 0; i < c.words.size(); ++i) {
+            const QString word = QString::fromUtf8(c.words.at(i).text);
+            const int x0 = 10 + 120 * int(i);
+            for (int y = 10; y < 30; ++y)
+                for (int x = x0; x < x0 + 100; ++x) frame.setPixel(x, y, c.words.at(i).colour.rgb());
+            if (i > 0) line.text.append(u' ');
+            line.glyphs.append(GlyphBox{line.text.size(), word.size(), {x0 / 500.0, 0.25, (x0 + 100) / 500.0, 0.75}});
+            line.text.append(word);
+        }
+        line.box = {0.02, 0.25, 0.98, 0.75};
+        const RecognizedLine named = ZoneRecognition::withNameColon(line, frame);
+        EXPECT_EQ(named.text, QString::fromUtf8(c.expected)) << c.what;
+        // The words keep their boxes: the rest of the line is found where it was.
+        const qsizetype last = named.text.lastIndexOf(u' ') + 1;
+        EXPECT_EQ(named.boxFor(last, named.text.size() - last), line.glyphs.last().box) << c.what;
+    }
+}
+
 TEST(ZoneRecognition, RecognizeAsksForTheZoneAndMeasuresNamesOnlyWhenAsked)
 {
     FakeTextRecognizer recognizer;
