@@ -22,8 +22,8 @@ bool alignedNeighbour(const RecognizedLine& other, const RecognizedLine& kept)
 
 // The recogniser sometimes cuts one subtitle line into pieces where its ink changes (a speaker's
 // name in another colour, a word over a bright patch of the scene); a piece that stands on the
-// same row as a centred line, about as tall, with letters in it and no more than a few of the
-// line's characters away, is part of that line, however far it lies from the centre.
+// same row as a line, about as tall, with letters in it and no more than a few of the line's
+// characters away, is part of that line, however far it lies from the centre.
 constexpr double kMostRowGapInCharacters = 3.0;
 
 bool pieceOfRow(const RecognizedLine& piece, const RecognizedLine& line)
@@ -35,7 +35,8 @@ bool pieceOfRow(const RecognizedLine& piece, const RecognizedLine& line)
     if (ratio < 0.5 || ratio > 2.0) return false;
     const double characterWidth = l.width() / std::max<qsizetype>(1, line.text.size());
     const double gap = p.minX >= l.maxX ? p.minX - l.maxX : l.minX - p.maxX;
-    return gap >= -characterWidth && gap <= kMostRowGapInCharacters * characterWidth && hasEnoughLetters(piece.text);
+    return gap >= -characterWidth && gap <= kMostRowGapInCharacters * characterWidth && hasEnoughLetters(piece.text)
+        && hasEnoughLetters(line.text);
 }
 
 // `left` and `right` as one line, in this order.
@@ -129,6 +130,21 @@ QList<RecognizedLine> keptLines(const QList<RecognizedLine>& lines, bool centere
             continue;
         candidates.append(line);
     }
+    // The pieces of one row become one line first, so that a line cut in two, neither half of
+    // it centred, is centred as a whole.
+    for (bool joined = true; joined;) {
+        joined = false;
+        for (qsizetype i = 0; i < candidates.size() && !joined; ++i) {
+            for (qsizetype j = 0; j < candidates.size() && !joined; ++j) {
+                if (i == j || !pieceOfRow(candidates.at(j), candidates.at(i))) continue;
+                const RecognizedLine& line = candidates.at(i);
+                const RecognizedLine& piece = candidates.at(j);
+                candidates[i] = piece.box.midX() < line.box.midX() ? joinedRow(piece, line) : joinedRow(line, piece);
+                candidates.removeAt(j);
+                joined = true;
+            }
+        }
+    }
 
     QList<RecognizedLine> kept;
     if (!centeredOnly) {
@@ -140,18 +156,6 @@ QList<RecognizedLine> keptLines(const QList<RecognizedLine>& lines, bool centere
             else others.append(line);
         }
         if (kept.isEmpty()) return {};
-        for (RecognizedLine& line : kept) {
-            for (bool grown = true; grown;) {
-                grown = false;
-                for (qsizetype i = 0; i < others.size(); ++i) {
-                    if (!pieceOfRow(others.at(i), line)) continue;
-                    const RecognizedLine piece = others.takeAt(i);
-                    line = piece.box.midX() < line.box.midX() ? joinedRow(piece, line) : joinedRow(line, piece);
-                    grown = true;
-                    break;
-                }
-            }
-        }
         // A left- or right-aligned block stays whole when one of its lines is centred; a
         // joined line can anchor the next.
         for (bool joined = true; joined;) {

@@ -77,7 +77,7 @@ INSTANTIATE_TEST_SUITE_P(Recognition, HardScenes,
                                            Bound{"name", 0.14, 0, 7},             //
                                            Bound{"small", 0.03, 0, 0},            //
                                            Bound{"name-blur", 0.47, 5, 8},        //
-                                           Bound{"shapes", 0.16, 1, 0},           //
+                                           Bound{"shapes", 0.09, 0, 0},           //
                                            Bound{"rounded", 0.11, 0, 0},          //
                                            Bound{"capitals", 0.12, 0, 0},         //
                                            Bound{"english", 0.20, 1, 1}),

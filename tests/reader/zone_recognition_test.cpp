@@ -88,8 +88,8 @@ TEST(ZoneRecognition, OnlyCentredLinesAndTheirAlignedNeighboursCount)
 }
 
 // The recogniser may cut one subtitle line where its ink changes: a name in another colour, a
-// word over a bright patch. The pieces on the centred line's row come back into it in their
-// order from left to right; what only stands on the row (a label, a stray mark) stays out.
+// word over a bright patch. The pieces of one row come back into one line in their order from
+// left to right; what only stands on the row (a label, a stray mark) stays out.
 TEST(ZoneRecognition, PiecesOfTheCentredLinesRowJoinIt)
 {
     // 30 characters over 0.30 of the width: 0.01 a character.
@@ -120,6 +120,11 @@ TEST(ZoneRecognition, PiecesOfTheCentredLinesRowJoinIt)
         lines.append(middle);
         EXPECT_EQ(textOf(lines, true, kGame), c.expected) << c.what;
     }
+    // Two halves of one line, neither of them centred, are centred together.
+    const QList<RecognizedLine> halves{
+        fakeLine(QStringLiteral("где ты была всю ночь, Анна?"), {0.584, 0.40, 0.869, 0.50}),
+        fakeLine(QStringLiteral("Мы почти пришли, держись рядом со мной,"), {0.131, 0.40, 0.560, 0.50})};
+    EXPECT_EQ(textOf(halves, true, kGame), QStringLiteral("Мы почти пришли, держись рядом со мной, где ты была всю ночь, Анна?"));
     // The joined line keeps each piece's glyphs where its text now stands, so a name's box is had.
     RecognizedLine name = fakeLine(QStringLiteral("Олена:"), {0.30, 0.40, 0.37, 0.50});
     name.glyphs = {GlyphBox{0, 5, {0.30, 0.40, 0.36, 0.50}}, GlyphBox{5, 1, {0.36, 0.40, 0.37, 0.50}}};
