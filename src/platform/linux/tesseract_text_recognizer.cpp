@@ -869,6 +869,56 @@ QList<SideRegion> sideRegions(const RecognizedLine& line, const QList<Recognized
     return regions;
 }
 
+// The first and last words of `line` where `seen`, another reading of the same row that
+// reaches at least half a character further that way, read the same word with more letters
+// on that side: «ит» becomes «Щит», «реки» becomes «реки.». The added letters take their
+// boxes from `seen`.
+void widenedByEdges(RecognizedLine& line, const RecognizedLine& seen)
+{
+    if (line.text.isEmpty() || seen.text.isEmpty()) return;
+    const double half = 0.5 * line.box.width() / double(line.text.size());
+    auto glyphsOf = [](const RecognizedLine& from, qsizetype start, qsizetype length, qsizetype at) {
+        QList<GlyphBox> glyphs;
+        for (GlyphBox glyph : from.glyphs) {
+            if (glyph.start < start || glyph.start + glyph.length > start + length) continue;
+            glyph.start = glyph.start - start + at;
+            glyphs.append(glyph);
+        }
+        return glyphs;
+    };
+    const qsizetype lineFirst = line.text.indexOf(u' ') < 0 ? line.text.size() : line.text.indexOf(u' ');
+    const qsizetype seenFirst = seen.text.indexOf(u' ') < 0 ? seen.text.size() : seen.text.indexOf(u' ');
+    auto hasLetter = [](QStringView word) { return std::any_of(word.begin(), word.end(), [](QChar c) { return c.isLetter(); }); };
+    // Letters may be added before a word, letters and closing marks after it.
+    auto allOf = [](QStringView part, bool closing) {
+        return std::all_of(part.begin(), part.end(), [closing](QChar c) {
+            return c.isLetter() || (closing && QStringView(u".,!?…»\"").contains(c));
+        });
+    };
+    const QStringView firstWord = QStringView(line.text).left(lineFirst);
+    const QStringView seenWord = QStringView(seen.text).left(seenFirst);
+    if (seen.box.minX < line.box.minX - half && seenWord.size() > firstWord.size() && hasLetter(firstWord)
+        && seenWord.endsWith(firstWord) && allOf(seenWord.left(seenWord.size() - firstWord.size()), false)) {
+        const qsizetype added = seenWord.size() - firstWord.size();
+        for (GlyphBox& glyph : line.glyphs) glyph.start += added;
+        line.glyphs = glyphsOf(seen, 0, added, 0) + line.glyphs;
+        line.text.prepend(seen.text.left(added));
+        line.box.minX = std::min(line.box.minX, seen.box.minX);
+    }
+    const qsizetype lineLast = line.text.lastIndexOf(u' ') + 1;
+    const qsizetype seenLast = seen.text.lastIndexOf(u' ') + 1;
+    const QStringView lastWord = QStringView(line.text).mid(lineLast);
+    const QStringView seenEnd = QStringView(seen.text).mid(seenLast);
+    if (seen.box.maxX > line.box.maxX + half && seenEnd.size() > lastWord.size() && hasLetter(lastWord)
+        && seenEnd.startsWith(lastWord) && allOf(seenEnd.mid(lastWord.size()), true)) {
+        const qsizetype from = seenLast + lastWord.size();
+        const qsizetype added = seen.text.size() - from;
+        line.glyphs += glyphsOf(seen, from, added, line.text.size());
+        line.text.append(seen.text.mid(from));
+        line.box.maxX = std::max(line.box.maxX, seen.box.maxX);
+    }
+}
+
 // `piece` joined to `line` on its left or right, its glyphs kept.
 void joinPiece(RecognizedLine& line, RecognizedLine piece, bool left)
 {
@@ -955,7 +1005,24 @@ Result<QList<RecognizedLine>> TesseractTextRecognizer::recognize(const QImage& i
             // the same words differ by a hair of confidence, and the outline's may have lost a
             // full stop or a comma that the first one kept.
             const double margin = sure ? kClearlyBetter : 1.0;
-            if (weight(other.lines) > margin * weight(recognition.lines)) recognition = std::move(other);
+            if (weight(other.lines) > margin * weight(recognition.lines)) std::swap(recognition, other);
+            // The reading that lost may still have seen a line's edge better: a first letter
+            // («Щ» of «Щит») or a closing full stop the winner cut off.
+            // Not where the winner read another piece of the row: that piece holds those letters.
+            auto pieceBeside = [&recognition](const RecognizedLine& line, const RecognizedLine& seen) {
+                return std::any_of(recognition.lines.cbegin(), recognition.lines.cend(), [&](const RecognizedLine& piece) {
+                    return &piece != &line && sameRow(piece.box, line.box)
+                        && ((piece.box.minX >= line.box.midX() && piece.box.minX < seen.box.maxX)
+                            || (piece.box.maxX <= line.box.midX() && piece.box.maxX > seen.box.minX));
+                });
+            };
+            for (RecognizedLine& line : recognition.lines) {
+                for (const RecognizedLine& seen : std::as_const(other.lines)) {
+                    if (seen.confidence >= 0.4f && line.confidence >= 0.4f && sameRow(seen.box, line.box)
+                        && !pieceBeside(line, seen))
+                        widenedByEdges(line, seen);
+                }
+            }
         }
         // Nothing clear yet: perhaps a thin outline that a blur has made pale.
         if (weight(recognition.lines) == 0) {
