@@ -240,6 +240,27 @@ TEST(TesseractLetters, ALoneStrokeIsTheLanguagesOneStrokeWord)
     }
 }
 
+TEST(TesseractLetters, LatinCapitalsInsideALowerCaseCyrillicLineAreItsSmallLetters)
+{
+    struct Case {
+        const char* read;
+        const char* expected;
+    };
+    const QList<Case> cases{
+        {"Щедрый купец отдал нам всё CBOE.", "Щедрый купец отдал нам всё свое."},
+        {"В доме MUWUHA, в углу темно.", "В доме мишина, в углу темно."},
+        {"CBOE купец отдал нам всё.", "CBOE купец отдал нам всё."},           // the first word
+        {"Он купил BMW и уехал домой.", "Он купил BMW и уехал домой."},        // three letters: a name
+        {"Он играет в HALO каждый вечер.", "Он играет в HALO каждый вечер."},  // «L» has no look-alike
+        {"ВСЕ НА ВЫХОД, CBOE ОРУЖИЕ", "ВСЕ НА ВЫХОД, CBOE ОРУЖИЕ"},           // a line in capitals
+        {"Tell MOTHER we are here", "Tell MOTHER we are here"},                // no Cyrillic line
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(TesseractTextRecognizer::withLookAlikeCapitalsRead(QString::fromUtf8(c.read)), QString::fromUtf8(c.expected))
+            << c.read;
+    }
+}
+
 TEST(TesseractLanguages, LocaleCodesMapToInstalledModelsInOrder)
 {
     const QStringList installed{"eng", "rus", "ukr", "spa", "por"};

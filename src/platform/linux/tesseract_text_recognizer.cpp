@@ -3,6 +3,7 @@
 #include "core/diagnostics.h"
 
 #include <QDir>
+#include <QHash>
 #include <QFileInfo>
 
 #include <tesseract/baseapi.h>
@@ -969,6 +970,43 @@ QString TesseractTextRecognizer::withLoneStrokesRead(QString t, bool english, bo
     return t;
 }
 
+QString TesseractTextRecognizer::withLookAlikeCapitalsRead(QString t)
+{
+    static const QHash<QChar, QChar> kLookAlikes{
+        {u'A', QChar(0x0430)}, {u'B', QChar(0x0432)}, {u'C', QChar(0x0441)}, {u'E', QChar(0x0435)},
+        {u'H', QChar(0x043D)}, {u'K', QChar(0x043A)}, {u'M', QChar(0x043C)}, {u'O', QChar(0x043E)},
+        {u'P', QChar(0x0440)}, {u'T', QChar(0x0442)}, {u'X', QChar(0x0445)}, {u'Y', QChar(0x0443)},
+        {u'U', QChar(0x0438)}, {u'W', QChar(0x0448)},
+    };
+    // The words as [start, end) ranges of letters.
+    QList<std::pair<qsizetype, qsizetype>> words;
+    for (qsizetype i = 0; i < t.size();) {
+        while (i < t.size() && !t.at(i).isLetter()) ++i;
+        const qsizetype start = i;
+        while (i < t.size() && t.at(i).isLetter()) ++i;
+        if (i > start) words.append({start, i});
+    }
+    int lowerCyrillic = 0;
+    for (const auto& [start, end] : words) {
+        bool cyrillic = true, lower = true;
+        for (qsizetype i = start; i < end; ++i) {
+            cyrillic = cyrillic && t.at(i).script() == QChar::Script_Cyrillic;
+            lower = lower && !t.at(i).isUpper();
+        }
+        lowerCyrillic += cyrillic && lower;
+    }
+    if (lowerCyrillic < 2) return t;
+    for (qsizetype w = 1; w < words.size(); ++w) {
+        const auto [start, end] = words.at(w);
+        if (end - start < 4) continue;
+        bool lookAlikes = true;
+        for (qsizetype i = start; i < end && lookAlikes; ++i) lookAlikes = kLookAlikes.contains(t.at(i));
+        if (!lookAlikes) continue;
+        for (qsizetype i = start; i < end; ++i) t[i] = kLookAlikes.value(t.at(i));
+    }
+    return t;
+}
+
 Result<QList<RecognizedLine>> TesseractTextRecognizer::recognize(const QImage& image, const RecognitionOptions& options)
 {
     const QString set = languageSet(options.languages, installedLanguages());
@@ -1060,7 +1098,11 @@ Result<QList<RecognizedLine>> TesseractTextRecognizer::recognize(const QImage& i
         }
     }
     const bool english = set.split(QLatin1Char('+')).contains(QLatin1String("eng"));
-    for (RecognizedLine& line : recognition.lines) line.text = withLoneStrokesRead(line.text, english, ukrainian);
+    const bool cyrillic = ukrainian || set.split(QLatin1Char('+')).contains(QLatin1String("rus"));
+    for (RecognizedLine& line : recognition.lines) {
+        line.text = withLoneStrokesRead(line.text, english, ukrainian);
+        if (cyrillic) line.text = withLookAlikeCapitalsRead(line.text);
+    }
     if (recognition.engineMissing) {
         return Failure{FailureKind::Unsupported,
                        QStringLiteral("Не удалось запустить распознавание текста (Tesseract)."),

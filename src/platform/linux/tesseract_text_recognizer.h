@@ -46,6 +46,13 @@ public:
     // stroke at a line's end or glued to a word, stay as read. Every character keeps its place.
     [[nodiscard]] static QString withLoneStrokesRead(QString text, bool english, bool ukrainian);
 
+    // A word of four or more Latin capitals that all have a Cyrillic look-alike («CBOE»), inside
+    // a line of lower-case Cyrillic words when Russian or Ukrainian is read: the model took a
+    // word of small letters for capitals of the other script (round faces draw «в» as a small
+    // «B»). It becomes that word in lower-case Cyrillic («свое»). The first word and lines in
+    // capitals stay as read. Every character keeps its place.
+    [[nodiscard]] static QString withLookAlikeCapitalsRead(QString text);
+
     // Tesseract's line confidence (0–100, the mean of its word confidences) on the scale of
     // RecognizedLine::confidence, where 0.4 is the cut between text and noise.
     [[nodiscard]] static float calibratedConfidence(float tesseractConfidence);
