@@ -79,7 +79,7 @@ INSTANTIATE_TEST_SUITE_P(Recognition, HardScenes,
                                            Bound{"name-blur", 0.47, 5, 8},        //
                                            Bound{"shapes", 0.09, 0, 0},           //
                                            Bound{"rounded", 0.08, 0, 0},          //
-                                           Bound{"capitals", 0.08, 0, 0},         //
+                                           Bound{"capitals", 0.06, 0, 0},         //
                                            Bound{"english", 0.20, 1, 1}),
                          [](const ::testing::TestParamInfo<Bound>& info) {
                              std::string name = info.param.category;

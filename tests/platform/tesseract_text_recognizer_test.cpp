@@ -261,6 +261,24 @@ TEST(TesseractLetters, LatinCapitalsInsideALowerCaseCyrillicLineAreItsSmallLette
     }
 }
 
+TEST(TesseractLetters, RussianWordsWrittenOnlyWithYoGetItBack)
+{
+    struct Case {
+        const char* read;
+        const char* expected;
+    };
+    const QList<Case> cases{
+        {"Ее брат еще не вернулся.", "Её брат ещё не вернулся."},
+        {"Это мое, а не твое.", "Это моё, а не твоё."},
+        {"Идем, он придет позже", "Идём, он придёт позже"},
+        {"Все ушли, уже темнеет", "Все ушли, уже темнеет"},  // «все» may be «всё» or not
+        {"Неее ещеее", "Неее ещеее"},                        // parts of words stay
+        {"Her name is Ее", "Her name is Её"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(TesseractTextRecognizer::withYoRestored(QString::fromUtf8(c.read)), QString::fromUtf8(c.expected)) << c.read;
+}
+
 TEST(TesseractLanguages, LocaleCodesMapToInstalledModelsInOrder)
 {
     const QStringList installed{"eng", "rus", "ukr", "spa", "por"};

@@ -1007,6 +1007,34 @@ QString TesseractTextRecognizer::withLookAlikeCapitalsRead(QString t)
     return t;
 }
 
+QString TesseractTextRecognizer::withYoRestored(QString t)
+{
+    // No other Russian word is spelt like these with «е».
+    static const QHash<QString, QString> kYo{
+        {QStringLiteral("ее"), QStringLiteral("её")},         {QStringLiteral("еще"), QStringLiteral("ещё")},
+        {QStringLiteral("свое"), QStringLiteral("своё")},     {QStringLiteral("мое"), QStringLiteral("моё")},
+        {QStringLiteral("твое"), QStringLiteral("твоё")},     {QStringLiteral("идем"), QStringLiteral("идём")},
+        {QStringLiteral("идет"), QStringLiteral("идёт")},     {QStringLiteral("пойдем"), QStringLiteral("пойдём")},
+        {QStringLiteral("пойдет"), QStringLiteral("пойдёт")}, {QStringLiteral("придет"), QStringLiteral("придёт")},
+        {QStringLiteral("придем"), QStringLiteral("придём")}, {QStringLiteral("нее"), QStringLiteral("неё")},
+    };
+    for (qsizetype i = 0; i < t.size();) {
+        while (i < t.size() && !t.at(i).isLetter()) ++i;
+        const qsizetype start = i;
+        while (i < t.size() && t.at(i).isLetter()) ++i;
+        if (i == start) continue;
+        const QString word = t.mid(start, i - start);
+        const bool capital = word.at(0).isUpper();
+        const QString lowered = capital ? word.at(0).toLower() + word.mid(1) : word;
+        const auto yo = kYo.constFind(lowered);
+        if (yo == kYo.cend()) continue;
+        QString replaced = *yo;
+        if (capital) replaced[0] = replaced.at(0).toUpper();
+        t.replace(start, replaced.size(), replaced);
+    }
+    return t;
+}
+
 Result<QList<RecognizedLine>> TesseractTextRecognizer::recognize(const QImage& image, const RecognitionOptions& options)
 {
     const QString set = languageSet(options.languages, installedLanguages());
@@ -1098,10 +1126,12 @@ Result<QList<RecognizedLine>> TesseractTextRecognizer::recognize(const QImage& i
         }
     }
     const bool english = set.split(QLatin1Char('+')).contains(QLatin1String("eng"));
-    const bool cyrillic = ukrainian || set.split(QLatin1Char('+')).contains(QLatin1String("rus"));
+    const bool russian = set.split(QLatin1Char('+')).contains(QLatin1String("rus"));
+    const bool cyrillic = ukrainian || russian;
     for (RecognizedLine& line : recognition.lines) {
         line.text = withLoneStrokesRead(line.text, english, ukrainian);
         if (cyrillic) line.text = withLookAlikeCapitalsRead(line.text);
+        if (russian) line.text = withYoRestored(line.text);
     }
     if (recognition.engineMissing) {
         return Failure{FailureKind::Unsupported,

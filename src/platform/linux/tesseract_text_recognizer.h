@@ -53,6 +53,11 @@ public:
     // capitals stay as read. Every character keeps its place.
     [[nodiscard]] static QString withLookAlikeCapitalsRead(QString text);
 
+    // The Russian words that are only ever written with «ё» where the model read «е» (its
+    // «ё» loses the dots on a busy ground): «ее» → «её», «еще» → «ещё», «свое» → «своё»… in
+    // any case of the first letter. Every character keeps its place.
+    [[nodiscard]] static QString withYoRestored(QString text);
+
     // Tesseract's line confidence (0–100, the mean of its word confidences) on the scale of
     // RecognizedLine::confidence, where 0.4 is the cut between text and noise.
     [[nodiscard]] static float calibratedConfidence(float tesseractConfidence);
