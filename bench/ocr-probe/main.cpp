@@ -15,8 +15,13 @@
 #include <QMap>
 #include <QTextStream>
 
+#include <tesseract/baseapi.h>
+#include <tesseract/resultiterator.h>
+
 #include <cmath>
 #include <cstdio>
+#include <map>
+#include <memory>
 
 using namespace tolveramin;
 
@@ -80,6 +85,47 @@ struct Tally {
     }
 };
 
+// The reference the program's recognizer is measured against: the frame as it is, handed to
+// Tesseract with its own defaults (automatic page layout, its own inversion of light text),
+// one engine per language set; its lines then go through the same zone rules.
+class PlainTesseract {
+public:
+    QList<RecognizedLine> recognize(const QImage& frame, const QStringList& locales)
+    {
+        const QString set = TesseractTextRecognizer::languageSet(locales, m_installed.installedLanguages());
+        auto& api = m_engines[set];
+        if (!api) {
+            api = std::make_unique<tesseract::TessBaseAPI>();
+            api->SetVariable("debug_file", "/dev/null");
+            if (api->Init(nullptr, set.toLatin1().constData(), tesseract::OEM_LSTM_ONLY) != 0) return {};
+        }
+        const QImage rgb = frame.convertToFormat(QImage::Format_RGB888);
+        api->SetImage(rgb.constBits(), rgb.width(), rgb.height(), 3, int(rgb.bytesPerLine()));
+        api->SetSourceResolution(96);
+        QList<RecognizedLine> lines;
+        if (api->Recognize(nullptr) != 0) return lines;
+        std::unique_ptr<tesseract::ResultIterator> it(api->GetIterator());
+        if (!it) return lines;
+        const double W = rgb.width(), H = rgb.height();
+        do {
+            if (it->Empty(tesseract::RIL_TEXTLINE)) continue;
+            const std::unique_ptr<char[]> text(it->GetUTF8Text(tesseract::RIL_TEXTLINE));
+            int l = 0, t = 0, r = 0, b = 0;
+            it->BoundingBox(tesseract::RIL_TEXTLINE, &l, &t, &r, &b);
+            RecognizedLine line;
+            line.text = QString::fromUtf8(text.get()).trimmed();
+            line.box = TextBox{l / W, 1 - b / H, r / W, 1 - t / H};
+            line.confidence = TesseractTextRecognizer::calibratedConfidence(it->Confidence(tesseract::RIL_TEXTLINE));
+            if (!line.text.isEmpty()) lines.append(std::move(line));
+        } while (it->Next(tesseract::RIL_TEXTLINE));
+        return lines;
+    }
+
+private:
+    TesseractTextRecognizer m_installed;
+    std::map<QString, std::unique_ptr<tesseract::TessBaseAPI>> m_engines;
+};
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -102,7 +148,9 @@ int main(int argc, char** argv)
     QCommandLineOption video(QStringLiteral("video"), QStringLiteral("video-mode rules (centre tolerance 0.3, edge rule)"));
     QCommandLineOption anywhere(QStringLiteral("all-lines"), QStringLiteral("keep lines that are not centred"));
     QCommandLineOption raw(QStringLiteral("raw"), QStringLiteral("also print every recognised line with its confidence and box"));
-    parser.addOptions({languages, video, anywhere, raw});
+    QCommandLineOption plain(QStringLiteral("plain"),
+                             QStringLiteral("read with plain Tesseract (the frame as it is, its default layout) as the reference"));
+    parser.addOptions({languages, video, anywhere, raw, plain});
     parser.process(app);
     if (parser.positionalArguments().size() != 1) {
         std::fprintf(stderr, "%s", qPrintable(parser.helpText()));
@@ -117,6 +165,8 @@ int main(int argc, char** argv)
     const QMap<QString, Expected> manifest = readManifest(folder);
 
     TesseractTextRecognizer recognizer;
+    PlainTesseract reference;
+    const bool usePlain = parser.isSet(plain);
     const ZoneRecognitionParams params{!parser.isSet(anywhere), parser.isSet(video) ? 0.3 : 0.12,
                                        parser.value(languages).split(QLatin1Char(','), Qt::SkipEmptyParts), false};
     QElapsedTimer start;
@@ -126,6 +176,10 @@ int main(int argc, char** argv)
         if (!sets.contains(e.languages)) sets.append(e.languages);
     }
     for (const QStringList& set : sets) {
+        if (usePlain) {
+            (void)reference.recognize(QImage(32, 16, QImage::Format_RGB32), set);
+            continue;
+        }
         recognizer.prepare(set);
         (void)recognizer.recognize(QImage(32, 16, QImage::Format_RGB32), {RecognitionLevel::Accurate, set});
     }
@@ -146,9 +200,13 @@ int main(int argc, char** argv)
         const QImage frame = image.convertToFormat(QImage::Format_RGB32);
         QElapsedTimer timer;
         timer.start();
-        const auto lines = recognizer.recognize(frame, {RecognitionLevel::Accurate, set});
+        const Result<QList<RecognizedLine>> lines =
+            usePlain ? Result<QList<RecognizedLine>>(reference.recognize(frame, set))
+                     : recognizer.recognize(frame, {RecognitionLevel::Accurate, set});
         QString text;
-        if (lines.ok()) text = ZoneRecognition::joinedText(ZoneRecognition::keptLines(lines.value(), params.centeredOnly, params.centerTolerance));
+        if (lines.ok())
+            text = ZoneRecognition::joinedText(
+                ZoneRecognition::linesOfFrame(lines.value(), frame, params.centeredOnly, params.centerTolerance));
         const double ms = timer.nsecsElapsed() / 1e6;
         times.append(ms);
         if (scored) {

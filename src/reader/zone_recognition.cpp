@@ -20,7 +20,105 @@ bool alignedNeighbour(const RecognizedLine& other, const RecognizedLine& kept)
     return near && similar && aligned;
 }
 
+// The recogniser sometimes cuts one subtitle line into pieces where its ink changes (a speaker's
+// name in another colour, a word over a bright patch of the scene); a piece that stands on the
+// same row as a line, about as tall, with letters in it and no more than a few of the line's
+// characters away, is part of that line, however far it lies from the centre.
+constexpr double kMostRowGapInCharacters = 3.0;
+
+bool pieceOfRow(const RecognizedLine& piece, const RecognizedLine& line)
+{
+    const TextBox& l = line.box;
+    const TextBox& p = piece.box;
+    if (p.midY() < l.minY || p.midY() > l.maxY || l.midY() < p.minY || l.midY() > p.maxY) return false;
+    const double ratio = p.height() / std::max(0.001, l.height());
+    if (ratio < 0.5 || ratio > 2.0) return false;
+    const double characterWidth = l.width() / std::max<qsizetype>(1, line.text.size());
+    const double gap = p.minX >= l.maxX ? p.minX - l.maxX : l.minX - p.maxX;
+    return gap >= -characterWidth && gap <= kMostRowGapInCharacters * characterWidth && hasEnoughLetters(piece.text)
+        && hasEnoughLetters(line.text);
+}
+
+// `left` and `right` as one line, in this order.
+RecognizedLine joinedRow(const RecognizedLine& left, const RecognizedLine& right)
+{
+    RecognizedLine line = left;
+    line.text = left.text + QLatin1Char(' ') + right.text;
+    line.box = left.box.united(right.box);
+    const double weightLeft = double(left.text.size());
+    const double weightRight = double(right.text.size());
+    line.confidence = float((left.confidence * weightLeft + right.confidence * weightRight) / std::max(1.0, weightLeft + weightRight));
+    const qsizetype shift = left.text.size() + 1;
+    for (GlyphBox glyph : right.glyphs) {
+        glyph.start += shift;
+        line.glyphs.append(glyph);
+    }
+    return line;
+}
+
+bool vividColour(const InkColour& c)
+{
+    const float high = std::max({c.red, c.green, c.blue});
+    const float low = std::min({c.red, c.green, c.blue});
+    return high > 0.25f && (high - low) / high > 0.22f;
+}
+
+float colourDistance(const InkColour& a, const InkColour& b)
+{
+    return std::max({std::abs(a.red - b.red), std::abs(a.green - b.green), std::abs(a.blue - b.blue)});
+}
+
+constexpr float kSameInk = 0.15f;       // two words of one name's colour
+constexpr float kOtherInk = 0.25f;      // the line's text after the name
+constexpr int kMostNameWords = 3;
+constexpr qsizetype kMostNameLength = 32;
+
 }  // namespace
+
+RecognizedLine withNameColon(const RecognizedLine& line, const QImage& frame)
+{
+    const QString& t = line.text;
+    if (t.left(kMostNameLength + 2).contains(QLatin1Char(':'))) return line;
+    // The words of the line as [start, end) ranges.
+    QList<std::pair<qsizetype, qsizetype>> words;
+    for (qsizetype i = 0; i < t.size() && words.size() <= kMostNameWords;) {
+        while (i < t.size() && t.at(i).isSpace()) ++i;
+        const qsizetype start = i;
+        while (i < t.size() && !t.at(i).isSpace()) ++i;
+        if (i > start) words.append({start, i});
+    }
+    if (words.size() < 2 || !t.at(words.first().first).isUpper()) return line;
+    auto nameWord = [&](const std::pair<qsizetype, qsizetype>& w) {
+        for (qsizetype i = w.first; i < w.second; ++i) {
+            const QChar c = t.at(i);
+            if (!c.isLetter() && c != u'-' && c != u'\'' && c != QChar(0x2019)) return false;
+        }
+        return w.second - w.first >= 3;  // two letters is too short to tell a name from a misread speck
+    };
+    auto colourOf = [&](const std::pair<qsizetype, qsizetype>& w) -> std::optional<InkColour> {
+        const auto box = line.boxFor(w.first, w.second - w.first);
+        if (!box) return std::nullopt;
+        return NameInks::textColor(frame, *box);
+    };
+    const auto first = colourOf(words.first());
+    if (!first || !vividColour(*first)) return line;
+    for (qsizetype k = 0; k < words.size() - 1 && k < kMostNameWords; ++k) {
+        if (!nameWord(words.at(k)) || words.at(k).second > kMostNameLength) return line;
+        const auto next = colourOf(words.at(k + 1));
+        if (!next) return line;
+        const float apart = colourDistance(*first, *next);
+        if (apart < kSameInk) continue;  // the name goes on
+        if (apart < kOtherInk) return line;
+        RecognizedLine named = line;
+        const qsizetype at = words.at(k).second;
+        named.text.insert(at, QLatin1Char(':'));
+        for (GlyphBox& glyph : named.glyphs) {
+            if (glyph.start >= at) ++glyph.start;
+        }
+        return named;
+    }
+    return line;
+}
 
 QList<RecognizedLine> keptLines(const QList<RecognizedLine>& lines, bool centeredOnly, double centerTolerance)
 {
@@ -31,6 +129,21 @@ QList<RecognizedLine> keptLines(const QList<RecognizedLine>& lines, bool centere
         if (centerTolerance >= kEdgeRuleTolerance && !(line.box.maxY < kTopBand && line.box.minY > kBottomBand))
             continue;
         candidates.append(line);
+    }
+    // The pieces of one row become one line first, so that a line cut in two, neither half of
+    // it centred, is centred as a whole.
+    for (bool joined = true; joined;) {
+        joined = false;
+        for (qsizetype i = 0; i < candidates.size() && !joined; ++i) {
+            for (qsizetype j = 0; j < candidates.size() && !joined; ++j) {
+                if (i == j || !pieceOfRow(candidates.at(j), candidates.at(i))) continue;
+                const RecognizedLine& line = candidates.at(i);
+                const RecognizedLine& piece = candidates.at(j);
+                candidates[i] = piece.box.midX() < line.box.midX() ? joinedRow(piece, line) : joinedRow(line, piece);
+                candidates.removeAt(j);
+                joined = true;
+            }
+        }
     }
 
     QList<RecognizedLine> kept;
@@ -60,6 +173,14 @@ QList<RecognizedLine> keptLines(const QList<RecognizedLine>& lines, bool centere
     }
     std::stable_sort(kept.begin(), kept.end(),
                      [](const RecognizedLine& a, const RecognizedLine& b) { return a.box.midY() > b.box.midY(); });
+    return kept;
+}
+
+QList<RecognizedLine> linesOfFrame(const QList<RecognizedLine>& lines, const QImage& frame, bool centeredOnly,
+                                   double centerTolerance)
+{
+    QList<RecognizedLine> kept = keptLines(lines, centeredOnly, centerTolerance);
+    for (RecognizedLine& line : kept) line = withNameColon(line, frame);
     return kept;
 }
 
@@ -97,7 +218,7 @@ Result<ZoneReading> recognize(TextRecognizer& recognizer, const QImage& frame, c
 {
     const auto lines = recognizer.recognize(frame, {RecognitionLevel::Accurate, params.languages, params.timeLimitSeconds});
     if (!lines.ok()) return lines.failure();
-    const QList<RecognizedLine> kept = keptLines(lines.value(), params.centeredOnly, params.centerTolerance);
+    const QList<RecognizedLine> kept = linesOfFrame(lines.value(), frame, params.centeredOnly, params.centerTolerance);
     ZoneReading reading;
     if (params.wantNames) {
         QList<NameInk> names;

@@ -45,6 +45,16 @@ inline constexpr double kBottomBand = 0.015;
                                               double centerTolerance);
 // At least 2 letters (or marks), making at least half of the line's characters.
 [[nodiscard]] bool hasEnoughLetters(const QString& line);
+// A line that opens with a speaker's name drawn in a colour of its own but came without the
+// colon after it («Marcus Where did…», the colon too thin to survive): the colon put back
+// after the last of the leading words (at most three, of three letters or more, 32 characters
+// in all, the first capitalised) that share the first word's vivid colour, when the next
+// word's colour clearly differs.
+// `frame` is the zone in 32-bit BGRA; the line comes back as it was when anything is unsure.
+[[nodiscard]] RecognizedLine withNameColon(const RecognizedLine& line, const QImage& frame);
+// The rules that need the frame too: the kept lines of `lines`, each with its name's colon.
+[[nodiscard]] QList<RecognizedLine> linesOfFrame(const QList<RecognizedLine>& lines, const QImage& frame,
+                                                 bool centeredOnly, double centerTolerance);
 // The kept lines' texts that pass the letter share, joined with one blank and trimmed.
 [[nodiscard]] QString joinedText(const QList<RecognizedLine>& kept);
 

@@ -70,6 +70,13 @@ inline const QList<SceneLanguage>& sceneLanguages()
     return languages;
 }
 
+// A font of a Debian package the project installs when it is there, else DejaVu Sans.
+inline QString sceneFont(const char* family)
+{
+    const QString wanted = QString::fromLatin1(family);
+    return QFontDatabase::families().contains(wanted) ? wanted : QStringLiteral("DejaVu Sans");
+}
+
 // Fonts of the Debian packages the project installs; DejaVu is always there.
 inline QStringList sceneFonts()
 {
@@ -87,7 +94,47 @@ struct SceneCategory {
     const char* name;
     const char* what;
     int perLanguage;  // cases per language
+    const char* only = nullptr;  // language codes the category is drawn in ("ru,en"); all when none
 };
+
+// The lines of the categories that hold the misreadings of one kind of letter or word; empty
+// for the others, which take the language's own lines.
+inline QStringList kindLines(const QString& category, const QString& language)
+{
+    if (category == QLatin1String("rounded")) {
+        // «в» against «з» and «+», «ш» and «щ» against «и», a lone «в» between words.
+        return {QStringLiteral("Он ждал в лесу лишь до утра."), QStringLiteral("Вот и всё, лишь вода в колодце."),
+                QStringLiteral("В доме тишина, в углу горит свеча."), QStringLiteral("Мы вышли в поле, ветер в спину."),
+                QStringLiteral("Ищи ключ в шкафу, а не в печи."), QStringLiteral("Вдруг в дверь постучали дважды.")};
+    }
+    if (category == QLatin1String("capitals")) {
+        // «Щ» opening the line, «Ё» in a word that needs it, both in mixed case.
+        return {QStringLiteral("Щит остался в лагере у реки."), QStringLiteral("Ёлки уже в снегу, идём домой."),
+                QStringLiteral("Щенок спит у двери, не буди его."), QStringLiteral("Её брат ещё не вернулся с охоты."),
+                QStringLiteral("Щедрый купец отдал нам всё своё.")};
+    }
+    if (category == QLatin1String("english")) {
+        // A lone «I», «Wait» and «hear» (the look-alikes of «|», «Walt» and «lear»), long lines.
+        return {QStringLiteral("Wait, I can hear them coming closer."), QStringLiteral("Tobias: I will carry the rest of it."),
+                QStringLiteral("I know what I heard, and I will not wait."),
+                QStringLiteral("Wait here until I call, then run to the boats by the old mill."),
+                QStringLiteral("Did you hear that? I think it came from the cellar."),
+                QStringLiteral("If I fall behind, do not wait for me.")};
+    }
+    if (category == QLatin1String("shapes")) {
+        // Long lines, so the first words stand far from the middle, over the shapes.
+        const SceneLanguage* own = nullptr;
+        for (const SceneLanguage& l : sceneLanguages()) {
+            if (language == QLatin1String(l.code)) own = &l;
+        }
+        if (!own) return {};
+        QStringList lines;
+        for (qsizetype i = 0; i < own->lines.size(); ++i)
+            lines.append(own->lines.at(i) + QLatin1Char(' ') + own->lines.at((i + 1) % own->lines.size()));
+        return lines;
+    }
+    return {};
+}
 
 inline const QList<SceneCategory>& sceneCategories()
 {
@@ -102,6 +149,11 @@ inline const QList<SceneCategory>& sceneCategories()
         {"name", "a coloured speaker name before the line, over busy and bright scenes", 4},
         {"small", "16 px lines, outlined over a scene or plain on dark", 4},
         {"light", "dark text on a light page", 2},
+        {"name-blur", "a coloured speaker name before an outlined line over a bright ground out of focus", 3},
+        {"shapes", "a long outlined line over a bright ground with large saturated shapes", 3},
+        {"rounded", "Russian in rounded geometric fonts over dark, scene and bright grounds", 6, "ru"},
+        {"capitals", "Russian lines opening with «Щ» or holding «Ё», over bright and busy grounds", 5, "ru"},
+        {"english", "English lone «I», «Wait» and «hear», long lines, over bright, shadowed and busy grounds", 6, "en"},
     };
     return categories;
 }
@@ -117,8 +169,12 @@ inline QList<SceneCase> sceneCases(const QString& onlyCategory = {})
         const QString name = QString::fromLatin1(category.name);
         if (!onlyCategory.isEmpty() && name != onlyCategory) continue;
         int index = 0;
+        const QStringList only = QString::fromLatin1(category.only ? category.only : "").split(QLatin1Char(','), Qt::SkipEmptyParts);
         for (int l = 0; l < sceneLanguages().size(); ++l) {
             const SceneLanguage& language = sceneLanguages().at(l);
+            if (!only.isEmpty() && !only.contains(QString::fromLatin1(language.code))) continue;
+            const QStringList own = kindLines(name, QString::fromLatin1(language.code));
+            const QStringList& lines = own.isEmpty() ? language.lines : own;
             for (int v = 0; v < category.perLanguage; ++v, ++index) {
                 SceneCase c;
                 c.category = name;
@@ -128,8 +184,8 @@ inline QList<SceneCase> sceneCases(const QString& onlyCategory = {})
                 s.seed = quint32(1000 * (k + 1) + index * 7 + 3);  // the same whichever categories are drawn
                 s.family = fonts.at((index + l) % fonts.size());
                 s.bold = (index % 3) == 1;
-                const QString first = language.lines.at(v % language.lines.size());
-                const QString second = language.lines.at((v + 1) % language.lines.size());
+                const QString first = lines.at(v % lines.size());
+                const QString second = lines.at((v + 1) % lines.size());
                 s.lines = {first};
                 static const int kSizes[] = {22, 28, 32, 38, 44};
                 s.pixelSize = kSizes[(index + v) % 5];
@@ -181,6 +237,47 @@ inline QList<SceneCase> sceneCases(const QString& onlyCategory = {})
                 } else if (name == QLatin1String("light")) {
                     s.backdrop = Backdrop::Light;
                     s.textColour = QColor(20, 20, 20);
+                } else if (name == QLatin1String("name-blur")) {
+                    // Warm and pale names on a sky or a lit room seen out of focus; the text itself
+                    // a little soft in every other case, as a scaled video frame is.
+                    static const QColor kPale[] = {QColor(255, 220, 120), QColor(150, 210, 255), QColor(255, 170, 90)};
+                    s.backdrop = Backdrop::Bright;
+                    s.groundBlur = 6 + 3 * (v % 2);
+                    s.textBlur = index % 2;
+                    s.outline = outlineColour;
+                    if (v == 1) s.outlineWidth = 1.5;
+                    if (v == 2) s.shadow = QColor(Qt::black);
+                    s.nameColour = kPale[(index + l) % 3];
+                    s.lines = {language.name + QStringLiteral(": ") + first};
+                    c.name = language.name;
+                } else if (name == QLatin1String("shapes")) {
+                    s.backdrop = Backdrop::Shapes;
+                    s.outline = outlineColour;
+                    s.pixelSize = 28 + 4 * (v % 2);
+                    if (v == 2) s.shadow = QColor(Qt::black);
+                } else if (name == QLatin1String("rounded")) {
+                    s.family = sceneFont(v % 2 ? "URW Gothic" : "Comfortaa");
+                    static const Backdrop kGrounds[] = {Backdrop::Dark, Backdrop::Noise, Backdrop::Bright};
+                    s.backdrop = kGrounds[v % 3];
+                    if (s.backdrop != Backdrop::Dark) s.outline = outlineColour;
+                } else if (name == QLatin1String("capitals")) {
+                    static const Backdrop kGrounds[] = {Backdrop::Bright, Backdrop::Busy, Backdrop::Shapes, Backdrop::Bright,
+                                                        Backdrop::Noise};
+                    s.backdrop = kGrounds[v % 5];
+                    s.outline = outlineColour;
+                    if (v == 3) s.shadow = QColor(Qt::black);
+                } else if (name == QLatin1String("english")) {
+                    // Fonts whose capital I is a bare bar, like «|» and «l».
+                    static const char* kBars[] = {"Liberation Sans", "Open Sans", "Roboto", "DejaVu Sans"};
+                    s.family = sceneFont(kBars[v % 4]);
+                    static const Backdrop kGrounds[] = {Backdrop::Bright, Backdrop::Busy, Backdrop::Shapes};
+                    s.backdrop = kGrounds[v % 3];
+                    s.outline = outlineColour;
+                    if (v % 3 == 1) s.shadow = QColor(Qt::black);
+                    if (v == 1) {
+                        s.nameColour = nameColours.at(index % nameColours.size());
+                        c.name = QStringLiteral("Tobias");
+                    }
                 }
                 c.expected = s.lines.join(QLatin1Char(' '));
                 c.file = QStringLiteral("%1-%2-%3.png").arg(name).arg(index, 2, 10, QLatin1Char('0')).arg(c.language);

@@ -23,10 +23,10 @@ TesseractTextRecognizer& recognizer()
 
 QString readZone(const SceneCase& c)
 {
-    const auto lines = recognizer().recognize(testing::renderSubtitle(c.spec).image,
-                                              {RecognitionLevel::Accurate, c.recognitionLanguages});
+    const QImage frame = testing::renderSubtitle(c.spec).image;
+    const auto lines = recognizer().recognize(frame, {RecognitionLevel::Accurate, c.recognitionLanguages});
     if (!lines.ok()) return QStringLiteral("<failed: %1>").arg(lines.failure().logText);
-    return ZoneRecognition::joinedText(ZoneRecognition::keptLines(lines.value(), true, 0.12));
+    return ZoneRecognition::joinedText(ZoneRecognition::linesOfFrame(lines.value(), frame, true, 0.12));
 }
 
 struct Bound {
@@ -71,11 +71,16 @@ INSTANTIATE_TEST_SUITE_P(Recognition, HardScenes,
                                            Bound{"scene", 0.05, 0, 0},            //
                                            Bound{"bright", 0.14, 1, 0},           //
                                            Bound{"bright-shadow", 0.13, 1, 0},    //
-                                           Bound{"mixed", 0.20, 3, 0},            //
-                                           Bound{"busy", 0.53, 9, 0},             //
+                                           Bound{"mixed", 0.07, 0, 0},            //
+                                           Bound{"busy", 0.25, 3, 0},             //
                                            Bound{"large", 0.09, 1, 0},            //
-                                           Bound{"name", 0.38, 5, 13},            //
-                                           Bound{"small", 0.03, 0, 0}),
+                                           Bound{"name", 0.14, 0, 7},             //
+                                           Bound{"small", 0.03, 0, 0},            //
+                                           Bound{"name-blur", 0.47, 5, 8},        //
+                                           Bound{"shapes", 0.09, 0, 0},           //
+                                           Bound{"rounded", 0.08, 0, 0},          //
+                                           Bound{"capitals", 0.06, 0, 0},         //
+                                           Bound{"english", 0.20, 1, 1}),
                          [](const ::testing::TestParamInfo<Bound>& info) {
                              std::string name = info.param.category;
                              for (char& c : name) {

@@ -17,7 +17,9 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <iterator>
 #include <optional>
+#include <vector>
 
 namespace tolveramin::testing {
 
@@ -28,6 +30,7 @@ enum class Backdrop {
     Bright, // a sky, snow or a lit room: light shapes on a light gradient, brighter than an outline
     Mixed,  // a dark scene on one side, a bright one on the other, the line running across both
     Busy,   // shapes and stripes of the whole brightness range and a dense speckle: foliage, crowds
+    Shapes, // a bright ground with large saturated shapes behind the text: banners, flowers, a lit sign
 };
 
 enum class LineAlign { Centre, Left };
@@ -49,6 +52,8 @@ struct SubtitleSpec {
     double leftMargin = 0.2;             // of the width, for left-aligned lines
     double lineSpacing = 1.35;           // of the pixel size
     double centreY = 0.5;                // of the height, from the top: middle of the block
+    int groundBlur = 0;                  // box-blur radius of the backdrop in pixels (a scene out of focus)
+    int textBlur = 0;                    // box-blur radius of the whole picture once the text is drawn
     quint32 seed = 7;
 };
 
@@ -57,6 +62,41 @@ struct RenderedSubtitle {
     QList<TextBox> lineBoxes; // ink extent of each line's advance box, normalised
     QList<std::optional<TextBox>> nameBoxes;  // the coloured prefix of each line, when any
 };
+
+// Three passes of a box blur of `radius` pixels (close to a Gaussian), in place.
+inline void boxBlur(QImage& image, int radius)
+{
+    if (radius <= 0) return;
+    image = image.convertToFormat(QImage::Format_RGB32);
+    const int w = image.width();
+    const int h = image.height();
+    std::vector<int> sums(std::size_t(std::max(w, h)) * 3 + 3);
+    auto pass = [&](int count, auto pixelAt) {
+        // One run of `count` pixels: each becomes the mean of the pixels within `radius`.
+        sums[0] = sums[1] = sums[2] = 0;
+        for (int i = 0; i < count; ++i) {
+            const QRgb v = *pixelAt(i);
+            sums[std::size_t(i + 1) * 3 + 0] = sums[std::size_t(i) * 3 + 0] + qRed(v);
+            sums[std::size_t(i + 1) * 3 + 1] = sums[std::size_t(i) * 3 + 1] + qGreen(v);
+            sums[std::size_t(i + 1) * 3 + 2] = sums[std::size_t(i) * 3 + 2] + qBlue(v);
+        }
+        for (int i = 0; i < count; ++i) {
+            const int a = std::max(0, i - radius);
+            const int b = std::min(count, i + radius + 1);
+            const int n = b - a;
+            *pixelAt(i) = qRgb((sums[std::size_t(b) * 3] - sums[std::size_t(a) * 3]) / n,
+                               (sums[std::size_t(b) * 3 + 1] - sums[std::size_t(a) * 3 + 1]) / n,
+                               (sums[std::size_t(b) * 3 + 2] - sums[std::size_t(a) * 3 + 2]) / n);
+        }
+    };
+    for (int round = 0; round < 3; ++round) {
+        for (int y = 0; y < h; ++y) {
+            auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+            pass(w, [row](int i) { return row + i; });
+        }
+        for (int x = 0; x < w; ++x) pass(h, [&image, x](int i) { return reinterpret_cast<QRgb*>(image.scanLine(i)) + x; });
+    }
+}
 
 inline void paintBackdrop(QPainter& p, const SubtitleSpec& spec)
 {
@@ -91,6 +131,29 @@ inline void paintBackdrop(QPainter& p, const SubtitleSpec& spec)
             p.setBrush(c);
             p.drawRect(random.bounded(spec.size.width()), random.bounded(spec.size.height()), 4 + random.bounded(60),
                        3 + random.bounded(12));
+        }
+        break;
+    }
+    case Backdrop::Shapes: {
+        QRandomGenerator random(spec.seed);
+        QLinearGradient sky(0, 0, spec.size.width(), spec.size.height());
+        sky.setColorAt(0, QColor(200 + random.bounded(40), 205 + random.bounded(35), 215 + random.bounded(35)));
+        sky.setColorAt(1, QColor(225 + random.bounded(30), 215 + random.bounded(30), 195 + random.bounded(40)));
+        p.fillRect(all, sky);
+        p.setPen(Qt::NoPen);
+        // Large shapes of strong colours, some as light as the text's fill, some as dark as its outline.
+        static const QColor kHues[] = {QColor(230, 60, 50),  QColor(40, 110, 230), QColor(250, 210, 40),
+                                       QColor(60, 180, 80),  QColor(240, 130, 200), QColor(120, 60, 170),
+                                       QColor(250, 150, 30), QColor(90, 210, 230)};
+        for (int i = 0; i < 14; ++i) {
+            const QColor c = kHues[random.bounded(int(std::size(kHues)))];
+            const int w = 60 + random.bounded(spec.size.width() / 4);
+            const int h = 40 + random.bounded(spec.size.height());
+            p.setBrush(c);
+            const int x = random.bounded(spec.size.width()) - w / 2;
+            const int y = random.bounded(spec.size.height()) - h / 2;
+            if (random.bounded(2)) p.drawEllipse(x, y, w, h);
+            else p.drawRoundedRect(x, y, w, h, 12, 12);
         }
         break;
     }
@@ -166,6 +229,13 @@ inline RenderedSubtitle renderSubtitle(const SubtitleSpec& spec)
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::TextAntialiasing);
     paintBackdrop(p, spec);
+    if (spec.groundBlur > 0) {
+        p.end();
+        boxBlur(out.image, spec.groundBlur);
+        p.begin(&out.image);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setRenderHint(QPainter::TextAntialiasing);
+    }
 
     QFont font(spec.family);
     font.setPixelSize(spec.pixelSize);
@@ -223,6 +293,8 @@ inline RenderedSubtitle renderSubtitle(const SubtitleSpec& spec)
         out.lineBoxes.append(normalised(ink));
         out.nameBoxes.append(nameInk.isNull() ? std::nullopt : std::optional<TextBox>(normalised(nameInk)));
     }
+    p.end();
+    boxBlur(out.image, spec.textBlur);
     return out;
 }
 

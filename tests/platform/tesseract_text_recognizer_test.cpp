@@ -208,6 +208,77 @@ TEST_F(TesseractTextRecognizerTest, AScreenshotIsReadAtTheFastLevel)
     EXPECT_LT(recognized.value().first().box.maxY, 0.55);
 }
 
+TEST(TesseractLetters, ALoneStrokeIsTheLanguagesOneStrokeWord)
+{
+    struct Case {
+        const char* read;
+        bool english;
+        bool ukrainian;
+        const char* expected;
+    };
+    const QList<Case> cases{
+        {"Wait, | can hear them.", true, false, "Wait, I can hear them."},
+        {"| know what l heard, [ swear.", true, false, "I know what I heard, I swear."},
+        {"Tobias: | will carry it.", true, false, "Tobias: I will carry it."},
+        {"|'m sure l'll go, |'ve said |'d stay.", true, false, "I'm sure I'll go, I've said I'd stay."},
+        {"\"| said so.\"", true, false, "\"I said so.\""},
+        {"l'homme et l'enfant", true, false, "l'homme et l'enfant"},       // French keeps its «l'»
+        {"Run to the mill |", true, false, "Run to the mill |"},             // a stray mark at the end
+        {"Call 1 or 2 | 3", true, false, "Call 1 or 2 | 3"},                 // no word after it
+        {"il | walk", true, false, "il I walk"},
+        {"Wait, | can hear them.", false, false, "Wait, | can hear them."},  // no English read
+        {"ґудзик | гарна гора", false, true, "ґудзик і гарна гора"},
+        {"ґудзик i гарна гора", false, true, "ґудзик і гарна гора"},
+        {"| ми пішли", false, true, "І ми пішли"},
+        {"ґудзик | гарна гора", true, false, "ґудзик | гарна гора"},          // Russian and English: a bar
+        {"Ганок, ґудзик і гарна", false, true, "Ганок, ґудзик і гарна"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(TesseractTextRecognizer::withLoneStrokesRead(QString::fromUtf8(c.read), c.english, c.ukrainian),
+                  QString::fromUtf8(c.expected))
+            << c.read;
+    }
+}
+
+TEST(TesseractLetters, LatinCapitalsInsideALowerCaseCyrillicLineAreItsSmallLetters)
+{
+    struct Case {
+        const char* read;
+        const char* expected;
+    };
+    const QList<Case> cases{
+        {"Щедрый купец отдал нам всё CBOE.", "Щедрый купец отдал нам всё свое."},
+        {"В доме MUWUHA, в углу темно.", "В доме мишина, в углу темно."},
+        {"CBOE купец отдал нам всё.", "CBOE купец отдал нам всё."},           // the first word
+        {"Он купил BMW и уехал домой.", "Он купил BMW и уехал домой."},        // three letters: a name
+        {"Он играет в HALO каждый вечер.", "Он играет в HALO каждый вечер."},  // «L» has no look-alike
+        {"ВСЕ НА ВЫХОД, CBOE ОРУЖИЕ", "ВСЕ НА ВЫХОД, CBOE ОРУЖИЕ"},           // a line in capitals
+        {"Tell MOTHER we are here", "Tell MOTHER we are here"},                // no Cyrillic line
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(TesseractTextRecognizer::withLookAlikeCapitalsRead(QString::fromUtf8(c.read)), QString::fromUtf8(c.expected))
+            << c.read;
+    }
+}
+
+TEST(TesseractLetters, RussianWordsWrittenOnlyWithYoGetItBack)
+{
+    struct Case {
+        const char* read;
+        const char* expected;
+    };
+    const QList<Case> cases{
+        {"Ее брат еще не вернулся.", "Её брат ещё не вернулся."},
+        {"Это мое, а не твое.", "Это моё, а не твоё."},
+        {"Идем, он придет позже", "Идём, он придёт позже"},
+        {"Все ушли, уже темнеет", "Все ушли, уже темнеет"},  // «все» may be «всё» or not
+        {"Неее ещеее", "Неее ещеее"},                        // parts of words stay
+        {"Her name is Ее", "Her name is Её"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(TesseractTextRecognizer::withYoRestored(QString::fromUtf8(c.read)), QString::fromUtf8(c.expected)) << c.read;
+}
+
 TEST(TesseractLanguages, LocaleCodesMapToInstalledModelsInOrder)
 {
     const QStringList installed{"eng", "rus", "ukr", "spa", "por"};

@@ -87,6 +87,56 @@ TEST(ZoneRecognition, OnlyCentredLinesAndTheirAlignedNeighboursCount)
     EXPECT_EQ(textOf({cases.last().other, top}, false, kGame), QStringLiteral("Меню Первая строка, по центру"));
 }
 
+// The recogniser may cut one subtitle line where its ink changes: a name in another colour, a
+// word over a bright patch. The pieces of one row come back into one line in their order from
+// left to right; what only stands on the row (a label, a stray mark) stays out.
+TEST(ZoneRecognition, PiecesOfTheCentredLinesRowJoinIt)
+{
+    // 30 characters over 0.30 of the width: 0.01 a character.
+    const RecognizedLine middle = fakeLine(QStringLiteral("не прийшов учора, Іване? Ну ж"), {0.38, 0.40, 0.67, 0.50});
+    struct Case {
+        const char* what;
+        QList<RecognizedLine> pieces;
+        QString expected;
+    };
+    const QList<Case> cases{
+        {"a name just left of it",
+         {fakeLine(QStringLiteral("Олена: Чому ти"), {0.22, 0.41, 0.365, 0.51})},
+         QStringLiteral("Олена: Чому ти не прийшов учора, Іване? Ну ж")},
+        {"a piece on each side, the left one touching",
+         {fakeLine(QStringLiteral("бо"), {0.68, 0.40, 0.70, 0.49}), fakeLine(QStringLiteral("Чому ти"), {0.30, 0.40, 0.38, 0.50})},
+         QStringLiteral("Чому ти не прийшов учора, Іване? Ну ж бо")},
+        {"a chain of pieces, each near the last",
+         {fakeLine(QStringLiteral("ти"), {0.33, 0.40, 0.36, 0.50}), fakeLine(QStringLiteral("Чому"), {0.28, 0.40, 0.315, 0.50})},
+         QStringLiteral("Чому ти не прийшов учора, Іване? Ну ж")},
+        {"four characters away", {fakeLine(QStringLiteral("Меню"), {0.30, 0.40, 0.34, 0.50})}, middle.text},
+        {"a row lower", {fakeLine(QStringLiteral("Олена"), {0.30, 0.28, 0.37, 0.38})}, middle.text},
+        {"far smaller text", {fakeLine(QStringLiteral("Олена"), {0.33, 0.43, 0.37, 0.47})}, middle.text},
+        {"no letters", {fakeLine(QStringLiteral("=>"), {0.68, 0.40, 0.70, 0.50})}, middle.text},
+        {"under the confidence cut", {fakeLine(QStringLiteral("Олена:"), {0.30, 0.40, 0.37, 0.50}, 0.3f)}, middle.text},
+    };
+    for (const Case& c : cases) {
+        QList<RecognizedLine> lines = c.pieces;
+        lines.append(middle);
+        EXPECT_EQ(textOf(lines, true, kGame), c.expected) << c.what;
+    }
+    // Two halves of one line, neither of them centred, are centred together.
+    const QList<RecognizedLine> halves{
+        fakeLine(QStringLiteral("где ты была всю ночь, Анна?"), {0.584, 0.40, 0.869, 0.50}),
+        fakeLine(QStringLiteral("Мы почти пришли, держись рядом со мной,"), {0.131, 0.40, 0.560, 0.50})};
+    EXPECT_EQ(textOf(halves, true, kGame), QStringLiteral("Мы почти пришли, держись рядом со мной, где ты была всю ночь, Анна?"));
+    // The joined line keeps each piece's glyphs where its text now stands, so a name's box is had.
+    RecognizedLine name = fakeLine(QStringLiteral("Олена:"), {0.30, 0.40, 0.37, 0.50});
+    name.glyphs = {GlyphBox{0, 5, {0.30, 0.40, 0.36, 0.50}}, GlyphBox{5, 1, {0.36, 0.40, 0.37, 0.50}}};
+    RecognizedLine rest = middle;
+    rest.glyphs = {GlyphBox{0, 2, {0.38, 0.40, 0.40, 0.50}}};
+    const QList<RecognizedLine> kept = ZoneRecognition::keptLines({name, rest}, true, kGame);
+    ASSERT_EQ(kept.size(), 1);
+    EXPECT_EQ(kept.first().boxFor(0, 6), (TextBox{0.30, 0.40, 0.37, 0.50}));
+    EXPECT_EQ(kept.first().boxFor(7, 2), (TextBox{0.38, 0.40, 0.40, 0.50}));
+    EXPECT_EQ(kept.first().box, (TextBox{0.30, 0.40, 0.67, 0.50}));
+}
+
 TEST(ZoneRecognition, AJoinedLineAnchorsTheNextOne)
 {
     const QList<RecognizedLine> lines{
@@ -138,6 +188,54 @@ TEST(ZoneRecognition, LinesMostlyWithoutLettersAreDropped)
     const QList<RecognizedLine> lines{fakeLine(QStringLiteral("12:45"), centredBox(0.8)),
                                       fakeLine(QStringLiteral("  Где ты был?  "), centredBox(0.5))};
     EXPECT_EQ(textOf(lines, true, kGame), QStringLiteral("Где ты был?"));
+}
+
+// A name in its own colour whose colon was lost gets it back; the colours are painted where
+// each word's glyph box says it stands.
+TEST(ZoneRecognition, ANamesColonIsPutBackWhereTheNamesColourDiffers)
+{
+    const QColor yellow(250, 210, 30), white(240, 240, 240), grey(150, 150, 150), pale(250, 220, 80);
+    struct Word {
+        const char* text;
+        QColor colour;
+    };
+    struct Case {
+        const char* what;
+        QList<Word> words;
+        const char* expected;
+    };
+    const QList<Case> cases{
+        {"a name in yellow", {{"Marcus", yellow}, {"Where", white}, {"now?", white}}, "Marcus: Where now?"},
+        {"a name of two words", {{"Old", yellow}, {"Tom", yellow}, {"waits", white}}, "Old Tom: waits"},
+        {"the colon was read", {{"Marcus:", yellow}, {"Where", white}, {"now?", white}}, "Marcus: Where now?"},
+        {"all one colour", {{"Marcus", white}, {"Where", white}, {"now?", white}}, "Marcus Where now?"},
+        {"a grey first word", {{"Marcus", grey}, {"Where", white}, {"now?", white}}, "Marcus Where now?"},
+        {"not capitalised", {{"marcus", yellow}, {"where", white}, {"now?", white}}, "marcus where now?"},
+        {"two letters", {{"Ed", yellow}, {"where", white}, {"now?", white}}, "Ed where now?"},
+        {"colours only a little apart", {{"Marcus", yellow}, {"Where", pale}, {"now?", white}}, "Marcus Where now?"},
+        {"a yellow line", {{"Marcus", yellow}, {"where", yellow}, {"now", yellow}, {"then?", yellow}}, "Marcus where now then?"},
+    };
+    for (const Case& c : cases) {
+        QImage frame(500, 40, QImage::Format_RGB32);
+        frame.fill(QColor(10, 10, 10));
+        RecognizedLine line;
+        line.confidence = 0.9f;
+        for (qsizetype i = 0; i < c.words.size(); ++i) {
+            const QString word = QString::fromUtf8(c.words.at(i).text);
+            const int x0 = 10 + 120 * int(i);
+            for (int y = 10; y < 30; ++y)
+                for (int x = x0; x < x0 + 100; ++x) frame.setPixel(x, y, c.words.at(i).colour.rgb());
+            if (i > 0) line.text.append(u' ');
+            line.glyphs.append(GlyphBox{line.text.size(), word.size(), {x0 / 500.0, 0.25, (x0 + 100) / 500.0, 0.75}});
+            line.text.append(word);
+        }
+        line.box = {0.02, 0.25, 0.98, 0.75};
+        const RecognizedLine named = ZoneRecognition::withNameColon(line, frame);
+        EXPECT_EQ(named.text, QString::fromUtf8(c.expected)) << c.what;
+        // The words keep their boxes: the rest of the line is found where it was.
+        const qsizetype last = named.text.lastIndexOf(u' ') + 1;
+        EXPECT_EQ(named.boxFor(last, named.text.size() - last), line.glyphs.last().box) << c.what;
+    }
 }
 
 TEST(ZoneRecognition, RecognizeAsksForTheZoneAndMeasuresNamesOnlyWhenAsked)

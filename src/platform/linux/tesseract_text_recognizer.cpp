@@ -3,6 +3,7 @@
 #include "core/diagnostics.h"
 
 #include <QDir>
+#include <QHash>
 #include <QFileInfo>
 
 #include <tesseract/baseapi.h>
@@ -20,6 +21,7 @@
 #include <dlfcn.h>
 #include <functional>
 #include <future>
+#include <optional>
 #include <pthread.h>
 #include <thread>
 #include <utility>
@@ -181,7 +183,10 @@ constexpr int kSealReach = 3;          // an outline this close seals a fill's e
 constexpr int kMostOpenEdge = 25;      // per cent of a piece's edge that may open onto ground
 constexpr int kFillMargin = 10;        // fill level: the enclosed pixels' upper share less this
 
-QImage enclosedLightInk(const QImage& rgb)
+constexpr int kEnclosingDarkValue = 100;  // brightest channel of an outline, for coloured fills
+constexpr int kEnclosingSoftDark = 185;   // luminance of a thin outline blurred into a bright ground
+
+QImage enclosedLightInk(const QImage& rgb, bool darkByValue, int darkLevel)
 {
     const int w = rgb.width();
     const int h = rgb.height();
@@ -192,7 +197,8 @@ QImage enclosedLightInk(const QImage& rgb)
         for (int x = 0; x < w; ++x) {
             const QRgb p = in[x];
             value[std::size_t(y) * w + x] = uchar(std::max({qRed(p), qGreen(p), qBlue(p)}));
-            dark[std::size_t(y) * w + x] = luminance(p) < kEnclosingDark;
+            dark[std::size_t(y) * w + x] =
+                darkByValue ? value[std::size_t(y) * w + x] < kEnclosingDarkValue : luminance(p) < darkLevel;
         }
     }
     // Distances to the nearest dark pixel on each side, capped; 0 on a dark pixel.
@@ -489,8 +495,9 @@ TesseractTextRecognizer::PreparedImage TesseractTextRecognizer::preparedImage(co
     prepared.crop = QRect(0, 0, w, h);
     bool flat = false;
     QImage grey;
-    if (polarity == Polarity::EnclosedLight) {
-        grey = enclosedLightInk(rgb);
+    if (polarity != Polarity::ByGround) {
+        grey = enclosedLightInk(rgb, polarity == Polarity::EnclosedColour,
+                                polarity == Polarity::EnclosedSoft ? kEnclosingSoftDark : kEnclosingDark);
     } else {
 
     // The ground is what most pixels are: subtitle text covers a small part of its zone. Every
@@ -585,7 +592,7 @@ TesseractTextRecognizer::PreparedImage TesseractTextRecognizer::preparedImage(co
     // A busy ground leaves specks (sparks, bright texels) among the ink, which Tesseract reads
     // as stray marks and which upset its guess of the letters' height (a line in capitals).
     const std::vector<uchar> specks =
-        flat ? std::vector<uchar>() : speckMask(faint, rgb, polarity != Polarity::EnclosedLight);
+        flat ? std::vector<uchar>() : speckMask(faint, rgb, polarity == Polarity::ByGround);
     const TextRows rows = textRows(ink, specks, w, h);
     if (!rows.found) {
         prepared.grey = std::move(grey);
@@ -843,7 +850,233 @@ bool reachesBeyond(const TesseractTextRecognizer::PreparedImage& prepared, const
     return inkLeft < left - reach || inkRight > right + reach;
 }
 
+// The part of a line's row beside what was read: a speaker's name drawn in another colour than
+// the line, or the first or last words over a part of the scene that the whole picture's
+// threshold took for ground, can be missing from a reading that is sure of the rest. That part
+// is prepared on its own, so the fill level is its own ink's and not the line's, and read as
+// one line.
+constexpr double kSideReach = 14;         // line heights beside the line that are looked at
+constexpr double kSideMostGap = 2.0;      // line heights between the piece's ink and the line
+constexpr float kSideConfidence = 0.55f;  // a piece must be clearly text to join its line
+
+struct SideRegion {
+    QRect rect;  // in the frame's pixels
+    bool left = true;
+};
+
+QRect framePixels(const TextBox& box, QSize frame)
+{
+    const int x0 = int(std::floor(box.minX * frame.width()));
+    const int x1 = int(std::ceil(box.maxX * frame.width()));
+    const int y0 = int(std::floor((1 - box.maxY) * frame.height()));
+    const int y1 = int(std::ceil((1 - box.minY) * frame.height()));
+    return QRect(x0, y0, std::max(1, x1 - x0), std::max(1, y1 - y0));
+}
+
+bool sameRow(const TextBox& a, const TextBox& b)
+{
+    return a.midY() >= b.minY && a.midY() <= b.maxY && b.midY() >= a.minY && b.midY() <= a.maxY;
+}
+
+// Letters make at least half of the piece and there are two of them or more.
+bool mostlyLetters(const QString& text)
+{
+    qsizetype letters = 0, others = 0;
+    for (const QChar c : text) {
+        if (c.isLetter() || c.isMark()) ++letters;
+        else if (!c.isSpace()) ++others;
+    }
+    return letters >= 2 && letters >= others;
+}
+
+// The regions left and right of `line` up to the next line read on the same row or kSideReach
+// line heights, cut to the frame.
+QList<SideRegion> sideRegions(const RecognizedLine& line, const QList<RecognizedLine>& all, QSize frame)
+{
+    const QRect own = framePixels(line.box, frame);
+    const int height = own.height();
+    const int pad = std::max(2, int(0.35 * height));
+    int leftEnd = std::max(0, own.left() - int(kSideReach * height));
+    int rightEnd = std::min(frame.width(), own.right() + 1 + int(kSideReach * height));
+    for (const RecognizedLine& other : all) {
+        if (&other == &line || other.confidence < 0.4f || !sameRow(other.box, line.box)) continue;
+        const QRect r = framePixels(other.box, frame);
+        if (r.right() < own.left()) leftEnd = std::max(leftEnd, r.right() + 1);
+        if (r.left() > own.right()) rightEnd = std::min(rightEnd, r.left());
+    }
+    const int top = std::max(0, own.top() - pad);
+    const int bottom = std::min(frame.height(), own.bottom() + 1 + pad);
+    QList<SideRegion> regions;
+    if (own.left() - leftEnd >= height) regions.append({QRect(leftEnd, top, own.left() - leftEnd, bottom - top), true});
+    if (rightEnd - own.right() - 1 >= height)
+        regions.append({QRect(own.right() + 1, top, rightEnd - own.right() - 1, bottom - top), false});
+    return regions;
+}
+
+// The first and last words of `line` where `seen`, another reading of the same row that
+// reaches at least half a character further that way, read the same word with more letters
+// on that side: «ит» becomes «Щит», «реки» becomes «реки.». The added letters take their
+// boxes from `seen`.
+void widenedByEdges(RecognizedLine& line, const RecognizedLine& seen)
+{
+    if (line.text.isEmpty() || seen.text.isEmpty()) return;
+    const double half = 0.5 * line.box.width() / double(line.text.size());
+    auto glyphsOf = [](const RecognizedLine& from, qsizetype start, qsizetype length, qsizetype at) {
+        QList<GlyphBox> glyphs;
+        for (GlyphBox glyph : from.glyphs) {
+            if (glyph.start < start || glyph.start + glyph.length > start + length) continue;
+            glyph.start = glyph.start - start + at;
+            glyphs.append(glyph);
+        }
+        return glyphs;
+    };
+    const qsizetype lineFirst = line.text.indexOf(u' ') < 0 ? line.text.size() : line.text.indexOf(u' ');
+    const qsizetype seenFirst = seen.text.indexOf(u' ') < 0 ? seen.text.size() : seen.text.indexOf(u' ');
+    auto hasLetter = [](QStringView word) { return std::any_of(word.begin(), word.end(), [](QChar c) { return c.isLetter(); }); };
+    // Letters may be added before a word, letters and closing marks after it.
+    auto allOf = [](QStringView part, bool closing) {
+        return std::all_of(part.begin(), part.end(), [closing](QChar c) {
+            return c.isLetter() || (closing && QStringView(u".,!?…»\"").contains(c));
+        });
+    };
+    const QStringView firstWord = QStringView(line.text).left(lineFirst);
+    const QStringView seenWord = QStringView(seen.text).left(seenFirst);
+    if (seen.box.minX < line.box.minX - half && seenWord.size() > firstWord.size() && hasLetter(firstWord)
+        && seenWord.endsWith(firstWord) && allOf(seenWord.left(seenWord.size() - firstWord.size()), false)) {
+        const qsizetype added = seenWord.size() - firstWord.size();
+        for (GlyphBox& glyph : line.glyphs) glyph.start += added;
+        line.glyphs = glyphsOf(seen, 0, added, 0) + line.glyphs;
+        line.text.prepend(seen.text.left(added));
+        line.box.minX = std::min(line.box.minX, seen.box.minX);
+    }
+    const qsizetype lineLast = line.text.lastIndexOf(u' ') + 1;
+    const qsizetype seenLast = seen.text.lastIndexOf(u' ') + 1;
+    const QStringView lastWord = QStringView(line.text).mid(lineLast);
+    const QStringView seenEnd = QStringView(seen.text).mid(seenLast);
+    if (seen.box.maxX > line.box.maxX + half && seenEnd.size() > lastWord.size() && hasLetter(lastWord)
+        && seenEnd.startsWith(lastWord) && allOf(seenEnd.mid(lastWord.size()), true)) {
+        const qsizetype from = seenLast + lastWord.size();
+        const qsizetype added = seen.text.size() - from;
+        line.glyphs += glyphsOf(seen, from, added, line.text.size());
+        line.text.append(seen.text.mid(from));
+        line.box.maxX = std::max(line.box.maxX, seen.box.maxX);
+    }
+}
+
+// `piece` joined to `line` on its left or right, its glyphs kept.
+void joinPiece(RecognizedLine& line, RecognizedLine piece, bool left)
+{
+    RecognizedLine& first = left ? piece : line;
+    const RecognizedLine& second = left ? line : piece;
+    const qsizetype shift = first.text.size() + 1;
+    RecognizedLine joined = first;
+    joined.text = first.text + QLatin1Char(' ') + second.text;
+    joined.box = first.box.united(second.box);
+    joined.confidence = std::min(line.confidence, piece.confidence);
+    for (GlyphBox glyph : second.glyphs) {
+        glyph.start += shift;
+        joined.glyphs.append(glyph);
+    }
+    line = std::move(joined);
+}
+
+// Whether a word from `apostrophe` on is one of the contractions of «I»: 'm, 'll, 've, 'd.
+bool contractionOfI(const QString& t, qsizetype apostrophe)
+{
+    if (apostrophe >= t.size() || (t.at(apostrophe) != u'\'' && t.at(apostrophe) != QChar(0x2019))) return false;
+    qsizetype end = apostrophe + 1;
+    while (end < t.size() && t.at(end).isLetter()) ++end;
+    const QString tail = t.mid(apostrophe + 1, end - apostrophe - 1);
+    return tail == QLatin1String("m") || tail == QLatin1String("ll") || tail == QLatin1String("ve") || tail == QLatin1String("d");
+}
+
 }  // namespace
+
+QString TesseractTextRecognizer::withLoneStrokesRead(QString t, bool english, bool ukrainian)
+{
+    bool cyrillic = false;
+    for (const QChar c : t) cyrillic = cyrillic || c.script() == QChar::Script_Cyrillic;
+    if (cyrillic ? !ukrainian : !english) return t;
+    auto stroke = [cyrillic](QChar c) {
+        return c == u'|' || c == u'l' || c == u'[' || c == u']' || c == QChar(0x01C0) || (cyrillic && (c == u'i' || c == u'I'));
+    };
+    for (qsizetype i = 0; i < t.size(); ++i) {
+        if (!stroke(t.at(i))) continue;
+        if (i > 0 && !t.at(i - 1).isSpace() && t.at(i - 1) != u'"' && t.at(i - 1) != QChar(0x201C) && t.at(i - 1) != u'«') continue;
+        const bool alone = i + 2 < t.size() && t.at(i + 1).isSpace() && t.at(i + 2).isLetter();
+        if (cyrillic) {
+            if (alone) t[i] = i == 0 ? QChar(0x0406) : QChar(0x0456);  // І, і
+        } else if (alone || contractionOfI(t, i + 1)) {
+            t[i] = u'I';
+        }
+    }
+    return t;
+}
+
+QString TesseractTextRecognizer::withLookAlikeCapitalsRead(QString t)
+{
+    static const QHash<QChar, QChar> kLookAlikes{
+        {u'A', QChar(0x0430)}, {u'B', QChar(0x0432)}, {u'C', QChar(0x0441)}, {u'E', QChar(0x0435)},
+        {u'H', QChar(0x043D)}, {u'K', QChar(0x043A)}, {u'M', QChar(0x043C)}, {u'O', QChar(0x043E)},
+        {u'P', QChar(0x0440)}, {u'T', QChar(0x0442)}, {u'X', QChar(0x0445)}, {u'Y', QChar(0x0443)},
+        {u'U', QChar(0x0438)}, {u'W', QChar(0x0448)},
+    };
+    // The words as [start, end) ranges of letters.
+    QList<std::pair<qsizetype, qsizetype>> words;
+    for (qsizetype i = 0; i < t.size();) {
+        while (i < t.size() && !t.at(i).isLetter()) ++i;
+        const qsizetype start = i;
+        while (i < t.size() && t.at(i).isLetter()) ++i;
+        if (i > start) words.append({start, i});
+    }
+    int lowerCyrillic = 0;
+    for (const auto& [start, end] : words) {
+        bool cyrillic = true, lower = true;
+        for (qsizetype i = start; i < end; ++i) {
+            cyrillic = cyrillic && t.at(i).script() == QChar::Script_Cyrillic;
+            lower = lower && !t.at(i).isUpper();
+        }
+        lowerCyrillic += cyrillic && lower;
+    }
+    if (lowerCyrillic < 2) return t;
+    for (qsizetype w = 1; w < words.size(); ++w) {
+        const auto [start, end] = words.at(w);
+        if (end - start < 4) continue;
+        bool lookAlikes = true;
+        for (qsizetype i = start; i < end && lookAlikes; ++i) lookAlikes = kLookAlikes.contains(t.at(i));
+        if (!lookAlikes) continue;
+        for (qsizetype i = start; i < end; ++i) t[i] = kLookAlikes.value(t.at(i));
+    }
+    return t;
+}
+
+QString TesseractTextRecognizer::withYoRestored(QString t)
+{
+    // No other Russian word is spelt like these with «е».
+    static const QHash<QString, QString> kYo{
+        {QStringLiteral("ее"), QStringLiteral("её")},         {QStringLiteral("еще"), QStringLiteral("ещё")},
+        {QStringLiteral("свое"), QStringLiteral("своё")},     {QStringLiteral("мое"), QStringLiteral("моё")},
+        {QStringLiteral("твое"), QStringLiteral("твоё")},     {QStringLiteral("идем"), QStringLiteral("идём")},
+        {QStringLiteral("идет"), QStringLiteral("идёт")},     {QStringLiteral("пойдем"), QStringLiteral("пойдём")},
+        {QStringLiteral("пойдет"), QStringLiteral("пойдёт")}, {QStringLiteral("придет"), QStringLiteral("придёт")},
+        {QStringLiteral("придем"), QStringLiteral("придём")}, {QStringLiteral("нее"), QStringLiteral("неё")},
+    };
+    for (qsizetype i = 0; i < t.size();) {
+        while (i < t.size() && !t.at(i).isLetter()) ++i;
+        const qsizetype start = i;
+        while (i < t.size() && t.at(i).isLetter()) ++i;
+        if (i == start) continue;
+        const QString word = t.mid(start, i - start);
+        const bool capital = word.at(0).isUpper();
+        const QString lowered = capital ? word.at(0).toLower() + word.mid(1) : word;
+        const auto yo = kYo.constFind(lowered);
+        if (yo == kYo.cend()) continue;
+        QString replaced = *yo;
+        if (capital) replaced[0] = replaced.at(0).toUpper();
+        t.replace(start, replaced.size(), replaced);
+    }
+    return t;
+}
 
 Result<QList<RecognizedLine>> TesseractTextRecognizer::recognize(const QImage& image, const RecognitionOptions& options)
 {
@@ -886,8 +1119,67 @@ Result<QList<RecognizedLine>> TesseractTextRecognizer::recognize(const QImage& i
             // full stop or a comma that the first one kept.
             const double margin = sure ? kClearlyBetter : 1.0;
             // A second reading stopped at the deadline leaves the first one standing.
-            if (!other.timedOut && weight(other.lines) > margin * weight(recognition.lines)) recognition = std::move(other);
+            if (!other.timedOut && weight(other.lines) > margin * weight(recognition.lines)) std::swap(recognition, other);
+            // The reading that lost may still have seen a line's edge better: a first letter
+            // («Щ» of «Щит») or a closing full stop the winner cut off.
+            // Not where the winner read another piece of the row: that piece holds those letters.
+            auto pieceBeside = [&recognition](const RecognizedLine& line, const RecognizedLine& seen) {
+                return std::any_of(recognition.lines.cbegin(), recognition.lines.cend(), [&](const RecognizedLine& piece) {
+                    return &piece != &line && sameRow(piece.box, line.box)
+                        && ((piece.box.minX >= line.box.midX() && piece.box.minX < seen.box.maxX)
+                            || (piece.box.maxX <= line.box.midX() && piece.box.maxX > seen.box.minX));
+                });
+            };
+            for (RecognizedLine& line : recognition.lines) {
+                for (const RecognizedLine& seen : std::as_const(other.lines)) {
+                    if (seen.confidence >= 0.4f && line.confidence >= 0.4f && sameRow(seen.box, line.box)
+                        && !pieceBeside(line, seen))
+                        widenedByEdges(line, seen);
+                }
+            }
         }
+        // Nothing clear yet: perhaps a thin outline that a blur has made pale.
+        if (weight(recognition.lines) == 0) {
+            Recognition soft = read(preparedImage(image, options.level, Polarity::EnclosedSoft));
+            if (weight(soft.lines) > 0) recognition = std::move(soft);
+        }
+    }
+    if (!recognition.engineMissing && !prepared.settled && options.level == RecognitionLevel::Accurate) {
+        // Beside each line that counts, the part of its row that the reading left out: read
+        // as light text first, then, when that finds no clear text, as a coloured fill.
+        auto readSide = [&](const SideRegion& region, double lineHeight, Polarity polarity) -> std::optional<RecognizedLine> {
+            PreparedImage side = preparedImage(image.copy(region.rect), options.level, polarity);
+            if (side.ink.isEmpty() || side.lineHeight * 4 < region.rect.height()) return std::nullopt;
+            // The piece's ink must reach to within a short gap of the line.
+            const int gap = region.left ? region.rect.width() - (side.ink.right() + 1) : side.ink.left();
+            if (gap > kSideMostGap * lineHeight) return std::nullopt;
+            side.crop.translate(region.rect.topLeft());
+            Recognition piece = worker.run<Recognition>([&side, frame = image.size(), ukrainian](tesseract::TessBaseAPI* api) {
+                return recognizeWith(api, side.grey, frame, side.crop, tesseract::PSM_SINGLE_LINE, ukrainian);
+            });
+            if (piece.lines.size() != 1) return std::nullopt;
+            RecognizedLine& found = piece.lines.first();
+            if (found.confidence < kSideConfidence || !mostlyLetters(found.text)) return std::nullopt;
+            return std::move(found);
+        };
+        const QList<RecognizedLine> lines = recognition.lines;
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            if (lines.at(i).confidence < 0.4f || !mostlyLetters(lines.at(i).text)) continue;
+            const double lineHeight = lines.at(i).box.height() * image.height();
+            for (const SideRegion& region : sideRegions(lines.at(i), lines, image.size())) {
+                std::optional<RecognizedLine> piece = readSide(region, lineHeight, Polarity::EnclosedLight);
+                if (!piece) piece = readSide(region, lineHeight, Polarity::EnclosedColour);
+                if (piece) joinPiece(recognition.lines[i], std::move(*piece), region.left);
+            }
+        }
+    }
+    const bool english = set.split(QLatin1Char('+')).contains(QLatin1String("eng"));
+    const bool russian = set.split(QLatin1Char('+')).contains(QLatin1String("rus"));
+    const bool cyrillic = ukrainian || russian;
+    for (RecognizedLine& line : recognition.lines) {
+        line.text = withLoneStrokesRead(line.text, english, ukrainian);
+        if (cyrillic) line.text = withLookAlikeCapitalsRead(line.text);
+        if (russian) line.text = withYoRestored(line.text);
     }
     if (recognition.timedOut) {
         return Failure{FailureKind::TimedOut, QStringLiteral("Распознавание текста не уложилось во время."),

@@ -39,6 +39,25 @@ public:
     // Model names found in the data folder ("eng", "rus"…), "osd" left out.
     [[nodiscard]] QStringList installedLanguages() const;
 
+    // The letters that are one upright stroke, where the model reads a bare bar («|», «l», a
+    // bracket): standing alone before a word, or opening «'m», «'ll», «'ve», «'d», it is «I»
+    // in a Latin line when English is read, and «і» («І» opening the line) in a Cyrillic line
+    // when Ukrainian is read, where a Latin «i» alone is that letter too. Other lines, and a
+    // stroke at a line's end or glued to a word, stay as read. Every character keeps its place.
+    [[nodiscard]] static QString withLoneStrokesRead(QString text, bool english, bool ukrainian);
+
+    // A word of four or more Latin capitals that all have a Cyrillic look-alike («CBOE»), inside
+    // a line of lower-case Cyrillic words when Russian or Ukrainian is read: the model took a
+    // word of small letters for capitals of the other script (round faces draw «в» as a small
+    // «B»). It becomes that word in lower-case Cyrillic («свое»). The first word and lines in
+    // capitals stay as read. Every character keeps its place.
+    [[nodiscard]] static QString withLookAlikeCapitalsRead(QString text);
+
+    // The Russian words that are only ever written with «ё» where the model read «е» (its
+    // «ё» loses the dots on a busy ground): «ее» → «её», «еще» → «ещё», «свое» → «своё»… in
+    // any case of the first letter. Every character keeps its place.
+    [[nodiscard]] static QString withYoRestored(QString text);
+
     // Tesseract's line confidence (0–100, the mean of its word confidences) on the scale of
     // RecognizedLine::confidence, where 0.4 is the cut between text and noise.
     [[nodiscard]] static float calibratedConfidence(float tesseractConfidence);
@@ -54,8 +73,12 @@ public:
         int lineHeight = 0;    // of the text's lines, in pixels of `image`
     };
     // How light and dark are told apart: by the ground (which side of it the text lies), or
-    // light text by the dark outline, shadow or ground that encloses its strokes.
-    enum class Polarity { ByGround, EnclosedLight };
+    // light text by the dark outline, shadow or ground that encloses its strokes. EnclosedColour
+    // is EnclosedLight with dark meaning dark in every channel, so that a red or blue fill,
+    // as dim as an outline by its luminance, still counts as light: a speaker's name.
+    // EnclosedSoft takes a paler grey for dark, as a thin outline becomes once the picture is
+    // blurred (a scaled video, a scene out of focus): only for pictures nothing else could read.
+    enum class Polarity { ByGround, EnclosedLight, EnclosedColour, EnclosedSoft };
     [[nodiscard]] static PreparedImage preparedImage(const QImage& image, RecognitionLevel level,
                                                      Polarity polarity = Polarity::ByGround);
 
