@@ -1154,8 +1154,8 @@ Result<QList<RecognizedLine>> TesseractTextRecognizer::recognize(const QImage& i
             const int gap = region.left ? region.rect.width() - (side.ink.right() + 1) : side.ink.left();
             if (gap > kSideMostGap * lineHeight) return std::nullopt;
             side.crop.translate(region.rect.topLeft());
-            Recognition piece = worker.run<Recognition>([&side, frame = image.size(), ukrainian](tesseract::TessBaseAPI* api) {
-                return recognizeWith(api, side.grey, frame, side.crop, tesseract::PSM_SINGLE_LINE, ukrainian);
+            Recognition piece = worker.run<Recognition>([&side, frame = image.size(), ukrainian, deadline](tesseract::TessBaseAPI* api) {
+                return recognizeWith(api, side.grey, frame, side.crop, tesseract::PSM_SINGLE_LINE, ukrainian, deadline);
             });
             if (piece.lines.size() != 1) return std::nullopt;
             RecognizedLine& found = piece.lines.first();

@@ -31,7 +31,6 @@ RowLayout {
             font.pixelSize: Theme.caption
         }
         Text {
-            textFormat: Text.PlainText
             visible: row.detail !== ""
             Layout.fillWidth: true
             text: L10n.tr(row.detail)
