@@ -48,6 +48,16 @@ QString run(const QString& program, const QStringList& args)
 
 void xdotool(const QStringList& args) { run(u"xdotool"_s, args); }
 
+// Asks a running program to quit, and ends it when it does not.
+void quitProgram(QProcess& program)
+{
+    if (program.state() == QProcess::NotRunning) return;
+    run(kProgram, {u"--quit"_s});
+    if (!program.waitForFinished(5000)) program.kill();
+    program.waitForFinished(5000);
+}
+
+
 QStringList windowsTitled(const QString& title)
 {
     const QString out = run(u"xdotool"_s, {u"search"_s, u"--onlyvisible"_s, u"--name"_s,
@@ -183,11 +193,7 @@ protected:
     }
     void TearDown() override
     {
-        if (m_program.state() != QProcess::NotRunning) {
-            run(kProgram, {u"--quit"_s});
-            if (!m_program.waitForFinished(5000)) m_program.kill();
-            m_program.waitForFinished(5000);
-        }
+        quitProgram(m_program);
         if (m_fixture.state() != QProcess::NotRunning) {
             m_fixture.kill();
             m_fixture.waitForFinished(5000);
@@ -587,11 +593,7 @@ TEST_F(MainWindowTest, TheStatusLineOfTheUkrainianInterfaceTellsALaunchAndASpeec
         QProcess& program;
         ~SettingsBack()
         {
-            if (program.state() != QProcess::NotRunning) {
-                run(kProgram, {u"--quit"_s});
-                if (!program.waitForFinished(5000)) program.kill();
-                program.waitForFinished(5000);
-            }
+            quitProgram(program);
             storeText(u"uiLanguage"_s, u"ru"_s);
             storeText(u"provider"_s, u"local"_s);
         }
@@ -1222,11 +1224,7 @@ TEST_F(MainWindowTest, HelpsCheckAllFillsTheSheetWithTheFixturesTextAndTheQuietO
         QProcess& program;
         ~SourceBack()
         {
-            if (program.state() != QProcess::NotRunning) {
-                run(kProgram, {u"--quit"_s});
-                if (!program.waitForFinished(5000)) program.kill();
-                program.waitForFinished(5000);
-            }
+            quitProgram(program);
             QFile file(configFile());
             if (!file.open(QIODevice::ReadOnly)) return;
             QJsonObject all = QJsonDocument::fromJson(file.readAll()).object();
