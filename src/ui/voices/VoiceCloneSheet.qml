@@ -107,19 +107,25 @@ Popup {
                 }
             }
         }
-        CheckBox {
-            objectName: "cloneConsent"
+        RowLayout {
             Layout.fillWidth: true
-            checked: popup.sheet.consent
-            onToggled: popup.sheet.consent = checked
-            contentItem: Text {
-                leftPadding: 28
+            spacing: 6
+            CheckBox {
+                objectName: "cloneConsent"
+                Layout.alignment: Qt.AlignTop
+                checked: popup.sheet.consent
+                onToggled: popup.sheet.consent = checked
+            }
+            Text {
+                Layout.fillWidth: true
+                Layout.preferredWidth: 0
                 text: L10n.tr("Это мой голос, или у меня есть согласие человека, чей это голос")
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap
                 color: Theme.text
                 font.family: Theme.fontFamily
                 font.pixelSize: Theme.caption
+                TapHandler { onTapped: popup.sheet.consent = !popup.sheet.consent }
             }
         }
         Text {
