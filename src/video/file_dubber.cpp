@@ -400,7 +400,19 @@ QCoro::Task<Result<QString>> FileDubber::pipeline(std::shared_ptr<Run> run)
     std::vector<float> probabilities;
     std::size_t total = 0;
     bool listening = false;
-    // The next block is decoded while the server listens to this one.
+    // The next block is decoded while the server listens to the ones before it; the server
+    // takes every block on its own (20 s is a whole number of frames), so several are sent at
+    // once and their answers joined in order.
+    std::deque<QCoro::Task<Result<std::vector<float>>>> asking;
+    const auto takeAnswer = [&]() -> QCoro::Task<Result<void>> {
+        auto task = std::move(asking.front());
+        asking.pop_front();
+        auto heard = co_await task;
+        if (!heard) co_return heard.failure();
+        probabilities.insert(probabilities.end(), heard->begin(), heard->end());
+        run->progress(std::min(0.1 * double(probabilities.size() * 512) / estimate, 0.1));
+        co_return Result<void>{};
+    };
     auto nextHeld = holder<Samples>();
     QFuture<void> nextRead = readBlock(nextHeld, reader, kVadBlock, run->times.decodeNs);
     for (;;) {
@@ -417,11 +429,17 @@ QCoro::Task<Result<QString>> FileDubber::pipeline(std::shared_ptr<Run> run)
             run->detail(L10n::tr(QStringLiteral("Ищу речь…")));
         }
         total += block->size();
-        auto heard = co_await timed(run, &Run::Times::vad, s.vad(std::move(*block), stream));
+        asking.push_back(timed(run, &Run::Times::vad, s.vad(std::move(*block), stream)));
+        while (asking.size() >= kVadsInFlight) {
+            Result<void> taken = co_await takeAnswer();
+            if (run->cancelledNow()) co_return cancelled();
+            if (!taken) co_return taken.failure();
+        }
+    }
+    while (!asking.empty()) {
+        Result<void> taken = co_await takeAnswer();
         if (run->cancelledNow()) co_return cancelled();
-        if (!heard) co_return heard.failure();
-        probabilities.insert(probabilities.end(), heard->begin(), heard->end());
-        run->progress(std::min(0.1 * double(total) / estimate, 0.1));
+        if (!taken) co_return taken.failure();
     }
     reader.reset();
     Diagnostics::write(QStringLiteral("file dub: %1 %2s → %3")

@@ -90,6 +90,7 @@ public:
 
     static constexpr double kDefaultOriginalVolume = 0.2;
     static constexpr std::size_t kVadBlock = 320000;  // 20 s at 16 kHz
+    static constexpr std::size_t kVadsInFlight = 4;
     // Phrases of one language translated in one request.
     static constexpr std::size_t kTranslateBatch = 16;
     // Recognition and voice requests under way at once, bounded by the processor's threads:
