@@ -253,7 +253,9 @@ std::vector<ApertiumTranslator::Outcome> ApertiumTranslator::translateMany(const
         }
         // Words the translator did not know come back marked, as from one translation.
         Outcome outcome;
-        outcome.text = keepFinalPunctuation(texts[i], takeUnknownMarks(texts[i], plain.output, outcome.unknown));
+        std::string source = texts[i];
+        std::erase(source, '\0');  // as it went into the run
+        outcome.text = keepFinalPunctuation(texts[i], takeUnknownMarks(source, plain.output, outcome.unknown));
         out.push_back(std::move(outcome));
     }
     return out;

@@ -824,13 +824,22 @@ TEST_F(MainWindowTest, TheZoneCardsMoreSectionWrapsInUkrainian)
     xdotool({u"windowactivate"_s, u"--sync"_s, m_window});
     pause(1500);
     const QRect side(980, 80, 340, 740);
-    const auto more = waitForTextIn(u"uk-zone-card"_s, u"Додатково"_s, side);
+    // The zone card stands below the dub language and source cards: the side column is
+    // scrolled down until its «Додатково» shows.
+    auto scrollSide = [&](int clicks) {
+        xdotool({u"mousemove"_s, u"--window"_s, m_window, QString::number(side.center().x()), QString::number(side.center().y())});
+        for (int i = 0; i < clicks; ++i) xdotool({u"click"_s, u"5"_s});
+        pause(600);
+    };
+    std::optional<QRect> more;
+    for (int i = 0; i < 6 && !more; ++i) {
+        more = waitForTextIn(u"uk-zone-card"_s, u"Додатково"_s, side, 2);
+        if (!more) scrollSide(2);
+    }
     ASSERT_TRUE(more) << "no «Додатково» in the zone card (see main-uk-zone-card.png)";
     click(more->center());
     // The section's last row is below the fold: the side column is scrolled to it.
-    xdotool({u"mousemove"_s, u"--window"_s, m_window, QString::number(side.center().x()), QString::number(side.center().y())});
-    for (int i = 0; i < 4; ++i) xdotool({u"click"_s, u"5"_s});
-    pause(600);
+    scrollSide(4);
     const auto last = waitForTextIn(u"uk-zone-more"_s, u"налаштування"_s, side);
     ASSERT_TRUE(last) << "the zone card's last switch title is cut (see main-uk-zone-more.png)";
     EXPECT_LT(last->right(), 1300) << "the title runs past the card's right edge";
@@ -881,12 +890,17 @@ TEST_F(MainWindowTest, ALineDubbedIntoUkrainianIsShownAsATranslationNotAsAFix)
         for (const QString& word : {u"Оригинал"_s, u"нараду"_s, u"нараду."_s, u"совещание."_s})
             shown |= find(found, word, transcript).has_value();
         if (!shown) return false;
+        // A strike-through is a run of that red across a word; a pink badge's lone pixel is not.
         struck = 0;
-        for (int y = transcript.top(); y <= transcript.bottom() && y < image.height(); ++y)
+        for (int y = transcript.top(); y <= transcript.bottom() && y < image.height(); ++y) {
+            int run = 0, longest = 0;
             for (int x = transcript.left(); x <= transcript.right() && x < image.width(); ++x) {
                 const QRgb p = image.pixel(x, y);
-                struck += qRed(p) > 235 && qAbs(qGreen(p) - 154) <= 8 && qAbs(qBlue(p) - 154) <= 8;
+                run = qRed(p) > 235 && qAbs(qGreen(p) - 154) <= 8 && qAbs(qBlue(p) - 154) <= 8 ? run + 1 : 0;
+                longest = std::max(longest, run);
             }
+            struck += longest >= 12;
+        }
         return true;
     }, 15000)) << "the transcript row does not show the original (see main-uk-dub-transcript.png)";
     EXPECT_EQ(struck, 0) << "the translated row strikes words through (see main-uk-dub-transcript.png)";

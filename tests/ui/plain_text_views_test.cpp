@@ -92,6 +92,8 @@ const QList<Allowed> kMarkupAllowed{
     {u"VideoPanel.qml"_s, u"modelData.replace("_s},
     // The two method buttons: an inline list of interface texts.
     {u"VideoPanel.qml"_s, u"modelData.title"_s},
+    // The dictionary's help: fixed interface texts with **bold** marks, escaped first.
+    {u"PronunciationPanel.qml"_s, u"L10n.tr(modelData).replace("_s},
     // The provider picker: the program's own list of service names.
     {u"KeyGuideSheet.qml"_s, u"modelData"_s},
 };
