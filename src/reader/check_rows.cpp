@@ -152,8 +152,8 @@ CheckItem voice(const CheckFacts& facts, const Translate& tr)
         return row(title, CheckState::Ok, QStringLiteral("Локальный движок готов."), tr);
     case CheckEngineState::Failed: break;
     }
-    return row(title, CheckState::Fail,
-               tr(QStringLiteral("Локальный движок не запустился")) + QStringLiteral(": ") + facts.engineFailure, tr);
+    // Composed in Russian and translated whole, the engine's own failure inside it too.
+    return row(title, CheckState::Fail, QStringLiteral("Локальный движок не запустился: ") + facts.engineFailure, tr);
 }
 
 std::optional<CheckItem> translation(const CheckFacts& facts, bool videoMode, const Translate& tr)

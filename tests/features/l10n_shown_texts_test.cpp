@@ -249,6 +249,8 @@ TEST_F(UkrainianInterface, AWrappedErrorIsTranslatedInsideItsWrapper)
         {u"Ошибка озвучки: Не удалось прочитать звук."_s, u"Помилка озвучення: Не вдалося прочитати звук."_s},
         {u"Ошибка озвучки: Нет API-ключа для ElevenLabs."_s, u"Помилка озвучення: Немає API-ключа для ElevenLabs."_s},
         {u"Ошибка озвучки: OpenAI: ошибка 503."_s, u"Помилка озвучення: OpenAI: помилка 503."_s},
+        {u"Локальный движок не запустился: Не удалось запустить движок: spawn failed"_s,
+         u"Локальний рушій не запустився: Не вдалося запустити рушій: spawn failed"_s},
     };
     for (const auto& c : cases) EXPECT_EQ(L10n::tr(c.russian), c.ukrainian) << c.russian.toStdString();
 }
