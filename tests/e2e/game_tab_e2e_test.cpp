@@ -60,6 +60,21 @@ public:
         }
         return std::nullopt;
     }
+    // Like find, scrolling the side column down while the word is not on it (the panels
+    // above it may fill the column).
+    std::optional<QRect> findScrolling(const QString& shot, const QString& word, QRect area) const
+    {
+        for (int i = 0; i < 8; ++i) {
+            if (const auto box = find(shot, word, area, 2)) return box;
+            activate(m_id);
+            GameModeSession::run(QStringLiteral("xdotool"),
+                                 {QStringLiteral("mousemove"), QStringLiteral("--window"), m_id,
+                                  QString::number(area.center().x()), QString::number(area.center().y()),
+                                  QStringLiteral("click"), QStringLiteral("--repeat"), QStringLiteral("3"), QStringLiteral("5")});
+            GameModeSession::pause(600);
+        }
+        return std::nullopt;
+    }
     bool click(const QString& shot, const QString& word, QRect area) const
     {
         activate(m_id);
@@ -131,7 +146,7 @@ TEST(GameTabEndToEnd, TheCardsChooseTheDubLanguageThePronunciationAndTheSubtitle
 
     // A word and how to say it, in the dictionary of the sound tab.
     window.clickTab(2);
-    const auto from = window.find(QStringLiteral("dictionary"), QStringLiteral("субтитрах"), kSide);
+    const auto from = window.findScrolling(QStringLiteral("dictionary"), QStringLiteral("субтитрах"), kSide);
     ASSERT_TRUE(from) << "no dictionary fields (see game-tab-dictionary.png)";
     const auto to = window.find(QStringLiteral("dictionary"), QStringLiteral("Произносить"), kSide);
     ASSERT_TRUE(to);
