@@ -1447,5 +1447,38 @@ TEST_F(MainWindowTest, TheGameTabsCardsSpeakTheInterfaceLanguage)
     }
 }
 
+// The voices panel with the local engine chosen: "Модель и файлы" · "Проверить всё" runs the
+// engine's self-check on the real server and shows its rows, each with its time.
+TEST_F(MainWindowTest, TheLocalEngineSectionRunsTheSelfCheckAndShowsItsRows)
+{
+    qputenv("OMP_THREAD_LIMIT", "1");
+    storeText(u"appMode"_s, u"video"_s);
+    storeText(u"provider"_s, u"local"_s);
+    const qsizetype logStart = programLog().size();
+    ASSERT_TRUE(startProgram()) << "the main window did not appear";
+    pause(1500);
+    const QRect side(980, 75, 340, 760);
+    scrollSideToEnd();
+    const auto files = waitForTextIn(u"local-engine"_s, u"файлы"_s, side);
+    ASSERT_TRUE(files) << "no «Модель и файлы» in the voices panel";
+    click(files->center());
+    scrollSideToEnd();
+    const auto check = waitForTextIn(u"local-engine-open"_s, u"Проверить"_s, side);
+    ASSERT_TRUE(check) << "no «Проверить всё» in «Модель и файлы»";
+    click(check->center());
+    ASSERT_TRUE(testing::waitUntil([&] { return programLog().mid(logStart).contains(u"local engine: self-check shown"_s); },
+                                   240000))
+        << "the self-check did not end; the program's log ends:\n"
+        << programLog().right(3000).toStdString();
+    const QString log = programLog().mid(logStart);
+    EXPECT_TRUE(log.contains(u"self-check Движок на компьютере: ok"_s)) << log.right(3000).toStdString();
+    EXPECT_TRUE(log.contains(QRegularExpression(u"self-check Русский голос Qwen: ok — первый звук через [0-9.]+ с"_s)))
+        << log.right(3000).toStdString();
+    // The rows stand in the section: the engine's, with the seconds it took to be ready.
+    scrollSideToEnd();
+    EXPECT_TRUE(waitForTextIn(u"local-engine-checked"_s, u"готов"_s, side)) << "the engine's row is not shown";
+    EXPECT_TRUE(waitForTextIn(u"local-engine-checked"_s, u"первый"_s, side)) << "the voice's row is not shown";
+}
+
 }  // namespace
 }  // namespace tolveramin
