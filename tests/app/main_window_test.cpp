@@ -1478,6 +1478,20 @@ TEST_F(MainWindowTest, TheLocalEngineSectionRunsTheSelfCheckAndShowsItsRows)
     scrollSideToEnd();
     EXPECT_TRUE(waitForTextIn(u"local-engine-checked"_s, u"готов"_s, side)) << "the engine's row is not shown";
     EXPECT_TRUE(waitForTextIn(u"local-engine-checked"_s, u"первый"_s, side)) << "the voice's row is not shown";
+
+    // "Докачать" opens the chooser, which says why the voice pack cannot be fetched here.
+    // It stands above the rows: the column goes up a few notches at a time until it shows.
+    std::optional<QRect> more;
+    for (int step = 0; step < 8 && !more; ++step) {
+        more = waitForTextIn(u"local-engine-more"_s, u"Докачать"_s, side, 2);
+        if (more) break;
+        xdotool({u"mousemove"_s, u"--window"_s, m_window, u"1150"_s, u"500"_s});
+        for (int i = 0; i < 3; ++i) xdotool({u"click"_s, u"4"_s});
+        pause(600);
+    }
+    ASSERT_TRUE(more) << "no «Докачать» in «Модель и файлы»";
+    click(more->center());
+    EXPECT_TRUE(waitForTextIn(u"local-engine-chooser"_s, u"заглушки"_s, side)) << "the chooser does not say why";
 }
 
 }  // namespace

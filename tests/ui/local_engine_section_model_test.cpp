@@ -131,8 +131,19 @@ TEST_F(LocalEngineSectionModelTest, ChooserOffersOnlyMissingPacksAndSumsTheirSiz
         EXPECT_EQ(section.spaceNoteShown(), c.spaceNote);
         EXPECT_TRUE(section.unpinnedNote().isEmpty());
         EXPECT_EQ(section.form(), c.onDisk.isEmpty() ? u"notInstalled"_s : u"installed"_s);
-        EXPECT_EQ(section.moreButtonShown(), c.onDisk.size() < 2);
+        // Without the optional voice pack there is always something left to fetch.
+        EXPECT_TRUE(section.moreButtonShown());
     }
+    // Every dictionary and the voice pack on disk: nothing is offered any more.
+    QDir().mkpath(dir.filePath(u"LocalTTS/venv/bin"_s));
+    QFile python(dir.filePath(u"LocalTTS/venv/bin/python"_s));
+    ASSERT_TRUE(python.open(QIODevice::WriteOnly));
+    python.close();
+    python.setPermissions(QFile::ReadOwner | QFile::ExeOwner);
+    auto engine = makeEngine(true);
+    ASSERT_TRUE(engine->hasPack());
+    LocalEngineSectionModel section(parts(*engine));
+    EXPECT_FALSE(section.moreButtonShown());
 }
 
 // With placeholder digests the download could only end in the checksum message: the chooser

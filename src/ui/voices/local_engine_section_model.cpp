@@ -103,7 +103,9 @@ QString LocalEngineSectionModel::quality() const { return m_parts.settings->loca
 bool LocalEngineSectionModel::moreButtonShown() const
 {
     const LocalVoiceEngine& engine = *m_parts.engine;
-    return !(engine.hasModel(u"4bit"_s) && engine.hasModel(u"8bit"_s) && engine.hasUkrainian());
+    // The optional voice pack counts as a pack still to fetch: the chooser then says whether
+    // it can be fetched from here at all.
+    return !(engine.hasModel(u"4bit"_s) && engine.hasModel(u"8bit"_s) && engine.hasUkrainian() && engine.hasPack());
 }
 
 QString LocalEngineSectionModel::moreButtonTitle() const

@@ -44,7 +44,7 @@ class LocalEngineSectionModel : public QObject {
     Q_PROPERTY(bool restartShown READ restartShown NOTIFY changed)
     Q_PROPERTY(bool qualityShown READ qualityShown NOTIFY changed)
     Q_PROPERTY(QString quality READ quality NOTIFY changed)
-    // "Докачать"/"Скрыть": shown while some pack is missing.
+    // "Докачать"/"Скрыть": shown while some pack (the optional voice pack too) is missing.
     Q_PROPERTY(bool moreButtonShown READ moreButtonShown NOTIFY changed)
     Q_PROPERTY(QString moreButtonTitle READ moreButtonTitle NOTIFY changed)
     Q_PROPERTY(bool showMore READ showMore NOTIFY changed)
