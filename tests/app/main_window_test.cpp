@@ -1492,6 +1492,20 @@ TEST_F(MainWindowTest, TheLocalEngineSectionRunsTheSelfCheckAndShowsItsRows)
     ASSERT_TRUE(more) << "no «Докачать» in «Модель и файлы»";
     click(more->center());
     EXPECT_TRUE(waitForTextIn(u"local-engine-chooser"_s, u"заглушки"_s, side)) << "the chooser does not say why";
+
+    // The same section in Ukrainian.
+    run(kProgram, {u"--quit"_s});
+    ASSERT_TRUE(m_program.waitForFinished(10000));
+    storeText(u"uiLanguage"_s, u"uk"_s);
+    ASSERT_TRUE(startProgram());
+    pause(1500);
+    scrollSideToEnd();
+    const auto filesUk = waitForTextIn(u"local-engine-uk"_s, u"файли"_s, side);
+    storeText(u"uiLanguage"_s, u"ru"_s);
+    ASSERT_TRUE(filesUk) << "no «Модель і файли» in the Ukrainian interface";
+    click(filesUk->center());
+    scrollSideToEnd();
+    EXPECT_TRUE(waitForTextIn(u"local-engine-uk-open"_s, u"Докачати"_s, side)) << "«Докачать» is not in Ukrainian";
 }
 
 }  // namespace
