@@ -72,6 +72,7 @@
 #include "video/game_audio_route.h"
 #include "video/system_speech_listener.h"
 #include "video/whisper_listener.h"
+#include "ui/voices/local_engine_section_model.h"
 #include "ui/voices/voices_panel_model.h"
 #include "ui/main/file_dub_card_model.h"
 #include "ui/main/video_panel_model.h"
@@ -405,6 +406,13 @@ bool TolveraminApp::start()
     voicesParts.crowd = voicing->voicer() ? &voicing->voicer()->crowdVoices() : nullptr;
     voicesParts.library = m_library.get();
     voicesParts.loadVoices = [lists = &m_speech->voiceLists()] { return lists->loadVoices(); };
+    // The local engine's block of the voices tab, over the shared engine.
+    LocalEngineSectionModel::Parts localParts;
+    localParts.engine = &LocalVoiceEngine::shared();
+    localParts.settings = m_settings.get();
+    localParts.desktop = m_desktop.get();
+    localParts.loadVoices = voicesParts.loadVoices;
+    voicesParts.localEngine = new LocalEngineSectionModel(std::move(localParts), this);
     auto* voices = new VoicesPanelModel(std::move(voicesParts), this);
     // The file tab's dubbing card over the file dubber.
     FileDubCardModel::Parts fileDubParts;

@@ -207,6 +207,9 @@ public:
     [[nodiscard]] bool hasFastPack() const { return m_paths.hasFastPack(); }
     // The pinned libraries of the pack for this machine (CPU, or GPU where an NVIDIA device is).
     [[nodiscard]] static QStringList packRequirements();
+    // False while a digest the pack's installer checks against is a placeholder (all zeros):
+    // such a download cannot pass its checks, so the views do not offer it.
+    [[nodiscard]] bool packPinned() const;
     [[nodiscard]] static QString builtInScript(const QString& name);
 
     // ---- self-check ----

@@ -58,6 +58,18 @@ QStringList LocalVoiceEngine::packRequirements()
     return lines;
 }
 
+bool LocalVoiceEngine::packPinned() const
+{
+    static const QString zero(64, QLatin1Char('0'));
+    for (const QString& line : m_options.requirements.value_or(packRequirements()))
+        if (line.endsWith(zero)) return false;
+    // The voice files' digests are in the installer's own list unless a manifest replaces it.
+    if (m_options.installEnvironment.contains(QStringLiteral("TOLVERAMIN_PACK_MANIFEST"))) return true;
+    const QString script = m_options.voicesScript.isEmpty() ? builtInScript(QStringLiteral("install-voices.sh"))
+                                                            : m_options.voicesScript;
+    return !script.contains(QLatin1Char(' ') + zero);
+}
+
 QProcessEnvironment LocalVoiceEngine::installerEnvironment() const
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();

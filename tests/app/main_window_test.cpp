@@ -1461,5 +1461,66 @@ TEST_F(MainWindowTest, TheGameTabsCardsSpeakTheInterfaceLanguage)
     }
 }
 
+// The voices panel with the local engine chosen: "Модель и файлы" · "Проверить всё" runs the
+// engine's self-check on the real server and shows its rows, each with its time.
+TEST_F(MainWindowTest, TheLocalEngineSectionRunsTheSelfCheckAndShowsItsRows)
+{
+    qputenv("OMP_THREAD_LIMIT", "1");
+    storeText(u"appMode"_s, u"video"_s);
+    storeText(u"provider"_s, u"local"_s);
+    const qsizetype logStart = programLog().size();
+    ASSERT_TRUE(startProgram()) << "the main window did not appear";
+    pause(1500);
+    const QRect side(980, 75, 340, 760);
+    scrollSideToEnd();
+    const auto files = waitForTextIn(u"local-engine"_s, u"файлы"_s, side);
+    ASSERT_TRUE(files) << "no «Модель и файлы» in the voices panel";
+    click(files->center());
+    scrollSideToEnd();
+    const auto check = waitForTextIn(u"local-engine-open"_s, u"Проверить"_s, side);
+    ASSERT_TRUE(check) << "no «Проверить всё» in «Модель и файлы»";
+    click(check->center());
+    ASSERT_TRUE(testing::waitUntil([&] { return programLog().mid(logStart).contains(u"local engine: self-check shown"_s); },
+                                   240000))
+        << "the self-check did not end; the program's log ends:\n"
+        << programLog().right(3000).toStdString();
+    const QString log = programLog().mid(logStart);
+    EXPECT_TRUE(log.contains(u"self-check Движок на компьютере: ok"_s)) << log.right(3000).toStdString();
+    EXPECT_TRUE(log.contains(QRegularExpression(u"self-check Русский голос Qwen: ok — первый звук через [0-9.]+ с"_s)))
+        << log.right(3000).toStdString();
+    // The rows stand in the section: the engine's, with the seconds it took to be ready.
+    scrollSideToEnd();
+    EXPECT_TRUE(waitForTextIn(u"local-engine-checked"_s, u"готов"_s, side)) << "the engine's row is not shown";
+    EXPECT_TRUE(waitForTextIn(u"local-engine-checked"_s, u"первый"_s, side)) << "the voice's row is not shown";
+
+    // "Докачать" opens the chooser, which says why the voice pack cannot be fetched here.
+    // It stands above the rows: the column goes up a few notches at a time until it shows.
+    std::optional<QRect> more;
+    for (int step = 0; step < 8 && !more; ++step) {
+        more = waitForTextIn(u"local-engine-more"_s, u"Докачать"_s, side, 2);
+        if (more) break;
+        xdotool({u"mousemove"_s, u"--window"_s, m_window, u"1150"_s, u"500"_s});
+        for (int i = 0; i < 3; ++i) xdotool({u"click"_s, u"4"_s});
+        pause(600);
+    }
+    ASSERT_TRUE(more) << "no «Докачать» in «Модель и файлы»";
+    click(more->center());
+    EXPECT_TRUE(waitForTextIn(u"local-engine-chooser"_s, u"заглушки"_s, side)) << "the chooser does not say why";
+
+    // The same section in Ukrainian.
+    run(kProgram, {u"--quit"_s});
+    ASSERT_TRUE(m_program.waitForFinished(10000));
+    storeText(u"uiLanguage"_s, u"uk"_s);
+    ASSERT_TRUE(startProgram());
+    pause(1500);
+    scrollSideToEnd();
+    const auto filesUk = waitForTextIn(u"local-engine-uk"_s, u"файли"_s, side);
+    storeText(u"uiLanguage"_s, u"ru"_s);
+    ASSERT_TRUE(filesUk) << "no «Модель і файли» in the Ukrainian interface";
+    click(filesUk->center());
+    scrollSideToEnd();
+    EXPECT_TRUE(waitForTextIn(u"local-engine-uk-open"_s, u"Докачати"_s, side)) << "«Докачать» is not in Ukrainian";
+}
+
 }  // namespace
 }  // namespace tolveramin

@@ -409,3 +409,69 @@ Item {
 }
 
 }  // namespace
+
+namespace {
+
+// The two looks of the capsule button, its title through the interface language, an icon-less
+// title with no gap before it, and a hit area that is the capsule, not its corners.
+TEST_F(DesignGallery, PillButtonLooksAndAnswersOnlyInsideTheCapsule)
+{
+    QTemporaryDir settings;
+    qputenv("XDG_CONFIG_HOME", settings.path().toLocal8Bit());
+    auto view = showQml(R"(
+import QtQuick
+import Tolveramin.Controls
+import Tolveramin.Design
+Item {
+    width: 360; height: 120
+    property int presses: 0
+    property alias forward: forward
+    property alias back: back
+    function toUkrainian() { L10n.language = "uk" }
+    PillButton { id: forward; x: 10; y: 10; title: "Далее"; symbol: "arrow.right"; primary: true; onClicked: parent.presses++ }
+    PillButton { id: back; x: 10; y: 60; title: "Назад"; onClicked: parent.presses += 10 }
+}
+)");
+    QQuickItem* root = view->rootObject();
+    ASSERT_TRUE(root) << m_warnings.join(u'\n').toStdString();
+    auto* forward = qvariant_cast<QQuickItem*>(root->property("forward"));
+    auto* back = qvariant_cast<QQuickItem*>(root->property("back"));
+    const auto part = [](QQuickItem* button, const char* name) {
+        return tolveramin::testing::findShownItem(button, QString::fromLatin1(name));
+    };
+
+    struct Look {
+        QQuickItem* button;
+        QColor ink;
+        int weight;
+        bool icon;
+    };
+    for (const Look& look : {Look{forward, Qt::black, QFont::DemiBold, true}, Look{back, Qt::white, QFont::Medium, false}}) {
+        QQuickItem* title = part(look.button, "pillTitle");
+        ASSERT_TRUE(title);
+        EXPECT_DOUBLE_EQ(look.button->height(), 32);
+        EXPECT_EQ(title->property("color").value<QColor>(), look.ink);
+        EXPECT_EQ(title->property("font").value<QFont>().weight(), look.weight);
+        EXPECT_EQ(part(look.button, "pillIcon") != nullptr, look.icon);
+        // Without an icon the title starts right at the padding.
+        if (!look.icon) EXPECT_DOUBLE_EQ(title->mapToItem(look.button, QPointF()).x(), 16);
+    }
+
+    const auto click = [&](QQuickItem* button, QPointF at) {
+        QTest::mouseClick(view.get(), Qt::LeftButton, {}, button->mapToScene(at).toPoint());
+    };
+    click(forward, QPointF(forward->width() / 2, 16));
+    EXPECT_EQ(root->property("presses").toInt(), 1);
+    click(forward, QPointF(1, 1));  // the corner outside the capsule
+    click(back, QPointF(back->width() - 1, 31));
+    EXPECT_EQ(root->property("presses").toInt(), 1);
+    click(back, QPointF(back->width() / 2, 16));
+    EXPECT_EQ(root->property("presses").toInt(), 11);
+
+    QMetaObject::invokeMethod(root, "toUkrainian");
+    EXPECT_EQ(part(forward, "pillTitle")->property("text").toString(), QString::fromUtf8("Далі"));
+    view->grabWindow().save(artifactPath(QStringLiteral("pill-button.png")));
+    EXPECT_TRUE(m_warnings.isEmpty()) << m_warnings.join(u'\n').toStdString();
+}
+
+}  // namespace

@@ -86,6 +86,13 @@ Card {
         fontSize: 11
         onClicked: card.panel.toggleProviders()
     }
+    Loader {
+        objectName: "localEngineSection"
+        Layout.fillWidth: true
+        active: card.panel.localEngine !== null && card.panel.localEngine.shownHere
+        visible: active
+        sourceComponent: LocalEngineSection { model: card.panel.localEngine }
+    }
     RowLayout {
         visible: card.panel.serviceShown && card.panel.cloud
         Layout.fillWidth: true

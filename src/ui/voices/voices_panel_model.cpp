@@ -8,6 +8,7 @@
 #include "speech/key_tester.h"
 #include "speech/voice_settings.h"
 #include "ui/voices/key_guide_sheet_model.h"
+#include "ui/voices/local_engine_section_model.h"
 #include "ui/voices/voice_clone_sheet_model.h"
 #include "voicing/crowd_voices.h"
 

@@ -23,6 +23,7 @@ class CharacterLibrary;
 class CrowdVoices;
 class KeyGuideSheetModel;
 class KeyTester;
+class LocalEngineSectionModel;
 class Sleeper;
 class VoiceCloneSheetModel;
 class VoicePresets;
@@ -43,6 +44,8 @@ class VoicesPanelModel : public QObject {
     Q_PROPERTY(bool passersByShown READ passersByShown CONSTANT)
     Q_PROPERTY(tolveramin::VoicesPanelModel* passersBy READ passersBy CONSTANT)
     Q_PROPERTY(tolveramin::VoiceCloneSheetModel* clone READ clone CONSTANT)
+    // The local engine's block; none: not shown.
+    Q_PROPERTY(tolveramin::LocalEngineSectionModel* localEngine READ localEngine CONSTANT)
     // The service grid: [{provider, title, selected}], its column count and its toggle.
     Q_PROPERTY(QVariantList tiles READ tiles NOTIFY changed)
     Q_PROPERTY(int tileColumns READ tileColumns NOTIFY changed)
@@ -105,6 +108,7 @@ public:
         CrowdVoices* crowd = nullptr;        // the passers-by; none: nobody is listed
         CharacterLibrary* library = nullptr; // none: no cloning
         std::function<QCoro::Task<void>()> loadVoices;  // the voice list's reload after a clone
+        LocalEngineSectionModel* localEngine = nullptr;  // the local engine's block; none: left out
     };
 
     explicit VoicesPanelModel(Parts parts, QObject* parent = nullptr);
@@ -114,6 +118,7 @@ public:
     [[nodiscard]] bool passersByShown() const { return m_parts.part == Part::Voices; }
     [[nodiscard]] VoicesPanelModel* passersBy() const { return m_passersBy; }
     [[nodiscard]] VoiceCloneSheetModel* clone() const { return m_clone; }
+    [[nodiscard]] LocalEngineSectionModel* localEngine() const { return serviceShown() ? m_parts.localEngine : nullptr; }
 
     [[nodiscard]] QVariantList tiles() const;
     [[nodiscard]] int tileColumns() const;
