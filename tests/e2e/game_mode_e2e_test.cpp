@@ -229,7 +229,7 @@ TEST(GameModeEndToEnd, TheProgramSpeaksEveryLineOnceInOrderWithAVoicePerSpeakerA
     ASSERT_TRUE(exportButton.has_value());
     auto visibleWindows = [] {
         return GameModeSession::run(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                                                               QStringLiteral("--name"), QStringLiteral(".")})
+                                                               QStringLiteral("--class"), QStringLiteral(".")})
             .split(u'\n', Qt::SkipEmptyParts);
     };
     const QStringList before = visibleWindows();

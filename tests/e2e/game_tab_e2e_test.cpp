@@ -66,14 +66,19 @@ public:
     {
         for (int i = 0; i < 8; ++i) {
             if (const auto box = find(shot, word, area, 2)) return box;
-            activate(m_id);
-            GameModeSession::run(QStringLiteral("xdotool"),
-                                 {QStringLiteral("mousemove"), QStringLiteral("--window"), m_id,
-                                  QString::number(area.center().x()), QString::number(area.center().y()),
-                                  QStringLiteral("click"), QStringLiteral("--repeat"), QStringLiteral("3"), QStringLiteral("5")});
-            GameModeSession::pause(600);
+            scroll(5);
         }
         return std::nullopt;
+    }
+    // Three wheel steps over the side column: button 5 scrolls down, 4 up.
+    void scroll(int button) const
+    {
+        activate(m_id);
+        GameModeSession::run(QStringLiteral("xdotool"),
+                             {QStringLiteral("mousemove"), QStringLiteral("--window"), m_id, QString::number(kSide.center().x()),
+                              QString::number(kSide.center().y()), QStringLiteral("click"), QStringLiteral("--repeat"),
+                              QStringLiteral("3"), QString::number(button)});
+        GameModeSession::pause(600);
     }
     bool click(const QString& shot, const QString& word, QRect area) const
     {
@@ -88,7 +93,13 @@ public:
     bool clickLanguage(const QString& shot, int chip) const
     {
         activate(m_id);
-        const auto title = find(shot, QStringLiteral("Язык"), QRect(980, 140, 340, 400));
+        // The side column may still be scrolled down from another tab: it is scrolled back up
+        // while the card's title is not on it.
+        std::optional<QRect> title;
+        for (int i = 0; i < 6 && !title; ++i) {
+            title = find(shot, QStringLiteral("Язык"), QRect(980, 140, 340, 400), 2);
+            if (!title) scroll(4);
+        }
         if (!title) return false;
         GameModeSession::click(m_id, QPoint(title->left() + 30 * chip, title->center().y() + 29));
         return true;

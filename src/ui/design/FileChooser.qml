@@ -14,6 +14,7 @@ Platform.FileDialog {
     property url selectedFile
     property url currentFolder
 
+    title: fileMode === Platform.FileDialog.SaveFile ? L10n.tr("Сохранить файл") : L10n.tr("Открыть файл")
     acceptLabel: fileMode === Platform.FileDialog.SaveFile ? L10n.tr("Сохранить") : L10n.tr("Открыть")
     rejectLabel: L10n.tr("Отмена")
     onSelectedFileChanged: if (selectedFile.toString() !== "") currentFile = selectedFile
