@@ -42,6 +42,7 @@
 #include "account/account_sign_in.h"
 #include "account/account_store.h"
 #include "app/account_link.h"
+#include "ui/shell/about_model.h"
 #include "reader/game_audio_capture.h"
 #include "reader/game_audio_ducker.h"
 #include "reader/live_preview.h"
@@ -536,8 +537,17 @@ void TolveraminApp::showMain()
 void TolveraminApp::openAbout()
 {
     if (!m_about) {
+        auto* about = new AboutModel(
+            [desktop = m_desktop.get()](const QString& folder) {
+                Diagnostics::write(QStringLiteral("about: open folder %1").arg(folder));
+                if (!desktop) return;
+                if (const Result<void> opened = desktop->openFolder(folder); !opened)
+                    Diagnostics::write(QStringLiteral("about: cannot open the folder: %1").arg(opened.failure().logText));
+            },
+            this);
         m_about = loadWindow(QStringLiteral("AboutWindow.qml"),
-                             {{QStringLiteral("app"), QVariant::fromValue<QObject*>(this)}});
+                             {{QStringLiteral("app"), QVariant::fromValue<QObject*>(this)},
+                              {QStringLiteral("about"), QVariant::fromValue<QObject*>(about)}});
         if (!m_about) return;
         // Opened in the middle of the screen the main window is on.
         QScreen* screen = m_main ? m_main->screen() : primaryScreen();
