@@ -173,5 +173,21 @@ TEST(OnboardingModel, CounterSpeaksTheInterfaceLanguage)
     UILocale::shared().setLanguage(UILocale::Russian);
 }
 
+TEST(OnboardingModel, TheLanguagePageStoresOnlyAKnownLanguage)
+{
+    Facts facts;
+    QList<DubLanguage> stored;
+    OnboardingModel model([&] { return facts; }, [&](DubLanguage language) {
+        stored << language;
+        facts.language = language;
+    });
+    EXPECT_EQ(model.language(), u"russian"_s);
+    model.setLanguage(u"portuguese"_s);
+    model.setLanguage(u"klingon"_s);
+    model.setLanguage(u""_s);
+    EXPECT_EQ(stored, QList<DubLanguage>{DubLanguage::Portuguese});
+    EXPECT_EQ(model.language(), u"portuguese"_s);
+}
+
 }  // namespace
 }  // namespace tolveramin

@@ -1,6 +1,9 @@
 #include "ui/onboarding/onboarding_model.h"
 
+#include "core/diagnostics.h"
 #include "features/l10n.h"
+
+#include <QStringList>
 
 #include <QVariantMap>
 
@@ -11,23 +14,40 @@ using namespace Qt::StringLiterals;
 namespace {
 
 struct StepInfo {
+    const char* name;  // in the diagnostic log
     const char* label;
     const char* heading;
     const char* symbol;
 };
 
 constexpr StepInfo kSteps[] = {
-    {"Доступ", "Доступ к экрану", "lock.display"},
-    {"Игра", "Где играешь?", "gamecontroller.fill"},
-    {"Язык", "На каком языке озвучить?", "waveform"},
-    {"Субтитры", "Где субтитры?", "rectangle.dashed"},
+    {"access", "Доступ", "Доступ к экрану", "lock.display"},
+    {"source", "Игра", "Где играешь?", "gamecontroller.fill"},
+    {"language", "Язык", "На каком языке озвучить?", "waveform"},
+    {"zone", "Субтитры", "Где субтитры?", "rectangle.dashed"},
 };
+
+QString nameOf(OnboardingModel::Step step) { return QString::fromLatin1(kSteps[int(step)].name); }
 
 }  // namespace
 
-OnboardingModel::OnboardingModel(std::function<Facts()> facts, QObject* parent)
-    : QObject(parent), m_facts(std::move(facts))
+OnboardingModel::OnboardingModel(std::function<Facts()> facts, std::function<void(DubLanguage)> chooseLanguage,
+                                 QObject* parent)
+    : QObject(parent), m_facts(std::move(facts)), m_chooseLanguage(std::move(chooseLanguage))
 {
+}
+
+QString OnboardingModel::language() const
+{
+    return kDubLanguageText.rawValue(m_facts ? m_facts().language : DubLanguage::Russian);
+}
+
+void OnboardingModel::setLanguage(const QString& language)
+{
+    const std::optional<DubLanguage> chosen = kDubLanguageText.parse(language);
+    if (!chosen || !m_chooseLanguage) return;
+    m_chooseLanguage(*chosen);
+    emit changed();
 }
 
 std::optional<OnboardingModel::Step> OnboardingModel::stepFromValue(int value)
@@ -83,6 +103,9 @@ void OnboardingModel::begin()
 {
     m_steps = stepsFor(m_facts ? m_facts().screenAccess : false);
     m_step = m_steps.first();
+    QStringList names;
+    for (const Step step : m_steps) names << nameOf(step);
+    Diagnostics::write(u"onboarding: shown, steps "_s + names.join(u','));
     emit changed();
 }
 
@@ -91,6 +114,7 @@ void OnboardingModel::goTo(int value)
     const std::optional<Step> step = stepFromValue(value);
     if (!step || !m_steps.contains(*step)) return;
     m_step = *step;
+    Diagnostics::write(u"onboarding: step "_s + nameOf(m_step));
     emit changed();
 }
 
@@ -99,6 +123,7 @@ void OnboardingModel::next()
     const qsizetype index = std::max<qsizetype>(m_steps.indexOf(m_step), 0) + 1;
     if (index >= m_steps.size()) return;
     m_step = m_steps[index];
+    Diagnostics::write(u"onboarding: step "_s + nameOf(m_step));
     emit changed();
 }
 
@@ -107,7 +132,14 @@ void OnboardingModel::back()
     const qsizetype index = m_steps.indexOf(m_step);
     if (index <= 0) return;
     m_step = m_steps[index - 1];
+    Diagnostics::write(u"onboarding: step "_s + nameOf(m_step));
     emit changed();
+}
+
+void OnboardingModel::finish()
+{
+    Diagnostics::write(u"onboarding: finished at "_s + nameOf(m_step));
+    emit finished();
 }
 
 QVariantList OnboardingModel::stepItems() const

@@ -29,6 +29,8 @@ class OnboardingModel : public QObject {
     Q_PROPERTY(QString counter READ counter NOTIFY changed)
     Q_PROPERTY(bool canGoBack READ canGoBack NOTIFY changed)
     Q_PROPERTY(bool isLast READ isLast NOTIFY changed)
+    // The dubbing language's raw value ("russian", …), chosen on the language page.
+    Q_PROPERTY(QString language READ language WRITE setLanguage NOTIFY changed)
 
 public:
     enum class Step { Access = 0, Source = 1, Language = 2, Zone = 3 };
@@ -43,7 +45,9 @@ public:
         DubLanguage language = DubLanguage::Russian;
     };
 
-    explicit OnboardingModel(std::function<Facts()> facts, QObject* parent = nullptr);
+    // `chooseLanguage` stores the language page's choice in the voice settings.
+    explicit OnboardingModel(std::function<Facts()> facts, std::function<void(DubLanguage)> chooseLanguage = {},
+                             QObject* parent = nullptr);
 
     [[nodiscard]] static std::optional<Step> stepFromValue(int value);
     [[nodiscard]] static QList<Step> stepsFor(bool screenAccess);
@@ -60,7 +64,7 @@ public:
     Q_INVOKABLE void next();
     Q_INVOKABLE void back();
     // Ends the wizard ("Готово", "Пропустить" and the close button).
-    Q_INVOKABLE void finish() { emit finished(); }
+    Q_INVOKABLE void finish();
     // The facts changed (access granted, a window chosen, voices installed…).
     Q_INVOKABLE void refresh() { emit changed(); }
 
@@ -72,6 +76,9 @@ public:
     [[nodiscard]] QString symbol() const;
     [[nodiscard]] QString counter() const { return counterText(m_steps, m_step); }
     [[nodiscard]] bool canGoBack() const { return m_steps.indexOf(m_step) > 0; }
+    [[nodiscard]] QString language() const;
+    // An unknown raw value changes nothing.
+    void setLanguage(const QString& language);
     [[nodiscard]] bool isLast() const { return !m_steps.isEmpty() && m_steps.last() == m_step; }
 
 signals:
@@ -80,6 +87,7 @@ signals:
 
 private:
     std::function<Facts()> m_facts;
+    std::function<void(DubLanguage)> m_chooseLanguage;
     QList<Step> m_steps = stepsFor(false);
     Step m_step = Step::Access;
 };
