@@ -27,6 +27,7 @@ Q_IMPORT_QML_PLUGIN(Tolveramin_PreviewPlugin)
 Q_IMPORT_QML_PLUGIN(Tolveramin_JournalPlugin)
 Q_IMPORT_QML_PLUGIN(Tolveramin_GamePlugin)
 Q_IMPORT_QML_PLUGIN(Tolveramin_SoundPlugin)
+Q_IMPORT_QML_PLUGIN(Tolveramin_OnboardingPlugin)
 Q_IMPORT_QML_PLUGIN(Tolveramin_AccountPlugin)
 Q_IMPORT_QML_PLUGIN(Tolveramin_VoicesPlugin)
 

@@ -42,6 +42,8 @@
 #include "account/account_sign_in.h"
 #include "account/account_store.h"
 #include "app/account_link.h"
+#include "ui/onboarding/onboarding_model.h"
+#include "ui/shell/about_model.h"
 #include "reader/game_audio_capture.h"
 #include "reader/game_audio_ducker.h"
 #include "reader/live_preview.h"
@@ -460,6 +462,23 @@ bool TolveraminApp::start()
                                       if (LineVoicer* voicer = voicing->voicer()) voicer->voices().speakFilterSample(line);
                                   }),
         new RatePanelModel(*m_settings), new DetectionPanelModel(*m_settings), translatorChoice, this);
+    // The first-run wizard's check marks, read from the reader, the settings and the engine.
+    auto* onboarding = new OnboardingModel(
+        [reader = m_reader.get(), settings = m_settings.get()] {
+            const LocalVoiceEngine& engine = LocalVoiceEngine::shared();
+            OnboardingModel::Facts facts;
+            facts.screenAccess = reader->hasScreenAccess();
+            facts.windowChosen = reader->selectedSource().windowID.has_value();
+            facts.hasPicture = !reader->preview().isNull();
+            facts.localVoices = settings->provider() == VoiceProvider::Local;
+            facts.hasRussian = engine.hasRussian();
+            facts.hasUkrainian = engine.hasUkrainian();
+            facts.hasZonos = engine.hasZonos();
+            facts.language = settings->dubLanguage();
+            return facts;
+        },
+        [settings = m_settings.get()](DubLanguage language) { settings->setDubLanguage(language); }, this);
+    connect(&LocalVoiceEngine::shared(), &LocalVoiceEngine::statusChanged, onboarding, &OnboardingModel::refresh);
     m_main = loadWindow(QStringLiteral("MainWindow.qml"),
                         {{QStringLiteral("reader"), QVariant::fromValue<QObject*>(m_reader.get())},
                          {QStringLiteral("clients"), QVariant::fromValue<QObject*>(clients)},
@@ -474,6 +493,7 @@ bool TolveraminApp::start()
                          {QStringLiteral("videoPanel"), QVariant::fromValue<QObject*>(videoPanel)},
                          {QStringLiteral("game"), QVariant::fromValue<QObject*>(game)},
                          {QStringLiteral("sound"), QVariant::fromValue<QObject*>(sound)},
+                         {QStringLiteral("onboarding"), QVariant::fromValue<QObject*>(onboarding)},
                          {QStringLiteral("app"), QVariant::fromValue<QObject*>(this)}});
     if (!m_main) return false;
     FrameLog::fromEnvironment(m_main, this);
@@ -544,8 +564,17 @@ void TolveraminApp::showMain()
 void TolveraminApp::openAbout()
 {
     if (!m_about) {
+        auto* about = new AboutModel(
+            [desktop = m_desktop.get()](const QString& folder) {
+                Diagnostics::write(QStringLiteral("about: open folder %1").arg(folder));
+                if (!desktop) return;
+                if (const Result<void> opened = desktop->openFolder(folder); !opened)
+                    Diagnostics::write(QStringLiteral("about: cannot open the folder: %1").arg(opened.failure().logText));
+            },
+            this);
         m_about = loadWindow(QStringLiteral("AboutWindow.qml"),
-                             {{QStringLiteral("app"), QVariant::fromValue<QObject*>(this)}});
+                             {{QStringLiteral("app"), QVariant::fromValue<QObject*>(this)},
+                              {QStringLiteral("about"), QVariant::fromValue<QObject*>(about)}});
         if (!m_about) return;
         // Opened in the middle of the screen the main window is on.
         QScreen* screen = m_main ? m_main->screen() : primaryScreen();

@@ -1255,7 +1255,7 @@ TEST_F(MainWindowTest, HelpsCheckAllFillsTheSheetWithTheFixturesTextAndTheQuietO
     // The probe ran when the window was shown and listed the fixture among the windows.
     EXPECT_TRUE(logSinceStart().contains(QRegularExpression(u"session=\\w+ capture=ok displays=\\d+ windows=\\d+"_s)));
 
-    // Help → "Проверить всё": the menu's second item, under the language submenu.
+    // Help → "Проверить всё": the menu's third item, under "Первая настройка" and the language submenu.
     const QRect headerArea(0, 0, 1320, 80);
     const auto help = waitForTextIn(u"check-header"_s, u"Помощь"_s, headerArea);
     ASSERT_TRUE(help) << "no help button in the header (see main-check-header.png)";
@@ -1313,6 +1313,53 @@ TEST_F(MainWindowTest, HelpsCheckAllFillsTheSheetWithTheFixturesTextAndTheQuietO
     EXPECT_TRUE(testing::waitUntil([&] { return logSinceStart().count(logLine) >= 2; }, 15000));
     const QString rerun = logSinceStart().mid(logSinceStart().lastIndexOf(logLine));
     EXPECT_TRUE(rerun.section(u'\n', 0, 0).contains(u"Громкость системы=fail"_s)) << rerun.section(u'\n', 0, 0).toStdString();
+}
+
+TEST_F(MainWindowTest, HelpsFirstRunWizardWalksItsStepsAndItsLastButtonStoresThatItIsDone)
+{
+    const qsizetype logStart = programLog().size();
+    auto logSinceStart = [&] { return programLog().mid(logStart); };
+    ASSERT_TRUE(startProgram()) << "the main window did not appear";
+    pause(1500);
+    const auto onboardingDone = [] {
+        QFile file(configFile());
+        return file.open(QIODevice::ReadOnly)
+               && QJsonDocument::fromJson(file.readAll()).object().value(u"onboardingDone"_s).toBool();
+    };
+    EXPECT_FALSE(onboardingDone());
+
+    // Help → "Первая настройка", the menu's first item.
+    const auto help = waitForTextIn(u"wizard-header"_s, u"Помощь"_s, QRect(0, 0, 1320, 80));
+    ASSERT_TRUE(help) << "no help button in the header (see main-wizard-header.png)";
+    const QString shown = u"onboarding: shown"_s;
+    for (int attempt = 0; attempt < 3 && !logSinceStart().contains(shown); ++attempt) {
+        xdotool({u"key"_s, u"Escape"_s});
+        click(help->center());
+        const auto item = waitForTextIn(u"wizard-menu"_s, u"Первая"_s, QRect(help->left() - 120, help->bottom(), 360, 140), 6);
+        if (!item) continue;
+        click(item->center());
+        testing::waitUntil([&] { return logSinceStart().contains(shown); }, 10000);
+    }
+    // The screen can be captured here, so the access step is left out.
+    ASSERT_TRUE(logSinceStart().contains(u"onboarding: shown, steps source,language,zone"_s))
+        << "the wizard did not open; the log ends:\n" << logSinceStart().right(2000).toStdString();
+    shot(u"wizard-source"_s);
+
+    // Return presses the forward button: "Далее" on every step, never held back although
+    // nothing is set, then "Готово" on the last one.
+    for (const char* step : {"language", "zone"}) {
+        const QString name = QString::fromLatin1(step);
+        xdotool({u"windowactivate"_s, u"--sync"_s, m_window});
+        xdotool({u"key"_s, u"--window"_s, m_window, u"Return"_s});
+        ASSERT_TRUE(testing::waitUntil([&] { return logSinceStart().contains(u"onboarding: step "_s + name); }, 10000))
+            << step;
+        pause(300);  // the page's first frame, for the screenshot
+        shot(u"wizard-"_s + name);
+    }
+    EXPECT_FALSE(onboardingDone());
+    xdotool({u"key"_s, u"--window"_s, m_window, u"Return"_s});
+    ASSERT_TRUE(testing::waitUntil([&] { return logSinceStart().contains(u"onboarding: finished at zone"_s); }, 10000));
+    EXPECT_TRUE(testing::waitUntil(onboardingDone, 10000)) << "«Готово» did not store that the set-up is done";
 }
 
 TEST_F(MainWindowTest, TheVideoPanelStoresItsMethodWritesTheBrowserExtensionAndShowsItsFolder)

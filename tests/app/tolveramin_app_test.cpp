@@ -160,9 +160,7 @@ TEST_F(TolveraminAppTest, ShowsMainOpensAboutSurvivesClosingTheWindowAndQuitsOnC
         testing::waitUntil([&] { return !(about = windowsTitled(aboutTitle)).isEmpty(); }, 5000);
     }
     ASSERT_FALSE(about.isEmpty()) << "the About window did not open from the menu";
-    const QSize aboutSize = windowSize(about.first());
-    EXPECT_GT(aboutSize.width(), 100);
-    EXPECT_LT(aboutSize.width(), 1320);
+    EXPECT_EQ(windowSize(about.first()), QSize(580, 620));
 
     // Closed, it opens again when a second launch asks the running copy for it.
     run(QStringLiteral("wmctrl"), {QStringLiteral("-i"), QStringLiteral("-c"), about.first()});
@@ -170,7 +168,20 @@ TEST_F(TolveraminAppTest, ShowsMainOpensAboutSurvivesClosingTheWindowAndQuitsOnC
     int code = -1;
     run(kProgram, {QStringLiteral("--about")}, &code);
     EXPECT_EQ(code, 0);
-    EXPECT_TRUE(testing::waitUntil([&] { return windowsTitled(aboutTitle).size() == 1; }, 10000));
+    ASSERT_TRUE(testing::waitUntil([&] { return (about = windowsTitled(aboutTitle)).size() == 1; }, 10000));
+    // Taken again until the window has drawn its header (a just-mapped window is one colour).
+    const QString aboutShot = QStringLiteral(TOLVERAMIN_BINARY_DIR "/artifacts/about-window.png");
+    EXPECT_TRUE(testing::waitUntil(
+        [&] {
+            run(QStringLiteral("import"), {QStringLiteral("-window"), about.first(), aboutShot});
+            const QImage shot(aboutShot);
+            if (shot.isNull()) return false;
+            for (int y = 24; y < 60; ++y)
+                for (int x = 24; x < 300; ++x)
+                    if (shot.pixel(x, y) != shot.pixel(4, 4)) return true;
+            return false;
+        },
+        10000));
 
     // The window manager's close: the window goes, the program stays, in its mini view
     // where there is no tray to come back by (as here).

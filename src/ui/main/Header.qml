@@ -19,6 +19,7 @@ RowLayout {
     signal toggleRequested()
     signal checkAll()
     signal about()
+    signal firstRun()
 
     spacing: 14
     height: 40
@@ -85,6 +86,11 @@ RowLayout {
         Menu {
             id: helpMenu
             y: parent.height + 4
+            MenuItem {
+                objectName: "firstRunItem"
+                text: L10n.tr("Первая настройка")
+                onTriggered: header.firstRun()
+            }
             Menu {
                 title: L10n.tr("Язык интерфейса")
                 // The two languages are shown in their own names.

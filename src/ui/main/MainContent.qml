@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import Tolveramin.Controls
 import Tolveramin.Design
+import Tolveramin.Onboarding
 import Tolveramin.Main
 
 // The main window's content: the backdrop and its dark layer, and over them the header, the
@@ -24,6 +25,7 @@ Item {
     property QtObject videoPanel: null
     property QtObject game: null
     property QtObject sound: null
+    property QtObject onboarding: null
     // The window that holds the content (for the tray mode).
     property Window window: null
     readonly property alias layout: windowModel
@@ -69,6 +71,7 @@ Item {
                 onToggleRequested: root.toggleReading()
                 onCheckAll: checkSheet.open()
                 onAbout: if (root.app) root.app.openAbout()
+                onFirstRun: root.openOnboarding()
             }
             Item {
                 id: middle
@@ -227,6 +230,26 @@ Item {
             if (!root.reader.isRunning) root.reader.toggle()
         }
         onCancelled: SourceCardModel.logWholeScreenQuestion("cancelled")
+    }
+
+    // The first-run wizard; "Готово", "Пропустить" and its close button all end it for good.
+    function openOnboarding() { if (onboardingLoader.item) onboardingLoader.item.open() }
+    Loader {
+        id: onboardingLoader
+        active: root.onboarding !== null
+        sourceComponent: OnboardingView {
+            parent: Overlay.overlay
+            model: root.onboarding
+            reader: root.reader
+            settings: root.settings
+        }
+    }
+    Connections {
+        target: root.onboarding
+        function onFinished() {
+            windowModel.onboardingDone = true
+            if (onboardingLoader.item) onboardingLoader.item.close()
+        }
     }
 
     CheckSheet {

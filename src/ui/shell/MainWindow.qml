@@ -31,6 +31,8 @@ ApplicationWindow {
     property QtObject game: null
     // The sound tab's panels.
     property QtObject sound: null
+    // The first-run wizard's model.
+    property QtObject onboarding: null
 
     objectName: "main"
     title: "TOLVERAMIN"
@@ -122,6 +124,7 @@ ApplicationWindow {
                 videoPanel: gate.host.videoPanel
                 game: gate.host.game
                 sound: gate.host.sound
+                onboarding: gate.host.onboarding
                 app: gate.host.app
                 window: gate.host
             }
