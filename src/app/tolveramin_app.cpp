@@ -370,7 +370,7 @@ bool TolveraminApp::start()
     if (!m_channel->listen(&channelError))
         Diagnostics::write(QStringLiteral("instance channel: %1").arg(channelError));
     connect(m_channel, &InstanceChannel::dubRequested, this, [this](const QString& input, const QString& output) {
-        m_fileDub->start(DubFileRequest{input, output});
+        m_fileDub->start(DubFileRequest{input, output}, FileDubLink::Origin::SecondLaunch);
     });
     connect(m_channel, &InstanceChannel::linkReceived, this, &TolveraminApp::openLink);
     connect(m_channel, &InstanceChannel::commandReceived, this, [this](InstanceChannel::Command c) {
