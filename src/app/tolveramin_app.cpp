@@ -431,7 +431,11 @@ bool TolveraminApp::start()
     videoPanelParts.sourceLabel = [reader = m_reader.get()] { return reader->selectedSource().label(); };
     videoPanelParts.recorder = &m_speech->dubRecorder();
     videoPanelParts.trash = [desktop = m_desktop.get()](const QString& path) { return desktop->moveToTrash(path); };
+    videoPanelParts.readiness = &m_translation->readiness();
+    videoPanelParts.engineInstalled = [] { return LocalVoiceEngine::shared().isInstalled(); };
+    videoPanelParts.hasRecognizer = [] { return LocalVoiceEngine::shared().hasWhisper(); };
     auto* videoPanel = new VideoPanelModel(std::move(videoPanelParts), this);
+    connect(&LocalVoiceEngine::shared(), &LocalVoiceEngine::statusChanged, videoPanel, &VideoPanelModel::readinessChanged);
     // The cues grow with each voiced phrase, which the stage shows; the track comes at the stop.
     // Queued: a phrase reaches the stage and the history just before its cue is kept.
     for (auto changed : {&SubtitleReader::translatedTextChanged, &SubtitleReader::historyChanged,

@@ -1447,5 +1447,38 @@ TEST_F(MainWindowTest, TheGameTabsCardsSpeakTheInterfaceLanguage)
     }
 }
 
+// The video panel says whether the pair translates here as soon as it is shown, before any line
+// is read: German speech into Ukrainian has no translator on this machine, directly or through
+// Russian; English into Spanish has its Apertium pair. In both interface languages.
+TEST_F(MainWindowTest, TheVideoPanelSaysWhetherThePairTranslatesBeforeAnyLineIsRead)
+{
+    qputenv("OMP_THREAD_LIMIT", "1");
+    const struct {
+        const char* language;
+        const char* video;
+        const char* dub;
+        const char* said;  // a word of the translation's line
+    } rows[] = {{"ru", "de", "ukrainian", "переводится"},
+                {"uk", "de", "ukrainian", "переклада"},
+                {"ru", "en", "spanish", "готов"}};
+    for (const auto& row : rows) {
+        const QString language = QString::fromLatin1(row.language);
+        const QString name = language + u"-"_s + QString::fromLatin1(row.video);
+        SCOPED_TRACE(name.toStdString());
+        QTemporaryDir config;
+        ASSERT_TRUE(startProgramWith(config, {{u"uiLanguage"_s, language}, {u"onboardingDone"_s, true},
+                                              {u"appMode"_s, u"video"_s}, {u"videoMethod"_s, u"speech"_s},
+                                              {u"videoSourceLanguage"_s, QString::fromLatin1(row.video)},
+                                              {u"dubLanguage"_s, QString::fromLatin1(row.dub)}}));
+        xdotool({u"windowactivate"_s, u"--sync"_s, m_window});
+        const QRect side(980, 75, 340, 700);
+        EXPECT_TRUE(waitForTextIn(u"video-readiness-"_s + name, QString::fromUtf8(row.said), side, 20))
+            << "the panel does not say the pair's readiness (see main-video-readiness-" << name.toStdString() << ".png)";
+        run(kProgram, {u"--quit"_s});
+        if (!m_program.waitForFinished(10000)) m_program.kill();
+        m_program.waitForFinished(5000);
+    }
+}
+
 }  // namespace
 }  // namespace tolveramin

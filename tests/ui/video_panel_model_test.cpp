@@ -148,5 +148,79 @@ TEST_F(VideoPanelModelTest, RecordDubIsTheStoredSwitch)
     EXPECT_EQ(changed.count(), 2);
 }
 
+// The readiness rows: recognition only with the speech method, then always the translation,
+// with each answer's line and outcome; an answer not yet in, or one the system cannot tell,
+// keeps the row checking.
+TEST(VideoPanelReadinessRows, EachStateHasItsLineAndOutcome)
+{
+    L10n::setUkrainian(false);
+    using Outcome = VideoPanelModel::Outcome;
+    using Recognition = VideoPanelModel::Recognition;
+    struct Case {
+        QString translation;
+        QString text;
+        Outcome outcome;
+    };
+    const Case translations[] = {
+        {u"same"_s, u"Перевод не нужен — язык видео совпадает с озвучкой"_s, Outcome::Ready},
+        {u"ready"_s, u"Перевод готов (без интернета)"_s, Outcome::Ready},
+        {u"gameModel"_s, u"Перевод — тот же, что в игре (RU → UA)"_s, Outcome::Ready},
+        {u"viaRussian"_s, u"Перевод через русский + переводчик из игры (RU → UA)"_s, Outcome::Ready},
+        {u"needsDownload"_s, u"Нужно установить языки перевода — пакет Apertium этой пары"_s, Outcome::Missing},
+        {u"unsupported"_s, u"Эта пара языков не переводится"_s, Outcome::Missing},
+        {u"auto"_s, u"Язык каждой фразы определяется сам; перевод — на этом компьютере"_s, Outcome::Ready},
+        {u"unknown"_s, u"Проверяю перевод…"_s, Outcome::Checking},
+        {QString(), u"Проверяю перевод…"_s, Outcome::Checking},
+    };
+    for (const Case& c : translations) {
+        SCOPED_TRACE(c.translation.toStdString());
+        const QList<VideoPanelModel::ReadinessRow> rows =
+            VideoPanelModel::readinessRows(false, Recognition::NoEngine, c.translation);
+        ASSERT_EQ(rows.size(), 1);
+        EXPECT_EQ(rows[0], (VideoPanelModel::ReadinessRow{u"translation"_s, c.text, c.outcome}));
+    }
+    struct Heard {
+        Recognition recognition;
+        QString text;
+        Outcome outcome;
+    };
+    const Heard recognitions[] = {
+        {Recognition::Ready, u"Распознавание речи готово (без интернета)"_s, Outcome::Ready},
+        {Recognition::NeedsModel, u"Нужна модель распознавания речи — установите пакет pocketsphinx-en-us."_s,
+         Outcome::Missing},
+        {Recognition::NoEngine, u"Распознаванию речи нужны голоса на компьютере — сначала установите их"_s,
+         Outcome::Missing},
+    };
+    for (const Heard& c : recognitions) {
+        const QList<VideoPanelModel::ReadinessRow> rows = VideoPanelModel::readinessRows(true, c.recognition, u"ready"_s);
+        ASSERT_EQ(rows.size(), 2);
+        EXPECT_EQ(rows[0], (VideoPanelModel::ReadinessRow{u"speech"_s, c.text, c.outcome}));
+        EXPECT_EQ(rows[1].name, u"translation"_s);
+    }
+    // In Ukrainian the lines are the pairs'.
+    L10n::setUkrainian(true);
+    EXPECT_EQ(VideoPanelModel::readinessRows(false, Recognition::Ready, u"unsupported"_s)[0].text,
+              u"Ця пара мов не перекладається"_s);
+    L10n::setUkrainian(false);
+}
+
+// The panel's rows follow the method and the engine: with subtitles no recognition row, with
+// speech the engine's state read when asked.
+TEST_F(VideoPanelModelTest, ReadinessRowsFollowTheMethod)
+{
+    m_video.setMethod(VideoMethod::Subtitles);
+    QVariantList rows = m_model->readinessRows();
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows[0].toMap()["name"], u"translation"_s);
+    EXPECT_EQ(rows[0].toMap()["outcome"], u"checking"_s);
+    QSignalSpy changed(m_model.get(), &VideoPanelModel::readinessChanged);
+    m_video.setMethod(VideoMethod::Speech);
+    EXPECT_GE(changed.count(), 1);
+    rows = m_model->readinessRows();
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(rows[0].toMap()["name"], u"speech"_s);
+    EXPECT_EQ(rows[0].toMap()["outcome"], u"missing"_s);
+}
+
 }  // namespace
 }  // namespace tolveramin

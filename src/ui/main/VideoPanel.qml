@@ -14,11 +14,15 @@ Card {
     required property QtObject captions
     property QtObject model: null
     property QtObject reader: null
+    // The dubbing-language switch's model, shared with the game tab.
+    property QtObject dubSwitch: null
     property bool expert: false
     property string title: ""
     readonly property bool locked: panel.reader !== null && panel.reader.isRunning
 
     spacing: 10
+    // Shown again: a package installed meanwhile counts.
+    onVisibleChanged: if (visible && panel.model) panel.model.recheck()
 
     PanelTitle { title: panel.title; icon: "play.rectangle.fill" }
 
@@ -95,6 +99,64 @@ Card {
                     color: Qt.rgba(1, 1, 1, 0.75)
                     font.family: Theme.fontFamily
                     font.pixelSize: Theme.caption
+                }
+            }
+        }
+    }
+
+    // Not locked while reading runs: the next line is dubbed into the new language.
+    RowLayout {
+        objectName: "videoDubLanguageRow"
+        Layout.fillWidth: true
+        visible: panel.dubSwitch !== null
+        spacing: 10
+        Text {
+            textFormat: Text.PlainText
+            Layout.preferredWidth: 84
+            text: L10n.tr("Озвучка на")
+            color: Qt.rgba(1, 1, 1, 0.7)
+            font.family: Theme.fontFamily
+            font.pixelSize: Theme.caption
+            elide: Text.ElideRight
+        }
+        FittedDubLanguageSwitch {
+            Layout.fillWidth: true
+            model: panel.dubSwitch
+        }
+    }
+
+    // Whether the chosen languages work here without the internet: one line each for speech
+    // recognition (speech method only) and the translation.
+    ColumnLayout {
+        objectName: "videoReadiness"
+        Layout.fillWidth: true
+        spacing: 6
+        visible: panel.model !== null
+        Repeater {
+            model: panel.model ? panel.model.readinessRows : []
+            delegate: RowLayout {
+                required property var modelData
+                objectName: "readiness_" + modelData.name
+                property string outcome: modelData.outcome
+                property string text: modelData.text
+                Layout.fillWidth: true
+                spacing: 6
+                SymbolIcon {
+                    Layout.alignment: Qt.AlignVCenter
+                    width: 12; height: 12
+                    name: modelData.outcome === "ready" ? "checkmark.circle.fill"
+                        : modelData.outcome === "missing" ? "exclamationmark.circle.fill" : "clock"
+                    color: modelData.outcome === "ready" ? Qt.rgba(123 / 255, 224 / 255, 160 / 255, 1)
+                         : modelData.outcome === "missing" ? Qt.rgba(1, 196 / 255, 106 / 255, 1) : Qt.rgba(1, 1, 1, 0.5)
+                }
+                Text {
+                    textFormat: Text.PlainText
+                    Layout.fillWidth: true
+                    text: modelData.text
+                    color: Theme.text
+                    font.family: Theme.fontFamily
+                    font.pixelSize: Theme.caption
+                    wrapMode: Text.Wrap
                 }
             }
         }

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 #include <QUrl>
+#include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
 #include <functional>
@@ -15,6 +16,7 @@
 namespace tolveramin {
 
 class DubRecorder;
+class TranslationReadiness;
 class VideoSettings;
 class VoiceSettings;
 
@@ -22,7 +24,10 @@ class VoiceSettings;
 // and its explanation, the video's language (a choice for speech, detected for subtitles),
 // the dub recording switch, and the saving of the phrases video mode voiced as subtitles and
 // of the last recorded dub track, both named after the chosen window and the dubbing
-// language ("Player — Trailer — UA.srt"). It keeps no setting itself. Main thread.
+// language ("Player — Trailer — UA.srt"), and the readiness rows under the settings: whether
+// speech recognition (with the speech method) and the translation from the video's language
+// into the dubbing language work here without the internet. It keeps no setting itself.
+// Main thread.
 class VideoPanelModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -40,6 +45,9 @@ class VideoPanelModel : public QObject {
     Q_PROPERTY(bool canSaveDubTrack READ canSaveDubTrack NOTIFY availabilityChanged)
     Q_PROPERTY(QString subtitleName READ subtitleName NOTIFY namesChanged)
     Q_PROPERTY(QString dubTrackName READ dubTrackName NOTIFY namesChanged)
+    // The readiness rows in order: maps of "name" ("speech", "translation"), "text" and
+    // "outcome" ("checking", "ready" or "missing").
+    Q_PROPERTY(QVariantList readinessRows READ readinessRows NOTIFY readinessChanged)
 
 public:
     struct Parts {
@@ -51,7 +59,27 @@ public:
         std::function<QString()> sourceLabel;
         const DubRecorder* recorder = nullptr;  // none: no dub track to save
         std::function<Result<void>(const QString& path)> trash;  // a replaced dub track goes here
+        // The video pair's readiness. None: the translation row keeps checking.
+        TranslationReadiness* readiness = nullptr;
+        // Whether the local voice engine is installed, and whether it has its speech
+        // recognition model. None: not installed.
+        std::function<bool()> engineInstalled;
+        std::function<bool()> hasRecognizer;
     };
+
+    enum class Outcome { Checking, Ready, Missing };
+    struct ReadinessRow {
+        QString name;
+        QString text;  // translated
+        Outcome outcome = Outcome::Checking;
+        bool operator==(const ReadinessRow&) const = default;
+    };
+    // What the local speech recognition can do here.
+    enum class Recognition { Ready, NeedsModel, NoEngine };
+    // The rows for the method (speech or not), the recognition state and the translation
+    // readiness's raw value ("" while it is being checked).
+    [[nodiscard]] static QList<ReadinessRow> readinessRows(bool speech, Recognition recognition,
+                                                           const QString& translation);
 
     explicit VideoPanelModel(Parts parts, QObject* parent = nullptr);
 
@@ -72,6 +100,7 @@ public:
     [[nodiscard]] bool canSaveDubTrack() const { return m_hasDubTrack; }
     [[nodiscard]] QString subtitleName() const;
     [[nodiscard]] QString dubTrackName() const;
+    [[nodiscard]] QVariantList readinessRows() const;
 
     // Write the cues, or copy the last dub track, to the file the save dialog gave.
     Q_INVOKABLE void saveSubtitles(const QUrl& file);
@@ -82,6 +111,8 @@ public:
     // the chosen window's label. Called when a phrase is voiced, reading starts or stops, or
     // the window changes.
     Q_INVOKABLE void refresh();
+    // Asks the readiness again (when the panel is shown: a package installed meanwhile counts).
+    Q_INVOKABLE void recheck();
 
 signals:
     void methodChanged();
@@ -89,6 +120,7 @@ signals:
     void recordDubChanged();
     void availabilityChanged();
     void namesChanged();
+    void readinessChanged();
 
 private:
     Parts m_parts;
