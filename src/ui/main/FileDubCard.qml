@@ -65,6 +65,7 @@ Card {
         Item { Layout.fillWidth: true }
     }
     RowLayout {
+        objectName: "fileDubNeedsModel"
         Layout.fillWidth: true
         visible: card.model.needsRecognizer
         spacing: 8
