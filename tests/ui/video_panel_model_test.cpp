@@ -222,5 +222,35 @@ TEST_F(VideoPanelModelTest, ReadinessRowsFollowTheMethod)
     EXPECT_EQ(rows[0].toMap()["outcome"], u"missing"_s);
 }
 
+// The recogniser row: the stored choice both ways; a language only the local model hears
+// locks it with its own note, whatever is stored; else the note speaks of the choice.
+TEST_F(VideoPanelModelTest, TheRecognizerRowKeepsTheStoredChoiceAndTheLanguageCanLockIt)
+{
+    m_video.setMethod(VideoMethod::Speech);
+    const struct {
+        const char* language;
+        const char* stored;
+        bool locked;
+        QString note;
+    } rows[] = {
+        {"ru", "system", true, u"Этот язык (и «Определять сам») распознаёт только «Точное»."_s},
+        {"auto", "whisper", true, u"Этот язык (и «Определять сам») распознаёт только «Точное»."_s},
+        {"en", "whisper", false, u"«Точное» — модель на компьютере: слышит любой язык и сама его определяет."_s},
+        {"en", "system", false, u"Системного распознавания речи на этом компьютере нет: речь слушает локальная модель."_s},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::string(row.language) + " " + row.stored);
+        m_video.setSource(QString::fromLatin1(row.language));
+        m_model->setRecognizer(QString::fromLatin1(row.stored));
+        EXPECT_EQ(m_model->recognizer(), QString::fromLatin1(row.stored));
+        EXPECT_EQ(m_video.recognizer() == VideoRecognizer::Whisper, QByteArray(row.stored) == "whisper");
+        EXPECT_EQ(m_model->recognizerLocked(), row.locked);
+        EXPECT_EQ(m_model->recognizerNote(), row.note);
+    }
+    QSignalSpy changed(m_model.get(), &VideoPanelModel::recognizerChanged);
+    m_video.setSource(u"ru"_s);
+    EXPECT_GE(changed.count(), 1);
+}
+
 }  // namespace
 }  // namespace tolveramin

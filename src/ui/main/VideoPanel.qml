@@ -24,7 +24,11 @@ Card {
     // Shown again: a package installed meanwhile counts.
     onVisibleChanged: if (visible && panel.model) panel.model.recheck()
 
-    PanelTitle { title: panel.title; icon: "play.rectangle.fill" }
+    PanelTitle {
+        title: panel.title
+        icon: "play.rectangle.fill"
+        hint: "Видео из браузера или любого окна переводится и озвучивается выбранным голосом. Оригинал приглушается, как в закадровом переводе."
+    }
 
     // A titled row: the title in a fixed width at the left, the control after it.
     component SettingRow: RowLayout {
@@ -101,6 +105,37 @@ Card {
                     font.pixelSize: Theme.caption
                 }
             }
+        }
+    }
+
+    // The expert's recogniser choice; a language only the local model hears decides it.
+    ColumnLayout {
+        objectName: "videoRecognizerRow"
+        Layout.fillWidth: true
+        spacing: 4
+        visible: panel.model !== null && panel.expert && panel.model.method === "speech"
+        SettingRow {
+            title: "Распознавание"
+            ChipSegment {
+                Layout.fillWidth: true
+                enabled: panel.model !== null && !panel.locked && !panel.model.recognizerLocked
+                chipName: "videoRecognizer"
+                options: [{ value: "system", title: "Системное" },
+                          { value: "whisper", title: "Точное" }]
+                selection: panel.model ? panel.model.recognizer : undefined
+                onSelected: value => panel.model.recognizer = value
+            }
+        }
+        Text {
+            textFormat: Text.PlainText
+            objectName: "videoRecognizerNote"
+            Layout.fillWidth: true
+            visible: text !== ""
+            text: panel.model ? panel.model.recognizerNote : ""
+            color: Qt.rgba(1, 1, 1, 0.5)
+            font.family: Theme.fontFamily
+            font.pixelSize: Theme.caption - 1
+            wrapMode: Text.Wrap
         }
     }
 

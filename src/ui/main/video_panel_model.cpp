@@ -25,6 +25,8 @@ VideoPanelModel::VideoPanelModel(Parts parts, QObject* parent) : QObject(parent)
     connect(video, &VideoSettings::recordDubChanged, this, &VideoPanelModel::recordDubChanged);
     connect(m_parts.settings, &VoiceSettings::dubLanguageChanged, this, &VideoPanelModel::namesChanged);
     connect(video, &VideoSettings::methodChanged, this, &VideoPanelModel::readinessChanged);
+    for (auto changed : {&VideoSettings::recognizerChanged, &VideoSettings::sourceChanged, &VideoSettings::methodChanged})
+        connect(video, changed, this, &VideoPanelModel::recognizerChanged);
     if (m_parts.readiness)
         connect(m_parts.readiness, &TranslationReadiness::stateChanged, this, &VideoPanelModel::readinessChanged);
     refresh();
@@ -82,6 +84,27 @@ QString VideoPanelModel::detectedText() const
     if (const std::optional<QString>& heard = m_parts.video->heard(); heard && !heard->isEmpty())
         text += u" · "_s + VideoLanguage::name(*heard);
     return text;
+}
+
+QString VideoPanelModel::recognizer() const
+{
+    return m_parts.video->recognizer() == VideoRecognizer::Whisper ? u"whisper"_s : u"system"_s;
+}
+
+void VideoPanelModel::setRecognizer(const QString& recognizer)
+{
+    if (recognizer == u"whisper"_s) m_parts.video->setRecognizer(VideoRecognizer::Whisper);
+    else if (recognizer == u"system"_s) m_parts.video->setRecognizer(VideoRecognizer::System);
+}
+
+bool VideoPanelModel::recognizerLocked() const { return m_parts.video->onlyLocalHears(); }
+
+QString VideoPanelModel::recognizerNote() const
+{
+    if (recognizerLocked()) return L10n::tr(u"Этот язык (и «Определять сам») распознаёт только «Точное»."_s);
+    if (m_parts.video->recognizer() == VideoRecognizer::Whisper)
+        return L10n::tr(u"«Точное» — модель на компьютере: слышит любой язык и сама его определяет."_s);
+    return m_parts.video->recognizerNote();
 }
 
 bool VideoPanelModel::recordDub() const { return m_parts.video->recordDub(); }

@@ -45,6 +45,12 @@ class VideoPanelModel : public QObject {
     Q_PROPERTY(bool canSaveDubTrack READ canSaveDubTrack NOTIFY availabilityChanged)
     Q_PROPERTY(QString subtitleName READ subtitleName NOTIFY namesChanged)
     Q_PROPERTY(QString dubTrackName READ dubTrackName NOTIFY namesChanged)
+    // The expert recogniser choice with speech: "system" or "whisper", as stored (it keeps
+    // showing the stored choice when the language overrides it).
+    Q_PROPERTY(QString recognizer READ recognizer WRITE setRecognizer NOTIFY recognizerChanged)
+    // The video's language is one only the local model hears: the choice cannot be made.
+    Q_PROPERTY(bool recognizerLocked READ recognizerLocked NOTIFY recognizerChanged)
+    Q_PROPERTY(QString recognizerNote READ recognizerNote NOTIFY recognizerChanged)
     // The readiness rows in order: maps of "name" ("speech", "translation"), "text" and
     // "outcome" ("checking", "ready" or "missing").
     Q_PROPERTY(QVariantList readinessRows READ readinessRows NOTIFY readinessChanged)
@@ -101,6 +107,10 @@ public:
     [[nodiscard]] QString subtitleName() const;
     [[nodiscard]] QString dubTrackName() const;
     [[nodiscard]] QVariantList readinessRows() const;
+    [[nodiscard]] QString recognizer() const;
+    void setRecognizer(const QString& recognizer);
+    [[nodiscard]] bool recognizerLocked() const;
+    [[nodiscard]] QString recognizerNote() const;
 
     // Write the cues, or copy the last dub track, to the file the save dialog gave.
     Q_INVOKABLE void saveSubtitles(const QUrl& file);
@@ -121,6 +131,7 @@ signals:
     void availabilityChanged();
     void namesChanged();
     void readinessChanged();
+    void recognizerChanged();
 
 private:
     Parts m_parts;
