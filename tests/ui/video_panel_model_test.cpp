@@ -252,5 +252,30 @@ TEST_F(VideoPanelModelTest, TheRecognizerRowKeepsTheStoredChoiceAndTheLanguageCa
     EXPECT_GE(changed.count(), 1);
 }
 
+// The window row keeps the whole screen and the windows of no streaming client: neither the
+// client tiles nor a client's own window (known by its id or by its name).
+TEST(VideoPanelWindows, TheRowLeavesOutTheStreamingClients)
+{
+    const auto source = [](QString id, std::optional<quint32> window, QString app, std::optional<QString> bundle) {
+        CaptureSource s;
+        s.id = std::move(id);
+        s.windowID = window;
+        s.appName = std::move(app);
+        s.bundleID = std::move(bundle);
+        return s;
+    };
+    const QList<CaptureSource> all{
+        source(u"screen"_s, std::nullopt, u"Весь экран"_s, std::nullopt),
+        source(u"app:steamLink"_s, std::nullopt, u"Steam Link"_s, std::nullopt),
+        source(u"w1"_s, 1, u"Firefox"_s, u"firefox"_s),
+        source(u"w2"_s, 2, u"Steam Link"_s, std::nullopt),
+        source(u"w3"_s, 3, u"mpv"_s, u"mpv"_s),
+        source(u"w4"_s, 4, u"PS Remote Play"_s, std::nullopt),
+    };
+    QStringList kept;
+    for (const CaptureSource& s : VideoPanelModel::videoWindows(all)) kept << s.id;
+    EXPECT_EQ(kept, (QStringList{u"screen"_s, u"w1"_s, u"w3"_s}));
+}
+
 }  // namespace
 }  // namespace tolveramin

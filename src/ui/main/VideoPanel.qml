@@ -59,6 +59,31 @@ Card {
         visible: panel.model !== null
 
         SettingRow {
+            title: "Окно"
+            enabled: !panel.locked
+            ComboBox {
+                id: windowPicker
+                objectName: "videoWindow"
+                Layout.fillWidth: true
+                model: panel.model ? panel.model.windowChoices : []
+                textRole: "label"
+                valueRole: "id"
+                currentIndex: panel.reader ? Math.max(0, indexOfValue(panel.reader.selectedSourceID)) : 0
+                onActivated: index => panel.reader.selectedSourceID = valueAt(index)
+                font.pixelSize: Theme.caption
+            }
+            SoftButton {
+                objectName: "videoWindowRefresh"
+                symbol: "arrow.clockwise"
+                implicitWidth: 24
+                implicitHeight: 24
+                ToolTip.visible: hovered
+                ToolTip.delay: 600
+                ToolTip.text: L10n.tr("Обновить список окон")
+                onClicked: if (panel.reader) panel.reader.refreshSources()
+            }
+        }
+        SettingRow {
             title: "Способ"
             ChipSegment {
                 Layout.fillWidth: true

@@ -3,6 +3,7 @@
 #include "features/l10n.h"
 #include "speech/voice_settings.h"
 #include "ui/main/file_dub_card_model.h"
+#include "reader/streaming_app.h"
 #include "video/dub_recorder.h"
 #include "video/srt_writer.h"
 #include "video/translation_readiness.h"
@@ -84,6 +85,26 @@ QString VideoPanelModel::detectedText() const
     if (const std::optional<QString>& heard = m_parts.video->heard(); heard && !heard->isEmpty())
         text += u" · "_s + VideoLanguage::name(*heard);
     return text;
+}
+
+QList<CaptureSource> VideoPanelModel::videoWindows(const QList<CaptureSource>& sources)
+{
+    QList<CaptureSource> kept;
+    for (const CaptureSource& s : sources) {
+        if (s.isStreamingClient()) continue;
+        if (s.windowID && matchStreamingApp(s.bundleID, s.appName)) continue;
+        kept.append(s);
+    }
+    return kept;
+}
+
+QVariantList VideoPanelModel::windowChoices() const
+{
+    QVariantList out;
+    const QList<CaptureSource> all = m_parts.sources ? m_parts.sources() : QList<CaptureSource>{};
+    for (const CaptureSource& s : videoWindows(all)) out.append(QVariantMap{{u"id"_s, s.id}, {u"label"_s, s.label()}});
+    if (out.isEmpty()) out.append(QVariantMap{{u"id"_s, u"screen"_s}, {u"label"_s, L10n::tr(u"Весь экран"_s)}});
+    return out;
 }
 
 QString VideoPanelModel::recognizer() const
@@ -209,6 +230,7 @@ void VideoPanelModel::refresh()
     const int count = m_parts.cues ? int(m_parts.cues().size()) : 0;
     const bool track = m_parts.recorder && m_parts.recorder->lastPath().has_value();
     emit namesChanged();
+    emit windowsChanged();
     if (count == m_cueCount && track == m_hasDubTrack) return;
     m_cueCount = count;
     m_hasDubTrack = track;

@@ -2,6 +2,7 @@
 
 #include "core/dub_language.h"
 #include "core/result.h"
+#include "reader/capture_source.h"
 #include "video/video_cue.h"
 
 #include <QObject>
@@ -45,6 +46,9 @@ class VideoPanelModel : public QObject {
     Q_PROPERTY(bool canSaveDubTrack READ canSaveDubTrack NOTIFY availabilityChanged)
     Q_PROPERTY(QString subtitleName READ subtitleName NOTIFY namesChanged)
     Q_PROPERTY(QString dubTrackName READ dubTrackName NOTIFY namesChanged)
+    // The windows the panel offers to dub, in the reader's order: {id, label} of the whole
+    // screen and of every window that belongs to no streaming client (those are games).
+    Q_PROPERTY(QVariantList windowChoices READ windowChoices NOTIFY windowsChanged)
     // The expert recogniser choice with speech: "system" or "whisper", as stored (it keeps
     // showing the stored choice when the language overrides it).
     Q_PROPERTY(QString recognizer READ recognizer WRITE setRecognizer NOTIFY recognizerChanged)
@@ -71,7 +75,12 @@ public:
         // recognition model. None: not installed.
         std::function<bool()> engineInstalled;
         std::function<bool()> hasRecognizer;
+        // The reader's sources. None: the whole screen only.
+        std::function<QList<CaptureSource>()> sources;
     };
+
+    // The sources the window row keeps.
+    [[nodiscard]] static QList<CaptureSource> videoWindows(const QList<CaptureSource>& sources);
 
     enum class Outcome { Checking, Ready, Missing };
     struct ReadinessRow {
@@ -107,6 +116,7 @@ public:
     [[nodiscard]] QString subtitleName() const;
     [[nodiscard]] QString dubTrackName() const;
     [[nodiscard]] QVariantList readinessRows() const;
+    [[nodiscard]] QVariantList windowChoices() const;
     [[nodiscard]] QString recognizer() const;
     void setRecognizer(const QString& recognizer);
     [[nodiscard]] bool recognizerLocked() const;
@@ -117,8 +127,8 @@ public:
     Q_INVOKABLE void saveDubTrack(const QUrl& file);
     // A file of this name in the home folder, for the save dialogs.
     Q_INVOKABLE static QUrl inHome(const QString& name);
-    // Reads again what the card cannot follow by signals: the cues, the last dub track and
-    // the chosen window's label. Called when a phrase is voiced, reading starts or stops, or
+    // Reads again what the card cannot follow by signals: the cues, the last dub track, the
+    // windows and the chosen window's label. Called when a phrase is voiced, reading starts or stops, or
     // the window changes.
     Q_INVOKABLE void refresh();
     // Asks the readiness again (when the panel is shown: a package installed meanwhile counts).
@@ -132,6 +142,7 @@ signals:
     void namesChanged();
     void readinessChanged();
     void recognizerChanged();
+    void windowsChanged();
 
 private:
     Parts m_parts;
