@@ -336,6 +336,47 @@ Card {
         spacing: 8
         visible: panel.model !== null && panel.expert
 
+        MoreSection {
+            objectName: "videoLook"
+            title: "Оформление"
+            spacing: 6
+            RowLayout {
+                spacing: 8
+                SoftButton {
+                    objectName: "chooseVideoBackdrop"
+                    text: L10n.tr("Свой фон для видео…")
+                    fontSize: Theme.caption
+                    onClicked: backdropDialog.open()
+                }
+                SoftButton {
+                    objectName: "resetVideoBackdrop"
+                    visible: panel.model !== null && panel.model.backdrop.custom
+                    text: L10n.tr("Вернуть стандартный")
+                    fontSize: Theme.caption
+                    onClicked: panel.model.backdrop.reset()
+                }
+            }
+            Text {
+                textFormat: Text.PlainText
+                Layout.fillWidth: true
+                text: L10n.tr("Картинка хранится только на этом компьютере и видна только вам.")
+                color: Qt.rgba(1, 1, 1, 0.5)
+                font.family: Theme.fontFamily
+                font.pixelSize: Theme.caption - 1
+                wrapMode: Text.Wrap
+            }
+            Text {
+                textFormat: Text.PlainText
+                objectName: "videoBackdropError"
+                Layout.fillWidth: true
+                visible: text !== ""
+                text: panel.model ? panel.model.backdrop.error : ""
+                color: Qt.rgba(1, 138 / 255, 138 / 255, 1)
+                font.family: Theme.fontFamily
+                font.pixelSize: Theme.caption - 1
+                wrapMode: Text.Wrap
+            }
+        }
         RowLayout {
             Layout.fillWidth: true
             SoftButton {
@@ -381,6 +422,12 @@ Card {
         }
     }
 
+    FileChooser {
+        id: backdropDialog
+        fileMode: FileDialog.OpenFile
+        nameFilters: [L10n.tr("Картинки") + " (*.jpg *.jpeg *.png *.webp *.bmp *.gif *.tif *.tiff)"]
+        onAccepted: panel.model.backdrop.choose(selectedFile)
+    }
     FileChooser {
         id: subtitleDialog
         fileMode: FileDialog.SaveFile

@@ -3,6 +3,7 @@
 #include "features/l10n.h"
 #include "speech/voice_settings.h"
 #include "ui/main/file_dub_card_model.h"
+#include "ui/main/video_backdrop_picker_model.h"
 #include "reader/streaming_app.h"
 #include "video/dub_recorder.h"
 #include "video/srt_writer.h"
@@ -19,6 +20,7 @@ using namespace Qt::StringLiterals;
 VideoPanelModel::VideoPanelModel(Parts parts, QObject* parent) : QObject(parent), m_parts(std::move(parts))
 {
     VideoSettings* video = m_parts.video;
+    m_backdrop = new VideoBackdropPickerModel(m_parts.backdropPath, this);
     connect(video, &VideoSettings::methodChanged, this, &VideoPanelModel::methodChanged);
     connect(video, &VideoSettings::methodChanged, this, &VideoPanelModel::languageChanged);
     connect(video, &VideoSettings::sourceChanged, this, &VideoPanelModel::languageChanged);
@@ -97,6 +99,8 @@ QList<CaptureSource> VideoPanelModel::videoWindows(const QList<CaptureSource>& s
     }
     return kept;
 }
+
+QObject* VideoPanelModel::backdrop() const { return m_backdrop; }
 
 QVariantList VideoPanelModel::windowChoices() const
 {

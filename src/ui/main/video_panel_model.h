@@ -17,6 +17,7 @@
 namespace tolveramin {
 
 class DubRecorder;
+class VideoBackdropPickerModel;
 class TranslationReadiness;
 class VideoSettings;
 class VoiceSettings;
@@ -58,6 +59,8 @@ class VideoPanelModel : public QObject {
     // The readiness rows in order: maps of "name" ("speech", "translation"), "text" and
     // "outcome" ("checking", "ready" or "missing").
     Q_PROPERTY(QVariantList readinessRows READ readinessRows NOTIFY readinessChanged)
+    // The picker of the video backdrop's own picture.
+    Q_PROPERTY(QObject* backdrop READ backdrop CONSTANT)
 
 public:
     struct Parts {
@@ -77,6 +80,8 @@ public:
         std::function<bool()> hasRecognizer;
         // The reader's sources. None: the whole screen only.
         std::function<QList<CaptureSource>()> sources;
+        // The video backdrop's picture file. Empty: the backdrop's own.
+        QString backdropPath;
     };
 
     // The sources the window row keeps.
@@ -117,6 +122,7 @@ public:
     [[nodiscard]] QString dubTrackName() const;
     [[nodiscard]] QVariantList readinessRows() const;
     [[nodiscard]] QVariantList windowChoices() const;
+    [[nodiscard]] QObject* backdrop() const;
     [[nodiscard]] QString recognizer() const;
     void setRecognizer(const QString& recognizer);
     [[nodiscard]] bool recognizerLocked() const;
@@ -146,6 +152,7 @@ signals:
 
 private:
     Parts m_parts;
+    VideoBackdropPickerModel* m_backdrop = nullptr;
     int m_cueCount = 0;
     bool m_hasDubTrack = false;
 };
