@@ -340,7 +340,9 @@ Card {
             objectName: "videoLook"
             title: "Оформление"
             spacing: 6
-            RowLayout {
+            // Wraps: both buttons do not fit beside each other in Ukrainian or a narrow panel.
+            Flow {
+                Layout.fillWidth: true
                 spacing: 8
                 SoftButton {
                     objectName: "chooseVideoBackdrop"
