@@ -11,6 +11,7 @@
 #include "video/video_settings.h"
 #include "video/video_translator.h"
 
+#include <QCoreApplication>
 #include <QFile>
 
 #include <cstdio>
@@ -84,18 +85,28 @@ FileDubLink::FileDubLink(VoiceSettings& settings, VideoSettings& video, LocalVoi
         std::fprintf(stderr, "tolveramin: %s\n", line.toLocal8Bit().constData());
         std::fflush(stderr);
         Diagnostics::write(QStringLiteral("file dub: command line run ended: ") + m_dubber->stageName());
+        const bool endProgram = m_endOnFailure && stage.kind == FileDubber::StageKind::Failed;
+        m_endOnFailure = false;
+        if (!endProgram) return;
+        Diagnostics::write(QStringLiteral("file dub: the command line run failed, ending the program"));
+        if (m_endProgram) m_endProgram(1);
+        else QCoreApplication::exit(1);
     });
 }
 
 FileDubLink::~FileDubLink() = default;
 
-void FileDubLink::start(const DubFileRequest& request)
+void FileDubLink::start(const DubFileRequest& request, Origin origin)
 {
     std::fprintf(stderr, "tolveramin: %s\n",
                  (QStringLiteral("Дубляж файла: ") + request.input + QStringLiteral(" → ") + request.output).toLocal8Bit().constData());
     std::fflush(stderr);
+    // The run this one replaces has its end first; then the flag is up before the start, since a
+    // request the dubber refuses (an output that is the input, say) ends within start().
+    m_dubber->cancel();
+    m_fromCommandLine = true;
+    m_endOnFailure = origin == Origin::OwnArguments;
     m_dubber->start(request.input, request.output, m_settings);
-    m_fromCommandLine = true;  // after start: the run it replaced has had its end
 }
 
 }  // namespace tolveramin

@@ -373,7 +373,7 @@ bool TolveraminApp::start()
     if (!m_channel->listen(&channelError))
         Diagnostics::write(QStringLiteral("instance channel: %1").arg(channelError));
     connect(m_channel, &InstanceChannel::dubRequested, this, [this](const QString& input, const QString& output) {
-        m_fileDub->start(DubFileRequest{input, output});
+        m_fileDub->start(DubFileRequest{input, output}, FileDubLink::Origin::SecondLaunch);
     });
     connect(m_channel, &InstanceChannel::linkReceived, this, &TolveraminApp::openLink);
     connect(m_channel, &InstanceChannel::commandReceived, this, [this](InstanceChannel::Command c) {
@@ -441,12 +441,17 @@ bool TolveraminApp::start()
     videoPanelParts.sourceLabel = [reader = m_reader.get()] { return reader->selectedSource().label(); };
     videoPanelParts.recorder = &m_speech->dubRecorder();
     videoPanelParts.trash = [desktop = m_desktop.get()](const QString& path) { return desktop->moveToTrash(path); };
+    videoPanelParts.readiness = &m_translation->readiness();
+    videoPanelParts.sources = [reader = m_reader.get()] { return reader->sources(); };
+    videoPanelParts.engineInstalled = [] { return LocalVoiceEngine::shared().isInstalled(); };
+    videoPanelParts.hasRecognizer = [] { return LocalVoiceEngine::shared().hasWhisper(); };
     auto* videoPanel = new VideoPanelModel(std::move(videoPanelParts), this);
+    connect(&LocalVoiceEngine::shared(), &LocalVoiceEngine::statusChanged, videoPanel, &VideoPanelModel::readinessChanged);
     // The cues grow with each voiced phrase, which the stage shows; the track comes at the stop.
     // Queued: a phrase reaches the stage and the history just before its cue is kept.
     for (auto changed : {&SubtitleReader::translatedTextChanged, &SubtitleReader::historyChanged,
                          &SubtitleReader::isRunningChanged, &SubtitleReader::selectedSourceChanged,
-                         &SubtitleReader::dubTrackReadyChanged})
+                         &SubtitleReader::dubTrackReadyChanged, &SubtitleReader::sourcesChanged})
         connect(m_reader.get(), changed, videoPanel, &VideoPanelModel::refresh, Qt::QueuedConnection);
     // The game tab's cards over the voice and video settings, the ducker and the dictionaries.
     auto* game = makeGameTab(video, *voicing);

@@ -162,11 +162,16 @@ QString VideoSettings::effectiveSource() const
     return m_method == VideoMethod::Subtitles ? QStringLiteral("auto") : m_source;
 }
 
-VideoRecognizer VideoSettings::chosenRecognizer() const
+bool VideoSettings::onlyLocalHears() const
 {
     static const QStringList localOnly{QStringLiteral("auto"), QStringLiteral("ru"), QStringLiteral("uk"),
                                        QStringLiteral("pl"), QStringLiteral("tr")};
-    return localOnly.contains(VideoLanguage::find(effectiveSource()).code) ? VideoRecognizer::Whisper : m_recognizer;
+    return localOnly.contains(VideoLanguage::find(effectiveSource()).code);
+}
+
+VideoRecognizer VideoSettings::chosenRecognizer() const
+{
+    return onlyLocalHears() ? VideoRecognizer::Whisper : m_recognizer;
 }
 
 VideoRecognizer VideoSettings::effectiveRecognizer() const

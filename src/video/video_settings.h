@@ -87,6 +87,8 @@ public:
     // else the recogniser chosen. This machine has no streaming system recogniser, so that
     // choice resolves to the local model too; recognizerNote then says so.
     [[nodiscard]] VideoRecognizer effectiveRecognizer() const;
+    // The video's language (or automatic detection) is one only the local model hears.
+    [[nodiscard]] bool onlyLocalHears() const;
     // The recogniser the rules above pick, before this machine's limits.
     [[nodiscard]] VideoRecognizer chosenRecognizer() const;
     [[nodiscard]] QString recognizerNote() const;

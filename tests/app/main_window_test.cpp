@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QImageReader>
 #include <QFileInfo>
 #include <QImage>
 #include <QJsonArray>
@@ -1567,6 +1568,98 @@ TEST_F(MainWindowTest, TheLocalEngineSectionRunsTheSelfCheckAndShowsItsRows)
     click(filesUk->center());
     scrollSideToEnd();
     EXPECT_TRUE(waitForTextIn(u"local-engine-uk-open"_s, u"Докачати"_s, side)) << "«Докачать» is not in Ukrainian";
+
+// The video panel says whether the pair translates here as soon as it is shown, before any line
+// is read: German speech into Ukrainian has no translator on this machine, directly or through
+// Russian; English into Spanish has its Apertium pair. In both interface languages.
+TEST_F(MainWindowTest, TheVideoPanelSaysWhetherThePairTranslatesBeforeAnyLineIsRead)
+{
+    qputenv("OMP_THREAD_LIMIT", "1");
+    const struct {
+        const char* language;
+        const char* video;
+        const char* dub;
+        const char* said;  // a word of the translation's line
+    } rows[] = {{"ru", "de", "ukrainian", "переводится"},
+                {"uk", "de", "ukrainian", "переклада"},
+                {"ru", "en", "spanish", "готов"}};
+    for (const auto& row : rows) {
+        const QString language = QString::fromLatin1(row.language);
+        const QString name = language + u"-"_s + QString::fromLatin1(row.video);
+        SCOPED_TRACE(name.toStdString());
+        QTemporaryDir config;
+        ASSERT_TRUE(startProgramWith(config, {{u"uiLanguage"_s, language}, {u"onboardingDone"_s, true},
+                                              {u"appMode"_s, u"video"_s}, {u"videoMethod"_s, u"speech"_s},
+                                              {u"videoSourceLanguage"_s, QString::fromLatin1(row.video)},
+                                              {u"dubLanguage"_s, QString::fromLatin1(row.dub)}}));
+        xdotool({u"windowactivate"_s, u"--sync"_s, m_window});
+        const QRect side(980, 75, 340, 700);
+        EXPECT_TRUE(waitForTextIn(u"video-readiness-"_s + name, QString::fromUtf8(row.said), side, 20))
+            << "the panel does not say the pair's readiness (see main-video-readiness-" << name.toStdString() << ".png)";
+        run(kProgram, {u"--quit"_s});
+        if (!m_program.waitForFinished(10000)) m_program.kill();
+        m_program.waitForFinished(5000);
+    }
+}
+
+// The expert's «Оформление» section: a picture chosen in the file dialog is written as the
+// video backdrop's file and the backdrop behind the window shows it at once.
+TEST_F(MainWindowTest, TheBackdropPickerWritesThePictureAndTheVideoBackdropChanges)
+{
+    qputenv("OMP_THREAD_LIMIT", "1");
+    QTemporaryDir config, pictures;
+    QImage picture(640, 360, QImage::Format_RGB32);
+    picture.fill(QColor(250, 0, 250));
+    const QString chosen = pictures.filePath(u"magenta.png"_s);
+    ASSERT_TRUE(picture.save(chosen));
+    const QString stored = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
+                           + u"/TOLVERAMIN/backgrounds/video.jpg"_s;
+    QFile::remove(stored);
+    struct Back {
+        QString path;
+        ~Back() { QFile::remove(path); }
+    } back{stored};
+    ASSERT_TRUE(startProgramWith(config, {{u"uiLanguage"_s, u"ru"_s}, {u"onboardingDone"_s, true},
+                                          {u"appMode"_s, u"video"_s}, {u"expertUI"_s, true}}));
+    xdotool({u"windowactivate"_s, u"--sync"_s, m_window});
+    const QRect side(980, 75, 340, 760);
+    const auto section = waitForTextIn(u"video-look"_s, u"Оформление"_s, side, 20);
+    ASSERT_TRUE(section) << "no «Оформление» section (see main-video-look.png)";
+    click(section->center());
+    const auto choose = waitForTextIn(u"video-look-open"_s, u"фон"_s, side);
+    ASSERT_TRUE(choose) << "no backdrop button (see main-video-look-open.png)";
+    const QImage before = shot(u"video-backdrop-before"_s);
+    const auto shownWindows = [&] {
+        const QString out = run(u"xdotool"_s, {u"search"_s, u"--onlyvisible"_s, u"--pid"_s,
+                                               QString::number(m_program.processId()), u"--name"_s, u"."_s});
+        return out.isEmpty() ? 0 : int(out.split(u'\n').size());
+    };
+    const int windowsBefore = shownWindows();
+    click(choose->center());
+    // The program's file dialog takes the typed path in its name field.
+    ASSERT_TRUE(testing::waitUntil([&] { return shownWindows() > windowsBefore; }, 20000)) << "no file dialog";
+    pause(1000);
+    xdotool({u"type"_s, u"--delay"_s, u"20"_s, chosen});
+    xdotool({u"key"_s, u"Return"_s});
+    ASSERT_TRUE(testing::waitUntil([&] { return QFile::exists(stored); }, 20000)) << "backgrounds/video.jpg was not written";
+    QImageReader written(stored);
+    EXPECT_EQ(written.format(), "jpeg");
+    EXPECT_EQ(written.size(), QSize(640, 360));
+    // The backdrop (the window's left edge, under no card) turns towards the picture's colour.
+    const auto magenta = [](const QImage& image) {
+        double sum = 0;
+        int n = 0;
+        for (int y = 40; y < image.height() - 40; y += 8)
+            for (int x = 2; x < 16; x += 2) {
+                const QRgb p = image.pixel(x, y);
+                sum += (qRed(p) + qBlue(p)) / 2.0 - qGreen(p);
+                ++n;
+            }
+        return n ? sum / n : 0.0;
+    };
+    const double was = magenta(before);
+    EXPECT_TRUE(testing::waitUntil([&] { return magenta(shot(u"video-backdrop-after"_s)) > was + 10; }, 20000))
+        << "the backdrop did not change (see main-video-backdrop-before.png and main-video-backdrop-after.png)";
 }
 
 }  // namespace

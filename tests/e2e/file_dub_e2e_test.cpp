@@ -137,5 +137,52 @@ TEST(FileDubEndToEnd, TheCommandLineDubsAMovieWithItsSubtitles)
     EXPECT_NEAR(toneLevel(*dubbed, cues[1].end + 0.45, length - 0.1, 180), bed, bed * 0.2);
 }
 
+// A dub the dubber refuses on the program's own command line has nothing left to do: the
+// program says why on the terminal and ends with a failure status, instead of waiting on.
+TEST(FileDubEndToEnd, ARefusedCommandLineDubSaysWhyAndEnds)
+{
+    if (const QString why = GameModeSession::missing(); !why.isEmpty()) GTEST_SKIP() << why.toStdString();
+    QTemporaryDir dir;
+    const QString movie = dir.filePath("in.mp4");
+    {
+        QFile file(movie);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("not looked at: the output is refused first");
+    }
+    struct Case {
+        const char* name;
+        QString output;
+        const char* said;
+    };
+    const Case cases[] = {
+        {"the input itself", movie, "Готовое видео нельзя записать поверх исходного файла."},
+        {"the input spelt another way", dir.path() + "/./in.mp4", "Готовое видео нельзя записать поверх исходного файла."},
+        {"a subtitle file", dir.filePath("out.srt"), "Готовое видео нельзя записать в файл субтитров .srt."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GameModeSession session;
+        ASSERT_TRUE(session.prepare());
+        QProcess program;
+        program.setProcessEnvironment(session.homeEnvironment());
+        program.setProcessChannelMode(QProcess::MergedChannels);
+        program.start(GameModeSession::binary("tolveramin"), {"--dub-file", movie, c.output});
+        ASSERT_TRUE(program.waitForStarted(10000));
+        const bool ended = program.waitForFinished(120000);
+        const QString said = QString::fromLocal8Bit(program.readAll());
+        if (!ended) program.kill();
+        ASSERT_TRUE(ended) << said.toStdString();
+        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+        EXPECT_NE(program.exitCode(), 0);
+        EXPECT_TRUE(said.contains(QStringLiteral("tolveramin: Дубляж не удался: ") + QString::fromUtf8(c.said)))
+            << said.toStdString();
+        // Nothing written: no movie beside a refused one, and the input as it was.
+        if (c.output.endsWith(".srt")) EXPECT_FALSE(QFile::exists(c.output));
+        QFile input(movie);
+        ASSERT_TRUE(input.open(QIODevice::ReadOnly));
+        EXPECT_EQ(input.readAll(), QByteArray("not looked at: the output is refused first"));
+    }
+}
+
 }  // namespace
 }  // namespace tolveramin

@@ -148,5 +148,134 @@ TEST_F(VideoPanelModelTest, RecordDubIsTheStoredSwitch)
     EXPECT_EQ(changed.count(), 2);
 }
 
+// The readiness rows: recognition only with the speech method, then always the translation,
+// with each answer's line and outcome; an answer not yet in, or one the system cannot tell,
+// keeps the row checking.
+TEST(VideoPanelReadinessRows, EachStateHasItsLineAndOutcome)
+{
+    L10n::setUkrainian(false);
+    using Outcome = VideoPanelModel::Outcome;
+    using Recognition = VideoPanelModel::Recognition;
+    struct Case {
+        QString translation;
+        QString text;
+        Outcome outcome;
+    };
+    const Case translations[] = {
+        {u"same"_s, u"Перевод не нужен — язык видео совпадает с озвучкой"_s, Outcome::Ready},
+        {u"ready"_s, u"Перевод готов (без интернета)"_s, Outcome::Ready},
+        {u"gameModel"_s, u"Перевод — тот же, что в игре (RU → UA)"_s, Outcome::Ready},
+        {u"viaRussian"_s, u"Перевод через русский + переводчик из игры (RU → UA)"_s, Outcome::Ready},
+        {u"needsDownload"_s, u"Нужно установить языки перевода — пакет Apertium этой пары"_s, Outcome::Missing},
+        {u"unsupported"_s, u"Эта пара языков не переводится"_s, Outcome::Missing},
+        {u"auto"_s, u"Язык каждой фразы определяется сам; перевод — на этом компьютере"_s, Outcome::Ready},
+        {u"unknown"_s, u"Проверяю перевод…"_s, Outcome::Checking},
+        {QString(), u"Проверяю перевод…"_s, Outcome::Checking},
+    };
+    for (const Case& c : translations) {
+        SCOPED_TRACE(c.translation.toStdString());
+        const QList<VideoPanelModel::ReadinessRow> rows =
+            VideoPanelModel::readinessRows(false, Recognition::NoEngine, c.translation);
+        ASSERT_EQ(rows.size(), 1);
+        EXPECT_EQ(rows[0], (VideoPanelModel::ReadinessRow{u"translation"_s, c.text, c.outcome}));
+    }
+    struct Heard {
+        Recognition recognition;
+        QString text;
+        Outcome outcome;
+    };
+    const Heard recognitions[] = {
+        {Recognition::Ready, u"Распознавание речи готово (без интернета)"_s, Outcome::Ready},
+        {Recognition::NeedsModel, u"Нужна модель распознавания речи — установите пакет pocketsphinx-en-us."_s,
+         Outcome::Missing},
+        {Recognition::NoEngine, u"Распознаванию речи нужны голоса на компьютере — сначала установите их"_s,
+         Outcome::Missing},
+    };
+    for (const Heard& c : recognitions) {
+        const QList<VideoPanelModel::ReadinessRow> rows = VideoPanelModel::readinessRows(true, c.recognition, u"ready"_s);
+        ASSERT_EQ(rows.size(), 2);
+        EXPECT_EQ(rows[0], (VideoPanelModel::ReadinessRow{u"speech"_s, c.text, c.outcome}));
+        EXPECT_EQ(rows[1].name, u"translation"_s);
+    }
+    // In Ukrainian the lines are the pairs'.
+    L10n::setUkrainian(true);
+    EXPECT_EQ(VideoPanelModel::readinessRows(false, Recognition::Ready, u"unsupported"_s)[0].text,
+              u"Ця пара мов не перекладається"_s);
+    L10n::setUkrainian(false);
+}
+
+// The panel's rows follow the method and the engine: with subtitles no recognition row, with
+// speech the engine's state read when asked.
+TEST_F(VideoPanelModelTest, ReadinessRowsFollowTheMethod)
+{
+    m_video.setMethod(VideoMethod::Subtitles);
+    QVariantList rows = m_model->readinessRows();
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows[0].toMap()["name"], u"translation"_s);
+    EXPECT_EQ(rows[0].toMap()["outcome"], u"checking"_s);
+    QSignalSpy changed(m_model.get(), &VideoPanelModel::readinessChanged);
+    m_video.setMethod(VideoMethod::Speech);
+    EXPECT_GE(changed.count(), 1);
+    rows = m_model->readinessRows();
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(rows[0].toMap()["name"], u"speech"_s);
+    EXPECT_EQ(rows[0].toMap()["outcome"], u"missing"_s);
+}
+
+// The recogniser row: the stored choice both ways; a language only the local model hears
+// locks it with its own note, whatever is stored; else the note speaks of the choice.
+TEST_F(VideoPanelModelTest, TheRecognizerRowKeepsTheStoredChoiceAndTheLanguageCanLockIt)
+{
+    m_video.setMethod(VideoMethod::Speech);
+    const struct {
+        const char* language;
+        const char* stored;
+        bool locked;
+        QString note;
+    } rows[] = {
+        {"ru", "system", true, u"Этот язык (и «Определять сам») распознаёт только «Точное»."_s},
+        {"auto", "whisper", true, u"Этот язык (и «Определять сам») распознаёт только «Точное»."_s},
+        {"en", "whisper", false, u"«Точное» — модель на компьютере: слышит любой язык и сама его определяет."_s},
+        {"en", "system", false, u"Системного распознавания речи на этом компьютере нет: речь слушает локальная модель."_s},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::string(row.language) + " " + row.stored);
+        m_video.setSource(QString::fromLatin1(row.language));
+        m_model->setRecognizer(QString::fromLatin1(row.stored));
+        EXPECT_EQ(m_model->recognizer(), QString::fromLatin1(row.stored));
+        EXPECT_EQ(m_video.recognizer() == VideoRecognizer::Whisper, QByteArray(row.stored) == "whisper");
+        EXPECT_EQ(m_model->recognizerLocked(), row.locked);
+        EXPECT_EQ(m_model->recognizerNote(), row.note);
+    }
+    QSignalSpy changed(m_model.get(), &VideoPanelModel::recognizerChanged);
+    m_video.setSource(u"ru"_s);
+    EXPECT_GE(changed.count(), 1);
+}
+
+// The window row keeps the whole screen and the windows of no streaming client: neither the
+// client tiles nor a client's own window (known by its id or by its name).
+TEST(VideoPanelWindows, TheRowLeavesOutTheStreamingClients)
+{
+    const auto source = [](QString id, std::optional<quint32> window, QString app, std::optional<QString> bundle) {
+        CaptureSource s;
+        s.id = std::move(id);
+        s.windowID = window;
+        s.appName = std::move(app);
+        s.bundleID = std::move(bundle);
+        return s;
+    };
+    const QList<CaptureSource> all{
+        source(u"screen"_s, std::nullopt, u"Весь экран"_s, std::nullopt),
+        source(u"app:steamLink"_s, std::nullopt, u"Steam Link"_s, std::nullopt),
+        source(u"w1"_s, 1, u"Firefox"_s, u"firefox"_s),
+        source(u"w2"_s, 2, u"Steam Link"_s, std::nullopt),
+        source(u"w3"_s, 3, u"mpv"_s, u"mpv"_s),
+        source(u"w4"_s, 4, u"PS Remote Play"_s, std::nullopt),
+    };
+    QStringList kept;
+    for (const CaptureSource& s : VideoPanelModel::videoWindows(all)) kept << s.id;
+    EXPECT_EQ(kept, (QStringList{u"screen"_s, u"w1"_s, u"w3"_s}));
+}
+
 }  // namespace
 }  // namespace tolveramin

@@ -4,6 +4,7 @@
 #include "features/ui_locale.h"
 #include "fakes/temporary_voice_settings.h"
 #include "support/quick_scene.h"
+#include "ui/game/dub_language_switch_model.h"
 #include "ui/main/video_panel_model.h"
 #include "video/video_settings.h"
 
@@ -49,6 +50,7 @@ Rectangle {
         captions: captions
         reader: reader
         model: panelModel
+        dubSwitch: dubSwitchModel
         expert: true
         title: "Видео"
     }
@@ -67,6 +69,7 @@ protected:
         parts.cues = [this] { return m_cues; };
         parts.sourceLabel = [] { return u"Player — Trailer"_s; };
         m_model = std::make_unique<VideoPanelModel>(std::move(parts));
+        m_dubSwitch = std::make_unique<DubLanguageSwitchModel>(m_store.settings);
         load();
     }
     void TearDown() override
@@ -76,7 +79,7 @@ protected:
     }
     void load()
     {
-        m_view = testing::showQuickScene(m_store.dir.path(), kScene, {{u"panelModel"_s, m_model.get()}});
+        m_view = testing::showQuickScene(m_store.dir.path(), kScene, {{u"panelModel"_s, m_model.get()}, {u"dubSwitchModel"_s, m_dubSwitch.get()}});
         ASSERT_TRUE(m_view);
     }
     QQuickItem* item(const QString& name) const { return testing::findShownItem(m_view->contentItem(), name); }
@@ -96,6 +99,7 @@ protected:
     VideoSettings m_video{m_store.defaults};
     QList<VideoCue> m_cues;
     std::unique_ptr<VideoPanelModel> m_model;
+    std::unique_ptr<DubLanguageSwitchModel> m_dubSwitch;
     std::unique_ptr<QQuickView> m_view;
 };
 
@@ -148,6 +152,27 @@ TEST_F(VideoPanelView, SubtitleSaveWaitsForVoicedPhrases)
     settle();
     EXPECT_TRUE(text(u"videoMethodNote"_s).startsWith(u"Для відео без субтитрів"_s));
     EXPECT_TRUE(m_view->grabWindow().save(kArtifacts + u"/video-panel-expert-uk.png"_s));
+}
+
+// The dubbing-language switch on the panel writes the language under a real click, and the
+// readiness rows under the settings follow the method: recognition only for speech.
+TEST_F(VideoPanelView, TheSwitchWritesTheLanguageAndTheReadinessRowsFollowTheMethod)
+{
+    m_video.setMethod(VideoMethod::Speech);
+    settle();
+    ASSERT_NE(item(u"readiness_speech"_s), nullptr);
+    ASSERT_NE(item(u"readiness_translation"_s), nullptr);
+    EXPECT_EQ(item(u"readiness_translation"_s)->property("outcome").toString(), u"checking"_s);
+
+    m_store.settings.setDubLanguage(DubLanguage::Russian);
+    click(u"dubLanguage-es"_s);
+    EXPECT_EQ(m_store.settings.dubLanguage(), DubLanguage::Spanish);
+
+    click(u"videoMethod-subtitles"_s);
+    settle();
+    EXPECT_EQ(item(u"readiness_speech"_s), nullptr);
+    EXPECT_NE(item(u"readiness_translation"_s), nullptr);
+    EXPECT_TRUE(m_view->grabWindow().save(kArtifacts + u"/video-panel-readiness.png"_s));
 }
 
 }  // namespace

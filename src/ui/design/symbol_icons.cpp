@@ -28,6 +28,7 @@ const QHash<QString, QString>& table()
         {QStringLiteral("checkmark"), QStringLiteral("check-lg")},
         {QStringLiteral("checkmark.circle.fill"), QStringLiteral("check-circle-fill")},
         {QStringLiteral("checkmark.seal.fill"), QStringLiteral("patch-check-fill")},
+        {QStringLiteral("clock"), QStringLiteral("hourglass-split")},
         {QStringLiteral("checkmark.shield"), QStringLiteral("shield-check")},
         {QStringLiteral("chevron.down"), QStringLiteral("chevron-down")},
         {QStringLiteral("chevron.left"), QStringLiteral("chevron-left")},

@@ -14,9 +14,17 @@ Card {
     id: card
     required property FileDubCardModel model
     property string title: ""
+    // The dubbing-language switch's model, shared with the game tab. None: the language's name.
+    property QtObject dubSwitch: null
 
     spacing: 10
     Component.onCompleted: card.model.refresh()
+    // Shown again, or the program back in front: a speech model installed meanwhile counts.
+    onVisibleChanged: if (visible) card.model.refresh()
+    Connections {
+        target: Qt.application
+        function onStateChanged() { if (Qt.application.state === Qt.ApplicationActive) card.model.refresh() }
+    }
 
     readonly property color amber: Qt.rgba(255 / 255, 196 / 255, 106 / 255, 1)
     readonly property color green: Qt.rgba(127 / 255, 227 / 255, 176 / 255, 1)
@@ -33,14 +41,21 @@ Card {
         spacing: 10
         Text {
             textFormat: Text.PlainText
-            text: L10n.tr("Язык озвучки")
+            text: card.dubSwitch ? L10n.tr("Озвучка на") : L10n.tr("Язык озвучки")
             color: Qt.rgba(1, 1, 1, 0.7)
             font.family: Theme.fontFamily
             font.pixelSize: Theme.caption
         }
+        FittedDubLanguageSwitch {
+            objectName: "fileDubLanguageSwitch"
+            visible: card.dubSwitch !== null
+            Layout.fillWidth: true
+            model: card.dubSwitch
+        }
         Text {
             textFormat: Text.PlainText
             objectName: "fileDubLanguage"
+            visible: card.dubSwitch === null
             text: card.model.languageName
             color: Theme.text
             font.family: Theme.fontFamily
@@ -50,6 +65,7 @@ Card {
         Item { Layout.fillWidth: true }
     }
     RowLayout {
+        objectName: "fileDubNeedsModel"
         Layout.fillWidth: true
         visible: card.model.needsRecognizer
         spacing: 8

@@ -87,6 +87,7 @@ Item {
             captions: slot.captions
             model: slot.videoSettings
             reader: slot.reader
+            dubSwitch: slot.game ? slot.game.dubSwitch : null
             expert: slot.expert
             title: slot.panel.title
             fill: slot.panel.natural ? false : undefined
@@ -103,6 +104,7 @@ Item {
         id: fileDubPanel
         FileDubCard {
             model: slot.fileDub
+            dubSwitch: slot.game ? slot.game.dubSwitch : null
             title: slot.panel.title
             fill: slot.panel.natural ? false : undefined
         }

@@ -14,13 +14,21 @@ Card {
     required property QtObject captions
     property QtObject model: null
     property QtObject reader: null
+    // The dubbing-language switch's model, shared with the game tab.
+    property QtObject dubSwitch: null
     property bool expert: false
     property string title: ""
     readonly property bool locked: panel.reader !== null && panel.reader.isRunning
 
     spacing: 10
+    // Shown again: a package installed meanwhile counts.
+    onVisibleChanged: if (visible && panel.model) panel.model.recheck()
 
-    PanelTitle { title: panel.title; icon: "play.rectangle.fill" }
+    PanelTitle {
+        title: panel.title
+        icon: "play.rectangle.fill"
+        hint: "Видео из браузера или любого окна переводится и озвучивается выбранным голосом. Оригинал приглушается, как в закадровом переводе."
+    }
 
     // A titled row: the title in a fixed width at the left, the control after it.
     component SettingRow: RowLayout {
@@ -50,6 +58,31 @@ Card {
         spacing: 8
         visible: panel.model !== null
 
+        SettingRow {
+            title: "Окно"
+            enabled: !panel.locked
+            ComboBox {
+                id: windowPicker
+                objectName: "videoWindow"
+                Layout.fillWidth: true
+                model: panel.model ? panel.model.windowChoices : []
+                textRole: "label"
+                valueRole: "id"
+                currentIndex: panel.reader ? Math.max(0, indexOfValue(panel.reader.selectedSourceID)) : 0
+                onActivated: index => panel.reader.selectedSourceID = valueAt(index)
+                font.pixelSize: Theme.caption
+            }
+            SoftButton {
+                objectName: "videoWindowRefresh"
+                symbol: "arrow.clockwise"
+                implicitWidth: 24
+                implicitHeight: 24
+                ToolTip.visible: hovered
+                ToolTip.delay: 600
+                ToolTip.text: L10n.tr("Обновить список окон")
+                onClicked: if (panel.reader) panel.reader.refreshSources()
+            }
+        }
         SettingRow {
             title: "Способ"
             ChipSegment {
@@ -95,6 +128,95 @@ Card {
                     color: Qt.rgba(1, 1, 1, 0.75)
                     font.family: Theme.fontFamily
                     font.pixelSize: Theme.caption
+                }
+            }
+        }
+    }
+
+    // The expert's recogniser choice; a language only the local model hears decides it.
+    ColumnLayout {
+        objectName: "videoRecognizerRow"
+        Layout.fillWidth: true
+        spacing: 4
+        visible: panel.model !== null && panel.expert && panel.model.method === "speech"
+        SettingRow {
+            title: "Распознавание"
+            ChipSegment {
+                Layout.fillWidth: true
+                enabled: panel.model !== null && !panel.locked && !panel.model.recognizerLocked
+                chipName: "videoRecognizer"
+                options: [{ value: "system", title: "Системное" },
+                          { value: "whisper", title: "Точное" }]
+                selection: panel.model ? panel.model.recognizer : undefined
+                onSelected: value => panel.model.recognizer = value
+            }
+        }
+        Text {
+            textFormat: Text.PlainText
+            objectName: "videoRecognizerNote"
+            Layout.fillWidth: true
+            visible: text !== ""
+            text: panel.model ? panel.model.recognizerNote : ""
+            color: Qt.rgba(1, 1, 1, 0.5)
+            font.family: Theme.fontFamily
+            font.pixelSize: Theme.caption - 1
+            wrapMode: Text.Wrap
+        }
+    }
+
+    // Not locked while reading runs: the next line is dubbed into the new language.
+    RowLayout {
+        objectName: "videoDubLanguageRow"
+        Layout.fillWidth: true
+        visible: panel.dubSwitch !== null
+        spacing: 10
+        Text {
+            textFormat: Text.PlainText
+            Layout.preferredWidth: 84
+            text: L10n.tr("Озвучка на")
+            color: Qt.rgba(1, 1, 1, 0.7)
+            font.family: Theme.fontFamily
+            font.pixelSize: Theme.caption
+            elide: Text.ElideRight
+        }
+        FittedDubLanguageSwitch {
+            Layout.fillWidth: true
+            model: panel.dubSwitch
+        }
+    }
+
+    // Whether the chosen languages work here without the internet: one line each for speech
+    // recognition (speech method only) and the translation.
+    ColumnLayout {
+        objectName: "videoReadiness"
+        Layout.fillWidth: true
+        spacing: 6
+        visible: panel.model !== null
+        Repeater {
+            model: panel.model ? panel.model.readinessRows : []
+            delegate: RowLayout {
+                required property var modelData
+                objectName: "readiness_" + modelData.name
+                property string outcome: modelData.outcome
+                property string text: modelData.text
+                Layout.fillWidth: true
+                spacing: 6
+                SymbolIcon {
+                    Layout.alignment: Qt.AlignVCenter
+                    width: 12; height: 12
+                    name: modelData.outcome === "ready" ? "checkmark.circle.fill"
+                        : modelData.outcome === "missing" ? "exclamationmark.circle.fill" : "clock"
+                    color: modelData.outcome === "ready" ? Qt.rgba(123 / 255, 224 / 255, 160 / 255, 1)
+                         : modelData.outcome === "missing" ? Qt.rgba(1, 196 / 255, 106 / 255, 1) : Qt.rgba(1, 1, 1, 0.5)
+                }
+                Text {
+                    textFormat: Text.PlainText
+                    Layout.fillWidth: true
+                    text: modelData.text
+                    color: Theme.text
+                    font.family: Theme.fontFamily
+                    font.pixelSize: Theme.caption
+                    wrapMode: Text.Wrap
                 }
             }
         }
@@ -214,6 +336,49 @@ Card {
         spacing: 8
         visible: panel.model !== null && panel.expert
 
+        MoreSection {
+            objectName: "videoLook"
+            title: "Оформление"
+            spacing: 6
+            // Wraps: both buttons do not fit beside each other in Ukrainian or a narrow panel.
+            Flow {
+                Layout.fillWidth: true
+                spacing: 8
+                SoftButton {
+                    objectName: "chooseVideoBackdrop"
+                    text: L10n.tr("Свой фон для видео…")
+                    fontSize: Theme.caption
+                    onClicked: backdropDialog.open()
+                }
+                SoftButton {
+                    objectName: "resetVideoBackdrop"
+                    visible: panel.model !== null && panel.model.backdrop.custom
+                    text: L10n.tr("Вернуть стандартный")
+                    fontSize: Theme.caption
+                    onClicked: panel.model.backdrop.reset()
+                }
+            }
+            Text {
+                textFormat: Text.PlainText
+                Layout.fillWidth: true
+                text: L10n.tr("Картинка хранится только на этом компьютере и видна только вам.")
+                color: Qt.rgba(1, 1, 1, 0.5)
+                font.family: Theme.fontFamily
+                font.pixelSize: Theme.caption - 1
+                wrapMode: Text.Wrap
+            }
+            Text {
+                textFormat: Text.PlainText
+                objectName: "videoBackdropError"
+                Layout.fillWidth: true
+                visible: text !== ""
+                text: panel.model ? panel.model.backdrop.error : ""
+                color: Qt.rgba(1, 138 / 255, 138 / 255, 1)
+                font.family: Theme.fontFamily
+                font.pixelSize: Theme.caption - 1
+                wrapMode: Text.Wrap
+            }
+        }
         RowLayout {
             Layout.fillWidth: true
             SoftButton {
@@ -259,6 +424,12 @@ Card {
         }
     }
 
+    FileChooser {
+        id: backdropDialog
+        fileMode: FileDialog.OpenFile
+        nameFilters: [L10n.tr("Картинки") + " (*.jpg *.jpeg *.png *.webp *.bmp *.gif *.tif *.tiff)"]
+        onAccepted: panel.model.backdrop.choose(selectedFile)
+    }
     FileChooser {
         id: subtitleDialog
         fileMode: FileDialog.SaveFile

@@ -4,7 +4,8 @@ import Tolveramin.Controls
 import Tolveramin.Design
 
 // The dubbing-language switch: four pill chips on glass, the chosen one lit. `model` is the
-// program's DubLanguageSwitchModel; `compact` shows only the codes, smaller.
+// program's DubLanguageSwitchModel (any object with `language` and `chips(compact)`), so every
+// tab can show it; `compact` shows only the codes, smaller.
 GlassSurface {
     id: control
     required property QtObject model
