@@ -224,26 +224,25 @@ TEST(GameModeEndToEnd, TheProgramSpeaksEveryLineOnceInOrderWithAVoicePerSpeakerA
     EXPECT_TRUE(session.voiceOnset(clicked, std::max(quietBeforeReplay * 20, std::max(voiceBefore * 20, 1e-6))).has_value())
         << "the replay was not heard";
 
-    // The export writes the session's text where the save dialog proposes.
+    // The export writes the session's text where the save dialog proposes. The dialog is a
+    // window of its own with the proposed name in its field: Enter saves.
     ASSERT_TRUE(exportButton.has_value());
+    auto visibleWindows = [] {
+        return GameModeSession::run(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                                               QStringLiteral("--class"), QStringLiteral(".")})
+            .split(u'\n', Qt::SkipEmptyParts);
+    };
+    const QStringList before = visibleWindows();
     GameModeSession::click(journalWindow, exportButton->center());
-    std::optional<QRect> accept;
-    for (int i = 0; i < 10 && !accept; ++i) {
-        // The dialog's buttons: dark on light, at its lower right. Its English captions may be
-        // read in Cyrillic look-alikes.
-        const QImage dialogShot = GameModeSession::shot(journalWindow, QStringLiteral("journal-export"));
-        const auto dialog = GameModeSession::words(
-            dialogShot, QRect(dialogShot.width() / 2, dialogShot.height() * 3 / 4 + 10, dialogShot.width() / 2, 60), false);
-        for (const QString& caption : {QStringLiteral("Open"), QStringLiteral("Ореп"), QStringLiteral("Save"), QStringLiteral("Сохранить")})
-            if (!accept) accept = GameModeSession::find(dialog, caption);
-        // Else the accepting button is the one left of "Cancel" (12 apart, of one width).
-        for (const QString& caption : {QStringLiteral("Cancel"), QStringLiteral("Сапсе")})
-            if (const auto cancel = GameModeSession::find(dialog, caption); cancel && !accept)
-                accept = cancel->translated(-86, 0);
-        if (!accept) GameModeSession::pause(500);
+    QString dialog;
+    for (int i = 0; i < 20 && dialog.isEmpty(); ++i) {
+        for (const QString& w : visibleWindows())
+            if (!before.contains(w)) dialog = w;
+        if (dialog.isEmpty()) GameModeSession::pause(500);
     }
-    ASSERT_TRUE(accept.has_value()) << "no save dialog";
-    GameModeSession::click(journalWindow, accept->center());
+    ASSERT_FALSE(dialog.isEmpty()) << "no save dialog";
+    GameModeSession::run(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QStringLiteral("--sync"), dialog,
+                                                     QStringLiteral("key"), QStringLiteral("Return")});
     const QString exported = session.path(QStringLiteral("home/") + SessionText::exportFileName(*journal, QTimeZone::systemTimeZone()));
     EXPECT_TRUE(testing::waitUntil([&] { return QFileInfo::exists(exported); }, 5000)) << exported.toStdString();
     EXPECT_EQ(QString::fromUtf8(session.file(QStringLiteral("home/") + QFileInfo(exported).fileName())),

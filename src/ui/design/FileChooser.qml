@@ -1,12 +1,24 @@
 import QtQuick
-import QtQuick.Dialogs
+import Qt.labs.platform as Platform
 import Tolveramin.Controls
 
-// The file dialog of every panel: its title and buttons say what it does in the interface
-// language («Сохранить» where it saves, never «Open»). Where the desktop runs a file-chooser
-// portal the desktop's own dialog is shown instead.
-FileDialog {
-    title: fileMode === FileDialog.SaveFile ? L10n.tr("Сохранить файл") : L10n.tr("Открыть файл")
-    acceptLabel: fileMode === FileDialog.SaveFile ? L10n.tr("Сохранить") : L10n.tr("Открыть")
+// The file dialog of every panel. Where the desktop runs a file-chooser portal its own dialog
+// is shown; elsewhere the program's file dialog, which speaks the interface language through
+// Qt's own translations (loaded with the language) and takes the window's dark palette. Its
+// buttons say what it does: «Сохранить» where it saves, never «Open».
+//
+// The panels name the file as the quick dialogs do: `selectedFile` is the proposed name before
+// `open()` and the chosen file once `accepted` comes; `currentFolder` is where it opens.
+Platform.FileDialog {
+    id: chooser
+    property url selectedFile
+    property url currentFolder
+
+    title: fileMode === Platform.FileDialog.SaveFile ? L10n.tr("Сохранить файл") : L10n.tr("Открыть файл")
+    acceptLabel: fileMode === Platform.FileDialog.SaveFile ? L10n.tr("Сохранить") : L10n.tr("Открыть")
     rejectLabel: L10n.tr("Отмена")
+    onSelectedFileChanged: if (selectedFile.toString() !== "") currentFile = selectedFile
+    onCurrentFolderChanged: if (currentFolder.toString() !== "") folder = currentFolder
+    // The chosen file is known before `accepted` is emitted, so a panel's handler reads it.
+    onFileChanged: selectedFile = file
 }
