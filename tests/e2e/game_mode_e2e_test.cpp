@@ -241,8 +241,14 @@ TEST(GameModeEndToEnd, TheProgramSpeaksEveryLineOnceInOrderWithAVoicePerSpeakerA
         if (dialog.isEmpty()) GameModeSession::pause(500);
     }
     ASSERT_FALSE(dialog.isEmpty()) << "no save dialog";
+    // Its name field: the whole path the dialog proposed, typed over whatever it holds.
+    GameModeSession::pause(1000);
     GameModeSession::run(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QStringLiteral("--sync"), dialog,
-                                                     QStringLiteral("key"), QStringLiteral("Return")});
+                                                     QStringLiteral("key"), QStringLiteral("ctrl+a")});
+    GameModeSession::run(QStringLiteral("xdotool"), {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"),
+                                                     session.path(QStringLiteral("home/")
+                                                                  + SessionText::exportFileName(*journal, QTimeZone::systemTimeZone()))});
+    GameModeSession::run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Return")});
     const QString exported = session.path(QStringLiteral("home/") + SessionText::exportFileName(*journal, QTimeZone::systemTimeZone()));
     EXPECT_TRUE(testing::waitUntil([&] { return QFileInfo::exists(exported); }, 5000)) << exported.toStdString();
     EXPECT_EQ(QString::fromUtf8(session.file(QStringLiteral("home/") + QFileInfo(exported).fileName())),
