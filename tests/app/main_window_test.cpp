@@ -1568,6 +1568,7 @@ TEST_F(MainWindowTest, TheLocalEngineSectionRunsTheSelfCheckAndShowsItsRows)
     click(filesUk->center());
     scrollSideToEnd();
     EXPECT_TRUE(waitForTextIn(u"local-engine-uk-open"_s, u"Докачати"_s, side)) << "«Докачать» is not in Ukrainian";
+}
 
 // The video panel says whether the pair translates here as soon as it is shown, before any line
 // is read: German speech into Ukrainian has no translator on this machine, directly or through
