@@ -56,20 +56,22 @@ void VoicePitchMonitor::setOnSamples(SampleSink sink)
 
 void VoicePitchMonitor::ingest(std::vector<float> samples, double sampleRate)
 {
-    post([this, samples = std::move(samples), sampleRate] {
+    post([this, samples = std::move(samples), sampleRate, generation = m_generation.load()] {
+        if (generation != m_generation.load()) return;
         m_lastIngest = now();
-        analyze(samples, sampleRate);
+        analyze(samples, sampleRate, generation);
     });
 }
 
 void VoicePitchMonitor::streamSamples(std::vector<float> samples, std::optional<double> sampleRate)
 {
-    post([this, samples = std::move(samples), sampleRate] {
+    post([this, samples = std::move(samples), sampleRate, generation = m_generation.load()] {
+        if (generation != m_generation.load()) return;
         const double t = now();
         // While the tap feeds ingest, the stream's own sound is not used.
         if (t - m_lastIngest < 1.0) return;
         const double rate = sampleRate.value_or(48000);
-        analyze(samples, rate);
+        analyze(samples, rate, generation);
         SampleSink sink;
         {
             std::lock_guard guard(m_sinkLock);
@@ -87,7 +89,7 @@ void VoicePitchMonitor::streamSamples(std::vector<float> samples, std::optional<
     });
 }
 
-void VoicePitchMonitor::analyze(std::span<const float> samples, double sourceRate)
+void VoicePitchMonitor::analyze(std::span<const float> samples, double sourceRate, quint64 generation)
 {
     if (samples.empty()) return;
     std::vector<float> run;
@@ -95,6 +97,7 @@ void VoicePitchMonitor::analyze(std::span<const float> samples, double sourceRat
     if (!frames.empty()) {
         const double t = now();
         std::lock_guard guard(m_lock);
+        if (generation != m_generation.load()) return;  // stopped while this block was analysed
         for (const auto& frame : frames) {
             m_readings.push_back({t, frame.hz});
             m_levels.push_back({t, frame.rms});
@@ -110,6 +113,7 @@ void VoicePitchMonitor::analyze(std::span<const float> samples, double sourceRat
 
 void VoicePitchMonitor::stop()
 {
+    ++m_generation;
     {
         std::lock_guard guard(m_lock);
         m_readings.clear();

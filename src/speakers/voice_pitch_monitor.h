@@ -4,6 +4,7 @@
 #include "speakers/pitch_frames.h"
 #include "speakers/speech_presence.h"
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -97,13 +98,16 @@ public:
 
 private:
     void post(std::function<void()> work);
-    void analyze(std::span<const float> samples, double sourceRate);  // on the worker
+    void analyze(std::span<const float> samples, double sourceRate, quint64 generation);  // on the worker
     [[nodiscard]] std::vector<float> voicedValues(double from, double to) const;
 
     Clock& m_clock;
     SpeechPresence m_presence;
 
     mutable std::mutex m_lock;  // readings and levels
+    // Raised by stop(): sound handed over before it is dropped when its turn comes, so a stop
+    // forgets everything heard until then.
+    std::atomic<quint64> m_generation{0};
     std::vector<Reading> m_readings;
     std::vector<Reading> m_levels;
 

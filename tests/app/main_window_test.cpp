@@ -301,7 +301,17 @@ protected:
         // Opened, the toggle reads "Меньше сервисов" under the grid, whose tiles stand above it.
         const auto fewer = waitForTextIn(u"voices-grid-open"_s, u"Меньше"_s, side);
         if (!fewer) return false;
-        const auto tile = waitForTextIn(u"voices-grid-open"_s, name, QRect(980, fewer->top() - 60, 340, 55));
+        // The tile is the lowest word of that name above the toggle: the grid may have several
+        // rows, and the panel's own texts above it may name the service too.
+        const QRect grid(980, side.top(), 340, fewer->top() - side.top());
+        std::optional<QRect> tile;
+        for (int i = 0; i < 10 && !tile; ++i) {
+            for (const auto& w : testing::screenWords(shot(u"voices-grid-open"_s), grid, true, testing::scaleForTry(i)))
+                if (w.text.contains(name, Qt::CaseInsensitive) && grid.contains(w.box.center())
+                    && (!tile || w.box.top() > tile->top()))
+                    tile = w.box;
+            if (!tile) pause(500);
+        }
         if (tile) click(tile->center());
         return tile.has_value();
     }
