@@ -315,6 +315,23 @@ protected:
         if (tile) click(tile->center());
         return tile.has_value();
     }
+    // Chooses the fixture, the one plain window, in the any-window menu (the row above «Весь
+    // экран»; the tile is looked for in `tileArea`) and returns where its picture stands on the
+    // stage; empty when the menu did not open or no picture came.
+    QRect chooseFixtureWindow(const QString& prefix, QRect tileArea)
+    {
+        const auto tile = waitForText(prefix + u"-start"_s, u"Другое"_s, 10, tileArea);
+        if (!tile) return {};
+        const auto whole = openMenu(prefix + u"-menu"_s, *tile, u"Весь"_s, QRect(tile->left() - 200, tile->bottom(), 600, 160));
+        if (!whole) return {};
+        click(QPoint(whole->center().x(), whole->center().y() - 29));
+        QRect picture;
+        testing::waitUntil([&] {
+            picture = greenRegion(shot(prefix + u"-zone"_s));
+            return picture.width() > 300 && picture.height() > 150;
+        }, 15000);
+        return picture.width() > 300 && picture.height() > 150 ? picture : QRect();
+    }
     // Scrolls the side column to its end, where the voices panel of the video tab stands.
     void scrollSideToEnd()
     {
@@ -797,16 +814,8 @@ TEST_F(MainWindowTest, AtTheSmallestSizeTheTranscriptsHintStandsWholeUnderItsRow
     xdotool({u"windowactivate"_s, u"--sync"_s, m_window});
     pause(1500);
 
-    const auto tile = waitForText(u"small-start"_s, u"Другое"_s, 10, QRect(550, 0, 550, 740));
-    ASSERT_TRUE(tile) << "the any-window tile is not on screen";
-    const auto whole = openMenu(u"small-menu"_s, *tile, u"Весь"_s, QRect(tile->left() - 200, tile->bottom(), 600, 160));
-    ASSERT_TRUE(whole) << "the menu did not open";
-    click(QPoint(whole->center().x(), whole->center().y() - 29));
-    QRect picture;
-    ASSERT_TRUE(testing::waitUntil([&] {
-        picture = greenRegion(shot(u"small-zone"_s));
-        return picture.width() > 300 && picture.height() > 150;
-    }, 15000)) << "the fixture's picture did not appear on the stage";
+    const QRect picture = chooseFixtureWindow(u"small"_s, QRect(550, 0, 550, 740));
+    ASSERT_FALSE(picture.isNull()) << "the fixture's window was not chosen or its picture did not appear on the stage";
 
     // Two lines voiced, then stopped: the zone editor and its label come back.
     auto voiced = [] { return int(programLog().count(u"game voice: "_s)); };
@@ -870,16 +879,8 @@ TEST_F(MainWindowTest, ALineDubbedIntoUkrainianIsShownAsATranslationNotAsAFix)
     ASSERT_TRUE(startProgram()) << "the main window did not appear";
     xdotool({u"windowactivate"_s, u"--sync"_s, m_window});
     pause(1500);
-    const auto tile = waitForText(u"uk-dub-start"_s, u"Другое"_s, 10, QRect(660, 0, 660, 860));
-    ASSERT_TRUE(tile) << "the any-window tile is not on screen";
-    const auto whole = openMenu(u"uk-dub-menu"_s, *tile, u"Весь"_s, QRect(tile->left() - 200, tile->bottom(), 600, 160));
-    ASSERT_TRUE(whole) << "the menu did not open";
-    click(QPoint(whole->center().x(), whole->center().y() - 29));
-    QRect picture;
-    ASSERT_TRUE(testing::waitUntil([&] {
-        picture = greenRegion(shot(u"uk-dub-zone"_s));
-        return picture.width() > 300 && picture.height() > 150;
-    }, 15000)) << "the fixture's picture did not appear on the stage";
+    const QRect picture = chooseFixtureWindow(u"uk-dub"_s, QRect(660, 0, 660, 860));
+    ASSERT_FALSE(picture.isNull()) << "the fixture's window was not chosen or its picture did not appear on the stage";
 
     auto logSinceStart = [&] { return programLog().mid(logStart); };
     xdotool({u"windowactivate"_s, u"--sync"_s, m_window});
