@@ -303,11 +303,18 @@ protected:
         if (!fewer) return false;
         // The tile is the lowest word of that name above the toggle: the grid may have several
         // rows, and the panel's own texts above it may name the service too.
+        // Latin names are often read in Cyrillic look-alikes («Ореп»): both sides are compared
+        // with those letters put back.
+        auto latin = [](QString text) {
+            static const QString cyrillic = u"АВЕКМНОРСТХаеорсухі"_s, look = u"ABEKMHOPCTXaeopcyxi"_s;
+            for (qsizetype i = 0; i < cyrillic.size(); ++i) text.replace(cyrillic.at(i), look.at(i));
+            return text;
+        };
         const QRect grid(980, side.top(), 340, fewer->top() - side.top());
         std::optional<QRect> tile;
         for (int i = 0; i < 10 && !tile; ++i) {
             for (const auto& w : testing::screenWords(shot(u"voices-grid-open"_s), grid, true, testing::scaleForTry(i)))
-                if (w.text.contains(name, Qt::CaseInsensitive) && grid.contains(w.box.center())
+                if (latin(w.text).contains(latin(name), Qt::CaseInsensitive) && grid.contains(w.box.center())
                     && (!tile || w.box.top() > tile->top()))
                     tile = w.box;
             if (!tile) pause(500);
