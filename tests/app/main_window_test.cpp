@@ -310,14 +310,18 @@ protected:
             for (qsizetype i = 0; i < cyrillic.size(); ++i) text.replace(cyrillic.at(i), look.at(i));
             return text;
         };
+        // The row right above the toggle is read first (a small crop reads best), then all of
+        // the column above it.
+        const QRect row(980, fewer->top() - 60, 340, 55);
         const QRect grid(980, side.top(), 340, fewer->top() - side.top());
         std::optional<QRect> tile;
-        for (int i = 0; i < 10 && !tile; ++i) {
-            for (const auto& w : testing::screenWords(shot(u"voices-grid-open"_s), grid, true, testing::scaleForTry(i)))
-                if (latin(w.text).contains(latin(name), Qt::CaseInsensitive) && grid.contains(w.box.center())
+        for (int i = 0; i < 12 && !tile; ++i) {
+            const QRect area = i % 2 ? grid : row;
+            for (const auto& w : testing::screenWords(shot(u"voices-grid-open"_s), area, true, testing::scaleForTry(i / 2)))
+                if (latin(w.text).contains(latin(name), Qt::CaseInsensitive) && area.contains(w.box.center())
                     && (!tile || w.box.top() > tile->top()))
                     tile = w.box;
-            if (!tile) pause(500);
+            if (!tile) pause(300);
         }
         if (tile) click(tile->center());
         return tile.has_value();
