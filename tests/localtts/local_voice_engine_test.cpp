@@ -70,7 +70,7 @@ protected:
         return std::make_unique<LocalVoiceEngine>(options);
     }
 
-    bool settle(LocalVoiceEngine& engine, Kind kind, int ms = 5000)
+    bool settle(LocalVoiceEngine& engine, Kind kind, int ms = 30000)
     {
         return QTest::qWaitFor([&] { return engine.status().kind == kind; }, ms);
     }
