@@ -24,8 +24,8 @@ Popup {
     background: Rectangle {
         radius: 16
         gradient: Gradient {
-            GradientStop { position: 0; color: Qt.rgb(28 / 255, 25 / 255, 38 / 255) }
-            GradientStop { position: 1; color: Qt.rgb(18 / 255, 16 / 255, 25 / 255) }
+            GradientStop { position: 0; color: Qt.rgba(28 / 255, 25 / 255, 38 / 255, 1) }
+            GradientStop { position: 1; color: Qt.rgba(18 / 255, 16 / 255, 25 / 255, 1) }
         }
         border.color: Qt.rgba(1, 1, 1, 0.14)
     }
