@@ -237,10 +237,25 @@ StackLayout {
                 }
             }
             ProgressBar {
+                id: installBar
                 Layout.fillWidth: true
                 from: 0
                 to: 1
                 value: pages.model.progressValue
+                background: Rectangle {
+                    implicitHeight: 4
+                    radius: 2
+                    color: Qt.rgba(1, 1, 1, 0.15)
+                }
+                contentItem: Item {
+                    implicitHeight: 4
+                    Rectangle {
+                        width: installBar.visualPosition * parent.width
+                        height: parent.height
+                        radius: 2
+                        color: "white"
+                    }
+                }
             }
         }
         Status {
