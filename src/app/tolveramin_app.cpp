@@ -86,6 +86,7 @@
 #include "voicing/line_voicer.h"
 #include "voicing/program_voicing.h"
 
+#include <QIcon>
 #include <QDesktopServices>
 #include <QGuiApplication>
 #include <QProcess>
@@ -104,6 +105,7 @@ TolveraminApp::TolveraminApp(int& argc, char** argv) : QApplication(argc, argv)
     setApplicationName(QStringLiteral("TOLVERAMIN"));
     setApplicationVersion(QStringLiteral(TOLVERAMIN_VERSION));
     setDesktopFileName(QStringLiteral("tolveramin"));
+    setWindowIcon(QIcon(QStringLiteral(":/tolveramin/icons/tolveramin.svg")));
     // The program keeps running without a window (tray mode); only "quit" ends it.
     setQuitOnLastWindowClosed(false);
     // Standard controls (menus, switches, sliders, dialogs) in the dark look of the window.
