@@ -41,8 +41,12 @@ Item {
         property bool hasScreenAccess: false
         property int checks: 0
         property var selectedSource: ({ label: "Весь экран" })
-        property var sources: []
+        property var sources: [{ id: "w1", label: "Steam Link", windowID: 7, appName: "Steam Link", bundleID: "SteamLink" },
+                               { id: "w2", label: "Fixture Game", windowID: 8, appName: "Fixture", bundleID: "Fixture" }]
         property string selectedSourceID: ""
+        property var launchingApp: null
+        property string launched: ""
+        function launch(raw) { launched = raw }
         property var preview: picture
         function checkScreenAccess() { checks += 1; hasScreenAccess = true; return true }
         function relaunch() {}
@@ -58,8 +62,14 @@ Item {
         property real subtitleMidX: 0.5
         property string dubLanguage: "russian"
     }
+    QtObject {
+        id: clients
+        property var clients: ["remotePlay", "pxPlay", "steamLink"]
+        function tile(raw, hasWindow, launching) { return { name: raw + (hasWindow ? " open" : ""), enabled: true } }
+    }
     OnboardingView {
         parent: Overlay.overlay
+        clients: clients
         model: wizardModel
         reader: reader
         settings: settings
@@ -167,6 +177,19 @@ TEST_F(OnboardingView, TheLanguagePageOffersTheDownloadAndShowsItsProgress)
         EXPECT_FALSE(m_model.zonosAfterBase());
         m_view.reset();
     }
+}
+
+TEST_F(OnboardingView, TheSourcePageMarksTheClientWhoseWindowIsThereAndOpensAClient)
+{
+    m_facts.screenAccess = true;
+    ASSERT_TRUE(show());
+    m_model.goTo(int(OnboardingModel::Step::Source));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown(u"onboardingClient-steamLink"_s) != nullptr; }));
+    EXPECT_EQ(shown(u"onboardingClient-steamLink"_s)->property("title").toString(), u"steamLink open"_s);
+    EXPECT_EQ(shown(u"onboardingClient-pxPlay"_s)->property("title").toString(), u"pxPlay"_s);
+    shoot(u"source"_s);
+    testing::clickShownItem(m_view.get(), u"onboardingClient-pxPlay"_s);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return m_reader->property("launched").toString() == u"pxPlay"_s; }));
 }
 
 }  // namespace

@@ -244,6 +244,7 @@ Item {
             model: root.onboarding
             reader: root.reader
             settings: root.settings
+            clients: root.clients
         }
     }
     Connections {

@@ -13,6 +13,8 @@ StackLayout {
     required property QtObject reader
     required property QtObject settings
     required property QtObject model
+    // The streaming clients' tiles (none: no client buttons).
+    property QtObject clients: null
 
     currentIndex: step
 
@@ -110,14 +112,35 @@ StackLayout {
     ColumnLayout {
         objectName: "onboardingSourcePage"
         spacing: 10
-        Line { text: L10n.tr("Выберите окно игры или программы, в которой идут субтитры.") }
+        Line { text: L10n.tr("Открой PS Remote Play, PXPlay или Steam Link кнопкой ниже — окно само станет источником. Или выбери любое окно с игрой в списке. В игре включи субтитры и, если есть, имя говорящего.") }
+        // The streaming clients: a press opens the client, whose window becomes the source.
+        RowLayout {
+            visible: pages.clients !== null
+            Layout.fillWidth: true
+            spacing: 10
+            Repeater {
+                model: pages.clients ? pages.clients.clients : []
+                delegate: PillButton {
+                    required property string modelData
+                    readonly property bool hasWindow: pages.model.clientHasWindow(pages.reader.sources, modelData)
+                    readonly property var state: pages.clients.tile(modelData, hasWindow,
+                                                                    pages.reader.launchingApp === modelData)
+                    objectName: "onboardingClient-" + modelData
+                    Layout.fillWidth: true
+                    title: state.name || modelData
+                    symbol: hasWindow ? "checkmark.circle.fill" : "play.fill"
+                    enabled: state.enabled === true
+                    onClicked: pages.reader.launch(modelData)
+                }
+            }
+        }
         Status {
             ok: pages.reader.selectedSource.windowID !== undefined && pages.reader.selectedSource.windowID !== 0
             text: ok ? L10n.tr("Источник: ") + pages.reader.selectedSource.label : L10n.tr("Окно с игрой ещё не выбрано")
         }
         ScrollView {
             Layout.fillWidth: true
-            Layout.preferredHeight: 220
+            Layout.preferredHeight: 180
             clip: true
             ColumnLayout {
                 width: parent.width

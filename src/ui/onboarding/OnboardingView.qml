@@ -12,6 +12,7 @@ Popup {
     required property QtObject model
     required property QtObject reader
     required property QtObject settings
+    property QtObject clients: null
 
     objectName: "onboarding"
     anchors.centerIn: parent
@@ -168,6 +169,7 @@ Popup {
                 model: wizard.model
                 reader: wizard.reader
                 settings: wizard.settings
+                clients: wizard.clients
             }
         }
 
@@ -183,17 +185,18 @@ Popup {
                 onClicked: wizard.model.finish()
             }
             Item { Layout.fillWidth: true }
-            SoftButton {
+            PillButton {
                 objectName: "onboardingBack"
                 visible: wizard.model.canGoBack
                 symbol: "chevron.left"
-                text: L10n.tr("Назад")
+                title: "Назад"
                 onClicked: wizard.model.back()
             }
-            SoftButton {
+            PillButton {
                 objectName: wizard.model.isLast ? "onboardingDone" : "onboardingNext"
+                primary: true
                 symbol: wizard.model.isLast ? "checkmark" : "chevron.right"
-                text: wizard.model.isLast ? L10n.tr("Готово") : L10n.tr("Далее")
+                title: wizard.model.isLast ? "Готово" : "Далее"
                 onClicked: wizard.model.isLast ? wizard.model.finish() : wizard.model.next()
             }
         }

@@ -2,6 +2,7 @@
 
 #include "core/diagnostics.h"
 #include "features/l10n.h"
+#include "ui/main/source_card_model.h"
 
 #include <QStringList>
 #include <QVariantMap>
@@ -136,6 +137,11 @@ QStringList OnboardingModel::accessHelp(const Facts& facts)
                 u"2. Войди снова и нажми «Перезапустить» — программа увидит окна после нового запуска."_s};
     // An X session whose windows still cannot be read: the reason, then how to look again.
     return {facts.accessRefusal, u"Когда причина устранена, нажми «Проверить»."_s};
+}
+
+bool OnboardingModel::clientHasWindow(const QVariantList& sources, const QString& rawValue)
+{
+    return SourceCardModel::clientHasWindow(sources, rawValue);
 }
 
 QString OnboardingModel::downloadSize(DubLanguage language, const Facts& facts)

@@ -104,6 +104,8 @@ public:
     [[nodiscard]] static QString percent(double value);
 
     void setEngine(Engine engine) { m_engine = std::move(engine); }
+    // A window of the streaming client (by raw value) is among the reader's sources.
+    Q_INVOKABLE static bool clientHasWindow(const QVariantList& sources, const QString& rawValue);
 
     // A new showing: the step list is decided once, and the first of it is shown.
     Q_INVOKABLE void begin();
