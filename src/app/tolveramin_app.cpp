@@ -86,6 +86,7 @@
 #include "voicing/line_voicer.h"
 #include "voicing/program_voicing.h"
 
+#include <QIcon>
 #include <QDesktopServices>
 #include <QGuiApplication>
 #include <QProcess>
@@ -104,6 +105,7 @@ TolveraminApp::TolveraminApp(int& argc, char** argv) : QApplication(argc, argv)
     setApplicationName(QStringLiteral("TOLVERAMIN"));
     setApplicationVersion(QStringLiteral(TOLVERAMIN_VERSION));
     setDesktopFileName(QStringLiteral("tolveramin"));
+    setWindowIcon(QIcon(QStringLiteral(":/tolveramin/icons/tolveramin.svg")));
     // The program keeps running without a window (tray mode); only "quit" ends it.
     setQuitOnLastWindowClosed(false);
     // Standard controls (menus, switches, sliders, dialogs) in the dark look of the window.
@@ -480,10 +482,37 @@ bool TolveraminApp::start()
             facts.hasUkrainian = engine.hasUkrainian();
             facts.hasZonos = engine.hasZonos();
             facts.language = settings->dubLanguage();
+            facts.accessRefusal = reader->accessRefusal();
+            facts.waylandOnly = !facts.screenAccess && qEnvironmentVariableIsEmpty("DISPLAY")
+                                && !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+            facts.engineInstalled = engine.isInstalled();
+            facts.installing = engine.isInstalling();
+            facts.installStep = engine.installStep();
+            facts.installProgress = engine.installProgress();
+            facts.installError = engine.installError();
+            facts.zonosInstalling = engine.zonosInstalling();
+            facts.zonosStep = engine.zonosStep();
+            facts.zonosProgress = engine.zonosProgress();
+            facts.zonosError = engine.zonosError();
             return facts;
         },
         [settings = m_settings.get()](DubLanguage language) { settings->setDubLanguage(language); }, this);
-    connect(&LocalVoiceEngine::shared(), &LocalVoiceEngine::statusChanged, onboarding, &OnboardingModel::refresh);
+    {
+        LocalVoiceEngine& engine = LocalVoiceEngine::shared();
+        OnboardingModel::Engine actions;
+        actions.install = [&engine](const QStringList& ru, bool uk) { engine.install(ru, uk); };
+        actions.installZonos = [&engine] { engine.installZonos(); };
+        actions.cancelInstall = [&engine] { engine.cancelInstall(); };
+        actions.cancelZonos = [&engine] { engine.cancelZonos(); };
+        actions.useInstalled = [&engine, settings = m_settings.get(), lists = &m_speech->voiceLists()] {
+            engine.start(settings->localQuality());
+            lists->reloadVoices();
+        };
+        onboarding->setEngine(std::move(actions));
+        for (auto changed : {&LocalVoiceEngine::statusChanged, &LocalVoiceEngine::installChanged,
+                             &LocalVoiceEngine::zonosChanged})
+            connect(&engine, changed, onboarding, &OnboardingModel::refresh);
+    }
     m_main = loadWindow(QStringLiteral("MainWindow.qml"),
                         {{QStringLiteral("reader"), QVariant::fromValue<QObject*>(m_reader.get())},
                          {QStringLiteral("clients"), QVariant::fromValue<QObject*>(clients)},

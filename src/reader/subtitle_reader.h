@@ -260,6 +260,8 @@ public:
     // Finds out whether windows can be captured on this desktop (the window list can be read),
     // logs the finding and publishes it as hasScreenAccess; returns it.
     Q_INVOKABLE bool checkScreenAccess();
+    // Why the last probe found no access (Russian); empty with access.
+    [[nodiscard]] const QString& accessRefusal() const { return m_accessRefusal; }
     // The test phrase in the current voice; `gender` is a raw gender value.
     Q_INVOKABLE void speakTest(const QString& gender);
     [[nodiscard]] const QImage& preview() const { return m_preview; }

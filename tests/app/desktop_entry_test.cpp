@@ -23,6 +23,8 @@ TEST(DesktopEntry, OpensTolveraminLinksWithTheProgram)
     EXPECT_EQ(entry.value(u"Type"_s).toString(), u"Application"_s);
     // The link is passed whole as the one argument.
     EXPECT_EQ(entry.value(u"Exec"_s).toString(), u"tolveramin %u"_s);
+    // The icon is installed under this name into the desktop's icon theme.
+    EXPECT_EQ(entry.value(u"Icon"_s).toString(), u"tolveramin"_s);
     EXPECT_TRUE(entry.value(u"MimeType"_s).toString().split(u';').contains(u"x-scheme-handler/tolveramin"_s));
 
     for (const char* tool : {"desktop-file-validate", "update-desktop-database", "xdg-mime"})

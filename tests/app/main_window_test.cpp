@@ -4,6 +4,7 @@
 #include "core/data_folder.h"
 #include "fakes/fake_cloud_speech.h"
 #include "fakes/fake_http_server.h"
+#include "support/first_run.h"
 #include "support/screen_words.h"
 #include "support/sink_monitor.h"
 #include "support/wait.h"
@@ -203,6 +204,7 @@ protected:
     // Starts the program and waits for its main window, which is brought to the front.
     bool startProgram()
     {
+        if (!testing::markFirstRunDone(configFile())) return false;
         m_program.start(kProgram, {});
         QStringList main;
         if (!m_program.waitForStarted(5000)
@@ -219,7 +221,10 @@ protected:
         QDir(config.path()).mkpath(u"TOLVERAMIN"_s);
         QFile defaults(config.filePath(u"TOLVERAMIN/defaults.json"_s));
         if (!defaults.open(QIODevice::WriteOnly)) return false;
-        defaults.write(QJsonDocument(settings).toJson());
+        QJsonObject all = settings;
+        // The first-run wizard only where the test asks for it.
+        if (!all.contains(u"onboardingDone"_s)) all.insert(u"onboardingDone"_s, true);
+        defaults.write(QJsonDocument(all).toJson());
         defaults.close();
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.remove(u"QT_QPA_PLATFORM"_s);
@@ -1342,6 +1347,7 @@ TEST_F(MainWindowTest, HelpsFirstRunWizardWalksItsStepsAndItsLastButtonStoresTha
 {
     const qsizetype logStart = programLog().size();
     auto logSinceStart = [&] { return programLog().mid(logStart); };
+    // Set up before: the wizard comes only from the menu.
     ASSERT_TRUE(startProgram()) << "the main window did not appear";
     pause(1500);
     const auto onboardingDone = [] {
@@ -1349,7 +1355,7 @@ TEST_F(MainWindowTest, HelpsFirstRunWizardWalksItsStepsAndItsLastButtonStoresTha
         return file.open(QIODevice::ReadOnly)
                && QJsonDocument::fromJson(file.readAll()).object().value(u"onboardingDone"_s).toBool();
     };
-    EXPECT_FALSE(onboardingDone());
+    EXPECT_FALSE(logSinceStart().contains(u"onboarding: shown"_s)) << "the wizard opened although it was done";
 
     // Help → "Первая настройка", the menu's first item.
     const auto help = waitForTextIn(u"wizard-header"_s, u"Помощь"_s, QRect(0, 0, 1320, 80));
@@ -1379,10 +1385,9 @@ TEST_F(MainWindowTest, HelpsFirstRunWizardWalksItsStepsAndItsLastButtonStoresTha
         pause(300);  // the page's first frame, for the screenshot
         shot(u"wizard-"_s + name);
     }
-    EXPECT_FALSE(onboardingDone());
     xdotool({u"key"_s, u"--window"_s, m_window, u"Return"_s});
     ASSERT_TRUE(testing::waitUntil([&] { return logSinceStart().contains(u"onboarding: finished at zone"_s); }, 10000));
-    EXPECT_TRUE(testing::waitUntil(onboardingDone, 10000)) << "«Готово» did not store that the set-up is done";
+    EXPECT_TRUE(onboardingDone());
 }
 
 TEST_F(MainWindowTest, TheVideoPanelStoresItsMethodWritesTheBrowserExtensionAndShowsItsFolder)
@@ -1683,6 +1688,178 @@ TEST_F(MainWindowTest, TheBackdropPickerWritesThePictureAndTheVideoBackdropChang
     const double was = magenta(before);
     EXPECT_TRUE(testing::waitUntil([&] { return magenta(shot(u"video-backdrop-after"_s)) > was + 10; }, 20000))
         << "the backdrop did not change (see main-video-backdrop-before.png and main-video-backdrop-after.png)";
+}
+
+// The zone frame's colour (255, 196, 106) in the wizard's preview.
+bool zoneFramePixel(QRgb c)
+{
+    return std::abs(qRed(c) - 255) < 30 && std::abs(qGreen(c) - 196) < 35 && std::abs(qBlue(c) - 106) < 40;
+}
+
+// The topmost row of `area` that holds the zone frame, or -1.
+int zoneFrameTop(const QImage& image, QRect area)
+{
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        int count = 0;
+        for (int x = area.left(); x <= area.right(); ++x) count += zoneFramePixel(image.pixel(x, y));
+        if (count > 20) return y;
+    }
+    return -1;
+}
+
+// A first start on an empty settings folder: the wizard opens by itself and leads through the
+// game window, the dubbing language and the zone, whose preview follows the sliders; «Готово»
+// stores it all, and the next start opens straight to the window and reads the game's line in
+// that zone. The wizard's pages are pictured in both interface languages.
+TEST_F(MainWindowTest, AFirstStartLeadsThroughTheWizardAndTheNextStartReadsInTheChosenZone)
+{
+    qputenv("OMP_THREAD_LIMIT", "1");
+    // The line stands in the upper part of the game's picture, outside the zone the program
+    // starts with (70 … 96 % of its height).
+    m_fixture.start(kFixture, {u"--title"_s, u"Fixture Game"_s, u"--background"_s, u"#00aa5a"_s, u"--text-rect"_s,
+                               u"0,0.15,1,0.3"_s, u"--valign"_s, u"center"_s, u"--line"_s, u"Где ты была всю ночь?"_s});
+    ASSERT_TRUE(m_fixture.waitForStarted(5000));
+    ASSERT_TRUE(testing::waitUntil([&] { return !windowsTitled(u"Fixture Game"_s).isEmpty(); }, 10000));
+    const QRect wizard(270, 120, 780, 620);
+    auto pressReturn = [&] {
+        xdotool({u"windowactivate"_s, u"--sync"_s, m_window});
+        xdotool({u"key"_s, u"--window"_s, m_window, u"Return"_s});
+    };
+
+    // ---- the pages in Ukrainian ----
+    {
+        QTemporaryDir config;
+        const qsizetype logStart = programLog().size();
+        ASSERT_TRUE(startProgramWith(config, {{u"uiLanguage"_s, u"uk"_s}, {u"onboardingDone"_s, false}}));
+        ASSERT_TRUE(testing::waitUntil([&] { return programLog().mid(logStart).contains(u"onboarding: shown"_s); }, 20000))
+            << "the wizard did not open at the first start";
+        EXPECT_TRUE(waitForTextIn(u"wizard-uk-source"_s, u"Крок"_s, wizard)) << "the counter is not Ukrainian";
+        for (const char* step : {"language", "zone"}) {
+            pressReturn();
+            ASSERT_TRUE(testing::waitUntil(
+                [&] { return programLog().mid(logStart).contains(u"onboarding: step "_s + QLatin1String(step)); }, 10000));
+            pause(500);
+            shot(u"wizard-uk-"_s + QLatin1String(step));
+        }
+        EXPECT_TRUE(waitForTextIn(u"wizard-uk-zone"_s, u"субтитри"_s, wizard));
+        quitProgram(m_program);
+    }
+
+    // ---- the first start, in Russian, on a settings folder with nothing in it ----
+    QTemporaryDir config;
+    const QString defaults = config.filePath(u"TOLVERAMIN/defaults.json"_s);
+    auto stored = [&] {
+        QFile file(defaults);
+        return file.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(file.readAll()).object() : QJsonObject();
+    };
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(u"QT_QPA_PLATFORM"_s);
+    env.insert(u"XDG_CONFIG_HOME"_s, config.path());
+    m_program.setProcessEnvironment(env);
+    auto start = [&] {
+        m_program.start(kProgram, {});
+        QStringList main;
+        if (!m_program.waitForStarted(5000)
+            || !testing::waitUntil([&] { return !(main = windowsTitled(u"TOLVERAMIN"_s)).isEmpty(); }, 20000))
+            return false;
+        m_window = main.first();
+        return true;
+    };
+    qsizetype logStart = programLog().size();
+    auto logSinceStart = [&] { return programLog().mid(logStart); };
+    ASSERT_TRUE(start()) << "the main window did not appear";
+    ASSERT_TRUE(testing::waitUntil([&] { return logSinceStart().contains(u"onboarding: shown, steps source,language,zone"_s); },
+                                   20000))
+        << "the wizard did not open at the first start; the log ends:\n" << logSinceStart().right(2000).toStdString();
+
+    // The game window: the fixture's row in the page's list of windows.
+    const QRect list(wizard.left() + 20, wizard.top() + 250, 740, 260);
+    const auto fixture = waitForTextIn(u"wizard-ru-source"_s, u"Fixture"_s, list);
+    ASSERT_TRUE(fixture) << "the fixture window is not listed (see main-wizard-ru-source.png)";
+    click(fixture->center());
+    ASSERT_TRUE(waitForTextIn(u"wizard-ru-source-chosen"_s, u"Источник"_s, wizard)) << "the page does not say a window is chosen";
+    ASSERT_TRUE(testing::waitUntil([&] { return stored().value(u"sourceKey"_s).toString().contains(u"Fixture"_s); }, 5000))
+        << QJsonDocument(stored()).toJson().toStdString();
+
+    // The dubbing language: each chip stores its language.
+    pressReturn();
+    ASSERT_TRUE(testing::waitUntil([&] { return logSinceStart().contains(u"onboarding: step language"_s); }, 10000));
+    for (const auto& [code, language] : {std::pair{u"UA"_s, u"ukrainian"_s}, std::pair{u"RU"_s, u"russian"_s}}) {
+        const auto chip = waitForTextIn(u"wizard-ru-language"_s, code, QRect(wizard.left() + 20, wizard.top() + 220, 740, 120));
+        ASSERT_TRUE(chip) << code.toStdString() << " (see main-wizard-ru-language.png)";
+        click(chip->center());
+        EXPECT_TRUE(testing::waitUntil([&] { return stored().value(u"dubLanguage"_s).toString() == language; }, 5000))
+            << language.toStdString();
+        shot(u"wizard-ru-language-"_s + language);
+    }
+
+    // The zone: the preview shows the game's picture with the frame where the zone starts,
+    // low on the picture; the sliders lift it over the line.
+    pressReturn();
+    ASSERT_TRUE(testing::waitUntil([&] { return logSinceStart().contains(u"onboarding: step zone"_s); }, 10000));
+    const auto top = waitForTextIn(u"wizard-ru-zone"_s, u"Верх"_s, wizard);
+    ASSERT_TRUE(top) << "no zone sliders (see main-wizard-ru-zone.png)";
+    const QRect preview(wizard.left() + 36, top->top() - 172, 708, 160);
+    QImage before;
+    ASSERT_TRUE(testing::waitUntil([&] {
+        before = shot(u"wizard-ru-zone-preview"_s);
+        int green = 0;
+        for (int y = preview.top(); y <= preview.bottom(); y += 2)
+            for (int x = preview.left(); x <= preview.right(); x += 2) {
+                const QRgb p = before.pixel(x, y);
+                green += qGreen(p) > 120 && qGreen(p) > qRed(p) + 60 && qGreen(p) > qBlue(p) + 40;
+            }
+        return green > 3000;
+    }, 10000)) << "the preview does not show the game's picture (see main-wizard-ru-zone-preview.png)";
+    const int frameBefore = zoneFrameTop(before, preview);
+    ASSERT_GE(frameBefore, 0) << "no zone frame on the preview";
+    EXPECT_GT(frameBefore, preview.center().y()) << "the frame does not stand where the zone starts";
+    // The sliders' tracks run from beside their titles to the value at the card's right.
+    const int trackLeft = top->left() + 98, trackWidth = 966 - trackLeft;
+    const auto slide = [&](int row, double fraction) {
+        click(QPoint(trackLeft + int(trackWidth * fraction), top->center().y() + row * 27));
+    };
+    slide(0, 0.12 / 0.95);           // «Верх» to about 0.12
+    slide(1, (0.52 - 0.05) / 0.95);  // «Низ» to about 0.52
+    ASSERT_TRUE(testing::waitUntil([&] {
+        const QJsonObject now = stored();
+        return now.value(u"subtitleTop"_s).toDouble(1) < 0.25 && now.value(u"subtitleBottom"_s).toDouble() < 0.65;
+    }, 5000)) << QJsonDocument(stored()).toJson().toStdString();
+    const double zoneTop = stored().value(u"subtitleTop"_s).toDouble(), zoneBottom = stored().value(u"subtitleBottom"_s).toDouble();
+    EXPECT_GT(zoneBottom, 0.4);
+    int frameAfter = -1;
+    EXPECT_TRUE(testing::waitUntil([&] { return (frameAfter = zoneFrameTop(shot(u"wizard-ru-zone-moved"_s), preview)) >= 0
+                                                && frameAfter < preview.center().y(); }, 5000))
+        << "the frame did not follow the sliders (see main-wizard-ru-zone-moved.png): from row " << frameBefore
+        << " to " << frameAfter;
+
+    // «Готово» stores that the set-up is done, with the zone.
+    EXPECT_FALSE(stored().value(u"onboardingDone"_s).toBool());
+    pressReturn();
+    ASSERT_TRUE(testing::waitUntil([&] { return logSinceStart().contains(u"onboarding: finished at zone"_s); }, 10000));
+    ASSERT_TRUE(testing::waitUntil([&] { return stored().value(u"onboardingDone"_s).toBool(); }, 5000));
+    EXPECT_DOUBLE_EQ(stored().value(u"subtitleTop"_s).toDouble(), zoneTop);
+    EXPECT_DOUBLE_EQ(stored().value(u"subtitleBottom"_s).toDouble(), zoneBottom);
+    quitProgram(m_program);
+
+    // ---- the next start: no wizard; reading finds the line in the chosen zone ----
+    logStart = programLog().size();
+    ASSERT_TRUE(start()) << "the main window did not appear again";
+    ASSERT_TRUE(testing::waitUntil([&] { return logSinceStart().contains(u"session="_s); }, 20000));
+    pause(1500);
+    EXPECT_FALSE(logSinceStart().contains(u"onboarding: shown"_s)) << "the wizard opened again after «Готово»";
+    ASSERT_TRUE(testing::waitUntil([&] { return greenRegion(shot(u"next-start"_s)).width() > 300; }, 15000))
+        << "the remembered game window is not on the stage (see main-next-start.png)";
+    xdotool({u"windowactivate"_s, u"--sync"_s, m_window});
+    xdotool({u"key"_s, u"--window"_s, m_window, u"space"_s});
+    EXPECT_TRUE(testing::waitUntil(
+        [&] {
+            const QString log = logSinceStart();
+            const qsizetype at = log.indexOf(u"line confirmed"_s);
+            return at >= 0 && log.indexOf(u"ночь"_s, at) > at;
+        },
+        40000))
+        << "the fixture's line was not read in the chosen zone; the log ends:\n" << logSinceStart().right(3000).toStdString();
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // The program for real: started under the test environment's X server and window manager,
 // driven from outside like a user would (window manager close, a second launch).
+#include "support/first_run.h"
 #include "support/wait.h"
 
 #include <QDir>
@@ -96,6 +97,8 @@ protected:
         env.insert(QStringLiteral("TOLVERAMIN_FRAME_LOG"), m_frames);
         m_program.setProcessEnvironment(env);
         m_program.setProcessChannelMode(QProcess::ForwardedChannels);
+        const QString config = env.value(QStringLiteral("XDG_CONFIG_HOME"), QDir::homePath() + QStringLiteral("/.config"));
+        ASSERT_TRUE(testing::markFirstRunDone(config + QStringLiteral("/TOLVERAMIN/defaults.json")));
     }
     void TearDown() override
     {
@@ -220,6 +223,7 @@ protected:
         m_env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_home.filePath(QStringLiteral("config")));
         m_env.insert(QStringLiteral("XDG_DATA_HOME"), m_home.filePath(QStringLiteral("data")));
         m_program.setProcessEnvironment(m_env);
+        ASSERT_TRUE(testing::markFirstRunDone(settingsFile()));
     }
     QString dataFile(const QString& name) const { return m_home.filePath(QStringLiteral("data/TOLVERAMIN/") + name); }
     QString settingsFile() const { return m_home.filePath(QStringLiteral("config/TOLVERAMIN/defaults.json")); }
@@ -244,6 +248,21 @@ protected:
         return m_program.waitForFinished(boundMs) ? timer.elapsed() : -1;
     }
 
+    // Walks the first-run wizard, which `window` shows at start, to its end with Return.
+    bool finishFirstRun(const QString& window)
+    {
+        const QString finished = QStringLiteral("onboarding: finished");
+        if (!testing::waitUntil([&] { return log().contains(QStringLiteral("onboarding: shown")); }, 20000)) return false;
+        for (int press = 0; press < 8 && !log().contains(finished); ++press) {
+            const qsizetype steps = log().count(QStringLiteral("onboarding: step"));
+            run(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QStringLiteral("--sync"), window});
+            run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("--window"), window, QStringLiteral("Return")});
+            testing::waitUntil([&] { return log().contains(finished) || log().count(QStringLiteral("onboarding: step")) > steps; },
+                               5000);
+        }
+        return log().contains(finished);
+    }
+
     QTemporaryDir m_home;
     QProcessEnvironment m_env;
 };
@@ -254,6 +273,9 @@ TEST_F(TolveraminAppOwnDataTest, DamagedSettingsAndCharactersAreToldOnceInTheWin
     writeFile(dataFile(QStringLiteral("characters.json")), "[ {\"name\": ");
     const QString main = startAndWaitForTheWindow();
     ASSERT_FALSE(main.isEmpty()) << "the main window did not appear";
+    // The settings were lost with the damaged file, so the first-run wizard opens again over
+    // the window; it is walked to its end first.
+    ASSERT_TRUE(finishFirstRun(main)) << "the first-run wizard did not open or end";
     // The window's content settles, then the notices stand over it (on a busy machine a
     // while after the window appeared).
     QDir().mkpath(QStringLiteral(TOLVERAMIN_BINARY_DIR "/artifacts"));

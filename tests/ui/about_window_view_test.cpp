@@ -109,6 +109,12 @@ TEST_F(AboutWindowView, ShowsEachPageFromThePickerInBothLanguages)
         EXPECT_EQ(window->size(), QSize(580, 620));
         // Every opening starts on the first page.
         ASSERT_TRUE(QTest::qWaitFor([&] { return shown(window, u"aboutPage"_s) != nullptr; }));
+        // The program's icon heads the window, drawn from its compiled-in picture.
+        QQuickItem* icon = shown(window, u"aboutIcon"_s);
+        ASSERT_NE(icon, nullptr);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return icon->property("status").toInt() == 1; })) << "the icon did not load";
+        EXPECT_EQ(icon->size(), QSizeF(64, 64));
+        EXPECT_GT(icon->property("paintedWidth").toReal(), 60);
         for (const auto& page : pages) {
             testing::clickShownItem(window, u"page-"_s + page.title);
             ASSERT_TRUE(QTest::qWaitFor([&] { return shown(window, QString::fromLatin1(page.item)) != nullptr; }))

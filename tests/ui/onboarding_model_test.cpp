@@ -4,6 +4,9 @@
 
 #include <QSignalSpy>
 
+#include <cmath>
+#include <limits>
+
 #include <gtest/gtest.h>
 
 namespace tolveramin {
@@ -187,6 +190,238 @@ TEST(OnboardingModel, TheLanguagePageStoresOnlyAKnownLanguage)
     model.setLanguage(u""_s);
     EXPECT_EQ(stored, QList<DubLanguage>{DubLanguage::Portuguese});
     EXPECT_EQ(model.language(), u"portuguese"_s);
+}
+
+
+// The local engine as the language page sees it: the facts it reads and the calls it makes.
+struct FakeEngine {
+    Facts facts;
+    QStringList calls;
+    OnboardingModel::Engine actions()
+    {
+        OnboardingModel::Engine e;
+        e.install = [this](const QStringList& ru, bool uk) {
+            calls << u"install ru=%1 uk=%2"_s.arg(ru.join(u','), uk ? u"yes"_s : u"no"_s);
+        };
+        e.installZonos = [this] { calls << u"installZonos"_s; };
+        e.cancelInstall = [this] { calls << u"cancelInstall"_s; };
+        e.cancelZonos = [this] { calls << u"cancelZonos"_s; };
+        e.useInstalled = [this] { calls << u"useInstalled"_s; };
+        return e;
+    }
+};
+
+Facts local(DubLanguage language, bool engine, bool ru, bool uk = false, bool zonos = false)
+{
+    Facts f;
+    f.language = language;
+    f.engineInstalled = engine;
+    f.hasRussian = ru;
+    f.hasUkrainian = uk;
+    f.hasZonos = zonos;
+    return f;
+}
+
+TEST(OnboardingModel, TheDownloadOfferNamesItsSizeAndStartsWhatTheLanguageNeeds)
+{
+    const struct {
+        const char* what;
+        Facts facts;
+        const char* text;
+        QStringList calls;
+        bool followUp;
+    } cases[] = {
+        {"Russian without the engine", local(DubLanguage::Russian, false, false),
+         "Голоса нужно скачать · 2,2 ГБ + 1,4 ГБ при первой загрузке", {u"install ru=4bit uk=no"_s}, false},
+        {"Ukrainian with the engine there", local(DubLanguage::Ukrainian, true, true), "Голоса нужно скачать · 1,2 ГБ",
+         {u"install ru= uk=yes"_s}, false},
+        {"Spanish without anything", local(DubLanguage::Spanish, false, false),
+         "Голоса нужно скачать · 3,9 ГБ + 1,4 ГБ при первой загрузке", {u"install ru=4bit uk=no"_s}, true},
+        {"Spanish with the Russian voices", local(DubLanguage::Spanish, true, true), "Голоса нужно скачать · 1,7 ГБ",
+         {u"installZonos"_s}, false},
+        {"Portuguese, engine there but no Russian voices", local(DubLanguage::Portuguese, true, false),
+         "Голоса нужно скачать · 3,9 ГБ", {u"install ru=4bit uk=no"_s}, true},
+    };
+    for (const auto& c : cases) {
+        FakeEngine engine{c.facts, {}};
+        OnboardingModel model([&] { return engine.facts; });
+        model.setEngine(engine.actions());
+        model.begin();
+        EXPECT_EQ(model.voiceStatusNow(), int(OnboardingModel::VoiceStatus::Offer)) << c.what;
+        EXPECT_EQ(model.voiceText(), QString::fromUtf8(c.text)) << c.what;
+        model.download();
+        EXPECT_EQ(engine.calls, c.calls) << c.what;
+        EXPECT_EQ(model.zonosAfterBase(), c.followUp) << c.what;
+    }
+}
+
+TEST(OnboardingModel, TheLanguageRowFollowsTheInstallsAndTheVoices)
+{
+    Facts base = local(DubLanguage::Russian, false, false);
+    base.installing = true;
+    base.installStep = u"Скачиваю голоса"_s;
+    base.installProgress = 0.999;
+    Facts second = local(DubLanguage::Spanish, true, true);
+    second.zonosInstalling = true;
+    second.zonosStep = u"Ставлю второй движок"_s;
+    second.zonosProgress = 0.42;
+    Facts cloud = local(DubLanguage::Spanish, false, false);
+    cloud.localVoices = false;
+    Facts failed = local(DubLanguage::Ukrainian, true, true);
+    failed.zonosError = u"Не удалось скачать"_s;
+    failed.installError = u"Нет места на диске"_s;
+    using Status = OnboardingModel::VoiceStatus;
+    const struct {
+        const char* what;
+        Facts facts;
+        Status status;
+        const char* step;
+        const char* percent;
+        const char* text;
+        const char* error;
+    } cases[] = {
+        {"the base install runs", base, Status::Installing, "Скачиваю голоса", "99%", "", ""},
+        {"the second engine installs", second, Status::ZonosInstalling, "Ставлю второй движок", "42%", "", ""},
+        {"a cloud service speaks", cloud, Status::Ready, "", "0%", "Голоса готовы — Español", ""},
+        {"Ukrainian voices there", local(DubLanguage::Ukrainian, true, false, true), Status::Ready, "", "0%",
+         "Голоса готовы — Українська", ""},
+        {"the base install's error first", failed, Status::Offer, "", "0%", "Голоса нужно скачать · 1,2 ГБ",
+         "Нет места на диске"},
+    };
+    for (const auto& c : cases) {
+        OnboardingModel model([&] { return c.facts; });
+        EXPECT_EQ(model.voiceStatusNow(), int(c.status)) << c.what;
+        EXPECT_EQ(model.progressStep(), QString::fromUtf8(c.step)) << c.what;
+        EXPECT_EQ(model.progressPercent(), QString::fromUtf8(c.percent)) << c.what;
+        EXPECT_EQ(model.voiceText(), QString::fromUtf8(c.text)) << c.what;
+        EXPECT_EQ(model.installErrorText(), QString::fromUtf8(c.error)) << c.what;
+    }
+    // Every chip is ready with a cloud service.
+    OnboardingModel model([&] { return cloud; });
+    for (const QVariant& chip : model.languageItems()) EXPECT_TRUE(chip.toMap()[u"ready"_s].toBool());
+}
+
+TEST(OnboardingModel, PercentIsTheWholeNumberOfAFiniteProgress)
+{
+    const struct {
+        double value;
+        const char* text;
+    } cases[] = {{0.999, "99%"}, {0, "0%"}, {1, "100%"}, {0.5, "50%"}, {std::nan(""), "0%"},
+                 {std::numeric_limits<double>::infinity(), "0%"}, {1.7, "100%"}, {-0.3, "0%"}};
+    for (const auto& c : cases) EXPECT_EQ(OnboardingModel::percent(c.value), QString::fromUtf8(c.text)) << c.value;
+}
+
+TEST(OnboardingModel, TheSecondEngineFollowsABaseInstallOnlyWhenTheRussianVoicesCame)
+{
+    FakeEngine engine{local(DubLanguage::Spanish, false, false), {}};
+    OnboardingModel model([&] { return engine.facts; });
+    model.setEngine(engine.actions());
+    model.begin();
+    model.download();
+    engine.calls.clear();
+    engine.facts.installing = true;
+    model.refresh();
+
+    // The install failed: the engine is there, the Russian voices not. The server is used,
+    // the second engine waits.
+    engine.facts.installing = false;
+    engine.facts.engineInstalled = true;
+    model.refresh();
+    EXPECT_EQ(engine.calls, QStringList{u"useInstalled"_s});
+    EXPECT_TRUE(model.zonosAfterBase());
+
+    // "Скачать" again (the offer is back); this time the voices come, and the second engine
+    // starts once, on its own.
+    model.download();
+    engine.facts.installing = true;
+    model.refresh();
+    engine.facts.installing = false;
+    engine.facts.hasRussian = true;
+    model.refresh();
+    model.refresh();  // a later change starts nothing more
+    EXPECT_EQ(engine.calls, (QStringList{u"useInstalled"_s, u"install ru=4bit uk=no"_s, u"useInstalled"_s,
+                                         u"installZonos"_s}));
+    EXPECT_FALSE(model.zonosAfterBase());
+}
+
+TEST(OnboardingModel, ABaseInstallCancelledOrEndedAfterTheWizardClosedStartsNothing)
+{
+    // Cancelled: the follow-up goes with it.
+    FakeEngine engine{local(DubLanguage::Portuguese, false, false), {}};
+    OnboardingModel model([&] { return engine.facts; });
+    model.setEngine(engine.actions());
+    model.begin();
+    model.download();
+    engine.facts.installing = true;
+    model.refresh();
+    model.cancelDownload();
+    EXPECT_FALSE(model.zonosAfterBase());
+    engine.facts.installing = false;
+    engine.facts.engineInstalled = engine.facts.hasRussian = true;
+    model.refresh();
+    EXPECT_EQ(engine.calls, (QStringList{u"install ru=4bit uk=no"_s, u"cancelInstall"_s, u"useInstalled"_s}));
+
+    // Ended after the wizard was closed: the install goes on in the engine, the wizard does nothing.
+    FakeEngine later{local(DubLanguage::Spanish, false, false), {}};
+    OnboardingModel closed([&] { return later.facts; });
+    closed.setEngine(later.actions());
+    closed.begin();
+    closed.download();
+    later.facts.installing = true;
+    closed.refresh();
+    closed.finish();
+    later.facts.installing = false;
+    later.facts.engineInstalled = later.facts.hasRussian = true;
+    closed.refresh();
+    EXPECT_EQ(later.calls, QStringList{u"install ru=4bit uk=no"_s});
+
+    // The second engine's own install is cancelled on its own.
+    FakeEngine zonos{local(DubLanguage::Spanish, true, true), {}};
+    zonos.facts.zonosInstalling = true;
+    OnboardingModel second([&] { return zonos.facts; });
+    second.setEngine(zonos.actions());
+    second.cancelDownload();
+    EXPECT_EQ(zonos.calls, QStringList{u"cancelZonos"_s});
+}
+
+TEST(OnboardingModel, TheAccessHelpSaysHowToGetCaptureOnThisDesktop)
+{
+    Facts access;
+    access.screenAccess = true;
+    Facts wayland;
+    wayland.waylandOnly = true;
+    wayland.accessRefusal = u"Нет доступа к захвату экрана."_s;
+    Facts xError;
+    xError.accessRefusal = u"X-сервер не отвечает."_s;
+    const struct {
+        const char* what;
+        Facts facts;
+        qsizetype lines;
+        const char* first;
+    } cases[] = {
+        {"access", access, 0, ""},
+        {"a Wayland-only session", wayland, 2, "1. Окна других программ снимаются только в сеансе X11 или XWayland"},
+        {"an X session that refuses", xError, 2, "X-сервер не отвечает."},
+    };
+    for (const auto& c : cases) {
+        const QStringList help = OnboardingModel::accessHelp(c.facts);
+        ASSERT_EQ(help.size(), c.lines) << c.what;
+        if (c.lines) EXPECT_TRUE(help.first().startsWith(QString::fromUtf8(c.first))) << c.what;
+    }
+}
+
+TEST(OnboardingModel, TheLanguagePageSpeaksUkrainian)
+{
+    UILocale::shared().setLanguage(UILocale::Ukrainian);
+    Facts facts = local(DubLanguage::Russian, false, false);
+    OnboardingModel model([&] { return facts; });
+    const QString offer = model.voiceText();
+    facts.localVoices = false;
+    const QString ready = model.voiceText();
+    UILocale::shared().setLanguage(UILocale::Russian);
+    EXPECT_FALSE(offer.contains(u"нужно"_s)) << offer.toStdString();
+    EXPECT_TRUE(offer.endsWith(u"2,2 ГБ + 1,4 ГБ під час першого завантаження"_s)) << offer.toStdString();
+    EXPECT_EQ(ready, u"Голоси готові — Русский"_s);  // each language in its own name
 }
 
 }  // namespace

@@ -181,6 +181,8 @@ Item {
     Component.onCompleted: {
         // Whether windows can be captured on this desktop at all, found out and logged first.
         if (typeof root.reader.checkScreenAccess === "function") root.reader.checkScreenAccess()
+        // Until it has once been finished, skipped or closed, the first-run wizard leads the way.
+        if (!windowModel.onboardingDone) Qt.callLater(root.openOnboarding)
         if (root.reader.hasScreenAccess) {
             root.reader.refreshSources()
             root.reader.capturePreview()
@@ -242,6 +244,7 @@ Item {
             model: root.onboarding
             reader: root.reader
             settings: root.settings
+            clients: root.clients
         }
     }
     Connections {

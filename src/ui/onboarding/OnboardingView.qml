@@ -12,6 +12,7 @@ Popup {
     required property QtObject model
     required property QtObject reader
     required property QtObject settings
+    property QtObject clients: null
 
     objectName: "onboarding"
     anchors.centerIn: parent
@@ -24,8 +25,8 @@ Popup {
     background: Rectangle {
         radius: 16
         gradient: Gradient {
-            GradientStop { position: 0; color: Qt.rgb(28 / 255, 25 / 255, 38 / 255) }
-            GradientStop { position: 1; color: Qt.rgb(18 / 255, 16 / 255, 25 / 255) }
+            GradientStop { position: 0; color: Qt.rgba(28 / 255, 25 / 255, 38 / 255, 1) }
+            GradientStop { position: 1; color: Qt.rgba(18 / 255, 16 / 255, 25 / 255, 1) }
         }
         border.color: Qt.rgba(1, 1, 1, 0.14)
     }
@@ -168,6 +169,7 @@ Popup {
                 model: wizard.model
                 reader: wizard.reader
                 settings: wizard.settings
+                clients: wizard.clients
             }
         }
 
@@ -183,17 +185,18 @@ Popup {
                 onClicked: wizard.model.finish()
             }
             Item { Layout.fillWidth: true }
-            SoftButton {
+            PillButton {
                 objectName: "onboardingBack"
                 visible: wizard.model.canGoBack
                 symbol: "chevron.left"
-                text: L10n.tr("Назад")
+                title: "Назад"
                 onClicked: wizard.model.back()
             }
-            SoftButton {
+            PillButton {
                 objectName: wizard.model.isLast ? "onboardingDone" : "onboardingNext"
+                primary: true
                 symbol: wizard.model.isLast ? "checkmark" : "chevron.right"
-                text: wizard.model.isLast ? L10n.tr("Готово") : L10n.tr("Далее")
+                title: wizard.model.isLast ? "Готово" : "Далее"
                 onClicked: wizard.model.isLast ? wizard.model.finish() : wizard.model.next()
             }
         }

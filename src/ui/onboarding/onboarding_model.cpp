@@ -2,10 +2,13 @@
 
 #include "core/diagnostics.h"
 #include "features/l10n.h"
+#include "ui/main/source_card_model.h"
 
 #include <QStringList>
-
 #include <QVariantMap>
+
+#include <algorithm>
+#include <cmath>
 
 namespace tolveramin {
 
@@ -28,6 +31,32 @@ constexpr StepInfo kSteps[] = {
 };
 
 QString nameOf(OnboardingModel::Step step) { return QString::fromLatin1(kSteps[int(step)].name); }
+
+// The language page's chips, in the order of the dubbing languages.
+struct LanguageInfo {
+    DubLanguage language;
+    const char* code;
+    const char* name;
+};
+constexpr LanguageInfo kLanguages[] = {
+    {DubLanguage::Russian, "RU", "Русский"},
+    {DubLanguage::Ukrainian, "UA", "Українська"},
+    {DubLanguage::Spanish, "ES", "Español"},
+    {DubLanguage::Portuguese, "PT", "Português"},
+};
+
+QString nameOf(DubLanguage language)
+{
+    for (const LanguageInfo& info : kLanguages)
+        if (info.language == language) return QString::fromUtf8(info.name);
+    return {};
+}
+
+// Spanish and Portuguese speak through the second local engine, which needs the Russian base.
+bool needsSecondEngine(DubLanguage language)
+{
+    return language == DubLanguage::Spanish || language == DubLanguage::Portuguese;
+}
 
 }  // namespace
 
@@ -99,8 +128,148 @@ QString OnboardingModel::label(Step step) { return QString::fromUtf8(kSteps[int(
 QString OnboardingModel::headingOf(Step step) { return QString::fromUtf8(kSteps[int(step)].heading); }
 QString OnboardingModel::symbol() const { return QString::fromUtf8(kSteps[int(m_step)].symbol); }
 
+QStringList OnboardingModel::accessHelp(const Facts& facts)
+{
+    if (facts.screenAccess) return {};
+    if (facts.waylandOnly || facts.accessRefusal.isEmpty())
+        return {u"1. Окна других программ снимаются только в сеансе X11 или XWayland: выйди из системы и выбери "
+                u"на экране входа сеанс X11 (Xorg)."_s,
+                u"2. Войди снова и нажми «Перезапустить» — программа увидит окна после нового запуска."_s};
+    // An X session whose windows still cannot be read: the reason, then how to look again.
+    return {facts.accessRefusal, u"Когда причина устранена, нажми «Проверить»."_s};
+}
+
+bool OnboardingModel::clientHasWindow(const QVariantList& sources, const QString& rawValue)
+{
+    return SourceCardModel::clientHasWindow(sources, rawValue);
+}
+
+QString OnboardingModel::downloadSize(DubLanguage language, const Facts& facts)
+{
+    QString size;
+    switch (language) {
+    case DubLanguage::Russian: size = u"2,2 ГБ"_s; break;
+    case DubLanguage::Ukrainian: size = u"1,2 ГБ"_s; break;
+    case DubLanguage::Spanish:
+    case DubLanguage::Portuguese: size = facts.hasRussian ? u"1,7 ГБ"_s : u"3,9 ГБ"_s; break;
+    }
+    if (!facts.engineInstalled) size += L10n::tr(u" + 1,4 ГБ при первой загрузке"_s);
+    return size;
+}
+
+OnboardingModel::VoiceStatus OnboardingModel::voiceStatus(const Facts& facts)
+{
+    if (facts.installing) return VoiceStatus::Installing;
+    if (facts.zonosInstalling) return VoiceStatus::ZonosInstalling;
+    if (voicesReady(facts.language, facts)) return VoiceStatus::Ready;
+    return VoiceStatus::Offer;
+}
+
+QString OnboardingModel::percent(double value)
+{
+    const double whole = std::isfinite(value) ? std::floor(std::clamp(value, 0.0, 1.0) * 100) : 0;
+    return L10n::tr(QString::number(int(whole)) + u'%');
+}
+
+QVariantList OnboardingModel::languageItems() const
+{
+    const Facts now = facts();
+    QVariantList out;
+    for (const LanguageInfo& info : kLanguages)
+        out << QVariantMap{{u"value"_s, kDubLanguageText.rawValue(info.language)},
+                           {u"code"_s, QString::fromLatin1(info.code)},
+                           {u"name"_s, QString::fromUtf8(info.name)},
+                           {u"ready"_s, voicesReady(info.language, now)}};
+    return out;
+}
+
+QString OnboardingModel::progressStep() const
+{
+    const Facts now = facts();
+    return L10n::tr(now.installing ? now.installStep : now.zonosInstalling ? now.zonosStep : QString());
+}
+
+double OnboardingModel::progressValue() const
+{
+    const Facts now = facts();
+    return now.installing ? now.installProgress : now.zonosInstalling ? now.zonosProgress : 0.0;
+}
+
+QString OnboardingModel::voiceText() const
+{
+    const Facts now = facts();
+    switch (voiceStatus(now)) {
+    case VoiceStatus::Ready: return L10n::tr(u"Голоса готовы"_s) + u" — "_s + L10n::tr(nameOf(now.language));
+    case VoiceStatus::Offer:
+        return L10n::tr(u"Голоса нужно скачать"_s) + u" · "_s + downloadSize(now.language, now);
+    default: return {};
+    }
+}
+
+QString OnboardingModel::installErrorText() const
+{
+    const Facts now = facts();
+    return L10n::tr(!now.installError.isEmpty() ? now.installError : now.zonosError);
+}
+
+void OnboardingModel::download()
+{
+    const Facts now = facts();
+    if (now.installing || now.zonosInstalling) return;
+    const QString raw = kDubLanguageText.rawValue(now.language);
+    if (needsSecondEngine(now.language)) {
+        if (now.hasRussian) {
+            Diagnostics::write(u"onboarding: download "_s + raw + u" (second engine)"_s);
+            if (m_engine.installZonos) m_engine.installZonos();
+            return;
+        }
+        // The Russian base first; its end starts the second engine (see refresh()).
+        m_zonosAfterBase = true;
+        Diagnostics::write(u"onboarding: download "_s + raw + u" (Russian base, then the second engine)"_s);
+        if (m_engine.install) m_engine.install({u"4bit"_s}, false);
+        return;
+    }
+    Diagnostics::write(u"onboarding: download "_s + raw);
+    if (!m_engine.install) return;
+    if (now.language == DubLanguage::Ukrainian) m_engine.install({}, true);
+    else m_engine.install({u"4bit"_s}, false);
+}
+
+void OnboardingModel::cancelDownload()
+{
+    const Facts now = facts();
+    if (now.installing) {
+        m_zonosAfterBase = false;
+        Diagnostics::write(u"onboarding: download cancelled"_s);
+        if (m_engine.cancelInstall) m_engine.cancelInstall();
+    } else if (now.zonosInstalling) {
+        Diagnostics::write(u"onboarding: download cancelled"_s);
+        if (m_engine.cancelZonos) m_engine.cancelZonos();
+    }
+}
+
+void OnboardingModel::refresh()
+{
+    const Facts now = facts();
+    const bool ended = m_wasInstalling && !now.installing;
+    m_wasInstalling = now.installing;
+    if (ended && m_shown && now.engineInstalled) {
+        Diagnostics::write(u"onboarding: base install ended"_s);
+        if (m_engine.useInstalled) m_engine.useInstalled();
+        if (m_zonosAfterBase && now.hasRussian && !now.hasZonos) {
+            m_zonosAfterBase = false;
+            Diagnostics::write(u"onboarding: second engine install after the base"_s);
+            if (m_engine.installZonos) m_engine.installZonos();
+        }
+    }
+    emit changed();
+}
+
 void OnboardingModel::begin()
 {
+    m_shown = true;
+    m_zonosAfterBase = false;
+    m_wasInstalling = facts().installing;
     m_steps = stepsFor(m_facts ? m_facts().screenAccess : false);
     m_step = m_steps.first();
     QStringList names;
@@ -139,6 +308,9 @@ void OnboardingModel::back()
 void OnboardingModel::finish()
 {
     Diagnostics::write(u"onboarding: finished at "_s + nameOf(m_step));
+    // The follow-up of a base install waits only while the wizard is shown.
+    m_shown = false;
+    m_zonosAfterBase = false;
     emit finished();
 }
 

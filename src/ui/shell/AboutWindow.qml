@@ -31,6 +31,15 @@ ApplicationWindow {
 
         RowLayout {
             spacing: 14
+            Image {
+                objectName: "aboutIcon"
+                source: "qrc:/tolveramin/icons/tolveramin.svg"
+                sourceSize: Qt.size(128, 128)
+                Layout.preferredWidth: 64
+                Layout.preferredHeight: 64
+                fillMode: Image.PreserveAspectFit
+                smooth: true
+            }
             ColumnLayout {
                 spacing: 3
                 Text {
