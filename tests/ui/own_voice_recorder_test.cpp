@@ -8,12 +8,11 @@
 #include "platform/linux/pulse_voice_input.h"
 #include "platform/voice_input.h"
 
-#include <pulse/simple.h>
+#include "support/sink_player.h"
 
 #include <QByteArray>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -21,66 +20,20 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cmath>
-#include <thread>
 
 namespace tolveramin {
 namespace {
 
 using namespace Qt::StringLiterals;
 
-// Plays mono 16-bit samples at `rate` into the default sink on a thread of its own, in a loop
-// until stopped.
-class SinkPlayer {
-public:
-    SinkPlayer(QByteArray samples, int rate) : m_samples(std::move(samples)), m_rate(rate) {}
-    bool start()
-    {
-        const pa_sample_spec spec{PA_SAMPLE_S16LE, uint32_t(m_rate), 1};
-        int error = 0;
-        m_pa = pa_simple_new(nullptr, "TOLVERAMIN test voice", PA_STREAM_PLAYBACK, nullptr, "voice", &spec, nullptr,
-                             nullptr, &error);
-        if (!m_pa) return false;
-        m_thread = std::thread([this] {
-            while (!m_stop.load())
-                if (pa_simple_write(m_pa, m_samples.constData(), size_t(m_samples.size()), nullptr) < 0) break;
-        });
-        return true;
-    }
-    ~SinkPlayer()
-    {
-        m_stop = true;
-        if (m_thread.joinable()) m_thread.join();
-        if (m_pa) pa_simple_free(m_pa);
-    }
-
-private:
-    QByteArray m_samples;
-    int m_rate;
-    pa_simple* m_pa = nullptr;
-    std::atomic<bool> m_stop{false};
-    std::thread m_thread;
-};
-
-// espeak-ng's Russian reading of `text` as a WAV file's bytes.
-QByteArray spoken(const QString& text, const QString& path)
-{
-    QProcess espeak;
-    espeak.start(u"espeak-ng"_s, {u"-v"_s, u"ru"_s, u"-w"_s, path, text});
-    if (!espeak.waitForFinished(60000) || espeak.exitCode() != 0) return {};
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 TEST(OwnVoiceRecorder, RecordsThePhrasePlayedIntoTheDefaultInputAndWritesTheWav)
 {
     QTemporaryDir dir;
-    const QByteArray voiceWav = spoken(u"Я даю согласие на использование моего голоса в программе."_s,
-                                       dir.filePath(u"phrase.wav"_s));
+    const QByteArray voiceWav = testing::espeakRussian(u"Я даю согласие на использование моего голоса в программе."_s,
+                                                       dir.filePath(u"phrase.wav"_s));
     if (voiceWav.size() <= 44) GTEST_SKIP() << "espeak-ng rendered nothing";
-    // espeak-ng writes 22050 Hz mono 16-bit behind a 44-byte header.
-    SinkPlayer player(voiceWav.mid(44), int(qFromLittleEndian<quint32>(voiceWav.constData() + 24)));
+    auto player = testing::SinkPlayer::fromWav(voiceWav);
     ASSERT_TRUE(player.start()) << "no sound server: run under scripts/test-env";
 
     PulseVoiceInput input;

@@ -113,7 +113,6 @@ Popup {
                 color: Qt.rgba(1, 1, 1, 0.6)
                 font.family: Theme.fontFamily
                 font.pixelSize: Theme.caption
-                font.features: { "tnum": 1 }
             }
             SoftButton {
                 objectName: "ownVoiceListen"

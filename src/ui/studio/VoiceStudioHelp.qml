@@ -10,6 +10,8 @@ Popup {
     objectName: "voiceStudioHelp"
     width: 360
     padding: 18
+    // Kept inside the window: the card stands at the bottom of the side column.
+    margins: 10
     background: Rectangle { radius: 12; color: Qt.rgba(22 / 255, 20 / 255, 30 / 255, 1) }
 
     readonly property var steps: [

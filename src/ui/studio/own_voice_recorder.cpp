@@ -50,7 +50,9 @@ std::optional<QString> OwnVoiceRecorder::start()
     m_recording = true;
     m_seconds = 0;
     m_level = 0;
+    m_peakLevel = 0;
     m_timer.start();
+    Diagnostics::write(u"own voice: recording"_s);
     emit changed();
     return std::nullopt;
 }
@@ -59,6 +61,7 @@ void OwnVoiceRecorder::tick()
 {
     if (!m_recorder) return;
     m_level = levelFor(m_recorder->powerDb());
+    m_peakLevel = std::max(m_peakLevel, m_level);
     const std::size_t frames = m_recorder->frames();
     m_seconds = double(frames) / kSampleRate;
     emit changed();
@@ -76,7 +79,7 @@ void OwnVoiceRecorder::stop()
         if (!file.open(QIODevice::WriteOnly) || file.write(pcm16Wav(samples, kSampleRate)) < 0 || !file.commit())
             Diagnostics::write(u"own voice: the recording could not be written"_s);
         else
-            Diagnostics::write(u"own voice: recorded %1s"_s.arg(m_seconds, 0, 'f', 1));
+            Diagnostics::write(u"own voice: recorded %1s, loudest meter %2"_s.arg(m_seconds, 0, 'f', 1).arg(m_peakLevel, 0, 'f', 2));
     }
     const bool was = m_recording || m_level != 0;
     m_recording = false;

@@ -70,6 +70,7 @@ private:
     bool m_recording = false;
     double m_seconds = 0;
     double m_level = 0;
+    double m_peakLevel = 0;  // of the running or last recording, for the log
 };
 
 }  // namespace tolveramin
