@@ -1753,6 +1753,12 @@ TEST_F(MainWindowTest, TheVoiceStudioDesignsAVoiceGivesItToAHeroAndDeletesIt)
     QTemporaryDir config;
     const QJsonObject settings{{u"uiLanguage"_s, u"ru"_s}, {u"onboardingDone"_s, true}, {u"appMode"_s, u"game"_s},
                                {u"provider"_s, u"local"_s}, {u"sideTab"_s, u"characters"_s}, {u"expertUI"_s, true}};
+    // The game fills the screen behind the window and shows a line of the hero.
+    m_fixture.start(kFixture, {u"--title"_s, u"Fixture Game"_s, u"--geometry"_s, u"1920x1080+0+0"_s, u"--frameless"_s,
+                               u"--background"_s, u"#00aa5a"_s, u"--margin"_s, u"90"_s, u"--font-size"_s, u"44"_s,
+                               u"--line"_s, u"Гарри: Где ты была всю ночь?"_s});
+    ASSERT_TRUE(m_fixture.waitForStarted(5000));
+    ASSERT_TRUE(testing::waitUntil([&] { return !windowsTitled(u"Fixture Game"_s).isEmpty(); }, 10000));
     const QStringList voicesBefore = catalogueCustomVoices();
     const qsizetype logStart = programLog().size();
     ASSERT_TRUE(startProgramWith(config, settings)) << "the main window did not appear";
@@ -1804,11 +1810,32 @@ TEST_F(MainWindowTest, TheVoiceStudioDesignsAVoiceGivesItToAHeroAndDeletesIt)
     EXPECT_TRUE(given.value(u"pinnedVoices"_s).toArray().contains(u"local.ru"_s));
     EXPECT_TRUE(waitForTextIn(u"studio-users"_s, u"Гарри"_s, side)) << "the row does not name its hero";
 
+    // The hero's next line is spoken in that voice: the whole screen is read, and the window,
+    // which steps aside for it, is started afresh for the delete.
+    ASSERT_TRUE(startWholeScreenReading(m_window, logStart))
+        << "reading did not start; the log ends:\n" << programLog().right(3000).toStdString();
+    ASSERT_TRUE(testing::waitUntil([&] { return programLog().mid(logStart).contains(u"game voice: Гарри"_s); }, 60000))
+        << "the hero's line was not voiced; the log ends:\n" << programLog().right(3000).toStdString();
+    const QRegularExpressionMatch heroLine =
+        QRegularExpression(u"game voice: Гарри · ([^ ]+) · "_s).match(programLog().mid(logStart));
+    ASSERT_TRUE(heroLine.hasMatch());
+    EXPECT_EQ(heroLine.captured(1), id) << "the hero's line used another voice";
+    m_fixture.kill();
+    m_fixture.waitForFinished(5000);
+    run(kProgram, {u"--quit"_s});
+    ASSERT_TRUE(m_program.waitForFinished(10000));
+    ASSERT_TRUE(startProgramWith(config, settings));
+    xdotool({u"windowactivate"_s, u"--sync"_s, m_window});
+    pause(1500);
+    scrollSideToEnd();
+    const auto giveAgain = waitForTextIn(u"studio-list-again"_s, u"герою"_s, side, 20);
+    ASSERT_TRUE(giveAgain) << "the voice's row is not shown after the restart (see main-studio-list-again.png)";
+
     // The delete button is the row's last, after the sample's; the sheet asks first.
     std::optional<QRect> asked;
     shot(u"studio-row"_s);
     for (int offset : {54, 62, 46, 70}) {
-        click(QPoint(std::min(give->right() + offset, 1310), give->center().y()));
+        click(QPoint(std::min(giveAgain->right() + offset, 1310), giveAgain->center().y()));
         asked = waitForTextIn(u"studio-confirm"_s, u"автоматически"_s, middle, 3);
         if (asked) break;
     }
@@ -1924,6 +1951,44 @@ TEST_F(MainWindowTest, TheOwnVoiceSheetRecordsTheMicrophoneAndTheNewVoiceSpeaks)
     EXPECT_TRUE(testing::waitUntil([&] { return monitor.loudestBetween(before, monitor.size()) > -40.0; }, 30000))
         << "the new voice was not heard";
     EXPECT_TRUE(waitForTextIn(u"own-created"_s, u"Mark"_s, side)) << "the studio does not list the new voice";
+}
+
+
+// In the expert view, the local engine section of the voices panel offers the Russian voice
+// engine: the live one or the fast one (the built-in engine of the Latin languages here);
+// choosing the fast one is stored and explained. In both interface languages.
+TEST_F(MainWindowTest, TheLocalEngineSectionSwitchesTheRussianVoiceEngine)
+{
+    qputenv("OMP_THREAD_LIMIT", "1");
+    const QRect side(980, 75, 340, 760);
+    for (const QString& language : {u"ru"_s, u"uk"_s}) {
+        SCOPED_TRACE(language.toStdString());
+        QTemporaryDir config;
+        ASSERT_TRUE(startProgramWith(config, {{u"uiLanguage"_s, language}, {u"onboardingDone"_s, true},
+                                              {u"appMode"_s, u"video"_s}, {u"provider"_s, u"local"_s},
+                                              {u"dubLanguage"_s, u"russian"_s}, {u"ruEngine"_s, u"qwen"_s},
+                                              {u"expertUI"_s, true}}));
+        xdotool({u"windowactivate"_s, u"--sync"_s, m_window});
+        pause(1500);
+        scrollSideToEnd();
+        const QString fast = language == u"ru"_s ? u"Быстрый"_s : u"Швидкий"_s;
+        const auto chip = waitForTextIn(u"ru-engine-"_s + language, fast, side, 20);
+        ASSERT_TRUE(chip) << "no engine choice in the local engine section (see main-ru-engine-" << language.toStdString()
+                          << ".png)";
+        click(chip->center());
+        const QString stored = config.filePath(u"TOLVERAMIN/defaults.json"_s);
+        EXPECT_TRUE(testing::waitUntil(
+            [&] {
+                return QJsonDocument::fromJson(readAll(stored)).object().value(u"ruEngine"_s).toString() == u"zonos"_s;
+            },
+            10000))
+            << "the choice was not stored";
+        EXPECT_TRUE(waitForTextIn(u"ru-engine-fast-"_s + language, language == u"ru"_s ? u"сразу"_s : u"одразу"_s, side))
+            << "the fast engine's note is not shown";
+        run(kProgram, {u"--quit"_s});
+        if (!m_program.waitForFinished(10000)) m_program.kill();
+        m_program.waitForFinished(5000);
+    }
 }
 
 }  // namespace
