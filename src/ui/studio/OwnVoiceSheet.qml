@@ -105,6 +105,7 @@ Popup {
                 from: 0
                 to: 1
                 value: popup.sheet.recorder.level
+                palette.highlight: Qt.rgba(1, 138 / 255, 138 / 255, 1)
             }
             Text {
                 objectName: "ownVoiceElapsed"

@@ -104,7 +104,7 @@ ColumnLayout {
     Loader {
         Layout.fillWidth: true
         active: section.model.form === "installed" && section.model.ruEngine !== null
-        visible: active && item && item.visible
+        visible: active && item !== null && item.shown
         sourceComponent: RuEnginePicker { model: section.model.ruEngine }
     }
     MoreSection {

@@ -11,7 +11,10 @@ ColumnLayout {
     id: picker
     required property RuEnginePickerModel model
 
-    visible: model.form !== "none"
+    // Its own flag, not `visible`: an item's visible follows its parent's, so a holder that
+    // showed it by its visible would never show it again once hidden.
+    readonly property bool shown: model.form !== "none"
+    visible: shown
     Layout.fillWidth: true
     spacing: 6
 
