@@ -44,6 +44,8 @@ public:
     [[nodiscard]] KeyTester& keyTester() { return *m_keyTester; }
     // Records what the local player plays while video mode runs.
     [[nodiscard]] DubRecorder& dubRecorder() { return *m_dubRecorder; }
+    // The one player: the own-voice sheet plays its recording on it.
+    [[nodiscard]] LocalStreamPlayer& player() { return *m_player; }
 
     // Reading's stop, and the user's skip.
     void stop() override;

@@ -11,6 +11,8 @@
 #include "app/qt_translations.h"
 #include "app/reading_links.h"
 #include "app/speech_stack.h"
+#include "app/studio_link.h"
+#include "ui/studio/voice_studio_model.h"
 #include "app/translation_stack.h"
 #include "app/local_engine_link.h"
 #include "core/file_notices.h"
@@ -75,6 +77,7 @@
 #include "video/system_speech_listener.h"
 #include "video/whisper_listener.h"
 #include "ui/voices/local_engine_section_model.h"
+#include "ui/voices/ru_engine_picker_model.h"
 #include "ui/voices/voices_panel_model.h"
 #include "ui/main/file_dub_card_model.h"
 #include "ui/main/video_panel_model.h"
@@ -416,8 +419,13 @@ bool TolveraminApp::start()
     localParts.settings = m_settings.get();
     localParts.desktop = m_desktop.get();
     localParts.loadVoices = voicesParts.loadVoices;
+    localParts.ruEngine = new RuEnginePickerModel(
+        RuEnginePickerModel::Parts{&LocalVoiceEngine::shared(), m_settings.get(), &UserDefaults::standard()}, this);
     voicesParts.localEngine = new LocalEngineSectionModel(std::move(localParts), this);
     auto* voices = new VoicesPanelModel(std::move(voicesParts), this);
+    // The characters tab's voice studio with its own-voice sheet.
+    m_studio = std::make_unique<StudioLink>(
+        StudioLink::Parts{m_settings.get(), m_library.get(), voicing, m_speech.get(), m_translation.get()}, this);
     // The file tab's dubbing card over the file dubber.
     FileDubCardModel::Parts fileDubParts;
     fileDubParts.dubber = &m_fileDub->dubber();
@@ -527,6 +535,7 @@ bool TolveraminApp::start()
                          {QStringLiteral("videoPanel"), QVariant::fromValue<QObject*>(videoPanel)},
                          {QStringLiteral("game"), QVariant::fromValue<QObject*>(game)},
                          {QStringLiteral("sound"), QVariant::fromValue<QObject*>(sound)},
+                         {QStringLiteral("studio"), QVariant::fromValue<QObject*>(m_studio->studio())},
                          {QStringLiteral("onboarding"), QVariant::fromValue<QObject*>(onboarding)},
                          {QStringLiteral("app"), QVariant::fromValue<QObject*>(this)}});
     if (!m_main) return false;

@@ -39,6 +39,7 @@ class LocalEngineLink;
 class SecretStore;
 class SessionJournal;
 class SpeechStack;
+class StudioLink;
 class TranslationStack;
 class SubtitleReader;
 class VoiceSettings;
@@ -123,6 +124,7 @@ private:
     std::unique_ptr<VideoModeReading> m_videoReading;  // outlives the reader it serves
     std::unique_ptr<SubtitleReader> m_reader;
     std::unique_ptr<BrowserCaptionsLink> m_browserCaptions;  // goes before the reader it feeds
+    std::unique_ptr<StudioLink> m_studio;
     std::unique_ptr<QQmlApplicationEngine> m_engine;
     InstanceChannel* m_channel = nullptr;
     QPointer<QQuickWindow> m_main;

@@ -210,6 +210,8 @@ public:
     // False while a digest the pack's installer checks against is a placeholder (all zeros):
     // such a download cannot pass its checks, so the views do not offer it.
     [[nodiscard]] bool packPinned() const;
+    // The same for the fast voices' installer.
+    [[nodiscard]] bool fastPinned() const;
     [[nodiscard]] static QString builtInScript(const QString& name);
 
     // ---- self-check ----

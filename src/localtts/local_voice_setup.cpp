@@ -70,6 +70,15 @@ bool LocalVoiceEngine::packPinned() const
     return !script.contains(QLatin1Char(' ') + zero);
 }
 
+bool LocalVoiceEngine::fastPinned() const
+{
+    static const QString zero(64, QLatin1Char('0'));
+    if (m_options.installEnvironment.contains(QStringLiteral("TOLVERAMIN_FAST_MANIFEST"))) return true;
+    const QString script = m_options.fastScript.isEmpty() ? builtInScript(QStringLiteral("install-fast.sh"))
+                                                          : m_options.fastScript;
+    return !script.isEmpty() && !script.contains(QLatin1Char(' ') + zero);
+}
+
 QProcessEnvironment LocalVoiceEngine::installerEnvironment() const
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();

@@ -101,6 +101,11 @@ public:
                                          const QList<RemoteVoice>& candidates,
                                          const std::optional<QString>& genderDefault);
     void fixVoice(const QString& voiceID, const QString& slot, const QUuid& id);
+    // A voice that no longer exists: clears `slot` of every character of every game profile
+    // whose voice there is `voiceID` (pinned and fixed lists stay), rewriting each profile's
+    // file that changed. A profile file that cannot be read is left alone. Returns how many
+    // characters lost the voice.
+    qsizetype forgetVoice(const QString& voiceID, const QString& slot);
     // Locks every local-engine slot that has a voice and marks the character matched.
     void freezeVoices(const QUuid& id);
     void markLibraryMatched(const QUuid& id);

@@ -149,6 +149,38 @@ void CharacterLibrary::fixVoice(const QString& voiceID, const QString& slot, con
     if (found) (void)save();
 }
 
+qsizetype CharacterLibrary::forgetVoice(const QString& voiceID, const QString& slot)
+{
+    const auto clear = [&](QList<GameCharacter>& characters) {
+        qsizetype cleared = 0;
+        for (GameCharacter& c : characters) {
+            if (!c.voiceIDs || c.voiceIDs->value(slot) != voiceID || !c.voiceIDs->contains(slot)) continue;
+            c.voiceIDs->remove(slot);
+            ++cleared;
+        }
+        return cleared;
+    };
+    qsizetype total = clear(m_characters);
+    if (total > 0) {
+        emit charactersChanged();
+        (void)save();
+    }
+    for (const GameProfile& profile : m_profiles) {
+        if (profile.id == m_profileID) continue;
+        Result<QList<GameCharacter>> read = m_files.read(profile.id);
+        if (!read) continue;
+        QList<GameCharacter> characters = *read;
+        const qsizetype cleared = clear(characters);
+        if (cleared == 0) continue;
+        if (Result<void> written = m_files.write(profile.id, characters); !written) {
+            report(written.failure());
+            continue;
+        }
+        total += cleared;
+    }
+    return total;
+}
+
 void CharacterLibrary::freezeVoices(const QUuid& id)
 {
     const bool found = edit(id, [&](GameCharacter& c) {

@@ -7,6 +7,7 @@
 #include "support/first_run.h"
 #include "support/screen_words.h"
 #include "support/sink_monitor.h"
+#include "support/sink_player.h"
 #include "support/wait.h"
 
 #include <QBuffer>
@@ -355,6 +356,21 @@ protected:
         pause(150);
         for (int i = 0; i < 15; ++i) xdotool({u"click"_s, u"5"_s});
         pause(600);
+    }
+
+    // Scrolls to the voice studio at the side column's end, presses its button that reads
+    // `button` and clicks the name field of the sheet it opens in `sheet`; false when either is
+    // not found (the screenshots are named after `prefix`).
+    bool openStudioSheet(const QString& prefix, const QString& button, QRect sheet)
+    {
+        scrollSideToEnd();
+        const auto pressed = waitForTextIn(prefix + u"-card"_s, button, QRect(980, 75, 340, 760), 20);
+        if (!pressed) return false;
+        click(pressed->center());
+        const auto name = waitForTextIn(prefix + u"-sheet"_s, u"Название"_s, sheet);
+        if (!name) return false;
+        click(name->center());
+        return true;
     }
 
     QProcess m_fixture;
@@ -1860,6 +1876,295 @@ TEST_F(MainWindowTest, AFirstStartLeadsThroughTheWizardAndTheNextStartReadsInThe
         },
         40000))
         << "the fixture's line was not read in the chosen zone; the log ends:\n" << logSinceStart().right(3000).toStdString();
+}
+
+// The studio's pieces: the data folder's files the program keeps its heroes and voices in, and
+// the lowest place a word stands in an area (a sheet's button under a title with the same word).
+QString dataFile(const QString& name)
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + u"/TOLVERAMIN/"_s + name;
+}
+
+QByteArray readAll(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// One hero of the default profile, written before the program starts.
+void seedHero(const QString& name)
+{
+    QDir().mkpath(QFileInfo(dataFile(u"characters.json"_s)).absolutePath());
+    QFile file(dataFile(u"characters.json"_s));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    const QJsonObject hero{{u"id"_s, QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper()},
+                           {u"name"_s, name},
+                           {u"confirmedGender"_s, u"male"_s},
+                           {u"femaleVotes"_s, 0},
+                           {u"maleVotes"_s, 3},
+                           {u"lineCount"_s, 3}};
+    file.write(QJsonDocument(QJsonArray{hero}).toJson());
+}
+
+// The local engine's custom voices as its catalogue file holds them.
+QStringList catalogueCustomVoices()
+{
+    QStringList out;
+    const QJsonObject all = QJsonDocument::fromJson(readAll(dataFile(u"LocalTTS/voices/ru/voices.json"_s))).object();
+    for (auto it = all.begin(); it != all.end(); ++it)
+        if (it.key().startsWith(u"custom_"_s)) out << it.key();
+    return out;
+}
+
+// The studio designs a voice on the real server, which introduces itself on the sink; it is
+// given to a hero, whose profile file then holds it; deleting it takes it from the server's
+// catalogue and from the profile file. The card and its help in both interface languages.
+TEST_F(MainWindowTest, TheVoiceStudioDesignsAVoiceGivesItToAHeroAndDeletesIt)
+{
+    qputenv("OMP_THREAD_LIMIT", "1");
+    seedHero(u"Гарри"_s);
+    struct Cleanup {
+        ~Cleanup() { QFile::remove(dataFile(u"characters.json"_s)); }
+    } cleanup;
+    QTemporaryDir config;
+    const QJsonObject settings{{u"uiLanguage"_s, u"ru"_s}, {u"onboardingDone"_s, true}, {u"appMode"_s, u"game"_s},
+                               {u"provider"_s, u"local"_s}, {u"sideTab"_s, u"characters"_s}, {u"expertUI"_s, true}};
+    // The game fills the screen behind the window and shows a line of the hero.
+    m_fixture.start(kFixture, {u"--title"_s, u"Fixture Game"_s, u"--geometry"_s, u"1920x1080+0+0"_s, u"--frameless"_s,
+                               u"--background"_s, u"#00aa5a"_s, u"--margin"_s, u"90"_s, u"--font-size"_s, u"44"_s,
+                               u"--line"_s, u"Гарри: Где ты была всю ночь?"_s});
+    ASSERT_TRUE(m_fixture.waitForStarted(5000));
+    ASSERT_TRUE(testing::waitUntil([&] { return !windowsTitled(u"Fixture Game"_s).isEmpty(); }, 10000));
+    const QStringList voicesBefore = catalogueCustomVoices();
+    const qsizetype logStart = programLog().size();
+    ASSERT_TRUE(startProgramWith(config, settings)) << "the main window did not appear";
+    xdotool({u"windowactivate"_s, u"--sync"_s, m_window});
+    pause(1500);
+    const QRect side(980, 75, 340, 760);
+    const QRect middle(330, 60, 660, 760);
+    ASSERT_TRUE(openStudioSheet(u"studio"_s, u"Создать"_s, middle))
+        << "no design sheet from «Создать голос…» (see main-studio-card.png, main-studio-sheet.png)";
+    xdotool({u"type"_s, u"--delay"_s, u"40"_s, u"Captain"_s});
+    pause(300);
+    const QList<Word> formWords = testing::screenWords(shot(u"studio-form-named"_s), middle, true, 3);
+    std::optional<QRect> design;
+    for (const Word& w : formWords)
+        if (w.text.contains(u"Создать"_s) && (!design || w.box.top() > design->top())) design = w.box;
+    ASSERT_TRUE(design) << "no «Создать голос» in the sheet";
+    run(u"pactl"_s, {u"set-sink-volume"_s, u"@DEFAULT_SINK@"_s, u"100%"_s});
+    testing::SinkMonitor monitor;
+    ASSERT_TRUE(monitor.start());
+    ASSERT_TRUE(testing::waitUntil([&] { return monitor.size() >= testing::SinkMonitor::kRate / 4; }, 10000));
+    const std::size_t before = monitor.size();
+    click(design->center());
+    ASSERT_TRUE(testing::waitUntil([&] { return programLog().mid(logStart).contains(u"voice designed custom_"_s); }, 120000))
+        << "no voice was designed; the log ends:\n" << programLog().right(3000).toStdString();
+    const QStringList made = [&] {
+        QStringList out = catalogueCustomVoices();
+        for (const QString& v : voicesBefore) out.removeAll(v);
+        return out;
+    }();
+    ASSERT_EQ(made.size(), 1) << "the server's catalogue does not hold the new voice";
+    const QString id = made.first();
+    EXPECT_TRUE(testing::waitUntil([&] { return monitor.loudestBetween(before, monitor.size()) > -40.0; }, 30000))
+        << "the new voice did not introduce itself on the sink";
+    shot(u"studio-designed"_s);
+
+    // «Дать герою» → Гарри: the profile file holds the voice, chosen by hand.
+    scrollSideToEnd();
+    const auto give = waitForTextIn(u"studio-list"_s, u"герою"_s, side);
+    ASSERT_TRUE(give) << "no «Дать герою» in the voice's row (see main-studio-list.png)";
+    click(give->center());
+    const auto hero = waitForText(u"studio-give-menu"_s, u"Гарри"_s, 10, QRect(700, 60, 620, 800));
+    ASSERT_TRUE(hero) << "the hero is not in the menu (see main-studio-give-menu.png)";
+    click(hero->center());
+    ASSERT_TRUE(testing::waitUntil(
+        [&] { return readAll(dataFile(u"characters.json"_s)).contains(id.toUtf8()); }, 10000))
+        << "the profile file does not hold the voice";
+    const QJsonObject given = QJsonDocument::fromJson(readAll(dataFile(u"characters.json"_s))).array().at(0).toObject();
+    EXPECT_EQ(given.value(u"voiceIDs"_s).toObject().value(u"local.ru"_s).toString(), id);
+    EXPECT_TRUE(given.value(u"pinnedVoices"_s).toArray().contains(u"local.ru"_s));
+    EXPECT_TRUE(waitForTextIn(u"studio-users"_s, u"Гарри"_s, side)) << "the row does not name its hero";
+
+    // The hero's next line is spoken in that voice: the whole screen is read, and the window,
+    // which steps aside for it, is started afresh for the delete.
+    ASSERT_TRUE(startWholeScreenReading(m_window, logStart))
+        << "reading did not start; the log ends:\n" << programLog().right(3000).toStdString();
+    ASSERT_TRUE(testing::waitUntil([&] { return programLog().mid(logStart).contains(u"game voice: Гарри"_s); }, 60000))
+        << "the hero's line was not voiced; the log ends:\n" << programLog().right(3000).toStdString();
+    const QRegularExpressionMatch heroLine =
+        QRegularExpression(u"game voice: Гарри · ([^ ]+) · "_s).match(programLog().mid(logStart));
+    ASSERT_TRUE(heroLine.hasMatch());
+    EXPECT_EQ(heroLine.captured(1), id) << "the hero's line used another voice";
+    m_fixture.kill();
+    m_fixture.waitForFinished(5000);
+    run(kProgram, {u"--quit"_s});
+    ASSERT_TRUE(m_program.waitForFinished(10000));
+    ASSERT_TRUE(startProgramWith(config, settings));
+    xdotool({u"windowactivate"_s, u"--sync"_s, m_window});
+    pause(1500);
+    scrollSideToEnd();
+    const auto giveAgain = waitForTextIn(u"studio-list-again"_s, u"герою"_s, side, 20);
+    ASSERT_TRUE(giveAgain) << "the voice's row is not shown after the restart (see main-studio-list-again.png)";
+
+    // The delete button is the row's last, after the sample's; the sheet asks first.
+    std::optional<QRect> asked;
+    shot(u"studio-row"_s);
+    for (int offset : {54, 62, 46, 70}) {
+        click(QPoint(std::min(giveAgain->right() + offset, 1310), giveAgain->center().y()));
+        asked = waitForTextIn(u"studio-confirm"_s, u"автоматически"_s, middle, 3);
+        if (asked) break;
+    }
+    ASSERT_TRUE(asked) << "the delete was not asked (see main-studio-confirm.png)";
+    std::optional<QRect> confirm;
+    for (const Word& w : testing::screenWords(shot(u"studio-confirm-buttons"_s), middle, true, 3))
+        if (w.text.startsWith(u"Удалить"_s) && !w.text.contains(u'?') && (!confirm || w.box.top() > confirm->top()))
+            confirm = w.box;
+    ASSERT_TRUE(confirm) << "no «Удалить» in the question";
+    click(confirm->center());
+    ASSERT_TRUE(testing::waitUntil([&] { return programLog().mid(logStart).contains(u"studio: voice "_s + id + u" deleted"_s); },
+                                   60000))
+        << "the voice was not deleted; the log ends:\n" << programLog().right(3000).toStdString();
+    EXPECT_FALSE(catalogueCustomVoices().contains(id)) << "the server's catalogue still holds the voice";
+    EXPECT_FALSE(readAll(dataFile(u"characters.json"_s)).contains(id.toUtf8())) << "the profile file still holds it";
+    shot(u"studio-deleted-ru"_s);
+
+    // The card and its help in Ukrainian.
+    run(kProgram, {u"--quit"_s});
+    ASSERT_TRUE(m_program.waitForFinished(10000));
+    QTemporaryDir configUk;
+    QJsonObject ukrainian = settings;
+    ukrainian.insert(u"uiLanguage"_s, u"uk"_s);
+    ASSERT_TRUE(startProgramWith(configUk, ukrainian));
+    xdotool({u"windowactivate"_s, u"--sync"_s, m_window});
+    pause(1500);
+    scrollSideToEnd();
+    const auto createUk = waitForTextIn(u"studio-card-uk"_s, u"Створити"_s, side, 20);
+    ASSERT_TRUE(createUk) << "no «Створити голос…» on the Ukrainian card (see main-studio-card-uk.png)";
+    // The help link stands at the card's top right, a row above the create button.
+    click(QPoint(1228, createUk->center().y() - 38));
+    EXPECT_TRUE(waitForText(u"studio-help-uk"_s, u"Назва"_s, 10)) << "the help is not in Ukrainian";
+    EXPECT_TRUE(waitForText(u"studio-help-uk-end"_s, u"знати"_s, 10)) << "the help does not fit in the window";
+}
+
+// The own-voice sheet records espeak-ng's reading of the consent phrase played into the null
+// sink (whose monitor is the default input) until its 25 s limit, with the meter moving; the
+// real tolveramin-voiced takes the recording (its recogniser knows English only, so the phrase
+// check is skipped) and the new voice speaks on the sink.
+TEST_F(MainWindowTest, TheOwnVoiceSheetRecordsTheMicrophoneAndTheNewVoiceSpeaks)
+{
+    qputenv("OMP_THREAD_LIMIT", "1");
+    QTemporaryDir work;
+    const QByteArray phrase = testing::espeakRussian(
+        u"Я даю согласие на использование моего голоса в программе TOLVERAMIN. Слушай внимательно: мы заходим тихо, "
+        u"забираем своё и уходим, пока никто ничего не понял."_s,
+        work.filePath(u"consent.wav"_s));
+    ASSERT_GT(phrase.size(), 44) << "espeak-ng did not speak";
+    QTemporaryDir config;
+    ASSERT_TRUE(startProgramWith(config, {{u"uiLanguage"_s, u"ru"_s}, {u"onboardingDone"_s, true},
+                                          {u"appMode"_s, u"game"_s}, {u"provider"_s, u"local"_s},
+                                          {u"sideTab"_s, u"characters"_s}, {u"expertUI"_s, true}}));
+    xdotool({u"windowactivate"_s, u"--sync"_s, m_window});
+    const qsizetype logStart = programLog().size();
+    pause(1500);
+    const QRect side(980, 75, 340, 760);
+    const QRect middle(330, 40, 660, 800);
+    ASSERT_TRUE(openStudioSheet(u"own"_s, u"Записать"_s, middle))
+        << "no own-voice sheet from «Записать свой голос…» (see main-own-card.png, main-own-sheet.png)";
+    // A Latin name: xdotool types it reliably.
+    xdotool({u"type"_s, u"--delay"_s, u"40"_s, u"Mark"_s});
+    const auto consent = waitForTextIn(u"own-consent"_s, u"собственный"_s, middle);
+    ASSERT_TRUE(consent) << "no consent tick";
+    click(consent->center());
+    // The record button is the lowest «Записать» (the sheet's title holds the word too).
+    std::optional<QRect> record;
+    for (int i = 0; i < 6 && !record; ++i)
+        for (const Word& w : testing::screenWords(shot(u"own-ticked"_s), middle, true, testing::scaleForTry(i)))
+            if (w.text.contains(u"аписать"_s) && w.box.top() > consent->top() - 120 && (!record || w.box.top() > record->top()))
+                record = w.box;
+    ASSERT_TRUE(record) << "no record button (see main-own-ticked.png)";
+
+    auto voice = testing::SinkPlayer::fromWav(phrase);
+    ASSERT_TRUE(voice.start());
+    const auto recording = [&] { return programLog().mid(logStart).contains(u"own voice: recording"_s); };
+    for (int attempt = 0; attempt < 3 && !recording(); ++attempt) {
+        click(record->center());
+        testing::waitUntil(recording, 5000);
+    }
+    ASSERT_TRUE(recording()) << "the recording did not start (clicked at " << record->center().x() << ","
+                             << record->center().y() << "); the log ends:\n" << programLog().right(2000).toStdString();
+    shot(u"own-recording"_s);
+    // The recorder stops by itself at 25 s; its log line gives the meter's loudest reading.
+    ASSERT_TRUE(testing::waitUntil([&] { return programLog().mid(logStart).contains(u"own voice: recorded 25"_s); }, 90000))
+        << "the recording did not end at its limit; the log ends:\n" << programLog().right(2000).toStdString();
+    voice.stop();
+    const QRegularExpressionMatch meter =
+        QRegularExpression(u"own voice: recorded 25\\.0s, loudest meter ([0-9.]+)"_s).match(programLog().mid(logStart));
+    ASSERT_TRUE(meter.hasMatch());
+    EXPECT_GT(meter.captured(1).toDouble(), 0.3) << "the meter did not move";
+
+    run(u"pactl"_s, {u"set-sink-volume"_s, u"@DEFAULT_SINK@"_s, u"100%"_s});
+    testing::SinkMonitor monitor;
+    ASSERT_TRUE(monitor.start());
+    ASSERT_TRUE(testing::waitUntil([&] { return monitor.size() >= testing::SinkMonitor::kRate / 4; }, 10000));
+    const std::size_t before = monitor.size();
+    // «Создать голос» is black on a white capsule.
+    std::optional<QRect> createButton;
+    // It stands at the sheet's bottom right, under the consent tick: a small crop reads it.
+    const QRect bottomRow(640, consent->bottom(), 260, 90);
+    for (int i = 0; i < 6 && !createButton; ++i)
+        for (const Word& w : testing::screenWords(shot(u"own-recorded"_s), bottomRow, i % 2 == 1, testing::scaleForTry(i / 2)))
+            if (w.text.contains(u"Создать"_s)) createButton = w.box;
+    ASSERT_TRUE(createButton) << "no «Создать голос» (see main-own-recorded.png)";
+    click(createButton->center());
+    ASSERT_TRUE(testing::waitUntil([&] { return programLog().mid(logStart).contains(u"own voice created custom_own"_s); },
+                                   120000))
+        << "the voice was not created; the log ends:\n" << programLog().right(3000).toStdString();
+    const QRegularExpressionMatch created =
+        QRegularExpression(u"own voice created (custom_own[0-9]{6}) 25\\.0s"_s).match(programLog().mid(logStart));
+    ASSERT_TRUE(created.hasMatch()) << programLog().right(2000).toStdString();
+    EXPECT_TRUE(catalogueCustomVoices().contains(created.captured(1))) << "the server's catalogue lacks the voice";
+    EXPECT_TRUE(testing::waitUntil([&] { return monitor.loudestBetween(before, monitor.size()) > -40.0; }, 30000))
+        << "the new voice was not heard";
+    EXPECT_TRUE(waitForTextIn(u"own-created"_s, u"Mark"_s, side)) << "the studio does not list the new voice";
+}
+
+
+// In the expert view, the local engine section of the voices panel offers the Russian voice
+// engine: the live one or the fast one (the built-in engine of the Latin languages here);
+// choosing the fast one is stored and explained. In both interface languages.
+TEST_F(MainWindowTest, TheLocalEngineSectionSwitchesTheRussianVoiceEngine)
+{
+    qputenv("OMP_THREAD_LIMIT", "1");
+    const QRect side(980, 75, 340, 760);
+    for (const QString& language : {u"ru"_s, u"uk"_s}) {
+        SCOPED_TRACE(language.toStdString());
+        QTemporaryDir config;
+        ASSERT_TRUE(startProgramWith(config, {{u"uiLanguage"_s, language}, {u"onboardingDone"_s, true},
+                                              {u"appMode"_s, u"video"_s}, {u"provider"_s, u"local"_s},
+                                              {u"dubLanguage"_s, u"russian"_s}, {u"ruEngine"_s, u"qwen"_s},
+                                              {u"expertUI"_s, true}}));
+        xdotool({u"windowactivate"_s, u"--sync"_s, m_window});
+        pause(1500);
+        scrollSideToEnd();
+        const QString fast = language == u"ru"_s ? u"Быстрый"_s : u"Швидкий"_s;
+        const auto chip = waitForTextIn(u"ru-engine-"_s + language, fast, side, 20);
+        ASSERT_TRUE(chip) << "no engine choice in the local engine section (see main-ru-engine-" << language.toStdString()
+                          << ".png)";
+        click(chip->center());
+        const QString stored = config.filePath(u"TOLVERAMIN/defaults.json"_s);
+        EXPECT_TRUE(testing::waitUntil(
+            [&] {
+                return QJsonDocument::fromJson(readAll(stored)).object().value(u"ruEngine"_s).toString() == u"zonos"_s;
+            },
+            10000))
+            << "the choice was not stored";
+        EXPECT_TRUE(waitForTextIn(u"ru-engine-fast-"_s + language, language == u"ru"_s ? u"сразу"_s : u"одразу"_s, side))
+            << "the fast engine's note is not shown";
+        run(kProgram, {u"--quit"_s});
+        if (!m_program.waitForFinished(10000)) m_program.kill();
+        m_program.waitForFinished(5000);
+    }
 }
 
 }  // namespace

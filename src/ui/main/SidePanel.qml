@@ -4,6 +4,7 @@ import Tolveramin.Game
 import Tolveramin.Journal
 import Tolveramin.Voices
 import Tolveramin.Sound
+import Tolveramin.Studio
 
 // One panel of the side column, by its id: the source panel, the zone card alone, or, for a
 // part of the program that is not built yet, a plain notice.
@@ -22,6 +23,8 @@ Item {
     property QtObject game: null
     // The sound tab's panel models.
     property QtObject sound: null
+    // The characters tab's voice studio.
+    property QtObject studio: null
     property bool expert: false
 
     implicitHeight: loader.item ? loader.item.implicitHeight : 0
@@ -46,6 +49,7 @@ Item {
                        : slot.panel.id === "rate" && slot.sound ? ratePanel
                        : slot.panel.id === "detection" && slot.sound ? detectionPanel
                        : slot.panel.id === "translator" && slot.sound ? translatorPanel
+                       : slot.panel.id === "voiceStudio" && slot.studio ? studioPanel
                        : slot.panel.available ? sourcePanel : pending
     }
     Component {
@@ -154,6 +158,14 @@ Item {
         id: translatorPanel
         TranslatorPanel {
             model: slot.sound.translator
+            title: slot.panel.title
+            fill: slot.panel.natural ? false : undefined
+        }
+    }
+    Component {
+        id: studioPanel
+        VoiceStudioCard {
+            model: slot.studio
             title: slot.panel.title
             fill: slot.panel.natural ? false : undefined
         }

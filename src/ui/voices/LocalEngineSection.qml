@@ -101,6 +101,12 @@ ColumnLayout {
             onClicked: section.model.restart()
         }
     }
+    Loader {
+        Layout.fillWidth: true
+        active: section.model.form === "installed" && section.model.ruEngine !== null
+        visible: active && item !== null && item.shown
+        sourceComponent: RuEnginePicker { model: section.model.ruEngine }
+    }
     MoreSection {
         objectName: "localFiles"
         visible: section.model.form === "installed"

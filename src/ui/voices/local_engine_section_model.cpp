@@ -4,6 +4,7 @@
 #include "features/l10n.h"
 #include "platform/desktop_services.h"
 #include "speech/voice_settings.h"
+#include "ui/voices/ru_engine_picker_model.h"
 
 #include <QVariantMap>
 

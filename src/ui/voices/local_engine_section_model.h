@@ -18,6 +18,7 @@
 namespace tolveramin {
 
 class DesktopServices;
+class RuEnginePickerModel;
 class VoiceSettings;
 
 // The voices tab's block of the local voice engine, shown while the local voices are the voice
@@ -31,6 +32,7 @@ class LocalEngineSectionModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("made by the application")
+    Q_MOC_INCLUDE("ui/voices/ru_engine_picker_model.h")
     Q_PROPERTY(bool shownHere READ shownHere NOTIFY changed)
     // "installing", "installed" or "notInstalled".
     Q_PROPERTY(QString form READ form NOTIFY changed)
@@ -59,6 +61,8 @@ class LocalEngineSectionModel : public QObject {
     Q_PROPERTY(bool spaceNoteShown READ spaceNoteShown NOTIFY changed)
     Q_PROPERTY(QString unpinnedNote READ unpinnedNote NOTIFY changed)
     Q_PROPERTY(QString installError READ installError NOTIFY changed)
+    // The fast voices' offer and the Russian engine choice, shown under the status row.
+    Q_PROPERTY(tolveramin::RuEnginePickerModel* ruEngine READ ruEngine CONSTANT)
 
 public:
     struct Parts {
@@ -66,6 +70,7 @@ public:
         VoiceSettings* settings = nullptr;   // required
         DesktopServices* desktop = nullptr;  // none: the folder button does nothing
         std::function<QCoro::Task<void>()> loadVoices;  // after an installation
+        RuEnginePickerModel* ruEngine = nullptr;         // none: left out
     };
 
     // What the download chooser would fetch: the Russian variants and the Ukrainian pack.
@@ -102,6 +107,7 @@ public:
     [[nodiscard]] bool spaceNoteShown() const { return !plan().ru.isEmpty(); }
     [[nodiscard]] QString unpinnedNote() const;
     [[nodiscard]] QString installError() const;
+    [[nodiscard]] RuEnginePickerModel* ruEngine() const { return m_parts.ruEngine; }
 
     // The section is shown: its own state starts afresh, and an installed, stopped engine starts.
     Q_INVOKABLE void shown();
