@@ -187,6 +187,7 @@ protected:
         QDir().mkpath(kArtifacts);
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.remove(u"QT_QPA_PLATFORM"_s);
+        env.insert(u"TOLVERAMIN_ITEM_LOG"_s, itemLogPath());
         for (QProcess* p : {&m_fixture, &m_program}) {
             p->setProcessEnvironment(env);
             p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -223,6 +224,7 @@ protected:
         defaults.close();
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.remove(u"QT_QPA_PLATFORM"_s);
+        env.insert(u"TOLVERAMIN_ITEM_LOG"_s, itemLogPath());
         env.insert(u"XDG_CONFIG_HOME"_s, config.path());
         m_program.setProcessEnvironment(env);
         m_program.start(kProgram, {});
@@ -290,41 +292,55 @@ protected:
         return std::nullopt;
     }
 
-    // Opens the voices panel's service grid (its toggle under the grid) and clicks the tile
-    // whose name holds `name`; false when either is not found.
-    bool chooseServiceTile(const QString& name)
+    // Where the program keeps the places of its named controls (TOLVERAMIN_ITEM_LOG).
+    QString itemLogPath() const { return m_probes.filePath(u"items.json"_s); }
+    // Where the control named `name` stands on the window now (its visible part), as the
+    // program last drew it; nothing when it is hidden or scrolled out of view.
+    std::optional<QRect> itemNow(const QString& name) const
     {
-        const QRect side(980, 75, 340, 760);
-        const auto toggle = waitForTextIn(u"voices-grid"_s, u"сервисы:"_s, side);
-        if (!toggle) return false;
-        click(toggle->center());
-        // Opened, the toggle reads "Меньше сервисов" under the grid, whose tiles stand above it.
-        const auto fewer = waitForTextIn(u"voices-grid-open"_s, u"Меньше"_s, side);
-        if (!fewer) return false;
-        // The tile is the lowest word of that name above the toggle: the grid may have several
-        // rows, and the panel's own texts above it may name the service too.
-        // Latin names are often read in Cyrillic look-alikes («Ореп»): both sides are compared
-        // with those letters put back.
-        auto latin = [](QString text) {
-            static const QString cyrillic = u"АВЕКМНОРСТХаеорсухі"_s, look = u"ABEKMHOPCTXaeopcyxi"_s;
-            for (qsizetype i = 0; i < cyrillic.size(); ++i) text.replace(cyrillic.at(i), look.at(i));
-            return text;
-        };
-        // The row right above the toggle is read first (a small crop reads best), then all of
-        // the column above it.
-        const QRect row(980, fewer->top() - 60, 340, 55);
-        const QRect grid(980, side.top(), 340, fewer->top() - side.top());
-        std::optional<QRect> tile;
-        for (int i = 0; i < 12 && !tile; ++i) {
-            const QRect area = i % 2 ? grid : row;
-            for (const auto& w : testing::screenWords(shot(u"voices-grid-open"_s), area, true, testing::scaleForTry(i / 2)))
-                if (latin(w.text).contains(latin(name), Qt::CaseInsensitive) && area.contains(w.box.center())
-                    && (!tile || w.box.top() > tile->top()))
-                    tile = w.box;
-            if (!tile) pause(300);
+        QFile file(itemLogPath());
+        if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
+        const QJsonArray r = QJsonDocument::fromJson(file.readAll()).object().value(name).toArray();
+        if (r.size() != 4) return std::nullopt;
+        return QRect(r.at(0).toInt(), r.at(1).toInt(), r.at(2).toInt(), r.at(3).toInt());
+    }
+    // Waits until the control named `name` is drawn and stands where it stood a look before
+    // (the program rewrites its record a few times a second while it draws, so a control
+    // that still moves shows in another place), and returns where it is.
+    std::optional<QRect> waitForItem(const QString& name, int timeoutMs = 15000)
+    {
+        std::optional<QRect> last;
+        std::optional<QRect> now;
+        const bool settled = testing::waitUntil([&] {
+            now = itemNow(name);
+            const bool same = now && last && *now == *last;
+            last = now;
+            return same;
+        }, timeoutMs, 300'000);
+        return settled ? now : std::nullopt;
+    }
+
+    // Opens the voices panel's service grid (its toggle under the grid) where the tile of
+    // `provider` ("openAI", "elevenLabs", …) is not shown yet, and clicks that tile with the
+    // pointer; true once the settings hold the choice (a click a busy machine lost is given
+    // again).
+    bool chooseServiceTile(const QString& provider)
+    {
+        const QString tileName = u"tile."_s + provider;
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            std::optional<QRect> tile = waitForItem(tileName, 3000);
+            if (!tile) {
+                const auto toggle = waitForItem(u"moreProviders"_s);
+                if (!toggle) return false;
+                click(toggle->center());
+                tile = waitForItem(tileName);
+            }
+            if (!tile) continue;
+            shot(u"voices-grid-open"_s);
+            click(tile->center());
+            if (testing::waitUntil([&] { return storedText(u"provider"_s) == provider; }, 5000)) return true;
         }
-        if (tile) click(tile->center());
-        return tile.has_value();
+        return false;
     }
     // Chooses the fixture, the one plain window, in the any-window menu (the row above «Весь
     // экран»; the tile is looked for in `tileArea`) and returns where its picture stands on the
@@ -352,6 +368,7 @@ protected:
         pause(600);
     }
 
+    QTemporaryDir m_probes;
     QProcess m_fixture;
     QProcess m_program;
     QString m_window;
@@ -1013,21 +1030,21 @@ TEST_F(MainWindowTest, TheKeyGuideLeadsToTheKeySheetAndTheExportedPresetIsShownI
     const QRect side(980, 75, 340, 760);  // the side column of the 1320 × 860 window
     scrollSideToEnd();
     // The guide is offered for a cloud service: ElevenLabs is chosen in the opened grid.
-    ASSERT_TRUE(chooseServiceTile(u"Eleven"_s)) << "no ElevenLabs tile in the opened grid";
+    ASSERT_TRUE(chooseServiceTile(u"elevenLabs"_s)) << "the ElevenLabs tile did not choose ElevenLabs";
     scrollSideToEnd();
-    const auto guideButton = waitForTextIn(u"voices-elevenlabs-chosen"_s, u"получить"_s, side);
+    const auto guideButton = waitForItem(u"openKeyGuide"_s);
     ASSERT_TRUE(guideButton) << "the voices card has no key guide button";
+    shot(u"voices-elevenlabs-chosen"_s);
     click(guideButton->center());
+    const auto keyButton = waitForItem(u"keyGuideAddKey"_s);
+    ASSERT_TRUE(keyButton) << "the key guide did not open";
     const QRect sheetTop(370, 80, 580, 180);
-    const auto why = waitForTextIn(u"key-guide"_s, u"Зачем"_s, sheetTop);
-    ASSERT_TRUE(why) << "the key guide did not open";
+    EXPECT_TRUE(waitForTextIn(u"key-guide"_s, u"Зачем"_s, sheetTop)) << "the key guide does not say why keys are needed";
 
-    // The key button sits at the lower right of the 580 × 680 sheet, 560 points below the
-    // heading of its first section. Its framed label does not read back reliably: where it
-    // is not read, the button is clicked where the sheet puts it.
-    const auto keyButton = waitForTextIn(u"key-guide"_s, u"Вставить"_s, QRect(740, 690, 230, 110), 2, true);
-    click(keyButton ? keyButton->center() : why->topLeft() + QPoint(464, 560));
-    ASSERT_TRUE(waitForTextIn(u"key-sheet"_s, u"ElevenLabs"_s, QRect(440, 290, 440, 60))) << "the key sheet did not follow the guide";
+    // The key button closes the guide and opens the key sheet for the service shown.
+    click(keyButton->center());
+    ASSERT_TRUE(waitForItem(u"apiKeyField"_s)) << "the key sheet did not follow the guide";
+    EXPECT_TRUE(waitForTextIn(u"key-sheet"_s, u"ElevenLabs"_s, QRect(440, 290, 440, 60))) << "the key sheet is not ElevenLabs'";
     xdotool({u"type"_s, u"--window"_s, m_window, u"el-test"_s});
     xdotool({u"key"_s, u"--window"_s, m_window, u"Return"_s});
 
@@ -1047,14 +1064,9 @@ TEST_F(MainWindowTest, TheKeyGuideLeadsToTheKeySheetAndTheExportedPresetIsShownI
     scrollSideToEnd();
     // The panel moves once the account's quota has come: the whole side column is read until
     // the button stays where it is.
-    std::optional<QRect> exportButton;
-    for (int i = 0; i < 6; ++i) {
-        const auto seen = waitForTextIn(u"voices-elevenlabs"_s, u"набор"_s, QRect(980, 75, 340, 730));
-        if (seen && exportButton && seen->center() == exportButton->center()) break;
-        exportButton = seen;
-        pause(700);
-    }
+    const auto exportButton = waitForItem(u"exportPreset"_s);
     ASSERT_TRUE(exportButton) << "no export button for ElevenLabs";
+    shot(u"voices-elevenlabs"_s);
     click(exportButton->center());
     const QString exported = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
                              + u"/TOLVERAMIN/voice-preset.json"_s;
@@ -1085,16 +1097,18 @@ TEST_F(MainWindowTest, TheVoicesPanelKeepsTheOpenAIKeyInTheKeyringTestsItAndSpea
     scrollSideToEnd();
 
     // The collapsed grid offers the local engine and Gemini; the toggle shows OpenAI's tile.
-    ASSERT_TRUE(chooseServiceTile(u"Open"_s)) << "no OpenAI tile in the opened grid";
+    ASSERT_TRUE(chooseServiceTile(u"openAI"_s)) << "the OpenAI tile did not choose OpenAI";
     ASSERT_TRUE(testing::waitUntil([] { return storedText(u"provider"_s) == u"openAI"_s; }, 5000))
         << "the tile did not choose OpenAI";
 
     // "Нужен API-ключ" · "Добавить": the key typed into the sheet goes to the keyring only.
     scrollSideToEnd();
-    const auto add = waitForTextIn(u"voices-openai"_s, u"Добавить"_s, side);
+    const auto add = waitForItem(u"editKey"_s);
     ASSERT_TRUE(add) << "no key button for OpenAI";
+    shot(u"voices-openai"_s);
     click(add->center());
-    ASSERT_TRUE(waitForTextIn(u"voices-key-sheet"_s, u"OpenAI"_s, QRect(420, 250, 480, 120))) << "the key sheet did not open";
+    ASSERT_TRUE(waitForItem(u"apiKeyField"_s)) << "the key sheet did not open";
+    EXPECT_TRUE(waitForTextIn(u"voices-key-sheet"_s, u"OpenAI"_s, QRect(420, 250, 480, 120))) << "the key sheet is not OpenAI's";
     xdotool({u"type"_s, u"--window"_s, m_window, QString::fromLatin1(key)});
     xdotool({u"key"_s, u"--window"_s, m_window, u"Return"_s});
     ASSERT_TRUE(testing::waitUntil([&] { return keyringItem(u"openAI"_s) == QString::fromLatin1(key); }, 10000))
@@ -1104,8 +1118,9 @@ TEST_F(MainWindowTest, TheVoicesPanelKeepsTheOpenAIKeyInTheKeyringTestsItAndSpea
     // "Проверить ключ": the test phrase goes to the fake, is heard, and the line says so.
     run(u"pactl"_s, {u"set-sink-volume"_s, u"@DEFAULT_SINK@"_s, u"100%"_s});
     scrollSideToEnd();
-    const auto test = waitForTextIn(u"voices-key-saved"_s, u"Проверить"_s, side);
+    const auto test = waitForItem(u"testKey"_s);
     ASSERT_TRUE(test) << "no key test button with a saved key";
+    shot(u"voices-key-saved"_s);
     testing::SinkMonitor monitor;
     ASSERT_TRUE(monitor.start());
     ASSERT_TRUE(testing::waitUntil([&] { return monitor.size() >= testing::SinkMonitor::kRate / 4; }, 10000));
