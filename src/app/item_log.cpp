@@ -19,11 +19,12 @@ void collect(const QQuickItem* item, QRectF shown, QJsonObject& out)
     if (!item->isVisible() || item->opacity() <= 0.0) return;
     const QRectF rect = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
     if (item->clip()) shown = shown.intersected(rect);
-    if (shown.isEmpty()) return;
     const QString name = item->objectName();
-    const QRectF seen = rect.intersected(shown);
-    if (!name.isEmpty() && !seen.isEmpty())
-        out.insert(name, QJsonArray{qRound(seen.x()), qRound(seen.y()), qRound(seen.width()), qRound(seen.height())});
+    QRectF seen = rect.intersected(shown);
+    if (seen.isEmpty()) seen = {};
+    if (!name.isEmpty())
+        out.insert(name, QJsonArray{qRound(seen.x()), qRound(seen.y()), qRound(seen.width()), qRound(seen.height()),
+                                    qRound(rect.x()), qRound(rect.y()), qRound(rect.width()), qRound(rect.height())});
     for (const QQuickItem* child : item->childItems()) collect(child, shown, out);
 }
 

@@ -296,13 +296,16 @@ protected:
     QString itemLogPath() const { return m_probes.filePath(u"items.json"_s); }
     // Where the control named `name` stands on the window now (its visible part), as the
     // program last drew it; nothing when it is hidden or scrolled out of view.
-    std::optional<QRect> itemNow(const QString& name) const
+    // With `whole`, its whole rectangle instead, also what its clipping parents cut off.
+    std::optional<QRect> itemNow(const QString& name, bool whole = false) const
     {
         QFile file(itemLogPath());
         if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
         const QJsonArray r = QJsonDocument::fromJson(file.readAll()).object().value(name).toArray();
-        if (r.size() != 4) return std::nullopt;
-        return QRect(r.at(0).toInt(), r.at(1).toInt(), r.at(2).toInt(), r.at(3).toInt());
+        if (r.size() != 8) return std::nullopt;
+        const int at = whole ? 4 : 0;
+        const QRect rect(r.at(at).toInt(), r.at(at + 1).toInt(), r.at(at + 2).toInt(), r.at(at + 3).toInt());
+        return rect.isEmpty() ? std::nullopt : std::optional(rect);
     }
     // Waits until the control named `name` is drawn and stands where it stood a look before
     // (the program rewrites its record a few times a second while it draws, so a control
@@ -1698,6 +1701,74 @@ TEST_F(MainWindowTest, TheBackdropPickerWritesThePictureAndTheVideoBackdropChang
     const double was = magenta(before);
     EXPECT_TRUE(testing::waitUntil([&] { return magenta(shot(u"video-backdrop-after"_s)) > was + 10; }, 20000))
         << "the backdrop did not change (see main-video-backdrop-before.png and main-video-backdrop-after.png)";
+}
+
+// The key guide in both interface languages: the service chosen in its segments is marked as
+// chosen (drawn light, the others dark), and its lines (the price, the steps, the notes) wrap
+// inside the sheet's body instead of running past its right edge, for every service.
+TEST_F(MainWindowTest, TheKeyGuideMarksTheChosenServiceAndWrapsItsLinesInBothLanguages)
+{
+    auto brightness = [](const QImage& image, QRect area) {
+        area = area.intersected(image.rect());
+        qint64 sum = 0;
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x) sum += qGray(image.pixel(x, y));
+        return area.isEmpty() ? 0.0 : double(sum) / (double(area.width()) * area.height());
+    };
+    constexpr int kSegments = 6;
+    for (const QString& language : {u"ru"_s, u"uk"_s}) {
+        SCOPED_TRACE(language.toStdString());
+        QTemporaryDir config;
+        ASSERT_TRUE(startProgramWith(config, {{u"uiLanguage"_s, language}, {u"appMode"_s, u"video"_s},
+                                              {u"provider"_s, u"elevenLabs"_s}}));
+        xdotool({u"windowactivate"_s, u"--sync"_s, m_window});
+        scrollSideToEnd();
+        const auto guideButton = waitForItem(u"openKeyGuide"_s);
+        ASSERT_TRUE(guideButton) << "no key guide button for a cloud service";
+        click(guideButton->center());
+        ASSERT_TRUE(waitForItem(u"keyGuideAddKey"_s)) << "the key guide did not open";
+        for (int chosen = 0; chosen < kSegments; ++chosen) {
+            SCOPED_TRACE(chosen);
+            const auto segment = waitForItem(u"keyGuideSegment"_s + QString::number(chosen));
+            ASSERT_TRUE(segment) << "no segment " << chosen << " in the key guide";
+            // The guide opens on the service of the settings (ElevenLabs, the first one).
+            if (chosen > 0) click(segment->center());
+            const QString name = u"key-guide-"_s + language + u'-' + QString::number(chosen);
+            // The chosen segment is far lighter than every other one, once the sheet has
+            // drawn the choice.
+            QImage image;
+            auto marked = [&] {
+                double darkest = 255, lightestOther = 0;
+                for (int i = 0; i < kSegments; ++i) {
+                    const auto r = itemNow(u"keyGuideSegment"_s + QString::number(i));
+                    if (!r) return false;
+                    const double b = brightness(image, *r);
+                    if (i == chosen) darkest = b;
+                    else lightestOther = std::max(lightestOther, b);
+                }
+                return darkest > lightestOther + 80;
+            };
+            EXPECT_TRUE(testing::waitUntil([&] {
+                image = shot(name);
+                return marked();
+            }, 10000, 200'000)) << "the chosen service is not marked (see main-" << name.toStdString() << ".png)";
+            // Every line of the guide's body stands inside the body.
+            const auto body = itemNow(u"keyGuideBody"_s, true);
+            ASSERT_TRUE(body) << "the key guide has no body";
+            QStringList lines{u"keyGuidePrice"_s};
+            for (int i = 0; i < 12; ++i) lines << u"keyGuideStep"_s + QString::number(i) << u"keyGuideNote"_s + QString::number(i);
+            int found = 0;
+            for (const QString& line : lines) {
+                const auto r = itemNow(line, true);
+                if (!r) continue;
+                ++found;
+                EXPECT_LE(r->right(), body->right()) << line.toStdString() << " runs past the sheet's right edge";
+                EXPECT_GE(r->left(), body->left()) << line.toStdString();
+            }
+            EXPECT_GE(found, 3) << "the guide's price and steps are not drawn";
+        }
+        quitProgram(m_program);
+    }
 }
 
 }  // namespace
