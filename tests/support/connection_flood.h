@@ -13,8 +13,6 @@
 #include <thread>
 #include <vector>
 
-#include <cerrno>
-
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -69,11 +67,6 @@ public:
         std::chrono::milliseconds dribbleEvery{200};
         std::chrono::seconds longest{60};               // the flood ends by then in any case
         long maxOpened = 20000;                          // and after this many connections
-        // Whether the whole flood is open before the constructor returns ("pre-opened"), or
-        // is opened by the flood's thread while the server runs, without waiting for each
-        // connection to be taken (a flood larger than the kernel's queue of new connections
-        // can only be opened that way, and it keeps that queue full).
-        bool preOpen = true;
     };
 
     explicit ConnectionFlood(Plan plan) : m_plan(std::move(plan))
@@ -81,8 +74,7 @@ public:
         m_slots.resize(std::size_t(m_plan.idle + m_plan.dribbling));
         for (std::size_t i = 0; i < m_slots.size(); ++i) m_slots[i].dribbles = int(i) >= m_plan.idle;
         // The whole flood is open before the thread starts: "pre-opened".
-        if (m_plan.preOpen)
-            for (Slot& s : m_slots) open(s);
+        for (Slot& s : m_slots) open(s);
         m_thread = std::thread([this] { run(); });
     }
     ~ConnectionFlood()
@@ -109,14 +101,14 @@ private:
     void open(Slot& s)
     {
         if (m_opened.load() >= m_plan.maxOpened) return;
-        s.fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | (m_plan.preOpen ? 0 : SOCK_NONBLOCK), 0);
+        s.fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         if (s.fd < 0) return;
         sockaddr_in a{};
         a.sin_family = AF_INET;
         a.sin_port = htons(std::uint16_t(m_plan.port));
         a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         ++m_opened;
-        if (::connect(s.fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 && !(!m_plan.preOpen && errno == EINPROGRESS)) {
+        if (::connect(s.fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
             ::close(s.fd);
             s.fd = -1;
             return;

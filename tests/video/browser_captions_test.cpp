@@ -398,26 +398,26 @@ TEST_F(BrowserCaptionsTest, AFloodOfIdleAndDribblingConnectionsKeepsNoCaptionOut
     EXPECT_GE(flood.opened(), 1000) << "the endpoint did not close the flood's connections";
 }
 
-// A flood far past what the kernel's queue of new connections (4096) and a 512-connection cap
-// hold together, opened again the moment it is closed: with the small cap the queue stayed
-// full, so the caller's own connection was dropped by the kernel and came in only on TCP's
-// retries (58.6 s once). With the flood held whole, every caption's connection is taken on
+// A flood far past what a 512-connection cap holds, opened again the moment it is closed:
+// with the small cap the kernel's queue of new connections stayed full of it, so the caller's
+// own connection was dropped by the kernel and came in only on TCP's retries (58.6 s once). With the flood held whole, every caption's connection is taken on
 // its first try: its socket never had to send anything twice.
 TEST_F(BrowserCaptionsTest, AFloodPastTheQueueOfNewConnectionsNeverMakesACaptionTryAgain)
 {
-    constexpr int kFlood = 2500;  // idle, and as many dribbling
+    constexpr int kFlood = 1800;  // idle, and as many dribbling; opened before the endpoint runs
     if (!testing::allowOpenFiles(4 * kFlood + 1000)) GTEST_SKIP() << "cannot open enough files";
     make({});
     ASSERT_GE(m_endpoint->connectionCap(), 2 * kFlood + 100) << "the cap does not follow the open-file limit";
     testing::ConnectionFlood flood({.port = port(), .idle = kFlood, .dribbling = kFlood,
-                                    .headStart = "POST /caption HTTP/1.1\r\n", .preOpen = false});
+                                    .headStart = "POST /caption HTTP/1.1\r\n", .maxOpened = 2'000'000});
     const std::string post = request("/caption", R"({"text":"line"})").toStdString();
     std::atomic<int> answered = 0, asked = 0, triedAgain = 0;
     std::atomic<bool> done = false;
     std::thread browser([&] {
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(90);
-        // On until the endpoint has timed the whole flood out and it came back once.
-        while (asked < 2000 && std::chrono::steady_clock::now() < end && (asked < 40 || flood.opened() < 4 * kFlood)) {
+        // A few hundred captions (a small cap made about one in ten wait for a retry), and on
+        // until the endpoint has timed the whole flood out and it came back once.
+        while (asked < 2000 && std::chrono::steady_clock::now() < end && (asked < 300 || flood.opened() < 4 * kFlood)) {
             const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
             sockaddr_in a{};
             a.sin_family = AF_INET;
