@@ -1771,5 +1771,40 @@ TEST_F(MainWindowTest, TheKeyGuideMarksTheChosenServiceAndWrapsItsLinesInBothLan
     }
 }
 
+// A fresh profile in both interface languages, as a new user first meets the window: the
+// stage with nothing on it, the help menu with the account's line, and the question asked
+// before the whole screen is read (Escape answers it: nothing is read). Shot for the eye as
+// main-first-<language>-*.png.
+TEST_F(MainWindowTest, AFreshProfileMeetsTheWindowInBothLanguages)
+{
+    for (const QString& language : {u"ru"_s, u"uk"_s}) {
+        SCOPED_TRACE(language.toStdString());
+        QTemporaryDir config;
+        const qsizetype logStart = programLog().size();
+        ASSERT_TRUE(startProgramWith(config, {{u"uiLanguage"_s, language}, {u"appMode"_s, u"game"_s}}));
+        xdotool({u"windowactivate"_s, u"--sync"_s, m_window});
+        ASSERT_TRUE(waitForItem(u"startStop"_s)) << "the start button is not drawn";
+        const QString prefix = u"first-"_s + language;
+        shot(prefix + u"-start"_s);
+
+        const auto help = waitForItem(u"helpMenu"_s);
+        ASSERT_TRUE(help) << "no help menu button";
+        click(help->center());
+        EXPECT_TRUE(waitForItem(u"firstRunItem"_s)) << "the help menu did not open";
+        shot(prefix + u"-help-menu"_s);
+        xdotool({u"key"_s, u"--window"_s, m_window, u"Escape"_s});
+        EXPECT_TRUE(testing::waitUntil([&] { return !itemNow(u"firstRunItem"_s); }, 10000)) << "the help menu did not close";
+
+        xdotool({u"key"_s, u"--window"_s, m_window, u"space"_s});
+        ASSERT_TRUE(testing::waitUntil([&] { return programLog().mid(logStart).contains(u"whole screen: asked"_s); }, 20000))
+            << "starting on the whole screen did not ask first";
+        pause(500);  // the question's first frames, for the screenshot only
+        shot(prefix + u"-whole-screen-question"_s);
+        xdotool({u"key"_s, u"--window"_s, m_window, u"Escape"_s});
+        quitProgram(m_program);
+        EXPECT_FALSE(programLog().mid(logStart).contains(u"whole screen: read"_s)) << "Escape did not cancel";
+    }
+}
+
 }  // namespace
 }  // namespace tolveramin
