@@ -78,7 +78,7 @@ void measure(benchmark::State& state, const testing::ConnectionFlood& flood, Exc
 
 void BM_VoiceServerAnswersUnderAFlood(benchmark::State& state)
 {
-    if (!testing::allowOpenFiles(2048)) {
+    if (!testing::allowOpenFiles(rlim_t(4 * (state.range(0) + state.range(1)) + 1000))) {
         state.SkipWithError("cannot open enough files");
         return;
     }
@@ -96,6 +96,7 @@ void BM_VoiceServerAnswersUnderAFlood(benchmark::State& state)
     measure(state, flood, [&] { return testing::rawExchange(server.port(), request).rfind("HTTP/1.1 200", 0) == 0; });
 }
 BENCHMARK(BM_VoiceServerAnswersUnderAFlood)->Args({200, 200})->Args({400, 400})->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2000);
+BENCHMARK(BM_VoiceServerAnswersUnderAFlood)->Args({1800, 1800})->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(100);
 
 QCoreApplication& app()
 {
