@@ -83,19 +83,25 @@ Card {
                     RowLayout {
                         Layout.fillWidth: true
                         spacing: 6
-                        SymbolIcon { name: tile.modelData.icon; width: 12; height: 12; Layout.alignment: Qt.AlignTop }
-                        // A long title («На цьому комп'ютері») wraps instead of being cut.
+                        SymbolIcon { name: tile.modelData.icon; width: 12; height: 12 }
                         Text {
-                            objectName: "dubPresetTitle-" + tile.modelData.preset
                             Layout.fillWidth: true
-                            Layout.preferredWidth: 0
                             text: L10n.tr(tile.modelData.title)
                             textFormat: Text.PlainText
                             color: Theme.text
                             font.family: Theme.fontFamily
                             font.pixelSize: Theme.caption
                             font.weight: Font.DemiBold
-                            wrapMode: Text.Wrap
+                            fontSizeMode: Text.HorizontalFit
+                            minimumPixelSize: Math.floor(Theme.caption * 0.7)
+                            maximumLineCount: 1
+                            elide: Text.ElideRight
+                        }
+                        SymbolIcon {
+                            visible: tile.chosen
+                            name: "checkmark.circle.fill"
+                            width: 11
+                            height: 11
                         }
                     }
                     Text {
@@ -113,16 +119,6 @@ Card {
                     color: tile.chosen ? Qt.rgba(180 / 255, 138 / 255, 248 / 255, 0.28) : Qt.rgba(1, 1, 1, 0.06)
                     border.width: 1
                     border.color: tile.chosen ? Qt.rgba(180 / 255, 138 / 255, 248 / 255, 0.8) : Qt.rgba(1, 1, 1, 0.1)
-                    // The check stands in the corner, so that the title has the tile's width.
-                    SymbolIcon {
-                        visible: tile.chosen
-                        anchors.top: parent.top
-                        anchors.right: parent.right
-                        anchors.margins: 5
-                        name: "checkmark.circle.fill"
-                        width: 11
-                        height: 11
-                    }
                 }
             }
         }
