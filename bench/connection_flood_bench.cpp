@@ -3,7 +3,11 @@
 // it. Measured: how long a good request of the program takes to be answered meanwhile.
 // Goal: every one within 2 s (worst_ms below 2000), on the voice server and on the browser
 // caption endpoint alike. The second size (400 + 400) is more than either server keeps
-// waiting, so it also shows the cost of closing connections for room.
+// waiting, so it also shows the cost of closing connections for room. The caption endpoint
+// also meets 1800 + 1800, far more than its old 512-connection cap and old queue of new
+// connections (1024) held together, with its cap from the open-file limit (third argument 0)
+// and, for comparison, with a cap of 512. (The flood is opened before the endpoint runs, so
+// it stays below the kernel's own queue of 4096.)
 #include "support/connection_flood.h"
 #include "voiced_process.h"
 #include "video/browser_captions.h"
@@ -74,7 +78,7 @@ void measure(benchmark::State& state, const testing::ConnectionFlood& flood, Exc
 
 void BM_VoiceServerAnswersUnderAFlood(benchmark::State& state)
 {
-    if (!testing::allowOpenFiles(2048)) {
+    if (!testing::allowOpenFiles(rlim_t(4 * (state.range(0) + state.range(1)) + 1000))) {
         state.SkipWithError("cannot open enough files");
         return;
     }
@@ -92,6 +96,7 @@ void BM_VoiceServerAnswersUnderAFlood(benchmark::State& state)
     measure(state, flood, [&] { return testing::rawExchange(server.port(), request).rfind("HTTP/1.1 200", 0) == 0; });
 }
 BENCHMARK(BM_VoiceServerAnswersUnderAFlood)->Args({200, 200})->Args({400, 400})->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2000);
+BENCHMARK(BM_VoiceServerAnswersUnderAFlood)->Args({1800, 1800})->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(100);
 
 QCoreApplication& app()
 {
@@ -106,7 +111,7 @@ QCoreApplication& app()
 void BM_CaptionEndpointAnswersUnderAFlood(benchmark::State& state)
 {
     app();
-    if (!testing::allowOpenFiles(2048)) {
+    if (!testing::allowOpenFiles(rlim_t(4 * (state.range(0) + state.range(1)) + 1000))) {
         state.SkipWithError("cannot open enough files");
         return;
     }
@@ -116,6 +121,7 @@ void BM_CaptionEndpointAnswersUnderAFlood(benchmark::State& state)
     options.port = 0;
     options.token = QString::fromStdString(kToken);
     options.folder = folder;
+    options.connectionCap = int(state.range(2));
     BrowserCaptions endpoint(options);
     endpoint.onCaption = [](const QString&) {};
     endpoint.start();
@@ -151,6 +157,7 @@ void BM_CaptionEndpointAnswersUnderAFlood(benchmark::State& state)
         return answered;
     });
 }
-BENCHMARK(BM_CaptionEndpointAnswersUnderAFlood)->Args({200, 200})->Args({400, 400})->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2000);
+BENCHMARK(BM_CaptionEndpointAnswersUnderAFlood)->Args({200, 200, 0})->Args({400, 400, 0})->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2000);
+BENCHMARK(BM_CaptionEndpointAnswersUnderAFlood)->Args({1800, 1800, 0})->Args({1800, 1800, 512})->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(100);
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "app/browser_captions_link.h"
 #include "app/console_watch.h"
 #include "app/frame_log.h"
+#include "app/item_log.h"
 #include "app/game_profiles_link.h"
 #include "app/file_dub_link.h"
 #include "app/game_voice_link.h"
@@ -540,6 +541,7 @@ bool TolveraminApp::start()
                          {QStringLiteral("app"), QVariant::fromValue<QObject*>(this)}});
     if (!m_main) return false;
     FrameLog::fromEnvironment(m_main, this);
+    ItemLog::fromEnvironment(m_main, this);
     showMain();
     // The console link is watched from the moment the window is first shown.
     m_console->link().start();

@@ -1,10 +1,13 @@
 #include "speech/api_key_store.h"
 
+#include "core/atomic_file.h"
 #include "core/diagnostics.h"
 #include "core/file_notices.h"
 #include "platform/secret_store.h"
 
+#include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMetaObject>
@@ -114,8 +117,22 @@ void ApiKeyStore::moveKeyFileIfNeeded()
     QFile file(m_keyFilePath);
     if (!file.exists()) return;
 
+    // A key file past the cap is no key file of ours (it would be read whole): it is moved
+    // aside for the user, as a damaged settings file is, and its keys are not used.
+    if (const qint64 size = file.size(); size > AtomicFile::kReadCapBytes) {
+        const std::optional<QString> aside = AtomicFile::moveAside(m_keyFilePath, QDateTime::currentDateTimeUtc());
+        if (aside) {
+            Diagnostics::write(QStringLiteral("keys: keys.json of %1 bytes is past the cap; moved to %2")
+                                   .arg(size).arg(Diagnostics::escaped(*aside)));
+            FileNotices::shared().post(QStringLiteral("Файл ключей keys.json слишком велик: он отложен как «%1», ключи из него не используются.")
+                                           .arg(QFileInfo(*aside).fileName()));
+            return;
+        }
+        Diagnostics::write(QStringLiteral("keys: keys.json is past the cap and cannot be moved aside"));
+    }
+
     QJsonObject entries;
-    bool readable = file.open(QIODevice::ReadOnly);
+    bool readable = file.size() <= AtomicFile::kReadCapBytes && file.open(QIODevice::ReadOnly);
     if (readable) {
         QJsonParseError error{};
         const QJsonDocument doc = QJsonDocument::fromJson(file.readAll(), &error);

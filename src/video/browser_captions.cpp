@@ -18,9 +18,11 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <limits>
 #include <array>
 
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 
 namespace tolveramin {
 namespace {
@@ -37,6 +39,20 @@ QByteArray reason(int status)
     case 503: return "Service Unavailable";
     default: return "Error";
     }
+}
+
+// Raises this process's open-file limit to the hard limit and returns what it allows now
+// (the soft limit of a desktop session is often 1024, far below what it may hold).
+qint64 openFileLimit()
+{
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0) return 1024;
+    if (limit.rlim_cur < limit.rlim_max) {
+        rlimit raised = limit;
+        raised.rlim_cur = limit.rlim_max;
+        if (::setrlimit(RLIMIT_NOFILE, &raised) == 0) limit = raised;
+    }
+    return limit.rlim_cur == RLIM_INFINITY ? std::numeric_limits<qint64>::max() : qint64(limit.rlim_cur);
 }
 
 QByteArray translationBody(const QString& translation)
@@ -101,9 +117,14 @@ void BrowserCaptions::start()
     if (m_started) return;
     m_started = true;
     m_sinceStart.start();
+    m_connectionCap = m_options.connectionCap > 0
+                          ? m_options.connectionCap
+                          : int(std::clamp<qint64>(openFileLimit() - kReservedFiles, kMinConnectionCap, kConnectionCap));
+    Diagnostics::write(QStringLiteral("browser captions: up to %1 connections").arg(m_connectionCap));
     auto* v4 = new QTcpServer(this);
-    // A burst of callers waits in the kernel's queue instead of for TCP's retries.
-    v4->setListenBacklogSize(1024);
+    // A burst of callers waits in the kernel's queue instead of for TCP's retries (the kernel
+    // holds it to its own maximum).
+    v4->setListenBacklogSize(4096);
     if (!v4->listen(QHostAddress::LocalHost, m_options.port)) {
         Diagnostics::write(QStringLiteral("browser captions: port %1 busy").arg(m_options.port));
         delete v4;
@@ -111,7 +132,7 @@ void BrowserCaptions::start()
     }
     m_servers << v4;
     auto* v6 = new QTcpServer(this);
-    v6->setListenBacklogSize(1024);
+    v6->setListenBacklogSize(4096);
     if (v6->listen(QHostAddress::LocalHostIPv6, v4->serverPort())) {
         m_servers << v6;
     } else {
@@ -126,7 +147,7 @@ void BrowserCaptions::start()
 void BrowserCaptions::accept(QTcpServer* server)
 {
     while (QTcpSocket* socket = server->nextPendingConnection()) {
-        if (m_connections.size() >= kConnectionCap) {
+        if (m_connections.size() >= m_connectionCap) {
             // Room for the newcomer: the connection silent longest goes.
             Connection* oldest = *std::min_element(m_connections.cbegin(), m_connections.cend(),
                                                    [](const Connection* a, const Connection* b) {

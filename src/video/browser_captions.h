@@ -39,9 +39,13 @@ class DesktopServices;
 // Every answer carries "Content-Length" and "Connection: close" and nothing else besides the
 // JSON content type: no cross-origin header, ever. A connection that sends no whole request
 // within the read deadline, that stays silent for the idle time, or that sends more than the
-// request limit without one, is closed without an answer; with kConnectionCap connections
-// open, the one silent longest is closed to make room for a new one, so a caller that sends
-// its request at once is never kept out by idle or dribbling ones.
+// request limit without one, is closed without an answer. Waiting connections are held up to
+// a cap that follows the open-file limit (raised to the system's hard limit at start; at
+// least kMinConnectionCap, at most kConnectionCap): a flood that is closed reconnects at
+// once, and a small cap only fills the kernel's queue of new connections, where the caller's
+// own connection then waits for TCP's retries (seconds, then a minute). With the cap reached,
+// the one silent longest is closed to make room for a new one, so a caller that sends its
+// request at once is never kept out by idle or dribbling ones.
 //
 // Main thread: the sockets are Qt's asynchronous ones, driven by the main event loop, so the
 // hooks and the published values are only touched here.
@@ -55,7 +59,10 @@ public:
     static constexpr quint16 kPort = 47811;
     static constexpr int kReadDeadlineMs = 5000;
     static constexpr int kIdleMs = 1500;
-    static constexpr int kConnectionCap = 512;
+    static constexpr int kConnectionCap = 8192;
+    static constexpr int kMinConnectionCap = 512;
+    // Open files kept for everything else the program opens.
+    static constexpr int kReservedFiles = 512;
     static constexpr int kTranslationsInFlight = 2;
     static constexpr int kQueuedTranslations = 16;
 
@@ -63,6 +70,7 @@ public:
         quint16 port = kPort;                 // 0: any free port (tests)
         int readDeadlineMs = kReadDeadlineMs;
         int idleMs = kIdleMs;
+        int connectionCap = 0;                // 0: from the open-file limit (see above)
         const Clock* clock = nullptr;         // none: the machine's clock
         QString folder;                       // the extension's folder; empty: extensionFolder()
         QString token;                        // empty: the stored per-install token (made once)
@@ -88,8 +96,9 @@ public:
     [[nodiscard]] const std::optional<QDateTime>& lastAt() const { return m_lastAt; }
     [[nodiscard]] quint16 port() const;
     [[nodiscard]] const QString& token() const { return m_token; }
-    // Connections open and not yet answered.
+    // Connections open and not yet answered, and how many may be (known once started).
     [[nodiscard]] int openConnections() const { return int(m_connections.size()); }
+    [[nodiscard]] int connectionCap() const { return m_connectionCap; }
     [[nodiscard]] const QString& folder() const { return m_folder; }
     // Russian, empty after a clean write; set when the last revealExtension could not write.
     [[nodiscard]] const QString& revealProblem() const { return m_revealProblem; }
@@ -137,6 +146,7 @@ private:
     QList<Connection*> m_connections;
     QElapsedTimer m_sinceStart;
     int m_inFlight = 0;
+    int m_connectionCap = kMinConnectionCap;
     struct Queued {
         QPointer<QTcpSocket> socket;
         QString text;

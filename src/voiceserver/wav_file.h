@@ -22,7 +22,8 @@ namespace WavFile {
 // or a broken file (a chunk that runs past the end, no "fmt " or "data").
 [[nodiscard]] std::optional<Audio> decode(const std::string& bytes);
 
-// Writes atomically (temporary file in the same folder, then rename).
+// Writes atomically: a temporary file in the same folder, every byte written and synced to
+// the disk, then renamed over `path`. False (and the old file as it was) on any failure.
 bool writeAtomically(const std::string& path, const std::string& bytes);
 [[nodiscard]] std::optional<std::string> readAll(const std::string& path);
 

@@ -13,11 +13,15 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTreeView>
+#include <QUrl>
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
 
 #include <gtest/gtest.h>
 #include <gmock/gmock.h>
+
+#include <utime.h>
 
 Q_IMPORT_QML_PLUGIN(Tolveramin_DesignPlugin)
 Q_IMPORT_QML_PLUGIN(Tolveramin_ControlsPlugin)
@@ -64,17 +68,32 @@ TEST(FileChooser, ASaveDialogSaysSaveAndSpeaksTheInterfaceLanguage)
     const QString artifacts = QStringLiteral(TOLVERAMIN_BINARY_DIR "/artifacts");
     QDir().mkpath(artifacts);
 
+    // A folder and a 374-byte file, both last changed on 31 December 2026 at noon.
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("Кадры")));
+    QFile notes(dir.filePath(QStringLiteral("notes.txt")));
+    ASSERT_TRUE(notes.open(QIODevice::WriteOnly));
+    notes.write(QByteArray(374, 'x'));
+    notes.close();
+    const QDateTime noon(QDate(2026, 12, 31), QTime(12, 0));
+    for (const QString& name : {QStringLiteral("Кадры"), QStringLiteral("notes.txt")}) {
+        const utimbuf times{noon.toSecsSinceEpoch(), noon.toSecsSinceEpoch()};
+        ASSERT_EQ(::utime(QFile::encodeName(dir.filePath(name)).constData(), &times), 0);
+    }
+
     const struct {
         UILocale::Language language;
         const char* name;
-        QString save, cancel;
+        QString save, cancel, folder, size, date;
     } cases[] = {
-        {UILocale::Russian, "ru", QStringLiteral("Сохранить"), QStringLiteral("Отмена")},
-        {UILocale::Ukrainian, "uk", QStringLiteral("Зберегти"), QStringLiteral("Скасувати")},
+        {UILocale::Russian, "ru", QStringLiteral("Сохранить"), QStringLiteral("Отмена"), QStringLiteral("Папка"),
+         QStringLiteral("374 байты"), QStringLiteral("31.12.2026 12:00")},
+        {UILocale::Ukrainian, "uk", QStringLiteral("Зберегти"), QStringLiteral("Скасувати"), QStringLiteral("Тека"),
+         QStringLiteral("374 байти"), QStringLiteral("31.12.26 12:00")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         locale.setLanguage(c.language);
+        saver->setProperty("currentFolder", QUrl::fromLocalFile(dir.path()));
         QMetaObject::invokeMethod(saver, "open");
         QFileDialog* dialog = nullptr;
         ASSERT_TRUE(QTest::qWaitFor([&] { return (dialog = shownFileDialog()) != nullptr; }, 10000))
@@ -89,6 +108,26 @@ TEST(FileChooser, ASaveDialogSaysSaveAndSpeaksTheInterfaceLanguage)
         QStringList labels;
         for (const QLabel* l : dialog->findChildren<QLabel*>()) labels << l->text();
         EXPECT_THAT(labels, ::testing::Not(::testing::Contains(QStringLiteral("File &name:"))));
+        // The list of the folder: a folder's type, a file's size and both dates in the
+        // interface language, not the desktop's English.
+        const auto* list = dialog->findChild<QTreeView*>(QStringLiteral("treeView"));
+        ASSERT_TRUE(list);
+        QMap<QString, QStringList> rows;
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            rows.clear();
+            const QAbstractItemModel* model = list->model();
+            for (int r = 0; r < model->rowCount(list->rootIndex()); ++r) {
+                QStringList columns;
+                for (int c = 0; c < 4; ++c) columns << model->index(r, c, list->rootIndex()).data().toString();
+                rows.insert(columns.takeFirst(), columns);
+            }
+            return rows.contains(QStringLiteral("Кадры")) && rows.contains(QStringLiteral("notes.txt"))
+                   && !rows.value(QStringLiteral("notes.txt")).value(2).isEmpty();
+        }, 10000)) << "the dialog did not list the folder";
+        EXPECT_EQ(rows.value(QStringLiteral("Кадры")).value(1), c.folder);
+        EXPECT_EQ(rows.value(QStringLiteral("Кадры")).value(2), c.date);
+        EXPECT_EQ(rows.value(QStringLiteral("notes.txt")).value(0), c.size);
+        EXPECT_EQ(rows.value(QStringLiteral("notes.txt")).value(2), c.date);
         QTest::qWait(300);  // the dialog's first paint, for the screenshot only
         dialog->grab().save(artifacts + QStringLiteral("/file-chooser-save-") + QString::fromLatin1(c.name)
                             + QStringLiteral(".png"));

@@ -189,6 +189,7 @@ protected:
         QDir().mkpath(kArtifacts);
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.remove(u"QT_QPA_PLATFORM"_s);
+        env.insert(u"TOLVERAMIN_ITEM_LOG"_s, itemLogPath());
         for (QProcess* p : {&m_fixture, &m_program}) {
             p->setProcessEnvironment(env);
             p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -229,6 +230,7 @@ protected:
         defaults.close();
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.remove(u"QT_QPA_PLATFORM"_s);
+        env.insert(u"TOLVERAMIN_ITEM_LOG"_s, itemLogPath());
         env.insert(u"XDG_CONFIG_HOME"_s, config.path());
         m_program.setProcessEnvironment(env);
         m_program.start(kProgram, {});
@@ -296,41 +298,58 @@ protected:
         return std::nullopt;
     }
 
-    // Opens the voices panel's service grid (its toggle under the grid) and clicks the tile
-    // whose name holds `name`; false when either is not found.
-    bool chooseServiceTile(const QString& name)
+    // Where the program keeps the places of its named controls (TOLVERAMIN_ITEM_LOG).
+    QString itemLogPath() const { return m_probes.filePath(u"items.json"_s); }
+    // Where the control named `name` stands on the window now (its visible part), as the
+    // program last drew it; nothing when it is hidden or scrolled out of view.
+    // With `whole`, its whole rectangle instead, also what its clipping parents cut off.
+    std::optional<QRect> itemNow(const QString& name, bool whole = false) const
     {
-        const QRect side(980, 75, 340, 760);
-        const auto toggle = waitForTextIn(u"voices-grid"_s, u"сервисы:"_s, side);
-        if (!toggle) return false;
-        click(toggle->center());
-        // Opened, the toggle reads "Меньше сервисов" under the grid, whose tiles stand above it.
-        const auto fewer = waitForTextIn(u"voices-grid-open"_s, u"Меньше"_s, side);
-        if (!fewer) return false;
-        // The tile is the lowest word of that name above the toggle: the grid may have several
-        // rows, and the panel's own texts above it may name the service too.
-        // Latin names are often read in Cyrillic look-alikes («Ореп»): both sides are compared
-        // with those letters put back.
-        auto latin = [](QString text) {
-            static const QString cyrillic = u"АВЕКМНОРСТХаеорсухі"_s, look = u"ABEKMHOPCTXaeopcyxi"_s;
-            for (qsizetype i = 0; i < cyrillic.size(); ++i) text.replace(cyrillic.at(i), look.at(i));
-            return text;
-        };
-        // The row right above the toggle is read first (a small crop reads best), then all of
-        // the column above it.
-        const QRect row(980, fewer->top() - 60, 340, 55);
-        const QRect grid(980, side.top(), 340, fewer->top() - side.top());
-        std::optional<QRect> tile;
-        for (int i = 0; i < 12 && !tile; ++i) {
-            const QRect area = i % 2 ? grid : row;
-            for (const auto& w : testing::screenWords(shot(u"voices-grid-open"_s), area, true, testing::scaleForTry(i / 2)))
-                if (latin(w.text).contains(latin(name), Qt::CaseInsensitive) && area.contains(w.box.center())
-                    && (!tile || w.box.top() > tile->top()))
-                    tile = w.box;
-            if (!tile) pause(300);
+        QFile file(itemLogPath());
+        if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
+        const QJsonArray r = QJsonDocument::fromJson(file.readAll()).object().value(name).toArray();
+        if (r.size() != 8) return std::nullopt;
+        const int at = whole ? 4 : 0;
+        const QRect rect(r.at(at).toInt(), r.at(at + 1).toInt(), r.at(at + 2).toInt(), r.at(at + 3).toInt());
+        return rect.isEmpty() ? std::nullopt : std::optional(rect);
+    }
+    // Waits until the control named `name` is drawn and stands where it stood a look before
+    // (the program rewrites its record a few times a second while it draws, so a control
+    // that still moves shows in another place), and returns where it is.
+    std::optional<QRect> waitForItem(const QString& name, int timeoutMs = 15000)
+    {
+        std::optional<QRect> last;
+        std::optional<QRect> now;
+        const bool settled = testing::waitUntil([&] {
+            now = itemNow(name);
+            const bool same = now && last && *now == *last;
+            last = now;
+            return same;
+        }, timeoutMs, 300'000);
+        return settled ? now : std::nullopt;
+    }
+
+    // Opens the voices panel's service grid (its toggle under the grid) where the tile of
+    // `provider` ("openAI", "elevenLabs", …) is not shown yet, and clicks that tile with the
+    // pointer; true once the settings hold the choice (a click a busy machine lost is given
+    // again).
+    bool chooseServiceTile(const QString& provider)
+    {
+        const QString tileName = u"tile."_s + provider;
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            std::optional<QRect> tile = waitForItem(tileName, 3000);
+            if (!tile) {
+                const auto toggle = waitForItem(u"moreProviders"_s);
+                if (!toggle) return false;
+                click(toggle->center());
+                tile = waitForItem(tileName);
+            }
+            if (!tile) continue;
+            shot(u"voices-grid-open"_s);
+            click(tile->center());
+            if (testing::waitUntil([&] { return storedText(u"provider"_s) == provider; }, 5000)) return true;
         }
-        if (tile) click(tile->center());
-        return tile.has_value();
+        return false;
     }
     // Chooses the fixture, the one plain window, in the any-window menu (the row above «Весь
     // экран»; the tile is looked for in `tileArea`) and returns where its picture stands on the
@@ -373,6 +392,7 @@ protected:
         return true;
     }
 
+    QTemporaryDir m_probes;
     QProcess m_fixture;
     QProcess m_program;
     QString m_window;
@@ -1034,21 +1054,21 @@ TEST_F(MainWindowTest, TheKeyGuideLeadsToTheKeySheetAndTheExportedPresetIsShownI
     const QRect side(980, 75, 340, 760);  // the side column of the 1320 × 860 window
     scrollSideToEnd();
     // The guide is offered for a cloud service: ElevenLabs is chosen in the opened grid.
-    ASSERT_TRUE(chooseServiceTile(u"Eleven"_s)) << "no ElevenLabs tile in the opened grid";
+    ASSERT_TRUE(chooseServiceTile(u"elevenLabs"_s)) << "the ElevenLabs tile did not choose ElevenLabs";
     scrollSideToEnd();
-    const auto guideButton = waitForTextIn(u"voices-elevenlabs-chosen"_s, u"получить"_s, side);
+    const auto guideButton = waitForItem(u"openKeyGuide"_s);
     ASSERT_TRUE(guideButton) << "the voices card has no key guide button";
+    shot(u"voices-elevenlabs-chosen"_s);
     click(guideButton->center());
+    const auto keyButton = waitForItem(u"keyGuideAddKey"_s);
+    ASSERT_TRUE(keyButton) << "the key guide did not open";
     const QRect sheetTop(370, 80, 580, 180);
-    const auto why = waitForTextIn(u"key-guide"_s, u"Зачем"_s, sheetTop);
-    ASSERT_TRUE(why) << "the key guide did not open";
+    EXPECT_TRUE(waitForTextIn(u"key-guide"_s, u"Зачем"_s, sheetTop)) << "the key guide does not say why keys are needed";
 
-    // The key button sits at the lower right of the 580 × 680 sheet, 560 points below the
-    // heading of its first section. Its framed label does not read back reliably: where it
-    // is not read, the button is clicked where the sheet puts it.
-    const auto keyButton = waitForTextIn(u"key-guide"_s, u"Вставить"_s, QRect(740, 690, 230, 110), 2, true);
-    click(keyButton ? keyButton->center() : why->topLeft() + QPoint(464, 560));
-    ASSERT_TRUE(waitForTextIn(u"key-sheet"_s, u"ElevenLabs"_s, QRect(440, 290, 440, 60))) << "the key sheet did not follow the guide";
+    // The key button closes the guide and opens the key sheet for the service shown.
+    click(keyButton->center());
+    ASSERT_TRUE(waitForItem(u"apiKeyField"_s)) << "the key sheet did not follow the guide";
+    EXPECT_TRUE(waitForTextIn(u"key-sheet"_s, u"ElevenLabs"_s, QRect(440, 290, 440, 60))) << "the key sheet is not ElevenLabs'";
     xdotool({u"type"_s, u"--window"_s, m_window, u"el-test"_s});
     xdotool({u"key"_s, u"--window"_s, m_window, u"Return"_s});
 
@@ -1068,14 +1088,9 @@ TEST_F(MainWindowTest, TheKeyGuideLeadsToTheKeySheetAndTheExportedPresetIsShownI
     scrollSideToEnd();
     // The panel moves once the account's quota has come: the whole side column is read until
     // the button stays where it is.
-    std::optional<QRect> exportButton;
-    for (int i = 0; i < 6; ++i) {
-        const auto seen = waitForTextIn(u"voices-elevenlabs"_s, u"набор"_s, QRect(980, 75, 340, 730));
-        if (seen && exportButton && seen->center() == exportButton->center()) break;
-        exportButton = seen;
-        pause(700);
-    }
+    const auto exportButton = waitForItem(u"exportPreset"_s);
     ASSERT_TRUE(exportButton) << "no export button for ElevenLabs";
+    shot(u"voices-elevenlabs"_s);
     click(exportButton->center());
     const QString exported = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
                              + u"/TOLVERAMIN/voice-preset.json"_s;
@@ -1106,16 +1121,18 @@ TEST_F(MainWindowTest, TheVoicesPanelKeepsTheOpenAIKeyInTheKeyringTestsItAndSpea
     scrollSideToEnd();
 
     // The collapsed grid offers the local engine and Gemini; the toggle shows OpenAI's tile.
-    ASSERT_TRUE(chooseServiceTile(u"Open"_s)) << "no OpenAI tile in the opened grid";
+    ASSERT_TRUE(chooseServiceTile(u"openAI"_s)) << "the OpenAI tile did not choose OpenAI";
     ASSERT_TRUE(testing::waitUntil([] { return storedText(u"provider"_s) == u"openAI"_s; }, 5000))
         << "the tile did not choose OpenAI";
 
     // "Нужен API-ключ" · "Добавить": the key typed into the sheet goes to the keyring only.
     scrollSideToEnd();
-    const auto add = waitForTextIn(u"voices-openai"_s, u"Добавить"_s, side);
+    const auto add = waitForItem(u"editKey"_s);
     ASSERT_TRUE(add) << "no key button for OpenAI";
+    shot(u"voices-openai"_s);
     click(add->center());
-    ASSERT_TRUE(waitForTextIn(u"voices-key-sheet"_s, u"OpenAI"_s, QRect(420, 250, 480, 120))) << "the key sheet did not open";
+    ASSERT_TRUE(waitForItem(u"apiKeyField"_s)) << "the key sheet did not open";
+    EXPECT_TRUE(waitForTextIn(u"voices-key-sheet"_s, u"OpenAI"_s, QRect(420, 250, 480, 120))) << "the key sheet is not OpenAI's";
     xdotool({u"type"_s, u"--window"_s, m_window, QString::fromLatin1(key)});
     xdotool({u"key"_s, u"--window"_s, m_window, u"Return"_s});
     ASSERT_TRUE(testing::waitUntil([&] { return keyringItem(u"openAI"_s) == QString::fromLatin1(key); }, 10000))
@@ -1125,8 +1142,9 @@ TEST_F(MainWindowTest, TheVoicesPanelKeepsTheOpenAIKeyInTheKeyringTestsItAndSpea
     // "Проверить ключ": the test phrase goes to the fake, is heard, and the line says so.
     run(u"pactl"_s, {u"set-sink-volume"_s, u"@DEFAULT_SINK@"_s, u"100%"_s});
     scrollSideToEnd();
-    const auto test = waitForTextIn(u"voices-key-saved"_s, u"Проверить"_s, side);
+    const auto test = waitForItem(u"testKey"_s);
     ASSERT_TRUE(test) << "no key test button with a saved key";
+    shot(u"voices-key-saved"_s);
     testing::SinkMonitor monitor;
     ASSERT_TRUE(monitor.start());
     ASSERT_TRUE(testing::waitUntil([&] { return monitor.size() >= testing::SinkMonitor::kRate / 4; }, 10000));
@@ -2164,6 +2182,109 @@ TEST_F(MainWindowTest, TheLocalEngineSectionSwitchesTheRussianVoiceEngine)
         run(kProgram, {u"--quit"_s});
         if (!m_program.waitForFinished(10000)) m_program.kill();
         m_program.waitForFinished(5000);
+    }
+}
+
+// The key guide in both interface languages: the service chosen in its segments is marked as
+// chosen (drawn light, the others dark), and its lines (the price, the steps, the notes) wrap
+// inside the sheet's body instead of running past its right edge, for every service.
+TEST_F(MainWindowTest, TheKeyGuideMarksTheChosenServiceAndWrapsItsLinesInBothLanguages)
+{
+    auto brightness = [](const QImage& image, QRect area) {
+        area = area.intersected(image.rect());
+        qint64 sum = 0;
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x) sum += qGray(image.pixel(x, y));
+        return area.isEmpty() ? 0.0 : double(sum) / (double(area.width()) * area.height());
+    };
+    constexpr int kSegments = 6;
+    for (const QString& language : {u"ru"_s, u"uk"_s}) {
+        SCOPED_TRACE(language.toStdString());
+        QTemporaryDir config;
+        ASSERT_TRUE(startProgramWith(config, {{u"uiLanguage"_s, language}, {u"appMode"_s, u"video"_s},
+                                              {u"provider"_s, u"elevenLabs"_s}}));
+        xdotool({u"windowactivate"_s, u"--sync"_s, m_window});
+        scrollSideToEnd();
+        const auto guideButton = waitForItem(u"openKeyGuide"_s);
+        ASSERT_TRUE(guideButton) << "no key guide button for a cloud service";
+        click(guideButton->center());
+        ASSERT_TRUE(waitForItem(u"keyGuideAddKey"_s)) << "the key guide did not open";
+        for (int chosen = 0; chosen < kSegments; ++chosen) {
+            SCOPED_TRACE(chosen);
+            const auto segment = waitForItem(u"keyGuideSegment"_s + QString::number(chosen));
+            ASSERT_TRUE(segment) << "no segment " << chosen << " in the key guide";
+            // The guide opens on the service of the settings (ElevenLabs, the first one).
+            if (chosen > 0) click(segment->center());
+            const QString name = u"key-guide-"_s + language + u'-' + QString::number(chosen);
+            // The chosen segment is far lighter than every other one, once the sheet has
+            // drawn the choice.
+            QImage image;
+            auto marked = [&] {
+                double darkest = 255, lightestOther = 0;
+                for (int i = 0; i < kSegments; ++i) {
+                    const auto r = itemNow(u"keyGuideSegment"_s + QString::number(i));
+                    if (!r) return false;
+                    const double b = brightness(image, *r);
+                    if (i == chosen) darkest = b;
+                    else lightestOther = std::max(lightestOther, b);
+                }
+                return darkest > lightestOther + 80;
+            };
+            EXPECT_TRUE(testing::waitUntil([&] {
+                image = shot(name);
+                return marked();
+            }, 10000, 200'000)) << "the chosen service is not marked (see main-" << name.toStdString() << ".png)";
+            // Every line of the guide's body stands inside the body.
+            const auto body = itemNow(u"keyGuideBody"_s, true);
+            ASSERT_TRUE(body) << "the key guide has no body";
+            QStringList lines{u"keyGuidePrice"_s};
+            for (int i = 0; i < 12; ++i) lines << u"keyGuideStep"_s + QString::number(i) << u"keyGuideNote"_s + QString::number(i);
+            int found = 0;
+            for (const QString& line : lines) {
+                const auto r = itemNow(line, true);
+                if (!r) continue;
+                ++found;
+                EXPECT_LE(r->right(), body->right()) << line.toStdString() << " runs past the sheet's right edge";
+                EXPECT_GE(r->left(), body->left()) << line.toStdString();
+            }
+            EXPECT_GE(found, 3) << "the guide's price and steps are not drawn";
+        }
+        quitProgram(m_program);
+    }
+}
+
+// A fresh profile in both interface languages, as a new user first meets the window: the
+// stage with nothing on it, the help menu with the account's line, and the question asked
+// before the whole screen is read (Escape answers it: nothing is read). Shot for the eye as
+// main-first-<language>-*.png.
+TEST_F(MainWindowTest, AFreshProfileMeetsTheWindowInBothLanguages)
+{
+    for (const QString& language : {u"ru"_s, u"uk"_s}) {
+        SCOPED_TRACE(language.toStdString());
+        QTemporaryDir config;
+        const qsizetype logStart = programLog().size();
+        ASSERT_TRUE(startProgramWith(config, {{u"uiLanguage"_s, language}, {u"appMode"_s, u"game"_s}}));
+        xdotool({u"windowactivate"_s, u"--sync"_s, m_window});
+        ASSERT_TRUE(waitForItem(u"startStop"_s)) << "the start button is not drawn";
+        const QString prefix = u"first-"_s + language;
+        shot(prefix + u"-start"_s);
+
+        const auto help = waitForItem(u"helpMenu"_s);
+        ASSERT_TRUE(help) << "no help menu button";
+        click(help->center());
+        EXPECT_TRUE(waitForItem(u"firstRunItem"_s)) << "the help menu did not open";
+        shot(prefix + u"-help-menu"_s);
+        xdotool({u"key"_s, u"--window"_s, m_window, u"Escape"_s});
+        EXPECT_TRUE(testing::waitUntil([&] { return !itemNow(u"firstRunItem"_s); }, 10000)) << "the help menu did not close";
+
+        xdotool({u"key"_s, u"--window"_s, m_window, u"space"_s});
+        ASSERT_TRUE(testing::waitUntil([&] { return programLog().mid(logStart).contains(u"whole screen: asked"_s); }, 20000))
+            << "starting on the whole screen did not ask first";
+        pause(500);  // the question's first frames, for the screenshot only
+        shot(prefix + u"-whole-screen-question"_s);
+        xdotool({u"key"_s, u"--window"_s, m_window, u"Escape"_s});
+        quitProgram(m_program);
+        EXPECT_FALSE(programLog().mid(logStart).contains(u"whole screen: read"_s)) << "Escape did not cancel";
     }
 }
 

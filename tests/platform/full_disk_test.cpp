@@ -15,6 +15,7 @@
 #include "textfix/pronunciation.h"
 #include "ui/journal/journal_window_model.h"
 #include "video/srt_writer.h"
+#include "voiceserver/wav_file.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -221,6 +222,12 @@ TEST_F(FullDiskTest, EveryFileWriterKeepsTheOldFileAndTellsTheUser)
          [&] { saveSubtitles(QStringLiteral("Первая")); },
          [&] { saveSubtitles(QStringLiteral("Вторая, которой нет места")); },
          [&] { return noticed(QStringLiteral("Не удалось сохранить субтитры в «movie.srt»")); }},
+        // The voice server's own writer (voice samples and lists): it says so to its caller.
+        {"voice server sample", [&] { return path(QStringLiteral("sample.wav")); },
+         [&] { ASSERT_TRUE(voiced::WavFile::writeAtomically(path(QStringLiteral("sample.wav")).toStdString(), "RIFF first")); },
+         [&] { EXPECT_FALSE(voiced::WavFile::writeAtomically(path(QStringLiteral("sample.wav")).toStdString(),
+                                                     std::string(64 * 1024, 's'))); },
+         [] { return true; }},
     };
     QList<QByteArray> before;
     for (const Case& c : cases) {

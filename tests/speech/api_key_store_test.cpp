@@ -1,11 +1,15 @@
 #include "speech/api_key_store.h"
 
+#include "core/atomic_file.h"
+
 #include "core/file_notices.h"
 #include "fakes/fake_secret_store.h"
 
 #include <QCoreApplication>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
+#include <QDir>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
@@ -252,6 +256,26 @@ TEST_F(ApiKeyStoreTest, AKeyFileThatCannotBeDecodedIsLeftUntouchedAndIgnored)
     }
     // The user hears of it once, not only the log.
     EXPECT_EQ(FileNotices::shared().pending().filter(QStringLiteral("keys.json")).size(), 1);
+}
+
+// A key file far past any the program wrote would be read whole: like a damaged settings file
+// it is moved aside whole, its keys are not used, and the user is told where it went.
+TEST_F(ApiKeyStoreTest, AKeyFileOverTheCapIsMovedAsideWholeAndItsKeysAreNotUsed)
+{
+    const QByteArray head = R"({"openAI": "sk-big", "pad": ")";
+    const QByteArray tail = R"("})";
+    const QByteArray big = head + QByteArray(AtomicFile::kReadCapBytes + 1 - head.size() - tail.size(), 'a') + tail;
+    writeKeyFile(big);
+    ApiKeyStore& keys = make();
+    load(keys);
+    EXPECT_FALSE(QFile::exists(keyFile()));
+    const QStringList aside = QDir(m_dir.path()).entryList({QStringLiteral("keys.json.corrupt-*")});
+    ASSERT_EQ(aside.size(), 1) << "the large key file was not moved aside";
+    EXPECT_EQ(QFileInfo(QDir(m_dir.path()).filePath(aside.first())).size(), big.size());
+    EXPECT_EQ(m_secrets.item(kService, QStringLiteral("openAI")), std::nullopt);
+    EXPECT_NE(keys.cachedKey(QStringLiteral("openAI")), QStringLiteral("sk-big"));
+    EXPECT_EQ(FileNotices::shared().pending().filter(QStringLiteral("keys.json слишком велик: он отложен как «")
+                                                     + aside.first() + QStringLiteral("»")).size(), 1);
 }
 
 TEST_F(ApiKeyStoreTest, AKeySavedBeforeTheFileWasMovedIsNotOverwrittenByTheFile)

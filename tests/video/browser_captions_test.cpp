@@ -26,6 +26,7 @@
 #include <chrono>
 #include <thread>
 
+#include <netinet/tcp.h>
 #include <sys/socket.h>
 
 namespace tolveramin {
@@ -341,14 +342,14 @@ TEST_F(BrowserCaptionsTest, ASilentClientIsClosedAtTheReadDeadline)
 
 TEST_F(BrowserCaptionsTest, WithTheCapReachedTheLongestSilentConnectionMakesRoom)
 {
-    ASSERT_TRUE(testing::allowOpenFiles(2048));
     BrowserCaptions::Options options;
     options.idleMs = 600000;  // only the cap closes connections here
+    options.connectionCap = 64;
     make(options);
     std::vector<std::unique_ptr<Client>> open;
-    for (int i = 0; i < BrowserCaptions::kConnectionCap; ++i) open.push_back(std::make_unique<Client>(port()));
-    spinUntil([&] { return m_endpoint->openConnections() == BrowserCaptions::kConnectionCap; });
-    ASSERT_EQ(m_endpoint->openConnections(), BrowserCaptions::kConnectionCap);
+    for (int i = 0; i < 64; ++i) open.push_back(std::make_unique<Client>(port()));
+    spinUntil([&] { return m_endpoint->openConnections() == 64; });
+    ASSERT_EQ(m_endpoint->openConnections(), 64);
     EXPECT_EQ(exchange({request("/caption", R"({"text":"first"})")}).status, 204);
     spinUntil([&] { return open.front()->closed; });
     EXPECT_TRUE(open.front()->closed) << "the longest silent connection was not closed";
@@ -395,6 +396,58 @@ TEST_F(BrowserCaptionsTest, AFloodOfIdleAndDribblingConnectionsKeepsNoCaptionOut
     EXPECT_EQ(answered.load(), asked.load());
     EXPECT_EQ(m_captions.size(), asked.load());
     EXPECT_GE(flood.opened(), 1000) << "the endpoint did not close the flood's connections";
+}
+
+// A flood far past what a 512-connection cap holds, opened again the moment it is closed:
+// with the small cap the kernel's queue of new connections stayed full of it, so the caller's
+// own connection was dropped by the kernel and came in only on TCP's retries (58.6 s once). With the flood held whole, every caption's connection is taken on
+// its first try: its socket never had to send anything twice.
+TEST_F(BrowserCaptionsTest, AFloodPastTheQueueOfNewConnectionsNeverMakesACaptionTryAgain)
+{
+    constexpr int kFlood = 1800;  // idle, and as many dribbling; opened before the endpoint runs
+    if (!testing::allowOpenFiles(4 * kFlood + 1000)) GTEST_SKIP() << "cannot open enough files";
+    make({});
+    ASSERT_GE(m_endpoint->connectionCap(), 2 * kFlood + 100) << "the cap does not follow the open-file limit";
+    testing::ConnectionFlood flood({.port = port(), .idle = kFlood, .dribbling = kFlood,
+                                    .headStart = "POST /caption HTTP/1.1\r\n", .maxOpened = 2'000'000});
+    const std::string post = request("/caption", R"({"text":"line"})").toStdString();
+    std::atomic<int> answered = 0, asked = 0, triedAgain = 0;
+    std::atomic<bool> done = false;
+    std::thread browser([&] {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(90);
+        // A few hundred captions (a small cap made about one in ten wait for a retry), and on
+        // until the endpoint has timed the whole flood out and it came back once.
+        while (asked < 2000 && std::chrono::steady_clock::now() < end && (asked < 300 || flood.opened() < 4 * kFlood)) {
+            const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            sockaddr_in a{};
+            a.sin_family = AF_INET;
+            a.sin_port = htons(port());
+            a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            std::string answer;
+            if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0
+                && ::send(fd, post.data(), post.size(), MSG_NOSIGNAL) == ssize_t(post.size())) {
+                char buffer[512];
+                pollfd p{fd, POLLIN, 0};
+                while (::poll(&p, 1, 15000) > 0) {
+                    const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+                    if (n <= 0) break;
+                    answer.append(buffer, std::size_t(n));
+                }
+            }
+            tcp_info info{};
+            socklen_t size = sizeof info;
+            if (::getsockopt(fd, IPPROTO_TCP, TCP_INFO, &info, &size) == 0 && info.tcpi_total_retrans > 0) ++triedAgain;
+            ::close(fd);
+            answered += answer.rfind("HTTP/1.1 204", 0) == 0;
+            ++asked;
+        }
+        done = true;
+    });
+    spinUntil([&] { return done.load(); }, 120);
+    browser.join();
+    EXPECT_EQ(answered.load(), asked.load());
+    EXPECT_EQ(triedAgain.load(), 0) << "of " << asked.load() << " captions' connections";
+    EXPECT_GE(flood.opened(), 4 * kFlood) << "the endpoint did not time the flood out";
 }
 
 TEST_F(BrowserCaptionsTest, BothLoopbackAddressesListenAndAPortInUseIsReported)

@@ -86,6 +86,17 @@ RowLayout {
         Menu {
             id: helpMenu
             y: parent.height + 4
+            // As wide as its widest line, not as its frame: the account's line («Вхід в акаунт
+            // не налаштовано») was cut.
+            width: {
+                let widest = implicitWidth
+                for (let i = 0; i < count; ++i) {
+                    const item = itemAt(i)
+                    // A submenu's line leaves its arrow out of its own width.
+                    if (item) widest = Math.max(widest, item.implicitWidth + (item.subMenu && item.arrow ? item.arrow.width + item.spacing : 0))
+                }
+                return widest
+            }
             MenuItem {
                 objectName: "firstRunItem"
                 text: L10n.tr("Первая настройка")

@@ -118,28 +118,54 @@ Popup {
             }
         }
 
-        // The provider picker: one segment per cloud provider.
+        // The provider picker: one segment per cloud provider, the chosen one drawn light (as
+        // the panels' segmented controls), so that it shows on the dark sheet. A long name
+        // shrinks to fit its segment.
         Row {
             Layout.fillWidth: true
-            spacing: 2
+            spacing: 4
             Accessible.name: L10n.tr("Сервис")
             Repeater {
+                id: segments
                 model: sheet.guide.segments
                 delegate: Button {
+                    id: segment
                     required property string modelData
                     required property int index
                     objectName: "keyGuideSegment" + index
-                    width: (parent.width - 2 * 5) / 6
+                    width: (parent.width - 4 * (segments.count - 1)) / Math.max(1, segments.count)
+                    height: 28
+                    padding: 0
+                    leftPadding: 6
+                    rightPadding: 6
                     text: modelData
                     checkable: true
                     checked: sheet.guide.index === index
                     onClicked: sheet.guide.index = index
-                    font.pixelSize: Theme.caption
+                    contentItem: Text {
+                        text: segment.modelData
+                        textFormat: Text.PlainText
+                        color: segment.checked ? "black" : Qt.rgba(1, 1, 1, 0.8)
+                        font.family: Theme.fontFamily
+                        font.pixelSize: Theme.caption
+                        font.weight: segment.checked ? Font.DemiBold : Font.Normal
+                        fontSizeMode: Text.HorizontalFit
+                        minimumPixelSize: Math.floor(Theme.caption * 0.75)
+                        maximumLineCount: 1
+                        elide: Text.ElideRight
+                        horizontalAlignment: Text.AlignHCenter
+                        verticalAlignment: Text.AlignVCenter
+                    }
+                    background: Rectangle {
+                        radius: height / 2
+                        color: segment.checked ? "white" : Qt.rgba(1, 1, 1, segment.hovered ? 0.14 : 0.08)
+                    }
                 }
             }
         }
 
         Flickable {
+            objectName: "keyGuideBody"
             Layout.fillWidth: true
             Layout.fillHeight: true
             contentWidth: width
@@ -150,10 +176,13 @@ Popup {
                 id: body
                 width: parent.width - 10
                 spacing: 14
+                // The badge and the price beside it; a long price wraps under itself.
                 RowLayout {
+                    Layout.fillWidth: true
                     spacing: 8
                     Rectangle {
                         objectName: "keyGuideBadge"
+                        Layout.alignment: Qt.AlignTop
                         implicitWidth: badge.implicitWidth + 16
                         implicitHeight: badge.implicitHeight + 6
                         radius: height / 2
@@ -170,7 +199,11 @@ Popup {
                         }
                     }
                     Text {
+                        objectName: "keyGuidePrice"
                         textFormat: Text.PlainText
+                        Layout.fillWidth: true
+                        Layout.alignment: Qt.AlignVCenter
+                        wrapMode: Text.Wrap
                         text: sheet.guide.price
                         color: Theme.secondaryText
                         font.family: Theme.fontFamily
@@ -201,6 +234,7 @@ Popup {
                             }
                         }
                         Text {
+                            objectName: "keyGuideStep" + index
                             textFormat: Text.PlainText
                             Layout.fillWidth: true
                             text: modelData
@@ -213,12 +247,15 @@ Popup {
                 }
                 ColumnLayout {
                     visible: sheet.guide.notes.length > 0
+                    Layout.fillWidth: true
                     Layout.topMargin: 4
                     spacing: 4
                     Repeater {
                         model: sheet.guide.notes
                         delegate: Marked {
                             required property string modelData
+                            required property int index
+                            objectName: "keyGuideNote" + index
                             symbol: "lightbulb"
                             text: modelData
                         }
