@@ -4,6 +4,7 @@ import Tolveramin.Game
 import Tolveramin.Journal
 import Tolveramin.Voices
 import Tolveramin.Sound
+import Tolveramin.Video
 
 // One panel of the side column, by its id: the source panel, the zone card alone, or, for a
 // part of the program that is not built yet, a plain notice.
@@ -88,6 +89,7 @@ Item {
             model: slot.videoSettings
             reader: slot.reader
             dubSwitch: slot.game ? slot.game.dubSwitch : null
+            translator: slot.sound ? slot.sound.videoTranslator : null
             expert: slot.expert
             title: slot.panel.title
             fill: slot.panel.natural ? false : undefined
@@ -114,8 +116,19 @@ Item {
         DubLanguageCard {
             tab: slot.game
             expert: slot.expert
+            translator: slot.sound ? slot.sound.gameTranslator : null
+            serviceSection: slot.voices ? dubServiceSection : null
             title: slot.panel.title
             fill: slot.panel.natural ? false : undefined
+        }
+    }
+    // The voices panel's service part, set inside the dub language card.
+    Component {
+        id: dubServiceSection
+        VoicesPanel {
+            panel: slot.voices.service
+            embedded: true
+            creditsPanel: slot.credits ? compactCredits : null
         }
     }
     Component {
