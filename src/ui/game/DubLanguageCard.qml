@@ -15,6 +15,9 @@ Card {
     // The cloud service section (the voices panel's service part), made by the window; shown
     // while the voices come from a service. None: left out.
     property Component serviceSection: null
+    // The local engine's section (the voices tab's), made by the window; shown in the manual
+    // section while the voices are local. None: left out.
+    property Component localEngineSection: null
     // The game translator's choice model. None: no translator row.
     property QtObject translator: null
     readonly property QtObject model: tab.dubCard
@@ -172,6 +175,13 @@ Card {
     MoreSection {
         visible: card.expert
         title: "Настроить вручную"
+        Loader {
+            objectName: "dubLocalEngine"
+            Layout.fillWidth: true
+            active: card.model.localVoices && card.localEngineSection !== null
+            visible: active
+            sourceComponent: card.localEngineSection
+        }
         RowLayout {
             visible: card.translator !== null
             Layout.fillWidth: true

@@ -118,6 +118,7 @@ Item {
             expert: slot.expert
             translator: slot.sound ? slot.sound.gameTranslator : null
             serviceSection: slot.voices ? dubServiceSection : null
+            localEngineSection: slot.voices && slot.voices.localEngine ? dubLocalEngine : null
             title: slot.panel.title
             fill: slot.panel.natural ? false : undefined
         }
@@ -130,6 +131,10 @@ Item {
             embedded: true
             creditsPanel: slot.credits ? compactCredits : null
         }
+    }
+    Component {
+        id: dubLocalEngine
+        LocalEngineSection { model: slot.voices.localEngine }
     }
     Component {
         id: gameAudioPanel
