@@ -1997,5 +1997,38 @@ TEST_F(MainWindowTest, TheDubCardsServiceAndTranslatorAndTheVideoPanelsTranslato
     }
 }
 
+// With the voices on this computer the dub language card shows no service section, and its
+// manual section holds the local engine's section.
+TEST_F(MainWindowTest, TheDubCardsManualSectionHoldsTheLocalEngineWhileTheVoicesAreLocal)
+{
+    qputenv("OMP_THREAD_LIMIT", "1");
+    QTemporaryDir config;
+    ASSERT_TRUE(startProgramWith(config, {{u"uiLanguage"_s, u"ru"_s}, {u"expertUI"_s, true}, {u"onboardingDone"_s, true},
+                                          {u"appMode"_s, u"game"_s}, {u"sideTab"_s, u"game"_s},
+                                          {u"provider"_s, u"local"_s}}));
+    xdotool({u"windowactivate"_s, u"--sync"_s, m_window});
+    pause(2000);
+    const QRect side(980, 140, 340, 700);
+    ASSERT_TRUE(waitForTextIn(u"dub-local"_s, u"бесплатно"_s, side, 20)) << "see main-dub-local.png";
+    std::optional<QRect> manual;
+    for (int step = 0; step < 10 && !manual; ++step) {
+        const QList<Word> found = testing::screenWords(shot(u"dub-local"_s), side);
+        EXPECT_FALSE(find(found, u"API-ключ"_s)) << "a service section with the local voices (see main-dub-local.png)";
+        const auto zone = find(found, u"Зона"_s);
+        for (const Word& w : found)
+            if (w.text.contains(u"вручную"_s) && (!zone || w.box.center().y() < zone->center().y())
+                && (!manual || w.box.center().y() < manual->center().y()))
+                manual = w.box;
+        if (manual) break;
+        xdotool({u"mousemove"_s, u"--window"_s, m_window, u"1150"_s, u"500"_s});
+        pause(150);
+        xdotool({u"click"_s, u"5"_s});
+        pause(600);
+    }
+    ASSERT_TRUE(manual) << "no manual section (see main-dub-local.png)";
+    click(manual->center());
+    EXPECT_TRUE(waitForTextIn(u"dub-local-open"_s, u"файлы"_s, side)) << "no local engine section (see main-dub-local-open.png)";
+}
+
 }  // namespace
 }  // namespace tolveramin
