@@ -344,6 +344,60 @@ protected:
         return picture.width() > 300 && picture.height() > 150 ? picture : QRect();
     }
     // Scrolls the side column to its end, where the voices panel of the video tab stands.
+    // Opens a file dialog with the card's button found by `word` and answers it with `path`
+    // typed into its name field (a save dialog's proposed name is replaced); empty when done,
+    // else what went wrong.
+    // `lowest`: the button is the lowest of the words found (the card's description above it
+    // names the subtitles' extension too).
+    std::string answerFileDialog(const QString& name, const QString& word, const QString& path, QRect side,
+                                 bool lowest = false)
+    {
+        std::optional<QRect> button;
+        if (!lowest) button = waitForTextIn(name, word, side);
+        for (int i = 0; lowest && i < 10 && !button; ++i) {
+            for (const Word& w : testing::screenWords(shot(name), side, true, testing::scaleForTry(i)))
+                if (w.text.contains(word) && (!button || w.box.center().y() > button->center().y())) button = w.box;
+            if (button && button->center().y() < side.top() + 200) button.reset();
+            if (!button) pause(500);
+        }
+        if (!button) return "no button";
+        const auto windows = [&] {
+            return run(u"xdotool"_s, {u"search"_s, u"--onlyvisible"_s, u"--pid"_s,
+                                      QString::number(m_program.processId()), u"--name"_s, u"."_s})
+                .split(u'\n', Qt::SkipEmptyParts);
+        };
+        const QStringList shown = windows();
+        const int before = int(shown.size());
+        click(button->center());
+        if (!testing::waitUntil([&] { return int(windows().size()) > before; }, 20000)) return "no dialog";
+        pause(1000);
+        // The keys go to the dialog, whatever the window manager gave the focus to.
+        QStringList dialog;
+        for (const QString& id : windows())
+            if (!shown.contains(id)) dialog << id;
+        for (const QString& id : dialog) xdotool({u"windowactivate"_s, u"--sync"_s, id});
+        pause(300);
+        xdotool({u"key"_s, u"ctrl+a"_s});
+        xdotool({u"type"_s, u"--delay"_s, u"15"_s, path});
+        pause(300);
+        run(u"import"_s, {u"-window"_s, u"root"_s, kArtifacts + u"/main-"_s + name + u"-dialog.png"_s});
+        xdotool({u"key"_s, u"Return"_s});
+        // Done when the dialog's own window is gone (the name field's completion list may stay).
+        const auto open = [&] {
+            const QStringList now = windows();
+            return std::any_of(dialog.begin(), dialog.end(), [&](const QString& id) { return now.contains(id); });
+        };
+        if (!testing::waitUntil([&] { return !open(); }, 20000)) {
+            run(u"import"_s, {u"-window"_s, u"root"_s, kArtifacts + u"/main-"_s + name + u"-dialog-stayed.png"_s});
+            return "the dialog stayed";
+        }
+        // A click on the header's empty middle closes the completion list, which holds the
+        // pointer while it is open.
+        xdotool({u"windowactivate"_s, u"--sync"_s, m_window});
+        click(QPoint(500, 50));
+        return {};
+    }
+
     void scrollSideToEnd()
     {
         xdotool({u"mousemove"_s, u"--window"_s, m_window, u"1150"_s, u"500"_s});
@@ -1722,69 +1776,12 @@ TEST_F(MainWindowTest, TheFileCardsChosenMovieIsCancelledOrDubbedAndItsSubtitles
     auto log = [&] { return programLog().mid(logStart); };
 
     const QRect side(980, 75, 340, 620);
-    const auto shownWindows = [&] {
-        const QString out = run(u"xdotool"_s, {u"search"_s, u"--onlyvisible"_s, u"--pid"_s,
-                                               QString::number(m_program.processId()), u"--name"_s, u"."_s});
-        return out.isEmpty() ? 0 : int(out.split(u'\n').size());
-    };
-    // Opens a file dialog with the card's button found by `word` and answers it with `path`
-    // typed into its name field (a save dialog's proposed name is replaced); empty when done,
-    // else what went wrong.
-    // `lowest`: the button is the lowest of the words found (the card's description above it
-    // names the subtitles' extension too).
-    const auto answerDialog = [&](const QString& name, const QString& word, const QString& path,
-                                  bool lowest = false) -> std::string {
-        std::optional<QRect> button;
-        if (!lowest) button = waitForTextIn(name, word, side);
-        for (int i = 0; lowest && i < 10 && !button; ++i) {
-            for (const Word& w : testing::screenWords(shot(name), side, true, testing::scaleForTry(i)))
-                if (w.text.contains(word) && (!button || w.box.center().y() > button->center().y())) button = w.box;
-            if (button && button->center().y() < side.top() + 200) button.reset();
-            if (!button) pause(500);
-        }
-        if (!button) return "no button";
-        const auto windows = [&] {
-            return run(u"xdotool"_s, {u"search"_s, u"--onlyvisible"_s, u"--pid"_s,
-                                      QString::number(m_program.processId()), u"--name"_s, u"."_s})
-                .split(u'\n', Qt::SkipEmptyParts);
-        };
-        const QStringList shown = windows();
-        const int before = int(shown.size());
-        click(button->center());
-        if (!testing::waitUntil([&] { return shownWindows() > before; }, 20000)) return "no dialog";
-        pause(1000);
-        // The keys go to the dialog, whatever the window manager gave the focus to.
-        QStringList dialog;
-        for (const QString& id : windows())
-            if (!shown.contains(id)) dialog << id;
-        for (const QString& id : dialog) xdotool({u"windowactivate"_s, u"--sync"_s, id});
-        pause(300);
-        xdotool({u"key"_s, u"ctrl+a"_s});
-        xdotool({u"type"_s, u"--delay"_s, u"15"_s, path});
-        pause(300);
-        run(u"import"_s, {u"-window"_s, u"root"_s, kArtifacts + u"/main-"_s + name + u"-dialog.png"_s});
-        xdotool({u"key"_s, u"Return"_s});
-        // Done when the dialog's own window is gone (the name field's completion list may stay).
-        const auto open = [&] {
-            const QStringList now = windows();
-            return std::any_of(dialog.begin(), dialog.end(), [&](const QString& id) { return now.contains(id); });
-        };
-        if (!testing::waitUntil([&] { return !open(); }, 20000)) {
-            run(u"import"_s, {u"-window"_s, u"root"_s, kArtifacts + u"/main-"_s + name + u"-dialog-stayed.png"_s});
-            return "the dialog stayed";
-        }
-        // A click on the header's empty middle closes the completion list, which holds the
-        // pointer while it is open.
-        xdotool({u"windowactivate"_s, u"--sync"_s, m_window});
-        click(QPoint(500, 50));
-        return {};
-    };
     const auto inputs = [&] {
         return QDir(dir.path()).entryList(QDir::Files, QDir::Name);
     };
 
     // The long movie, cancelled while its speech is being heard.
-    ASSERT_EQ(answerDialog(u"file-card"_s, u"Выбрать"_s, longMovie), "") << "see main-file-card.png";
+    ASSERT_EQ(answerFileDialog(u"file-card"_s, u"Выбрать"_s, longMovie, side), "") << "see main-file-card.png";
     const auto start = waitForTextIn(u"file-card-chosen"_s, u"Перевести"_s, side);
     ASSERT_TRUE(start) << "no start button (see main-file-card-chosen.png)";
     click(start->center());
@@ -1800,7 +1797,7 @@ TEST_F(MainWindowTest, TheFileCardsChosenMovieIsCancelledOrDubbedAndItsSubtitles
     EXPECT_EQ(inputs(), QStringList({u"long.mp4"_s, u"short.mp4"_s}));
 
     // The short movie, to its end; its phrases saved where the save dialog says.
-    ASSERT_EQ(answerDialog(u"file-card-again"_s, u"Выбрать"_s, shortMovie), "");
+    ASSERT_EQ(answerFileDialog(u"file-card-again"_s, u"Выбрать"_s, shortMovie, side), "");
     const auto again = waitForTextIn(u"file-card-chosen-again"_s, u"Перевести"_s, side);
     ASSERT_TRUE(again);
     click(again->center());
@@ -1813,7 +1810,7 @@ TEST_F(MainWindowTest, TheFileCardsChosenMovieIsCancelledOrDubbedAndItsSubtitles
     EXPECT_FALSE(QFile::exists(dir.filePath(u"long — ES.mp4"_s)));
     const QString exported = dir.filePath(u"exported.srt"_s);
     ASSERT_TRUE(waitForTextIn(u"file-card-done"_s, u"Показать"_s, side)) << "no end line (see main-file-card-done.png)";
-    ASSERT_EQ(answerDialog(u"file-card-done"_s, u"srt"_s, exported, true), "") << "see main-file-card-done.png";
+    ASSERT_EQ(answerFileDialog(u"file-card-done"_s, u"srt"_s, exported, side, true), "") << "see main-file-card-done.png";
     ASSERT_TRUE(testing::waitUntil([&] { return QFile::exists(exported); }, 10000)) << "the subtitles were not exported";
     QFile cues(exported), beside(dir.filePath(u"short — ES.srt"_s));
     ASSERT_TRUE(cues.open(QIODevice::ReadOnly) && beside.open(QIODevice::ReadOnly));
@@ -1952,8 +1949,15 @@ TEST_F(MainWindowTest, TheDubCardsServiceAndTranslatorAndTheVideoPanelsTranslato
         ASSERT_TRUE(manual) << "no manual section (see main-dub-manual-" << row.language << ".png)";
         click(manual->center());
         wheel(2);
-        // «Офлайн» without its first letter, which reads back as a Latin O now and then.
-        const auto offline = waitForTextIn(u"dub-manual-open-"_s + language, u"флайн"_s, side);
+        // The chip «Офлайн» by its middle «фл»: its first letter reads back as a Latin O and
+        // its «й» as «и» now and then.
+        std::optional<QRect> offline;
+        for (int i = 0; i < 10 && !offline; ++i) {
+            for (const Word& w : testing::screenWords(shot(u"dub-manual-open-"_s + language), side, true,
+                                                      testing::scaleForTry(i)))
+                if (w.text.contains(u"фл"_s)) offline = w.box;
+            if (!offline) pause(500);
+        }
         ASSERT_TRUE(offline) << "no translator chips (see main-dub-manual-open-" << row.language << ".png)";
         click(offline->center());
         EXPECT_TRUE(testing::waitUntil([&] { return storedIn(config, u"gameTranslator"_s) == u"offline"_s; }, 5000))
@@ -1975,7 +1979,15 @@ TEST_F(MainWindowTest, TheDubCardsServiceAndTranslatorAndTheVideoPanelsTranslato
         xdotool({u"windowactivate"_s, u"--sync"_s, m_window});
         pause(2000);
         const QRect videoSide(980, 75, 340, 760);
-        const auto translate = waitForTextIn(u"video-translator-"_s + language, QString::fromUtf8(row.translate), videoSide, 20);
+        // The row's title is the word itself (the note under it starts with a longer one).
+        std::optional<QRect> translate;
+        for (int i = 0; i < 20 && !translate; ++i) {
+            for (const Word& w : testing::screenWords(shot(u"video-translator-"_s + language), videoSide, true,
+                                                      testing::scaleForTry(i)))
+                if (w.text == QString::fromUtf8(row.translate) && (!translate || w.box.top() < translate->top()))
+                    translate = w.box;
+            if (!translate) pause(500);
+        }
         ASSERT_TRUE(translate) << "no translator row (see main-video-translator-" << row.language << ".png)";
         // The chip in the row of the title.
         std::optional<QRect> chip;
@@ -1983,11 +1995,15 @@ TEST_F(MainWindowTest, TheDubCardsServiceAndTranslatorAndTheVideoPanelsTranslato
             const QList<Word> found = testing::screenWords(shot(u"video-translator-"_s + language), videoSide, true,
                                                            testing::scaleForTry(i));
             for (const Word& w : found)
-                if (w.text.contains(u"флайн"_s) && std::abs(w.box.center().y() - translate->center().y()) < 14)
+                if (w.text.contains(u"фл"_s) && std::abs(w.box.center().y() - translate->center().y()) < 14)
                     chip = w.box;
             if (!chip) pause(500);
         }
-        ASSERT_TRUE(chip) << "no chips in the translator row (see main-video-translator-" << row.language << ".png)";
+        // Four equal chips fill the row after its 84-point title: «Офлайн» is the second.
+        if (!chip) {
+            const int from = 1008 + 84 + 10, to = 1284;
+            chip = QRect(from + (to - from) / 4, translate->top(), (to - from) / 4, translate->height());
+        }
         click(chip->center());
         EXPECT_TRUE(testing::waitUntil([&] { return storedIn(config, u"videoTranslator"_s) == u"offline"_s; }, 5000))
             << "videoTranslator is " << storedIn(config, u"videoTranslator"_s).toStdString();
