@@ -80,8 +80,8 @@
 #include "ui/voices/local_engine_section_model.h"
 #include "ui/voices/ru_engine_picker_model.h"
 #include "ui/voices/voices_panel_model.h"
-#include "ui/main/file_dub_card_model.h"
-#include "ui/main/video_panel_model.h"
+#include "ui/video/file_dub_card_model.h"
+#include "ui/video/video_panel_model.h"
 #include "ui/sound/detection_panel_model.h"
 #include "ui/sound/rate_panel_model.h"
 #include "ui/sound/sound_tab.h"
@@ -478,6 +478,15 @@ bool TolveraminApp::start()
                                       if (LineVoicer* voicer = voicing->voicer()) voicer->voices().speakFilterSample(line);
                                   }),
         new RatePanelModel(*m_settings), new DetectionPanelModel(*m_settings), translatorChoice, this);
+    // The dub language card's translator row (the game's) and the video panel's (the video's).
+    auto* gameTranslator = new TranslatorChoiceModel(*m_settings, video, &m_translation->readiness(),
+                                                     TranslatorChoiceModel::Scope::Game);
+    gameTranslator->setLocalReady([translation = m_translation.get()] { return translation->localReady(); });
+    connect(&LocalVoiceEngine::shared(), &LocalVoiceEngine::statusChanged, gameTranslator,
+            &TranslatorChoiceModel::refresh);
+    sound->setScopedTranslators(gameTranslator,
+                                new TranslatorChoiceModel(*m_settings, video, &m_translation->readiness(),
+                                                          TranslatorChoiceModel::Scope::Video));
     // The first-run wizard's check marks, read from the reader, the settings and the engine.
     auto* onboarding = new OnboardingModel(
         [reader = m_reader.get(), settings = m_settings.get()] {

@@ -301,7 +301,10 @@ void FileDubber::cancel()
         m_detail.clear();
         emit detailChanged();
     }
-    if (wasRunning) emit finished();
+    if (wasRunning) {
+        Diagnostics::write(QStringLiteral("file dub cancelled"));
+        emit finished();
+    }
 }
 
 FileDubber::Choice FileDubber::choiceOf(const VoiceSettings& settings)

@@ -369,6 +369,60 @@ protected:
         return picture.width() > 300 && picture.height() > 150 ? picture : QRect();
     }
     // Scrolls the side column to its end, where the voices panel of the video tab stands.
+    // Opens a file dialog with the card's button found by `word` and answers it with `path`
+    // typed into its name field (a save dialog's proposed name is replaced); empty when done,
+    // else what went wrong.
+    // `lowest`: the button is the lowest of the words found (the card's description above it
+    // names the subtitles' extension too).
+    std::string answerFileDialog(const QString& name, const QString& word, const QString& path, QRect side,
+                                 bool lowest = false)
+    {
+        std::optional<QRect> button;
+        if (!lowest) button = waitForTextIn(name, word, side);
+        for (int i = 0; lowest && i < 10 && !button; ++i) {
+            for (const Word& w : testing::screenWords(shot(name), side, true, testing::scaleForTry(i)))
+                if (w.text.contains(word) && (!button || w.box.center().y() > button->center().y())) button = w.box;
+            if (button && button->center().y() < side.top() + 200) button.reset();
+            if (!button) pause(500);
+        }
+        if (!button) return "no button";
+        const auto windows = [&] {
+            return run(u"xdotool"_s, {u"search"_s, u"--onlyvisible"_s, u"--pid"_s,
+                                      QString::number(m_program.processId()), u"--name"_s, u"."_s})
+                .split(u'\n', Qt::SkipEmptyParts);
+        };
+        const QStringList shown = windows();
+        const int before = int(shown.size());
+        click(button->center());
+        if (!testing::waitUntil([&] { return int(windows().size()) > before; }, 20000)) return "no dialog";
+        pause(1000);
+        // The keys go to the dialog, whatever the window manager gave the focus to.
+        QStringList dialog;
+        for (const QString& id : windows())
+            if (!shown.contains(id)) dialog << id;
+        for (const QString& id : dialog) xdotool({u"windowactivate"_s, u"--sync"_s, id});
+        pause(300);
+        xdotool({u"key"_s, u"ctrl+a"_s});
+        xdotool({u"type"_s, u"--delay"_s, u"15"_s, path});
+        pause(300);
+        run(u"import"_s, {u"-window"_s, u"root"_s, kArtifacts + u"/main-"_s + name + u"-dialog.png"_s});
+        xdotool({u"key"_s, u"Return"_s});
+        // Done when the dialog's own window is gone (the name field's completion list may stay).
+        const auto open = [&] {
+            const QStringList now = windows();
+            return std::any_of(dialog.begin(), dialog.end(), [&](const QString& id) { return now.contains(id); });
+        };
+        if (!testing::waitUntil([&] { return !open(); }, 20000)) {
+            run(u"import"_s, {u"-window"_s, u"root"_s, kArtifacts + u"/main-"_s + name + u"-dialog-stayed.png"_s});
+            return "the dialog stayed";
+        }
+        // A click on the header's empty middle closes the completion list, which holds the
+        // pointer while it is open.
+        xdotool({u"windowactivate"_s, u"--sync"_s, m_window});
+        click(QPoint(500, 50));
+        return {};
+    }
+
     void scrollSideToEnd()
     {
         xdotool({u"mousemove"_s, u"--window"_s, m_window, u"1150"_s, u"500"_s});
@@ -2185,6 +2239,280 @@ TEST_F(MainWindowTest, TheLocalEngineSectionSwitchesTheRussianVoiceEngine)
     }
 }
 
+// File mode from its card with the movie chosen in the file dialog: a long movie started and
+// cancelled while it runs leaves nothing beside it; a short one is dubbed to its end, and its
+// phrases are exported as subtitles through the save dialog.
+TEST_F(MainWindowTest, TheFileCardsChosenMovieIsCancelledOrDubbedAndItsSubtitlesExported)
+{
+    qputenv("OMP_THREAD_LIMIT", "1");
+    QTemporaryDir dir;
+    const QString speech = dir.filePath(u"line.wav"_s);
+    ASSERT_EQ(QProcess::execute(u"espeak-ng"_s, {u"-v"_s, u"en-us"_s, u"-w"_s, speech,
+                                                 u"Where were you last night? I waited for you."_s}),
+              0);
+    // One spoken line at the start of a movie of `seconds`.
+    const auto makeMovie = [&](const QString& name, int seconds) {
+        const QString movie = dir.filePath(name);
+        return QProcess::execute(u"ffmpeg"_s, {u"-v"_s, u"error"_s, u"-y"_s, u"-f"_s, u"lavfi"_s, u"-i"_s,
+                                               u"testsrc2=size=160x120:rate=10:duration="_s + QString::number(seconds),
+                                               u"-stream_loop"_s, u"-1"_s, u"-i"_s, speech, u"-af"_s,
+                                               u"adelay=500:all=1,apad=pad_dur=2"_s, u"-t"_s, QString::number(seconds),
+                                               u"-c:v"_s, u"mpeg4"_s, u"-c:a"_s, u"aac"_s, movie})
+                           == 0
+                       ? movie
+                       : QString();
+    };
+    const QString longMovie = makeMovie(u"long.mp4"_s, 120), shortMovie = makeMovie(u"short.mp4"_s, 4);
+    ASSERT_FALSE(longMovie.isEmpty() || shortMovie.isEmpty());
+    QFile::remove(speech);
+    QTemporaryDir config;
+    const qsizetype logStart = programLog().size();
+    ASSERT_TRUE(startProgramWith(config, {{u"uiLanguage"_s, u"ru"_s}, {u"onboardingDone"_s, true},
+                                          {u"appMode"_s, u"video"_s}, {u"sideTab"_s, u"file"_s},
+                                          {u"dubLanguage"_s, u"spanish"_s}}))
+        << "the main window did not appear";
+    xdotool({u"windowactivate"_s, u"--sync"_s, m_window});
+    pause(1500);
+    auto log = [&] { return programLog().mid(logStart); };
+
+    const QRect side(980, 75, 340, 620);
+    const auto inputs = [&] {
+        return QDir(dir.path()).entryList(QDir::Files, QDir::Name);
+    };
+
+    // The long movie, cancelled while its speech is being heard.
+    ASSERT_EQ(answerFileDialog(u"file-card"_s, u"Выбрать"_s, longMovie, side), "") << "see main-file-card.png";
+    const auto start = waitForTextIn(u"file-card-chosen"_s, u"Перевести"_s, side);
+    ASSERT_TRUE(start) << "no start button (see main-file-card-chosen.png)";
+    click(start->center());
+    ASSERT_TRUE(testing::waitUntil([&] { return log().contains(u"file dub: long.mp4"_s); }, 60000))
+        << "the dub did not start; the log ends:\n" << log().right(2000).toStdString();
+    const auto cancel = waitForTextIn(u"file-card-running"_s, u"Отмена"_s, side);
+    ASSERT_TRUE(cancel) << "no cancel button (see main-file-card-running.png)";
+    click(cancel->center());
+    ASSERT_TRUE(testing::waitUntil([&] { return log().contains(u"file dub cancelled"_s); }, 20000))
+        << "the log ends:\n" << log().right(2000).toStdString();
+    EXPECT_TRUE(waitForTextIn(u"file-card-cancelled"_s, u"Выбрать"_s, side)) << "see main-file-card-cancelled.png";
+    EXPECT_FALSE(log().contains(u"file dub done"_s));
+    EXPECT_EQ(inputs(), QStringList({u"long.mp4"_s, u"short.mp4"_s}));
+
+    // The short movie, to its end; its phrases saved where the save dialog says.
+    ASSERT_EQ(answerFileDialog(u"file-card-again"_s, u"Выбрать"_s, shortMovie, side), "");
+    const auto again = waitForTextIn(u"file-card-chosen-again"_s, u"Перевести"_s, side);
+    ASSERT_TRUE(again);
+    click(again->center());
+    ASSERT_TRUE(testing::waitUntil([&] { return log().contains(u"file dub done"_s) || log().contains(u"file dub FAIL"_s); },
+                                   120000))
+        << "the log ends:\n" << log().right(2000).toStdString();
+    ASSERT_FALSE(log().contains(u"file dub FAIL"_s)) << log().right(2000).toStdString();
+    EXPECT_TRUE(QFile::exists(dir.filePath(u"short — ES.mp4"_s)));
+    EXPECT_TRUE(QFile::exists(dir.filePath(u"short — ES.srt"_s)));
+    EXPECT_FALSE(QFile::exists(dir.filePath(u"long — ES.mp4"_s)));
+    const QString exported = dir.filePath(u"exported.srt"_s);
+    ASSERT_TRUE(waitForTextIn(u"file-card-done"_s, u"Показать"_s, side)) << "no end line (see main-file-card-done.png)";
+    ASSERT_EQ(answerFileDialog(u"file-card-done"_s, u"srt"_s, exported, side, true), "") << "see main-file-card-done.png";
+    ASSERT_TRUE(testing::waitUntil([&] { return QFile::exists(exported); }, 10000)) << "the subtitles were not exported";
+    QFile cues(exported), beside(dir.filePath(u"short — ES.srt"_s));
+    ASSERT_TRUE(cues.open(QIODevice::ReadOnly) && beside.open(QIODevice::ReadOnly));
+    const QByteArray text = cues.readAll();
+    EXPECT_TRUE(text.contains(" --> ")) << text.toStdString();
+    EXPECT_EQ(text, beside.readAll());
+}
+
+// The settings a program started with startProgramWith stored under `config`.
+QString storedIn(const QTemporaryDir& config, const QString& key)
+{
+    QFile file(config.filePath(u"TOLVERAMIN/defaults.json"_s));
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    return QJsonDocument::fromJson(file.readAll()).object().value(key).toString();
+}
+
+// «Вернуть стандартный» removes the user's backdrop picture and the video-mode backdrop goes
+// back from it.
+TEST_F(MainWindowTest, TheBackdropPickersResetRemovesThePictureAndTheStandardBackdropReturns)
+{
+    qputenv("OMP_THREAD_LIMIT", "1");
+    QTemporaryDir config;
+    const QString stored = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
+                           + u"/TOLVERAMIN/backgrounds/video.jpg"_s;
+    QDir().mkpath(QFileInfo(stored).absolutePath());
+    QImage picture(640, 360, QImage::Format_RGB32);
+    picture.fill(QColor(250, 0, 250));
+    ASSERT_TRUE(picture.save(stored, "JPEG", 90));
+    struct Back {
+        QString path;
+        ~Back() { QFile::remove(path); }
+    } back{stored};
+    ASSERT_TRUE(startProgramWith(config, {{u"uiLanguage"_s, u"ru"_s}, {u"onboardingDone"_s, true},
+                                          {u"appMode"_s, u"video"_s}, {u"expertUI"_s, true}}));
+    xdotool({u"windowactivate"_s, u"--sync"_s, m_window});
+    const QRect side(980, 75, 340, 760);
+    const auto magenta = [](const QImage& image) {
+        double sum = 0;
+        int n = 0;
+        for (int y = 40; y < image.height() - 40; y += 8)
+            for (int x = 2; x < 16; x += 2) {
+                const QRgb p = image.pixel(x, y);
+                sum += (qRed(p) + qBlue(p)) / 2.0 - qGreen(p);
+                ++n;
+            }
+        return n ? sum / n : 0.0;
+    };
+    // The stored picture is the backdrop from the start.
+    ASSERT_TRUE(testing::waitUntil([&] { return magenta(shot(u"video-reset-before"_s)) > 60; }, 20000))
+        << "the stored picture is not the backdrop (see main-video-reset-before.png)";
+    const auto section = waitForTextIn(u"video-reset-look"_s, u"Оформление"_s, side, 20);
+    ASSERT_TRUE(section) << "no «Оформление» section (see main-video-reset-look.png)";
+    click(section->center());
+    // The section's second row is under the column's fold: the column is scrolled to it.
+    std::optional<QRect> reset;
+    for (int step = 0; step < 8 && !reset; ++step) {
+        xdotool({u"mousemove"_s, u"--window"_s, m_window, u"1150"_s, u"500"_s});
+        pause(150);
+        xdotool({u"click"_s, u"5"_s});
+        pause(600);
+        reset = find(testing::screenWords(shot(u"video-reset-open"_s), side), u"стандартный"_s);
+    }
+    ASSERT_TRUE(reset) << "no reset button (see main-video-reset-open.png)";
+    const double was = magenta(shot(u"video-reset-open"_s));
+    click(reset->center());
+    ASSERT_TRUE(testing::waitUntil([&] { return !QFile::exists(stored); }, 20000)) << "backgrounds/video.jpg is still there";
+    EXPECT_TRUE(testing::waitUntil([&] { return magenta(shot(u"video-reset-after"_s)) < was - 40; }, 20000))
+        << "the backdrop did not change back (see main-video-reset-open.png and main-video-reset-after.png)";
+}
+
+// The dub language card's cloud service section and its translator row, in both interface
+// languages: with a service chosen the card shows the service tiles and the key's state; a
+// tile there chooses the service, and the translator chips of «Настроить вручную» set the
+// game's translator. The video panel's expert translator row sets the video's.
+TEST_F(MainWindowTest, TheDubCardsServiceAndTranslatorAndTheVideoPanelsTranslatorChooseInTheWindow)
+{
+    qputenv("OMP_THREAD_LIMIT", "1");
+    const struct {
+        const char* language;
+        const char* keyState;  // the key row's button, «Добавить»
+        const char* manual;    // a word of «Настроить вручную»
+        const char* translate; // the video panel's translator row
+        const char* zone;      // the zone card's title, under the dub language card
+    } rows[] = {{"ru", "Добавить", "вручную", "Перевод", "Зона"}, {"uk", "Додати", "вручну", "Переклад", "Зона"}};
+    const QRect side(980, 140, 340, 700);
+    for (const auto& row : rows) {
+        const QString language = QString::fromLatin1(row.language);
+        SCOPED_TRACE(row.language);
+        QTemporaryDir config;
+        ASSERT_TRUE(startProgramWith(config, {{u"uiLanguage"_s, language}, {u"expertUI"_s, true},
+                                              {u"onboardingDone"_s, true}, {u"appMode"_s, u"game"_s},
+                                              {u"sideTab"_s, u"game"_s}, {u"provider"_s, u"elevenLabs"_s},
+                                              {u"gameTranslator"_s, u"auto"_s}}));
+        xdotool({u"windowactivate"_s, u"--sync"_s, m_window});
+        pause(2000);
+        const auto keyState = waitForTextIn(u"dub-service-"_s + language, QString::fromUtf8(row.keyState), side, 20);
+        EXPECT_TRUE(keyState) << "no service section with the key's state (see main-dub-service-" << row.language
+                              << ".png)";
+        // The grid's Gemini is the one just above its more-services toggle (the summary and
+        // the key hint name Gemini too).
+        std::optional<QRect> gemini;
+        for (int i = 0; i < 10 && !gemini; ++i) {
+            const QList<Word> found = testing::screenWords(shot(u"dub-service-"_s + language), side, true,
+                                                           testing::scaleForTry(i));
+            const auto toggle = find(found, u"Cartesia"_s);
+            for (const Word& w : found)
+                if (toggle && w.text.contains(u"Gemini"_s) && w.box.center().y() < toggle->center().y()
+                    && toggle->center().y() - w.box.center().y() < 80)
+                    gemini = w.box;
+            if (!gemini) pause(500);
+        }
+        ASSERT_TRUE(gemini) << "no Gemini tile in the card (see main-dub-service-" << row.language << ".png)";
+        click(gemini->center());
+        EXPECT_TRUE(testing::waitUntil([&] { return storedIn(config, u"provider"_s) == u"gemini"_s; }, 5000))
+            << "provider is " << storedIn(config, u"provider"_s).toStdString();
+
+        // The card's manual section comes right after the service's model row (the zone card
+        // further down has one of the same name); the column is scrolled to it step by step.
+        const auto wheel = [&](int clicks) {
+            xdotool({u"mousemove"_s, u"--window"_s, m_window, u"1150"_s, u"500"_s});
+            pause(150);
+            for (int i = 0; i < clicks; ++i) xdotool({u"click"_s, u"5"_s});
+            pause(600);
+        };
+        std::optional<QRect> manual;
+        for (int step = 0; step < 10 && !manual; ++step) {
+            wheel(1);
+            const QList<Word> found = testing::screenWords(shot(u"dub-manual-"_s + language), side);
+            // The zone card's title (not the stage's label, outside the column).
+            const auto zone = find(found, QString::fromUtf8(row.zone));
+            for (const Word& w : found)
+                if (w.text.contains(QString::fromUtf8(row.manual)) && (!zone || w.box.center().y() < zone->center().y())
+                    && (!manual || w.box.center().y() < manual->center().y()))
+                    manual = w.box;
+        }
+        ASSERT_TRUE(manual) << "no manual section (see main-dub-manual-" << row.language << ".png)";
+        click(manual->center());
+        wheel(2);
+        // The chip «Офлайн» by its middle «фл»: its first letter reads back as a Latin O and
+        // its «й» as «и» now and then.
+        std::optional<QRect> offline;
+        for (int i = 0; i < 10 && !offline; ++i) {
+            for (const Word& w : testing::screenWords(shot(u"dub-manual-open-"_s + language), side, true,
+                                                      testing::scaleForTry(i)))
+                if (w.text.contains(u"фл"_s)) offline = w.box;
+            if (!offline) pause(500);
+        }
+        ASSERT_TRUE(offline) << "no translator chips (see main-dub-manual-open-" << row.language << ".png)";
+        click(offline->center());
+        EXPECT_TRUE(testing::waitUntil([&] { return storedIn(config, u"gameTranslator"_s) == u"offline"_s; }, 5000))
+            << "gameTranslator is " << storedIn(config, u"gameTranslator"_s).toStdString();
+        EXPECT_EQ(storedIn(config, u"videoTranslator"_s), QString());
+        shot(u"dub-manual-chosen-"_s + language);
+
+        // The video panel: the header's mode switch is not needed, the stored mode is.
+        run(kProgram, {u"--quit"_s});
+        if (!m_program.waitForFinished(10000)) m_program.kill();
+        m_program.waitForFinished(5000);
+        QFile defaults(config.filePath(u"TOLVERAMIN/defaults.json"_s));
+        ASSERT_TRUE(defaults.open(QIODevice::ReadOnly));
+        QJsonObject all = QJsonDocument::fromJson(defaults.readAll()).object();
+        defaults.close();
+        all.insert(u"appMode"_s, u"video"_s);
+        all.insert(u"sideTab"_s, u"video"_s);
+        ASSERT_TRUE(startProgramWith(config, all));
+        xdotool({u"windowactivate"_s, u"--sync"_s, m_window});
+        pause(2000);
+        const QRect videoSide(980, 75, 340, 760);
+        // The row's title is the word itself (the note under it starts with a longer one).
+        std::optional<QRect> translate;
+        for (int i = 0; i < 20 && !translate; ++i) {
+            for (const Word& w : testing::screenWords(shot(u"video-translator-"_s + language), videoSide, true,
+                                                      testing::scaleForTry(i)))
+                if (w.text == QString::fromUtf8(row.translate) && (!translate || w.box.top() < translate->top()))
+                    translate = w.box;
+            if (!translate) pause(500);
+        }
+        ASSERT_TRUE(translate) << "no translator row (see main-video-translator-" << row.language << ".png)";
+        // The chip in the row of the title.
+        std::optional<QRect> chip;
+        for (int i = 0; i < 10 && !chip; ++i) {
+            const QList<Word> found = testing::screenWords(shot(u"video-translator-"_s + language), videoSide, true,
+                                                           testing::scaleForTry(i));
+            for (const Word& w : found)
+                if (w.text.contains(u"фл"_s) && std::abs(w.box.center().y() - translate->center().y()) < 14)
+                    chip = w.box;
+            if (!chip) pause(500);
+        }
+        // Four equal chips fill the row after its 84-point title: «Офлайн» is the second.
+        if (!chip) {
+            const int from = 1008 + 84 + 10, to = 1284;
+            chip = QRect(from + (to - from) / 4, translate->top(), (to - from) / 4, translate->height());
+        }
+        click(chip->center());
+        EXPECT_TRUE(testing::waitUntil([&] { return storedIn(config, u"videoTranslator"_s) == u"offline"_s; }, 5000))
+            << "videoTranslator is " << storedIn(config, u"videoTranslator"_s).toStdString();
+        run(kProgram, {u"--quit"_s});
+        if (!m_program.waitForFinished(10000)) m_program.kill();
+        m_program.waitForFinished(5000);
+    }
+}
+
 // The key guide in both interface languages: the service chosen in its segments is marked as
 // chosen (drawn light, the others dark), and its lines (the price, the steps, the notes) wrap
 // inside the sheet's body instead of running past its right edge, for every service.
@@ -2286,6 +2614,39 @@ TEST_F(MainWindowTest, AFreshProfileMeetsTheWindowInBothLanguages)
         quitProgram(m_program);
         EXPECT_FALSE(programLog().mid(logStart).contains(u"whole screen: read"_s)) << "Escape did not cancel";
     }
+}
+
+// With the voices on this computer the dub language card shows no service section, and its
+// manual section holds the local engine's section.
+TEST_F(MainWindowTest, TheDubCardsManualSectionHoldsTheLocalEngineWhileTheVoicesAreLocal)
+{
+    qputenv("OMP_THREAD_LIMIT", "1");
+    QTemporaryDir config;
+    ASSERT_TRUE(startProgramWith(config, {{u"uiLanguage"_s, u"ru"_s}, {u"expertUI"_s, true}, {u"onboardingDone"_s, true},
+                                          {u"appMode"_s, u"game"_s}, {u"sideTab"_s, u"game"_s},
+                                          {u"provider"_s, u"local"_s}}));
+    xdotool({u"windowactivate"_s, u"--sync"_s, m_window});
+    pause(2000);
+    const QRect side(980, 140, 340, 700);
+    ASSERT_TRUE(waitForTextIn(u"dub-local"_s, u"бесплатно"_s, side, 20)) << "see main-dub-local.png";
+    std::optional<QRect> manual;
+    for (int step = 0; step < 10 && !manual; ++step) {
+        const QList<Word> found = testing::screenWords(shot(u"dub-local"_s), side);
+        EXPECT_FALSE(find(found, u"API-ключ"_s)) << "a service section with the local voices (see main-dub-local.png)";
+        const auto zone = find(found, u"Зона"_s);
+        for (const Word& w : found)
+            if (w.text.contains(u"вручную"_s) && (!zone || w.box.center().y() < zone->center().y())
+                && (!manual || w.box.center().y() < manual->center().y()))
+                manual = w.box;
+        if (manual) break;
+        xdotool({u"mousemove"_s, u"--window"_s, m_window, u"1150"_s, u"500"_s});
+        pause(150);
+        xdotool({u"click"_s, u"5"_s});
+        pause(600);
+    }
+    ASSERT_TRUE(manual) << "no manual section (see main-dub-local.png)";
+    click(manual->center());
+    EXPECT_TRUE(waitForTextIn(u"dub-local-open"_s, u"файлы"_s, side)) << "no local engine section (see main-dub-local-open.png)";
 }
 
 }  // namespace

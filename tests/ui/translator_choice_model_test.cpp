@@ -137,6 +137,37 @@ TEST_F(TranslatorChoiceModelOnSettings, TheChipsSetTheTranslatorOfTheCurrentMode
     EXPECT_EQ(model.note(), kOpenAI);
 }
 
+// The dub language card edits the game's translator and the video panel the video's, whatever
+// the mode; the sound tab's follows the mode.
+TEST_F(TranslatorChoiceModelOnSettings, AFixedScopeEditsItsOwnTranslatorInEitherMode)
+{
+    using S = TranslatorChoiceModel::Scope;
+    struct Case {
+        S scope;
+        AppMode mode;
+        bool writesGame;
+    } const cases[] = {
+        {S::Game, AppMode::Game, true},         {S::Game, AppMode::Video, true},
+        {S::Video, AppMode::Game, false},       {S::Video, AppMode::Video, false},
+        {S::CurrentMode, AppMode::Game, true},  {S::CurrentMode, AppMode::Video, false},
+    };
+    for (const Case& c : cases) {
+        video.setGameTranslator(C::Auto);
+        video.setTranslator(C::Auto);
+        video.setMode(c.mode);
+        TranslatorChoiceModel model(temp.settings, video, nullptr, c.scope);
+        model.setChoiceText(u"offline"_s);
+        EXPECT_EQ(video.gameTranslator(), c.writesGame ? C::Offline : C::Auto) << int(c.scope) << int(c.mode);
+        EXPECT_EQ(video.translator(), c.writesGame ? C::Auto : C::Offline) << int(c.scope) << int(c.mode);
+        EXPECT_EQ(model.choiceText(), u"offline"_s);
+        // The other mode's translator moving does not move this one's chips.
+        if (c.writesGame) video.setTranslator(C::Gemini);
+        else video.setGameTranslator(C::Gemini);
+        if (c.scope != S::CurrentMode) EXPECT_EQ(model.choiceText(), u"offline"_s);
+    }
+    video.setMode(AppMode::Game);
+}
+
 TEST_F(TranslatorChoiceModelOnSettings, GameLinesInTheDubbingLanguageAreOnlyRepaired)
 {
     TranslatorChoiceModel model(temp.settings, video, nullptr);

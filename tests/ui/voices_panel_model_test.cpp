@@ -199,6 +199,43 @@ TEST_F(VoicesPanelModelTest, TilesChooseTheServiceAndTheToggleAndTestResultStart
     EXPECT_FALSE(panel.keyTested());
 }
 
+// The dub language card's service section: the cloud tiles in their own order, never the local
+// one, and nothing of the voices, the preset or the cloning; its tiles choose the provider the
+// whole tab shows.
+TEST_F(VoicesPanelModelTest, TheServiceSectionAloneShowsTheCloudTilesAndNoneOfTheVoices)
+{
+    VoicePresets::Options options;
+    options.settings = &temp.settings;
+    options.defaults = &temp.defaults;
+    options.desktop = &desktop;
+    options.exportPath = temp.dir.filePath(u"voice-preset.json"_s);
+    VoicePresets presets(options);
+    VoicesPanelModel panel(parts(&presets));
+    VoicesPanelModel* service = panel.service();
+    ASSERT_NE(service, nullptr);
+    EXPECT_EQ(service->service(), nullptr);
+    temp.settings.setProvider(VoiceProvider::ElevenLabs);
+    auto titles = [&] {
+        QStringList out;
+        for (const QVariant& tile : service->tiles()) out << tile.toMap().value(u"title"_s).toString();
+        return out;
+    };
+    EXPECT_EQ(titles(), (QStringList{u"ElevenLabs"_s, u"Gemini"_s, u"OpenAI"_s}));
+    EXPECT_EQ(service->moreLabel(), u"Ещё сервисы: Cartesia, MiniMax, Azure"_s);
+    service->toggleProviders();
+    EXPECT_EQ(titles(), (QStringList{u"ElevenLabs"_s, u"Gemini"_s, u"OpenAI"_s, u"Cartesia"_s, u"MiniMax"_s, u"Azure"_s}));
+    EXPECT_FALSE(panel.allProviders());
+    EXPECT_TRUE(service->serviceShown());
+    EXPECT_TRUE(service->modelShown());
+    EXPECT_FALSE(service->defaultVoicesShown());
+    EXPECT_FALSE(service->passersByShown());
+    EXPECT_FALSE(service->exportShown());
+    EXPECT_FALSE(service->cloneShown());
+    EXPECT_EQ(service->localEngine(), nullptr);
+    service->chooseProvider(u"gemini"_s);
+    EXPECT_EQ(temp.settings.provider(), VoiceProvider::Gemini);
+}
+
 TEST_F(VoicesPanelModelTest, ThePassersBySectionFollowsOwnVoicesAndASlotsPickChangesOnlyThatSlot)
 {
     VoicesPanelModel panel(parts());

@@ -5,7 +5,8 @@ import Tolveramin.Design
 // A frosted glass panel: a veil over the backdrop with a faint light gradient, a thin bright
 // rim, and a glint along the edge while the pointer is over it. Corners are rounded by
 // `radius`, but never more than 20; the glint of larger surfaces is brighter. Children are
-// the panel's content, drawn between the glass and its rim.
+// the panel's content, drawn between the glass and its rim. A `bare` surface draws only its
+// content (a panel set inside another panel's card).
 Item {
     id: root
     property real radius: 12
@@ -13,14 +14,17 @@ Item {
     property real shinePeriod: 16
     readonly property real cornerRadius: DesignRules.glassRadius(radius)
     readonly property bool hovered: hover.hovered
+    property bool bare: false
     default property alias content: holder.data
 
     Rectangle {
+        visible: !root.bare
         anchors.fill: parent
         radius: root.cornerRadius
         color: Theme.glassVeil
     }
     Rectangle {
+        visible: !root.bare
         anchors.fill: parent
         radius: root.cornerRadius
         gradient: Gradient {
@@ -33,6 +37,7 @@ Item {
         anchors.fill: parent
     }
     Shape {
+        visible: !root.bare
         anchors.fill: parent
         ShapePath {
             strokeColor: "transparent"
@@ -48,6 +53,7 @@ Item {
         }
     }
     EdgeHighlight {
+        visible: !root.bare
         anchors.fill: parent
         radius: root.cornerRadius
         strength: root.shineStrength

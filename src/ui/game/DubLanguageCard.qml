@@ -12,6 +12,14 @@ Card {
     required property QtObject tab
     property bool expert: false
     property string title: "Язык озвучки"
+    // The cloud service section (the voices panel's service part), made by the window; shown
+    // while the voices come from a service. None: left out.
+    property Component serviceSection: null
+    // The local engine's section (the voices tab's), made by the window; shown in the manual
+    // section while the voices are local. None: left out.
+    property Component localEngineSection: null
+    // The game translator's choice model. None: no translator row.
+    property QtObject translator: null
     readonly property QtObject model: tab.dubCard
 
     spacing: 10
@@ -141,7 +149,7 @@ Card {
         Text {
             visible: card.model.keyHintShown
             Layout.fillWidth: true
-            text: L10n.tr("Для ИИ-перевода нужен ключ Gemini или OpenAI — выберите сервис во вкладке «Голоса» и добавьте ключ.")
+            text: L10n.tr("Для ИИ-перевода нужен ключ Gemini или OpenAI — выберите сервис ниже и добавьте ключ.")
             textFormat: Text.PlainText
             color: Qt.rgba(1, 197 / 255, 107 / 255, 1)
             font.family: Theme.fontFamily
@@ -156,9 +164,48 @@ Card {
         model: card.tab.subtitles
     }
 
+    Loader {
+        objectName: "dubServiceSection"
+        Layout.fillWidth: true
+        active: !card.model.localVoices && card.serviceSection !== null
+        visible: active
+        sourceComponent: card.serviceSection
+    }
+
     MoreSection {
         visible: card.expert
         title: "Настроить вручную"
+        Loader {
+            objectName: "dubLocalEngine"
+            Layout.fillWidth: true
+            active: card.model.localVoices && card.localEngineSection !== null
+            visible: active
+            sourceComponent: card.localEngineSection
+        }
+        RowLayout {
+            visible: card.translator !== null
+            Layout.fillWidth: true
+            spacing: 8
+            Text {
+                objectName: "dubTranslatorLabel"
+                text: L10n.tr(card.model.translatorLabel)
+                textFormat: Text.PlainText
+                color: Qt.rgba(1, 1, 1, 0.75)
+                font.family: Theme.fontFamily
+                font.pixelSize: Theme.caption
+            }
+            Loader {
+                Layout.fillWidth: true
+                active: card.translator !== null
+                sourceComponent: TranslatorPicker { model: card.translator }
+            }
+        }
+        Loader {
+            Layout.fillWidth: true
+            active: card.translator !== null
+            visible: active
+            sourceComponent: TranslatorNote { model: card.translator }
+        }
         Text {
             Layout.fillWidth: true
             text: L10n.tr("Голос каждого героя и голоса для прохожих — во вкладке «Герои».")

@@ -5,6 +5,7 @@ import Tolveramin.Journal
 import Tolveramin.Voices
 import Tolveramin.Sound
 import Tolveramin.Studio
+import Tolveramin.Video
 
 // One panel of the side column, by its id: the source panel, the zone card alone, or, for a
 // part of the program that is not built yet, a plain notice.
@@ -92,6 +93,7 @@ Item {
             model: slot.videoSettings
             reader: slot.reader
             dubSwitch: slot.game ? slot.game.dubSwitch : null
+            translator: slot.sound ? slot.sound.videoTranslator : null
             expert: slot.expert
             title: slot.panel.title
             fill: slot.panel.natural ? false : undefined
@@ -118,9 +120,25 @@ Item {
         DubLanguageCard {
             tab: slot.game
             expert: slot.expert
+            translator: slot.sound ? slot.sound.gameTranslator : null
+            serviceSection: slot.voices ? dubServiceSection : null
+            localEngineSection: slot.voices && slot.voices.localEngine ? dubLocalEngine : null
             title: slot.panel.title
             fill: slot.panel.natural ? false : undefined
         }
+    }
+    // The voices panel's service part, set inside the dub language card.
+    Component {
+        id: dubServiceSection
+        VoicesPanel {
+            panel: slot.voices.service
+            embedded: true
+            creditsPanel: slot.credits ? compactCredits : null
+        }
+    }
+    Component {
+        id: dubLocalEngine
+        LocalEngineSection { model: slot.voices.localEngine }
     }
     Component {
         id: gameAudioPanel

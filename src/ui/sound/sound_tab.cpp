@@ -11,4 +11,12 @@ SoundTab::SoundTab(VoiceFilterPanelModel* voiceFilter, RatePanelModel* rate, Det
         if (model) model->setParent(this);
 }
 
+void SoundTab::setScopedTranslators(TranslatorChoiceModel* game, TranslatorChoiceModel* video)
+{
+    m_gameTranslator = game;
+    m_videoTranslator = video;
+    for (QObject* model : {static_cast<QObject*>(game), static_cast<QObject*>(video)})
+        if (model) model->setParent(this);
+}
+
 }  // namespace tolveramin

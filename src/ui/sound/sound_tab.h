@@ -20,16 +20,24 @@ class SoundTab : public QObject {
     Q_PROPERTY(tolveramin::RatePanelModel* rate MEMBER m_rate CONSTANT)
     Q_PROPERTY(tolveramin::DetectionPanelModel* detection MEMBER m_detection CONSTANT)
     Q_PROPERTY(tolveramin::TranslatorChoiceModel* translator MEMBER m_translator CONSTANT)
+    // The game's translator for the dub language card and the video's for the video panel.
+    Q_PROPERTY(tolveramin::TranslatorChoiceModel* gameTranslator MEMBER m_gameTranslator CONSTANT)
+    Q_PROPERTY(tolveramin::TranslatorChoiceModel* videoTranslator MEMBER m_videoTranslator CONSTANT)
 
 public:
     SoundTab(VoiceFilterPanelModel* voiceFilter, RatePanelModel* rate, DetectionPanelModel* detection,
              TranslatorChoiceModel* translator, QObject* parent = nullptr);
+
+    // The translator models of the other tabs' panels (owned by this object from then on).
+    void setScopedTranslators(TranslatorChoiceModel* game, TranslatorChoiceModel* video);
 
 private:
     VoiceFilterPanelModel* m_voiceFilter;
     RatePanelModel* m_rate;
     DetectionPanelModel* m_detection;
     TranslatorChoiceModel* m_translator;
+    TranslatorChoiceModel* m_gameTranslator = nullptr;
+    TranslatorChoiceModel* m_videoTranslator = nullptr;
 };
 
 }  // namespace tolveramin

@@ -37,7 +37,13 @@ bool anyCloudKey(const QSet<VoiceProvider>& keys)
 
 TranslatorChoiceModel::TranslatorChoiceModel(VoiceSettings& settings, VideoSettings& video,
                                              const TranslationReadiness* readiness, QObject* parent)
-    : QObject(parent), m_settings(settings), m_video(video), m_readiness(readiness)
+    : TranslatorChoiceModel(settings, video, readiness, Scope::CurrentMode, parent)
+{
+}
+
+TranslatorChoiceModel::TranslatorChoiceModel(VoiceSettings& settings, VideoSettings& video,
+                                             const TranslationReadiness* readiness, Scope scope, QObject* parent)
+    : QObject(parent), m_settings(settings), m_video(video), m_readiness(readiness), m_scope(scope)
 {
     for (auto signal : {&VoiceSettings::savedKeysChanged, &VoiceSettings::dubLanguageChanged})
         connect(&m_settings, signal, this, &TranslatorChoiceModel::changed);
@@ -48,7 +54,15 @@ TranslatorChoiceModel::TranslatorChoiceModel(VoiceSettings& settings, VideoSetti
     if (m_readiness) connect(m_readiness, &TranslationReadiness::stateChanged, this, &TranslatorChoiceModel::changed);
 }
 
-bool TranslatorChoiceModel::videoMode() const { return m_video.mode() == AppMode::Video; }
+bool TranslatorChoiceModel::videoMode() const
+{
+    switch (m_scope) {
+    case Scope::Game: return false;
+    case Scope::Video: return true;
+    case Scope::CurrentMode: break;
+    }
+    return m_video.mode() == AppMode::Video;
+}
 
 TranslatorChoice TranslatorChoiceModel::choice() const
 {

@@ -42,9 +42,15 @@ public:
         bool operator==(const Note&) const = default;
     };
 
+    // Which translator the model edits: the one of the current mode, or always the game's
+    // (the dub language card) or the video's (the video panel).
+    enum class Scope { CurrentMode, Game, Video };
+
     // `readiness` may be null: no readiness line.
     TranslatorChoiceModel(VoiceSettings& settings, VideoSettings& video, const TranslationReadiness* readiness,
                           QObject* parent = nullptr);
+    TranslatorChoiceModel(VoiceSettings& settings, VideoSettings& video, const TranslationReadiness* readiness,
+                          Scope scope, QObject* parent = nullptr);
 
     [[nodiscard]] TranslatorChoice choice() const;
     void setChoice(TranslatorChoice choice);
@@ -82,6 +88,7 @@ private:
     VoiceSettings& m_settings;
     VideoSettings& m_video;
     const TranslationReadiness* m_readiness;
+    Scope m_scope = Scope::CurrentMode;
     std::function<bool()> m_localReady;
 };
 

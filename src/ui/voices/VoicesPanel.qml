@@ -15,12 +15,16 @@ Card {
     // The compact credits panel, made by the side panel (it belongs to the journal's views);
     // none: it is left out.
     property Component creditsPanel: null
+    // Set inside another card (the dub language card): no heading, no card of its own.
+    property bool embedded: false
 
     fill: false
+    bare: embedded
     spacing: 12
     Component.onCompleted: card.panel.shown()
 
     PanelTitle {
+        visible: !card.embedded
         title: card.panel.passersByShown ? "Прохожие и реплики без имени" : "Озвучка"
         icon: card.panel.passersByShown ? "person.3.fill" : "waveform"
     }

@@ -79,6 +79,15 @@ VoicesPanelModel::VoicesPanelModel(Parts parts, QObject* parent) : QObject(paren
         Parts crowd = m_parts;
         crowd.part = Part::Voices;
         m_passersBy = new VoicesPanelModel(std::move(crowd), this);
+        // The service alone: no voices, no preset, no cloning, no local engine block (it is
+        // shown only while a cloud service is chosen).
+        Parts service = m_parts;
+        service.part = Part::Service;
+        service.presets = nullptr;
+        service.crowd = nullptr;
+        service.library = nullptr;
+        service.localEngine = nullptr;
+        m_service = new VoicesPanelModel(std::move(service), this);
     }
 }
 

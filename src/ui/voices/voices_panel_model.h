@@ -34,7 +34,8 @@ struct GameCharacter;
 // the key test, the top-up link, the ElevenLabs model), the voices (the default voice of each
 // gender, the passers-by, own voices for everyone), the export of the chosen ElevenLabs voices
 // as a preset and the cloning of a voice. `part` says which of them a placement shows; the
-// whole tab's model owns the one of the passers-by section (`passersBy`). Texts come out in
+// whole tab's model owns the one of the passers-by section (`passersBy`) and the one of the
+// service section alone (`service`). Texts come out in
 // the interface language. Main thread.
 class VoicesPanelModel : public QObject {
     Q_OBJECT
@@ -43,6 +44,8 @@ class VoicesPanelModel : public QObject {
     Q_PROPERTY(bool serviceShown READ serviceShown CONSTANT)
     Q_PROPERTY(bool passersByShown READ passersByShown CONSTANT)
     Q_PROPERTY(tolveramin::VoicesPanelModel* passersBy READ passersBy CONSTANT)
+    // The service section alone, as the dub language card embeds it.
+    Q_PROPERTY(tolveramin::VoicesPanelModel* service READ service CONSTANT)
     Q_PROPERTY(tolveramin::VoiceCloneSheetModel* clone READ clone CONSTANT)
     // The local engine's block; none: not shown.
     Q_PROPERTY(tolveramin::LocalEngineSectionModel* localEngine READ localEngine CONSTANT)
@@ -117,6 +120,7 @@ public:
     [[nodiscard]] bool serviceShown() const { return m_parts.part != Part::Voices; }
     [[nodiscard]] bool passersByShown() const { return m_parts.part == Part::Voices; }
     [[nodiscard]] VoicesPanelModel* passersBy() const { return m_passersBy; }
+    [[nodiscard]] VoicesPanelModel* service() const { return m_service; }
     [[nodiscard]] VoiceCloneSheetModel* clone() const { return m_clone; }
     [[nodiscard]] LocalEngineSectionModel* localEngine() const { return serviceShown() ? m_parts.localEngine : nullptr; }
 
@@ -211,6 +215,7 @@ private:
     Parts m_parts;
     KeyGuideSheetModel* m_keyGuide = nullptr;
     VoicesPanelModel* m_passersBy = nullptr;
+    VoicesPanelModel* m_service = nullptr;
     VoiceCloneSheetModel* m_clone = nullptr;
     std::optional<VoiceProvider> m_editing;
     QString m_exportMessage;

@@ -2,12 +2,12 @@ import QtQuick
 import QtQuick.Layouts
 import Tolveramin.Controls
 import Tolveramin.Design
-import Tolveramin.Sound
 
 // What the translator really used does, and where useful a hint to add a key.
 ColumnLayout {
     id: root
-    required property TranslatorChoiceModel model
+    // The translator choice's model (its chips, choice, note and hint).
+    required property QtObject model
 
     spacing: 2
 

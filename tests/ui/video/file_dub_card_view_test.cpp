@@ -4,7 +4,7 @@
 #include "fakes/temporary_voice_settings.h"
 #include "support/quick_scene.h"
 #include "ui/game/dub_language_switch_model.h"
-#include "ui/main/file_dub_card_model.h"
+#include "ui/video/file_dub_card_model.h"
 #include "video/file_dubber.h"
 
 #include <QQuickItem>
@@ -16,10 +16,9 @@
 
 #include <memory>
 
-Q_IMPORT_QML_PLUGIN(Tolveramin_MainPlugin)
+Q_IMPORT_QML_PLUGIN(Tolveramin_VideoPlugin)
 Q_IMPORT_QML_PLUGIN(Tolveramin_DesignPlugin)
 Q_IMPORT_QML_PLUGIN(Tolveramin_ControlsPlugin)
-Q_IMPORT_QML_PLUGIN(Tolveramin_PreviewPlugin)
 
 namespace tolveramin {
 namespace {
@@ -28,7 +27,7 @@ using namespace Qt::StringLiterals;
 
 const QByteArray kScene = R"(
 import QtQuick
-import Tolveramin.Main
+import Tolveramin.Video
 Rectangle {
     width: 420; height: 760
     color: "#2a2733"

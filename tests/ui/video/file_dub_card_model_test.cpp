@@ -1,4 +1,4 @@
-#include "ui/main/file_dub_card_model.h"
+#include "ui/video/file_dub_card_model.h"
 
 #include "core/user_defaults.h"
 #include "fakes/temporary_voice_settings.h"
@@ -6,7 +6,7 @@
 #include "support/wait.h"
 #include "video/dub_recorder.h"
 #include "video/file_dubber.h"
-#include "../video/movie_fixture.h"
+#include "../../video/movie_fixture.h"
 
 #include <QCoroTimer>
 #include <QFile>

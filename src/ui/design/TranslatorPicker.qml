@@ -3,13 +3,13 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Tolveramin.Controls
 import Tolveramin.Design
-import Tolveramin.Sound
 
 // The four translator chips: the current one in black on white (also while its key is
 // gone), a cloud chip without its key disabled with the key hint as its tooltip.
 RowLayout {
     id: root
-    required property TranslatorChoiceModel model
+    // The translator choice's model (its chips, choice, note and hint).
+    required property QtObject model
 
     spacing: 4
 

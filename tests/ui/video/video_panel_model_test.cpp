@@ -1,4 +1,4 @@
-#include "ui/main/video_panel_model.h"
+#include "ui/video/video_panel_model.h"
 
 #include "core/user_defaults.h"
 #include "fakes/temporary_voice_settings.h"

@@ -1,4 +1,4 @@
-#include "ui/main/video_backdrop_picker_model.h"
+#include "ui/video/video_backdrop_picker_model.h"
 
 #include "core/diagnostics.h"
 #include "features/l10n.h"

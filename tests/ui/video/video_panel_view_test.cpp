@@ -5,7 +5,7 @@
 #include "fakes/temporary_voice_settings.h"
 #include "support/quick_scene.h"
 #include "ui/game/dub_language_switch_model.h"
-#include "ui/main/video_panel_model.h"
+#include "ui/video/video_panel_model.h"
 #include "video/video_settings.h"
 
 #include <QDir>
@@ -20,10 +20,9 @@
 
 #include <memory>
 
-Q_IMPORT_QML_PLUGIN(Tolveramin_MainPlugin)
+Q_IMPORT_QML_PLUGIN(Tolveramin_VideoPlugin)
 Q_IMPORT_QML_PLUGIN(Tolveramin_DesignPlugin)
 Q_IMPORT_QML_PLUGIN(Tolveramin_ControlsPlugin)
-Q_IMPORT_QML_PLUGIN(Tolveramin_PreviewPlugin)
 
 namespace tolveramin {
 namespace {
@@ -33,7 +32,7 @@ using namespace Qt::StringLiterals;
 // The reader and the extension's captions as far as the panel reads them.
 const QByteArray kScene = R"(
 import QtQuick
-import Tolveramin.Main
+import Tolveramin.Video
 Rectangle {
     width: 420; height: 760
     color: "#2a2733"

@@ -16,6 +16,8 @@ Card {
     property QtObject reader: null
     // The dubbing-language switch's model, shared with the game tab.
     property QtObject dubSwitch: null
+    // The video translator's choice model. None: no translator row.
+    property QtObject translator: null
     property bool expert: false
     property string title: ""
     readonly property bool locked: panel.reader !== null && panel.reader.isRunning
@@ -185,6 +187,27 @@ Card {
         }
     }
 
+    // The expert's translator of the video's phrases, with what it does.
+    ColumnLayout {
+        objectName: "videoTranslatorRow"
+        Layout.fillWidth: true
+        spacing: 4
+        visible: panel.translator !== null && panel.expert
+        SettingRow {
+            title: "Перевод"
+            Loader {
+                Layout.fillWidth: true
+                active: panel.translator !== null
+                sourceComponent: TranslatorPicker { model: panel.translator }
+            }
+        }
+        Loader {
+            Layout.fillWidth: true
+            active: panel.translator !== null
+            sourceComponent: TranslatorNote { model: panel.translator }
+        }
+    }
+
     // Whether the chosen languages work here without the internet: one line each for speech
     // recognition (speech method only) and the translation.
     ColumnLayout {
@@ -308,8 +331,10 @@ Card {
                 delegate: Text {
                     required property string modelData
                     Layout.fillWidth: true
-                        textFormat: Text.StyledText
-                    text: modelData.replace(/\*\*(.+?)\*\*/g, "<b>$1</b>")
+                    // Only the steps' own bold marks are markup: anything else stands as written.
+                    textFormat: Text.StyledText
+                    text: modelData.replace(/&/g, "&amp;").replace(/</g, "&lt;").replace(/>/g, "&gt;")
+                                   .replace(/\*\*(.+?)\*\*/g, "<b>$1</b>")
                     color: Qt.rgba(1, 1, 1, 0.8)
                     font.family: Theme.fontFamily
                     font.pixelSize: Theme.caption

@@ -4,7 +4,7 @@ import QtQuick.Dialogs
 import QtQuick.Layouts
 import Tolveramin.Controls
 import Tolveramin.Design
-import Tolveramin.Main
+import Tolveramin.Video
 
 // The file tab's dubbing card: the movie and where its dub goes (typed, or chosen in a file
 // dialog), the level of the original sound, start; while a dub runs its step, progress and

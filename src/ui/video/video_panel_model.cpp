@@ -1,9 +1,9 @@
-#include "ui/main/video_panel_model.h"
+#include "ui/video/video_panel_model.h"
 
 #include "features/l10n.h"
 #include "speech/voice_settings.h"
-#include "ui/main/file_dub_card_model.h"
-#include "ui/main/video_backdrop_picker_model.h"
+#include "ui/video/file_dub_card_model.h"
+#include "ui/video/video_backdrop_picker_model.h"
 #include "reader/streaming_app.h"
 #include "video/dub_recorder.h"
 #include "video/srt_writer.h"

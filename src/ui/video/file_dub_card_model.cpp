@@ -1,4 +1,4 @@
-#include "ui/main/file_dub_card_model.h"
+#include "ui/video/file_dub_card_model.h"
 
 #include "core/diagnostics.h"
 #include "features/l10n.h"
