@@ -2239,6 +2239,42 @@ TEST_F(MainWindowTest, TheLocalEngineSectionSwitchesTheRussianVoiceEngine)
     }
 }
 
+// The dub language card of the game tab holds the Russian engine picker too, above the game's
+// subtitles: with the local voices and a Russian dub, choosing the fast engine there is stored
+// and explained, in both interface languages.
+TEST_F(MainWindowTest, TheDubCardsRussianEnginePickerChoosesTheFastEngine)
+{
+    qputenv("OMP_THREAD_LIMIT", "1");
+    for (const QString& language : {u"ru"_s, u"uk"_s}) {
+        SCOPED_TRACE(language.toStdString());
+        QTemporaryDir config;
+        ASSERT_TRUE(startProgramWith(config, {{u"uiLanguage"_s, language}, {u"appMode"_s, u"game"_s},
+                                              {u"sideTab"_s, u"game"_s}, {u"provider"_s, u"local"_s},
+                                              {u"dubLanguage"_s, u"russian"_s}, {u"ruEngine"_s, u"qwen"_s},
+                                              {u"expertUI"_s, true}}));
+        xdotool({u"windowactivate"_s, u"--sync"_s, m_window});
+        const auto card = waitForItem(u"dubRuEngine"_s, 30000);
+        ASSERT_TRUE(card) << "no Russian engine picker in the dub language card";
+        const auto fast = waitForItem(u"ruEngine-zonos"_s);
+        ASSERT_TRUE(fast) << "the picker shows no engine choice";
+        EXPECT_TRUE(card->contains(fast->center())) << "the choice is not the dub card's own";
+        const QString stored = config.filePath(u"TOLVERAMIN/defaults.json"_s);
+        const auto chosen = [&] {
+            return QJsonDocument::fromJson(readAll(stored)).object().value(u"ruEngine"_s).toString() == u"zonos"_s;
+        };
+        for (int attempt = 0; attempt < 3 && !chosen(); ++attempt) {
+            click(fast->center());
+            testing::waitUntil(chosen, 5000);
+        }
+        EXPECT_TRUE(chosen()) << "the choice was not stored";
+        EXPECT_TRUE(waitForItem(u"ruEngineFastNote"_s)) << "the fast engine's note is not shown";
+        shot(u"dub-ru-engine-"_s + language);
+        run(kProgram, {u"--quit"_s});
+        if (!m_program.waitForFinished(10000)) m_program.kill();
+        m_program.waitForFinished(5000);
+    }
+}
+
 // File mode from its card with the movie chosen in the file dialog: a long movie started and
 // cancelled while it runs leaves nothing beside it; a short one is dubbed to its end, and its
 // phrases are exported as subtitles through the save dialog.

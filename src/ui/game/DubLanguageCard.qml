@@ -18,6 +18,8 @@ Card {
     // The local engine's section (the voices tab's), made by the window; shown in the manual
     // section while the voices are local. None: left out.
     property Component localEngineSection: null
+    // The Russian engine picker, handed in by the host; it decides itself what it shows.
+    property Component ruEnginePicker: null
     // The game translator's choice model. None: no translator row.
     property QtObject translator: null
     readonly property QtObject model: tab.dubCard
@@ -158,7 +160,13 @@ Card {
         }
     }
 
-    // The Russian engine's picker goes here, above the subtitles.
+    Loader {
+        objectName: "dubRuEngine"
+        Layout.fillWidth: true
+        active: card.ruEnginePicker !== null
+        visible: active && item !== null && item.shown
+        sourceComponent: card.ruEnginePicker
+    }
 
     GameSubtitlesPicker {
         model: card.tab.subtitles

@@ -123,6 +123,7 @@ Item {
             translator: slot.sound ? slot.sound.gameTranslator : null
             serviceSection: slot.voices ? dubServiceSection : null
             localEngineSection: slot.voices && slot.voices.localEngine ? dubLocalEngine : null
+            ruEnginePicker: slot.voices && slot.voices.localEngine && slot.voices.localEngine.ruEngine ? dubRuEngine : null
             title: slot.panel.title
             fill: slot.panel.natural ? false : undefined
         }
@@ -139,6 +140,10 @@ Item {
     Component {
         id: dubLocalEngine
         LocalEngineSection { model: slot.voices.localEngine }
+    }
+    Component {
+        id: dubRuEngine
+        RuEnginePicker { model: slot.voices.localEngine.ruEngine }
     }
     Component {
         id: gameAudioPanel
