@@ -22,6 +22,9 @@
 //    wall time);
 //  - program_cpu_s, voiced_cpu_s: processor seconds the program and the voice server with its
 //    workers used up to the end line, which the machine's load does not change much;
+//    program_cpu_to_listen_s, program_cpu_to_phrases_s: the program's up to the segment count
+//    and up to the speaker lines; voiced_cpu_to_…_s the same for the voice server alone, without
+//    its recognition workers;
 //  - load1_start, load1_end: the machine's one-minute load average before and after the run.
 // The output is checked as the end-to-end test does: the picture copied packet for packet, one
 // AAC stereo 48 kHz track of the movie's length, and an SRT file with one cue per voiced phrase,
@@ -277,7 +280,15 @@ void BM_DubFileCommandLine(benchmark::State& state)
                         for (const QByteArray& raw : more.left(lastBreak).split('\n')) {
                             const QString line = QString::fromUtf8(raw);
                             if (line.contains(QStringLiteral(" speech segments"))) segmented = now;
-                            if (line.contains(QStringLiteral("file dub speaker")) && !spoken) spoken = now;
+                            if (line.contains(QStringLiteral(" speech segments"))) {
+                                cpu["program_cpu_to_listen_s"] = cpuSeconds(program.processId());
+                                if (voiced) cpu["voiced_cpu_to_listen_s"] = cpuSeconds(*voiced);
+                            }
+                            if (line.contains(QStringLiteral("file dub speaker")) && !spoken) {
+                                spoken = now;
+                                cpu["program_cpu_to_phrases_s"] = cpuSeconds(program.processId());
+                                if (voiced) cpu["voiced_cpu_to_phrases_s"] = cpuSeconds(*voiced);
+                            }
                             if (const auto m = phraseLine.match(line); m.hasMatch()) {
                                 lastPhrase = now;
                                 ++phrases;

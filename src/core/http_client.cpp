@@ -207,7 +207,7 @@ struct DeleteLater {
     }
 };
 
-thread_local HttpClient* t_shared = nullptr;
+thread_local HttpClient* t_shared[HttpClient::kLanes] = {};
 
 }  // namespace
 
@@ -273,29 +273,38 @@ HttpClient::HttpClient() : m_manager(std::make_unique<QNetworkAccessManager>())
 
 HttpClient::~HttpClient() = default;
 
-HttpClient& HttpClient::shared()
+HttpClient& HttpClient::shared() { return shared(0); }
+
+HttpClient& HttpClient::shared(std::size_t lane)
 {
-    if (!t_shared) {
-        t_shared = new HttpClient;
+    lane = std::min(lane, kLanes - 1);
+    HttpClient*& client = t_shared[lane];
+    if (!client) {
+        const bool firstOfThread = std::none_of(std::begin(t_shared), std::end(t_shared), [](HttpClient* c) { return c; });
+        client = new HttpClient;
         QThread* thread = QThread::currentThread();
         QCoreApplication* app = QCoreApplication::instance();
         if (app && thread == app->thread()) {
-            // Before the application object goes, while Qt's networking still stands.
-            qAddPostRoutine([] {
-                delete t_shared;
-                t_shared = nullptr;
-            });
+            // Before the application object goes, while Qt's networking still stands; one
+            // routine for every lane, added with the thread's first client.
+            if (firstOfThread)
+                qAddPostRoutine([] {
+                    for (HttpClient*& made : t_shared) {
+                        delete made;
+                        made = nullptr;
+                    }
+                });
         } else {
             QObject::connect(
                 thread, &QThread::finished, thread,
-                [] {
-                    delete t_shared;
-                    t_shared = nullptr;
+                [lane] {
+                    delete t_shared[lane];
+                    t_shared[lane] = nullptr;
                 },
                 Qt::DirectConnection);
         }
     }
-    return *t_shared;
+    return *client;
 }
 
 bool HttpClient::isHostNotFound(const Failure& failure)

@@ -117,6 +117,11 @@ public:
     // The calling thread's client, made on first use. The main thread's one lives until the
     // application object is destroyed; a QThread's one until that thread finishes.
     static HttpClient& shared();
+    // Another client of the calling thread with connections of its own (Qt opens at most six
+    // to one host per client), for requests that must not wait behind the ones of lane 0;
+    // lane 0 is shared(). Lanes past the last give the last.
+    static constexpr std::size_t kLanes = 4;
+    static HttpClient& shared(std::size_t lane);
 
     // Sends the request and awaits the whole answer. The token is checked every few
     // milliseconds while waiting; cancelling aborts the request.

@@ -19,6 +19,7 @@
 #include <QUuid>
 #include <QVariantList>
 
+#include <array>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -298,9 +299,10 @@ private:
     // Posts `samples` as raw floats to `route` with `headers` and returns the answer's object,
     // which must hold `field` (a text, or an array when `fieldIsArray`). Another status than
     // 200 fails with `statusText`, its %1 the status when it has one.
+    // `lane`: the HttpClient lane it goes on.
     QCoro::Task<Result<QJsonObject>> postSamples(QString route, std::vector<float> samples, HttpHeaders headers,
                                                  int timeoutMs, QString statusText, QString field,
-                                                 bool fieldIsArray = false);
+                                                 bool fieldIsArray = false, std::size_t lane = 0);
     // One run of an installer: its process, the output not yet split into lines, the last
     // error line, and whether we stopped it.
     struct InstallRun {
@@ -343,6 +345,9 @@ private:
     int m_port = 0;
     QByteArray m_token;
     QHash<QString, double> m_ruPitchCache;
+    // Recognition requests under way on each lane of their own: the server decodes more
+    // phrases side by side than one client's six connections carry.
+    std::array<int, 2> m_listensOnLane{};
 
     InstallRun m_installRun;
     InstallKind m_installKind = InstallKind::BuiltIn;

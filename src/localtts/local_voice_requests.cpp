@@ -216,12 +216,12 @@ QCoro::Task<std::optional<LocalVoiceGender>> LocalVoiceEngine::voiceGender(std::
 
 QCoro::Task<Result<QJsonObject>> LocalVoiceEngine::postSamples(QString route, std::vector<float> samples,
                                                                 HttpHeaders headers, int timeoutMs, QString statusText,
-                                                                QString field, bool fieldIsArray)
+                                                                QString field, bool fieldIsArray, std::size_t lane)
 {
     HttpRequest request = HttpRequest::post(url(route), rawSamples(samples), "application/octet-stream");
     request.transferTimeout = std::chrono::milliseconds(timeoutMs);
     for (const HttpHeaders::Field& f : headers.fields()) request.headers.set(f.first, f.second);
-    auto answer = co_await HttpClient::shared().send(authorized(std::move(request)));
+    auto answer = co_await HttpClient::shared(lane).send(authorized(std::move(request)));
     if (!answer) co_return answer.failure();
     if (answer->status != 200) {
         const QString shown = statusText.contains(QStringLiteral("%1")) ? statusText.arg(answer->status) : statusText;
@@ -278,8 +278,15 @@ QCoro::Task<Result<LocalHearing>> LocalVoiceEngine::listen(std::vector<float> sa
     headers.set("X-Engine", engine.toUtf8());
     headers.set("X-Clean", clean ? "1" : "0");
     headers.set("X-Embed", embed ? "1" : "0");
+    // On the one of two lanes of their own with fewer requests under way (lane 0 carries the
+    // other requests).
+    const std::size_t lane = m_listensOnLane[1] < m_listensOnLane[0] ? 1 : 0;
+    ++m_listensOnLane[lane];
     auto object = co_await postSamples(QStringLiteral("/listen"), std::move(samples), std::move(headers), 30000,
-                                       QStringLiteral("Распознавание: ошибка %1"), QStringLiteral("text"));
+                                       QStringLiteral("Распознавание: ошибка %1"), QStringLiteral("text"), false,
+                                       1 + lane);
+    if (!self) co_return Failure{FailureKind::Cancelled, {}, QStringLiteral("local engine: gone")};
+    --m_listensOnLane[lane];
     if (!object) co_return object.failure();
     LocalHearing out{object->value(QStringLiteral("text")).toString(), language, std::nullopt, std::nullopt};
     if (object->value(QStringLiteral("language")).isString())

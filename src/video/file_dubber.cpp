@@ -229,7 +229,7 @@ QCoro::Task<Result<QStringList>> translateMany(std::shared_ptr<FileDubber::Run> 
 
 std::size_t FileDubber::listensInFlight()
 {
-    return std::clamp<std::size_t>(std::thread::hardware_concurrency() / 2, 1, 6);
+    return 2 * std::clamp<std::size_t>(std::thread::hardware_concurrency() / 2, 1, 7);
 }
 
 std::size_t FileDubber::voicesInFlight()

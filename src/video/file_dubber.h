@@ -93,9 +93,11 @@ public:
     static constexpr std::size_t kVadsInFlight = 4;
     // Phrases of one language translated in one request.
     static constexpr std::size_t kTranslateBatch = 16;
-    // Recognition and voice requests under way at once, bounded by the processor's threads:
-    // the local server works on that many side by side; the answers are still taken in
-    // phrase order.
+    // Recognition and voice requests under way at once, bounded by the processor's threads;
+    // the answers are still taken in phrase order. The server decodes as many phrases side by
+    // side as it has recognition workers; twice that many are asked for, so that a worker
+    // that is done gets the next phrase at once instead of waiting until the oldest answer,
+    // which may be a long phrase's, is taken.
     [[nodiscard]] static std::size_t listensInFlight();
     [[nodiscard]] static std::size_t voicesInFlight();
 

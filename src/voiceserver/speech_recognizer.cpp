@@ -79,7 +79,7 @@ std::string SpeechRecognizer::defaultModelFolder()
 
 std::size_t SpeechRecognizer::defaultDecoders()
 {
-    return std::clamp<std::size_t>(std::thread::hardware_concurrency() / 2, 1, 6);
+    return std::clamp<std::size_t>(std::thread::hardware_concurrency() / 2, 1, 7);
 }
 
 bool SpeechRecognizer::modelPresent() const

@@ -33,7 +33,8 @@ public:
     SpeechRecognizer& operator=(const SpeechRecognizer&) = delete;
 
     [[nodiscard]] static std::string defaultModelFolder();
-    // Half the processor's threads, at most 6: the file dubber sends that many phrases at once.
+    // Half the processor's threads, at most 7: each worker takes some 25 MB of its own, and
+    // seven keep the server with its workers under 300 MB.
     [[nodiscard]] static std::size_t defaultDecoders();
     // True when the model files are on the machine (a quick file test).
     [[nodiscard]] bool modelPresent() const;

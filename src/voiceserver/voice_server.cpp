@@ -18,6 +18,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <chrono>
+#include <future>
+#include <optional>
 #include <thread>
 
 namespace tolveramin::voiced {
@@ -369,6 +371,18 @@ void VoiceServer::installRoutes()
         const std::string engine = headerOr(req, "X-Engine", "");
         const bool embed = headerOr(req, "X-Embed", "0") == "1";
         const std::vector<float> samples = samplesOf(req.body);
+        // The voice print and the pitch are worked out here while a recognition worker
+        // decodes the same sound. The future is made after `samples` and so ends before it.
+        struct Voice {
+            std::vector<float> print;
+            std::optional<float> female;
+        };
+        std::future<Voice> voice = std::async(std::launch::async, [&samples, embed] {
+            Voice v;
+            if (embed) v.print = VoicePrint::embedding(samples);
+            v.female = VoicePrint::femaleScore(samples, 16000);
+            return v;
+        });
         json out;
         std::string text;
         if (engine != "none") {
@@ -381,11 +395,9 @@ void VoiceServer::installRoutes()
         }
         out["text"] = text;
         out["language"] = isEnglish(language) ? "en" : language;
-        if (embed) {
-            const std::vector<float> print = VoicePrint::embedding(samples);
-            if (!print.empty()) out["embedding"] = print;
-        }
-        if (const auto female = VoicePrint::femaleScore(samples, 16000)) out["female"] = *female;
+        const Voice heardVoice = voice.get();
+        if (!heardVoice.print.empty()) out["embedding"] = heardVoice.print;
+        if (heardVoice.female) out["female"] = *heardVoice.female;
         answer(res, 200, out);
     });
 

@@ -5,6 +5,7 @@
 #include "support/run_task.h"
 
 #include <QCoroTask>
+#include <QCoroTimer>
 #include <QTcpServer>
 #include <QThread>
 #include <QTimer>
@@ -441,6 +442,37 @@ TEST_F(HttpClientTest, EachThreadHasItsOwnSharedClient)
     EXPECT_NE(workerClient, mainClient);
     EXPECT_EQ(&HttpClient::shared(), mainClient);
     EXPECT_EQ(body, "{\"ru\":true}");
+}
+
+// A lane is a client of its own with connections of its own: while six requests of one lane
+// are held open by the server (all that one client opens to a host), a request on another lane
+// is still answered.
+TEST_F(HttpClientTest, ARequestOnAnotherLaneIsNotQueuedBehindAFullOne)
+{
+    FakeHttpAnswer held = FakeHttpAnswer::json("{}");
+    held.chunks = {FakeHttpChunk{"{}", 0ms, QStringLiteral("open")}};
+    server.answer("POST", QStringLiteral("/held"), held);
+    server.answer("GET", QStringLiteral("/quick"), FakeHttpAnswer::json("{\"quick\":true}"));
+    EXPECT_EQ(&HttpClient::shared(0), &HttpClient::shared());
+    EXPECT_NE(&HttpClient::shared(1), &HttpClient::shared(2));
+
+    int heldDone = 0;
+    const auto hold = [&]() -> QCoro::Task<void> {
+        co_await HttpClient::shared(1).send(HttpRequest::post(server.url(QStringLiteral("/held")), "{}", "application/json"));
+        ++heldDone;
+    };
+    std::vector<QCoro::Task<void>> holding;
+    for (int i = 0; i < 6; ++i) holding.push_back(hold());
+    // Bounded: the six reach the server in a moment.
+    for (int i = 0; i < 2000 && server.requestCount() < 6; ++i) QCoro::waitFor(QCoro::sleepFor(5ms));
+    ASSERT_EQ(server.requestCount(), 6);
+    const Result<HttpResponse> quick = runTask(HttpClient::shared(2).send(HttpRequest::get(server.url(QStringLiteral("/quick")))));
+    ASSERT_TRUE(quick.ok()) << quick.failure().logText.toStdString();
+    EXPECT_EQ(quick->body, "{\"quick\":true}");
+    EXPECT_EQ(heldDone, 0);
+    server.openGate(QStringLiteral("open"));
+    for (QCoro::Task<void>& task : holding) QCoro::waitFor(std::move(task));
+    EXPECT_EQ(heldDone, 6);
 }
 
 // --- ServiceHosts ---

@@ -422,6 +422,56 @@ TEST_F(FileDubberTest, TranslatesInBatchesAheadAndVoicesSeveralAtOnceInPhraseOrd
     if (FileDubber::voicesInFlight() > 1) EXPECT_GT(most, 1);
 }
 
+// A long first phrase holds its answer back: the phrases after it are still asked for, up to
+// the bound, and their answers, which come first, still make the phrases and the cues in order.
+TEST_F(FileDubberTest, ALongPhraseDoesNotHoldBackTheRecognitionOfTheNextOnes)
+{
+    QTemporaryDir dir;
+    // Fourteen phrases of a second, a second apart: more than the requests under way at once.
+    constexpr int kPhrases = 14;
+    QStringList tones;
+    for (int k = 0; k < kPhrases; ++k) tones << QStringLiteral("between(t,%1,%2)").arg(2 * k + 1).arg(2 * k + 2);
+    const QString movie = dir.filePath("fourteen.mp4");
+    ASSERT_TRUE(makeMovie(movie, 2 * kPhrases + 2,
+                          {QStringLiteral("aevalsrc='(%1)*0.5*sin(2*PI*300*t)':s=16000:d=%2").arg(tones.join('+')).arg(2 * kPhrases + 2)}));
+    FakeEngine engine;
+    FileDubber::Services s = engine.services();
+    const std::size_t expected = std::min<std::size_t>(kPhrases, FileDubber::listensInFlight());
+    int asked = 0, underWay = 0, most = 0;
+    std::optional<int> askedWhileFirstHeld;
+    s.listen = [&](std::vector<float>, QString, QString) -> QCoro::Task<Result<FileDubber::Hearing>> {
+        const int n = asked++;
+        most = std::max(most, ++underWay);
+        if (n == 0) {
+            // Bounded: a dubber that waits for this answer before asking again never gets there.
+            for (int i = 0; i < 200 && asked < int(expected); ++i) co_await QCoro::sleepFor(std::chrono::milliseconds(10));
+            askedWhileFirstHeld = asked;
+        } else {
+            co_await QCoro::sleepFor(std::chrono::milliseconds(2 * (kPhrases - n)));  // later phrases answer sooner
+        }
+        --underWay;
+        FileDubber::Hearing h;
+        h.text = QStringLiteral("phrase %1").arg(n + 1);
+        h.language = QStringLiteral("en");
+        h.embedding = n % 2 == 0 ? std::vector<float>{1, 0} : std::vector<float>{0, 1};
+        h.female = n % 2 == 0 ? 0.1f : 0.9f;
+        co_return h;
+    };
+    FileDubber dubber(s);
+    dubber.start(movie, output(), m_settings.settings);
+    ASSERT_TRUE(finish(dubber));
+    ASSERT_EQ(dubber.currentStage().kind, Kind::Done) << dubber.stageMessage().toStdString();
+
+    ASSERT_TRUE(askedWhileFirstHeld);
+    EXPECT_EQ(std::size_t(*askedWhileFirstHeld), expected);
+    EXPECT_LE(std::size_t(most), FileDubber::listensInFlight());
+    QStringList texts, inOrder;
+    for (const VideoCue& cue : dubber.cues()) texts << cue.source;
+    for (int k = 1; k <= kPhrases; ++k) inOrder << QStringLiteral("phrase %1").arg(k);
+    EXPECT_EQ(texts, inOrder);
+    for (qsizetype i = 1; i < dubber.cues().size(); ++i) EXPECT_GT(dubber.cues()[i].start, dubber.cues()[i - 1].end);
+}
+
 TEST(FileDubberPaths, SubtitleFileSitsBesideTheMovie)
 {
     for (const auto& [movie, srt] : std::vector<std::pair<QString, QString>>{
