@@ -276,11 +276,15 @@ void LocalEngineSectionModel::runCheck()
 QCoro::Task<void> LocalEngineSectionModel::check(QString quality)
 {
     std::shared_ptr<bool> alive = m_alive;
-    QList<SelfCheckItem> rows = co_await m_parts.engine->selfCheck(quality, [this, alive](const QString& step) {
+    // The task is made in a statement of its own, not inside the co_await expression: GCC 12
+    // destroys a temporary of that expression (here the progress callback) twice, which dropped
+    // the shared flag's count below its holders.
+    auto task = m_parts.engine->selfCheck(quality, [this, alive](const QString& step) {
         if (!*alive) return;
         m_checking = step;
         emit checkChanged();
     });
+    QList<SelfCheckItem> rows = co_await std::move(task);
     if (!*alive) co_return;
     m_checkResults = std::move(rows);
     m_checking.reset();
