@@ -205,11 +205,13 @@ void LocalVoiceEngine::runSelfCheck(const QString& quality)
     emit selfCheckChanged();
     QPointer<LocalVoiceEngine> self(this);
     [](QPointer<LocalVoiceEngine> self, QString quality) -> QCoro::Task<void> {
-        auto rows = co_await self->selfCheck(quality, [self](const QString& step) {
+        // Made before it is awaited: GCC 12 destroys a temporary of a co_await expression twice.
+        auto task = self->selfCheck(quality, [self](const QString& step) {
             if (!self) return;
             self->m_selfCheckStep = step;
             emit self->selfCheckChanged();
         });
+        auto rows = co_await std::move(task);
         if (!self) co_return;
         self->m_selfCheckItems = std::move(rows);
         self->m_selfCheckStep.clear();
