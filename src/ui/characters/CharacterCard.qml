@@ -3,6 +3,7 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Tolveramin.Controls
 import Tolveramin.Design
+import Tolveramin.Characters
 
 // One character of the current game: avatar, name and how sure its gender is, the gender
 // chips, its voices (per language with the local engine), a sample, its tuning and removal.
@@ -16,7 +17,8 @@ Item {
     implicitHeight: column.implicitHeight + 24
     Layout.fillWidth: true
 
-    Component.onCompleted: model.assignVoices(card.id)
+    // After the list is drawn: a voice stored now redraws the list.
+    Component.onCompleted: Qt.callLater(() => root.model.assignVoices(root.card.id))
 
     Rectangle {
         anchors.fill: parent

@@ -3,6 +3,7 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Tolveramin.Controls
 import Tolveramin.Design
+import Tolveramin.Characters
 
 // The characters of the current game: the profiles bar, one card per character in the
 // library's order (or a note while there is none), and the switches for voices made to match
@@ -38,7 +39,6 @@ Card {
                 font.family: Theme.fontFamily
                 font.pixelSize: Theme.caption
                 font.weight: Font.DemiBold
-                font.features: { "tnum": 1 }
             }
         }
     }

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Layouts
 import Tolveramin.Controls
 import Tolveramin.Design
+import Tolveramin.Characters
 
 // The game tab's small card of game profiles: the bar on the same library, and what a game
 // keeps of its own.

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import Tolveramin.Controls
 import Tolveramin.Design
+import Tolveramin.Characters
 
 // The card's gender chips, ♀ ? ♂: `selection` shows the confirmed gender ("unknown" when there
 // is none), a tap reports the chip's gender through `picked` ("unknown" clears it).

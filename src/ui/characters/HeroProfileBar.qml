@@ -4,6 +4,7 @@ import QtQuick.Dialogs
 import QtQuick.Layouts
 import Tolveramin.Controls
 import Tolveramin.Design
+import Tolveramin.Characters
 
 // The game profiles bar: the current game with the menu of games (switch, new, rename,
 // delete, save and load the game's characters) and the line the last file action left.

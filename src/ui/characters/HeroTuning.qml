@@ -3,6 +3,7 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Tolveramin.Controls
 import Tolveramin.Design
+import Tolveramin.Characters
 
 // The tuning popover of one character: a misread spelling merged into another character, the
 // age and temperament (which pick the voices again), the manner in free words, the volume and
@@ -203,7 +204,7 @@ Popup {
                 Layout.fillWidth: true
                 from: 0.5; to: 1.0; stepSize: 0.05
                 value: root.volume
-                palette.accent: root.accent
+                palette.highlight: root.accent
                 onMoved: root.volume = value
                 onPressedChanged: if (!pressed) root.model.setVolume(root.characterID, root.volume)
             }
@@ -228,7 +229,7 @@ Popup {
                 Layout.fillWidth: true
                 from: 0.8; to: 1.25; stepSize: 0.05
                 value: root.speed
-                palette.accent: root.accent
+                palette.highlight: root.accent
                 onMoved: root.speed = value
                 onPressedChanged: if (!pressed) root.model.setSpeed(root.characterID, root.speed)
             }

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import Tolveramin.Controls
 import Tolveramin.Design
+import Tolveramin.Characters
 
 // The voice menu of one slot of a character: its label is the current voice, its first item
 // draws another random voice, the others choose one by hand (which pins it). `menu` is the

@@ -25,6 +25,7 @@ Item {
     property QtObject videoPanel: null
     property QtObject game: null
     property QtObject sound: null
+    property QtObject characters: null
     property QtObject onboarding: null
     // The window that holds the content (for the tray mode).
     property Window window: null
@@ -146,6 +147,7 @@ Item {
                                     videoSettings: root.videoPanel
                                     game: root.game
                                     sound: root.sound
+                                    characters: root.characters
                                     expert: windowModel.expert
                                 }
                             }

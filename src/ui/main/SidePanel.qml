@@ -4,6 +4,7 @@ import Tolveramin.Game
 import Tolveramin.Journal
 import Tolveramin.Voices
 import Tolveramin.Sound
+import Tolveramin.Characters
 
 // One panel of the side column, by its id: the source panel, the zone card alone, or, for a
 // part of the program that is not built yet, a plain notice.
@@ -22,6 +23,8 @@ Item {
     property QtObject game: null
     // The sound tab's panel models.
     property QtObject sound: null
+    // The characters tab's models (the cards, and a profiles bar for each place).
+    property QtObject characters: null
     property bool expert: false
 
     implicitHeight: loader.item ? loader.item.implicitHeight : 0
@@ -46,6 +49,8 @@ Item {
                        : slot.panel.id === "rate" && slot.sound ? ratePanel
                        : slot.panel.id === "detection" && slot.sound ? detectionPanel
                        : slot.panel.id === "translator" && slot.sound ? translatorPanel
+                       : slot.panel.id === "characters" && slot.characters ? charactersPanel
+                       : slot.panel.id === "gameProfile" && slot.characters ? gameProfilePanel
                        : slot.panel.available ? sourcePanel : pending
     }
     Component {
@@ -155,6 +160,21 @@ Item {
         TranslatorPanel {
             model: slot.sound.translator
             title: slot.panel.title
+            fill: slot.panel.natural ? false : undefined
+        }
+    }
+    Component {
+        id: charactersPanel
+        CharactersPanel {
+            model: slot.characters.panel
+            bar: slot.characters.bar
+            fill: slot.panel.natural ? false : undefined
+        }
+    }
+    Component {
+        id: gameProfilePanel
+        GameProfileCard {
+            model: slot.characters.gameBar
             fill: slot.panel.natural ? false : undefined
         }
     }

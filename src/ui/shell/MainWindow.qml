@@ -31,6 +31,8 @@ ApplicationWindow {
     property QtObject game: null
     // The sound tab's panels.
     property QtObject sound: null
+    // The characters tab's cards and the game profiles bars.
+    property QtObject characters: null
     // The first-run wizard's model.
     property QtObject onboarding: null
 
@@ -124,6 +126,7 @@ ApplicationWindow {
                 videoPanel: gate.host.videoPanel
                 game: gate.host.game
                 sound: gate.host.sound
+                characters: gate.host.characters
                 onboarding: gate.host.onboarding
                 app: gate.host.app
                 window: gate.host
