@@ -251,10 +251,14 @@ TEST(CharactersTabEndToEnd, TheDialoguesTwoSpeakersGetCardsWhoseVoiceIsDrawnRepl
     const auto borisName = window.findScrolling(QStringLiteral("uk"), QStringLiteral("Борис"));
     ASSERT_TRUE(borisName) << "no card of Борис (see characters-uk.png)";
     EXPECT_TRUE(window.find(QStringLiteral("uk"), QStringLiteral("Марго"), kSide));
-    EXPECT_TRUE(window.find(QStringLiteral("uk"), QStringLiteral("Персонажі"), kSide)) << "the panel is not in Ukrainian";
+    EXPECT_TRUE(window.find(QStringLiteral("uk"), QStringLiteral("Основна"), kSide)) << "the panel is not in Ukrainian";
+    // The cards' rows stand below the names: the column is scrolled to its end first.
+    for (int i = 0; i < 4; ++i) window.scroll(5);
+    const auto borisCard = window.find(QStringLiteral("uk-end"), QStringLiteral("Борис"), kSide);
+    ASSERT_TRUE(borisCard) << "see characters-uk-end.png";
 
     // Another voice drawn on Борис's card: its menu under the name, its first item.
-    const QPoint voiceMenu(borisName->left() + 40, borisName->center().y() + 51);
+    const QPoint voiceMenu(borisCard->left() + 40, borisCard->center().y() + 51);
     const auto drawn = [&] {
         const QJsonArray all = QJsonDocument::fromJson(session.file(QStringLiteral("data/TOLVERAMIN/characters.json"))).array();
         for (const QJsonValue& c : all)
@@ -280,7 +284,7 @@ TEST(CharactersTabEndToEnd, TheDialoguesTwoSpeakersGetCardsWhoseVoiceIsDrawnRepl
         << newVoice.toStdString() << " was not spoken:\n" << serverLog(session).right(3000).toStdString();
 
     // Марго removed from the card's menu, after the question.
-    const auto margoName = window.find(QStringLiteral("uk-remove"), QStringLiteral("Марго"), kSide);
+    const auto margoName = window.findScrolling(QStringLiteral("uk-remove"), QStringLiteral("Марго"));
     ASSERT_TRUE(margoName);
     for (int attempt = 0; attempt < 3 && heroesIn(session, QStringLiteral("characters.json")).contains(QStringLiteral("Марго")); ++attempt) {
         window.rightClick(margoName->center());

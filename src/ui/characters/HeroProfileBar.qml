@@ -89,7 +89,7 @@ ColumnLayout {
             objectName: "exportHeroes"
             text: L10n.tr("Экспорт героев…")
             onTriggered: {
-                saveDialog.currentFile = bar.model.suggestedFile()
+                saveDialog.selectedFile = bar.model.suggestedFile()
                 saveDialog.open()
             }
         }
@@ -204,13 +204,13 @@ ColumnLayout {
             }
         }
     }
-    FileDialog {
+    FileChooser {
         id: saveDialog
         fileMode: FileDialog.SaveFile
         nameFilters: [L10n.tr("Герои") + " (*.json)"]
         onAccepted: bar.model.exportTo(selectedFile)
     }
-    FileDialog {
+    FileChooser {
         id: openDialog
         fileMode: FileDialog.OpenFile
         nameFilters: [L10n.tr("Герои") + " (*.json)"]
