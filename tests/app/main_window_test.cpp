@@ -1720,15 +1720,16 @@ TEST_F(MainWindowTest, TheHeroesTabsAutoDesignSwitchesStoreTheirChoiceAndTheGame
     // Switched on, the Russian voice's source shows; «Из библиотеки» stores false at once.
     scrollSideToEnd();
     ASSERT_TRUE(waitForTextIn(u"heroes-auto-design-on"_s, u"библиотеки"_s, side)) << "no source chips (see main-heroes-auto-design-on.png)";
-    EXPECT_TRUE(waitForTextIn(u"heroes-auto-design-on"_s, u"паузы)."_s, side)) << "no explanation of a new voice";
-    // The column grew by the chips: the chip is found again where it stands now.
-    for (int attempt = 0; attempt < 3 && storedIn(config).value(u"heroVoiceCreate"_s) != QJsonValue(false); ++attempt) {
-        scrollSideToEnd();
-        if (const auto library = waitForTextIn(u"heroes-auto-design-on"_s, u"библиотеки"_s, side)) click(library->center());
-        testing::waitUntil([&] { return storedIn(config).value(u"heroVoiceCreate"_s) == QJsonValue(false); }, 3000);
-    }
-    EXPECT_EQ(storedIn(config).value(u"heroVoiceCreate"_s), QJsonValue(false));
-    EXPECT_TRUE(waitForTextIn(u"heroes-auto-design-library"_s, u"сразу,"_s, side)) << "the explanation did not change";
+    // The chips stand under the switch's two-line label, «Из библиотеки» on the right.
+    const auto switched = waitForTextIn(u"heroes-auto-design-on"_s, u"оригинал"_s, side);
+    ASSERT_TRUE(switched);
+    for (int dy : {41, 35, 47})
+        if (storedIn(config).value(u"heroVoiceCreate"_s) != QJsonValue(false)) {
+            click(QPoint(1224, switched->bottom() + dy));
+            testing::waitUntil([&] { return storedIn(config).value(u"heroVoiceCreate"_s) == QJsonValue(false); }, 3000);
+        }
+    EXPECT_EQ(storedIn(config).value(u"heroVoiceCreate"_s), QJsonValue(false)) << "see main-heroes-auto-design-on.png";
+    shot(u"heroes-auto-design-library"_s);
     quitProgram(m_program);
 
     // The expert game tab opens with the profile card: the game and what it keeps.

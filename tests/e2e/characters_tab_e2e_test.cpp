@@ -12,6 +12,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <algorithm>
 #include <cmath>
 
 #include <gtest/gtest.h>
@@ -209,13 +210,16 @@ bool answerFileDialog(const QStringList& before, const QString& path)
 }
 
 // Opens the profiles bar's menu (its button shows the current game) and clicks an item.
+// The column is scrolled to its end first, which brings the bar up with room for the menu.
 bool profileCommand(const Window& window, const QString& game, const QString& item, const QString& shot)
 {
+    for (int i = 0; i < 4; ++i) window.scroll(5);
     const auto button = window.findScrolling(shot, game);
     if (!button) return false;
+    const QRect menu(button->left() - 40, button->top(), 360, std::min(300, 855 - button->top()));
     for (int attempt = 0; attempt < 3; ++attempt) {
         GameModeSession::click(window.id(), button->center());
-        if (window.click(shot + QStringLiteral("-menu"), item, QRect(button->left() - 40, button->top(), 360, 300))) return true;
+        if (window.click(shot + QStringLiteral("-menu"), item, menu, 4)) return true;
         key(QStringLiteral("Escape"));
     }
     return false;
@@ -254,7 +258,8 @@ TEST(CharactersTabEndToEnd, TheDialoguesTwoSpeakersGetCardsWhoseVoiceIsDrawnRepl
     EXPECT_TRUE(window.find(QStringLiteral("uk"), QStringLiteral("Основна"), kSide)) << "the panel is not in Ukrainian";
     // The cards' rows stand below the names: the column is scrolled to its end first.
     for (int i = 0; i < 4; ++i) window.scroll(5);
-    const auto borisCard = window.find(QStringLiteral("uk-end"), QStringLiteral("Борис"), kSide);
+    // The newest card stands first, under the bar (small crops read best).
+    const auto borisCard = window.find(QStringLiteral("uk-end"), QStringLiteral("Борис"), QRect(1000, 300, 300, 400));
     ASSERT_TRUE(borisCard) << "see characters-uk-end.png";
 
     // Another voice drawn on Борис's card: its menu under the name, its first item.
@@ -284,8 +289,9 @@ TEST(CharactersTabEndToEnd, TheDialoguesTwoSpeakersGetCardsWhoseVoiceIsDrawnRepl
         << newVoice.toStdString() << " was not spoken:\n" << serverLog(session).right(3000).toStdString();
 
     // Марго removed from the card's menu, after the question.
-    const auto margoName = window.findScrolling(QStringLiteral("uk-remove"), QStringLiteral("Марго"));
-    ASSERT_TRUE(margoName);
+    // Марго's card is the second, one card below Борис's (its tinted name reads badly).
+    std::optional<QRect> margoName = window.find(QStringLiteral("uk-remove"), QStringLiteral("Марго"), QRect(1000, 300, 300, 500), 2);
+    if (!margoName) margoName = borisCard->translated(0, 146);
     for (int attempt = 0; attempt < 3 && heroesIn(session, QStringLiteral("characters.json")).contains(QStringLiteral("Марго")); ++attempt) {
         window.rightClick(margoName->center());
         if (!window.click(QStringLiteral("uk-remove-menu"), QStringLiteral("персонажа"),
@@ -313,13 +319,10 @@ TEST(CharactersTabEndToEnd, ANewGameTakesTheNextHeroesAndAGamesFileBringsThemBac
         QFile heroes(session.path(QStringLiteral("data/TOLVERAMIN/characters.json")));
         ASSERT_TRUE(heroes.open(QIODevice::WriteOnly));
         heroes.write(R"([{"id":"5B1F8C0A-6E0D-4E57-9C2B-7A1D3F4E5A6B","name":"Вера","confirmedGender":"female",)"
-                     R"("femaleVotes":0,"maleVotes":0,"voiceIDs":{"local.ru":"custom_vera1"},"lineCount":4}])");
+                     R"("femaleVotes":0,"maleVotes":0,"voiceIDs":{"local.ru":"custom_vera1"},"lineCount":4,)"
+                     R"("pinnedVoices":["local.ru"]}])");
     }
-    QString id;
-    ASSERT_NO_FATAL_FAILURE(openWindow(session, id));
-    ASSERT_NO_FATAL_FAILURE(startReadingAndWarmUp(session));
-    ASSERT_EQ(parts(play(session, QStringLiteral("Марго: Нам пора уходить отсюда."))).value(0), QStringLiteral("Марго"));
-    // Her voice, as the voice server keeps the user's own voices (written while it runs).
+    // Her voice, where the voice server keeps the user's own voices (it keeps them as it sets up).
     {
         const QString folder = session.path(QStringLiteral("data/TOLVERAMIN/LocalTTS/voices/ru"));
         QDir().mkpath(folder);
@@ -334,6 +337,10 @@ TEST(CharactersTabEndToEnd, ANewGameTakesTheNextHeroesAndAGamesFileBringsThemBac
         for (std::size_t i = 0; i < tone.size(); ++i) tone[i] = 0.3 * std::sin(2 * M_PI * 210.0 * double(i) / 16000.0);
         ASSERT_TRUE(testing::writePcm16Wav(folder + QStringLiteral("/custom_vera1.wav"), tone, 1, 16000));
     }
+    QString id;
+    ASSERT_NO_FATAL_FAILURE(openWindow(session, id));
+    ASSERT_NO_FATAL_FAILURE(startReadingAndWarmUp(session));
+    ASSERT_EQ(parts(play(session, QStringLiteral("Марго: Нам пора уходить отсюда."))).value(0), QStringLiteral("Марго"));
     const Window window(id);
 
     // The default game's heroes saved to a file in the save dialog.
