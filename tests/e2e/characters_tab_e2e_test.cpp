@@ -297,9 +297,10 @@ TEST(CharactersTabEndToEnd, TheDialoguesTwoSpeakersGetCardsWhoseVoiceIsDrawnRepl
         if (!window.click(QStringLiteral("uk-remove-menu"), QStringLiteral("персонажа"),
                           QRect(margoName->left() - 20, margoName->top(), 360, 120), 4))
             continue;
-        // The question stands in the middle of the window; its destructive button first.
-        const auto confirm = window.find(QStringLiteral("uk-remove-question"), QStringLiteral("Видалити"), QRect(300, 250, 720, 360));
-        if (confirm) GameModeSession::click(id, confirm->center());
+        // The question stands in the middle of the window, its destructive button first, just
+        // before «Скасувати» (the question itself begins with the same word).
+        const auto cancel = window.find(QStringLiteral("uk-remove-question"), QStringLiteral("Скасувати"), QRect(300, 250, 720, 360));
+        if (cancel) GameModeSession::click(id, QPoint(cancel->left() - 45, cancel->center().y()));
         (void)testing::waitUntil([&] { return !heroesIn(session, QStringLiteral("characters.json")).contains(QStringLiteral("Марго")); }, 5000);
     }
     const QStringList left = heroesIn(session, QStringLiteral("characters.json"));
@@ -358,7 +359,7 @@ TEST(CharactersTabEndToEnd, ANewGameTakesTheNextHeroesAndAGamesFileBringsThemBac
     EXPECT_TRUE(window.find(QStringLiteral("exported"), QStringLiteral("Сохранено:"), kSide)) << "no result line";
 
     // A new game, named in the prompt, takes the heroes of the next lines.
-    ASSERT_TRUE(profileCommand(window, QStringLiteral("Основная"), QStringLiteral("Новая"), QStringLiteral("new")));
+    ASSERT_TRUE(profileCommand(window, QStringLiteral("Основная"), QStringLiteral("овая"), QStringLiteral("new")));
     const auto named = [&] {
         for (auto it = profiles(session).begin(), end = profiles(session).end(); it != end; ++it)
             if (it.value() == QStringLiteral("Порт")) return it.key();
@@ -369,7 +370,7 @@ TEST(CharactersTabEndToEnd, ANewGameTakesTheNextHeroesAndAGamesFileBringsThemBac
         key(QStringLiteral("Return"));
         (void)testing::waitUntil([&] { return !named().isEmpty(); }, 5000);
         if (named().isEmpty()) {
-            ASSERT_TRUE(profileCommand(window, QStringLiteral("Основная"), QStringLiteral("Новая"), QStringLiteral("new")));
+            ASSERT_TRUE(profileCommand(window, QStringLiteral("Основная"), QStringLiteral("овая"), QStringLiteral("new")));
         }
     }
     const QString port = named();
