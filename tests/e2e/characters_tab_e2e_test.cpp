@@ -211,7 +211,10 @@ bool answerFileDialog(const QStringList& before, const QString& path)
 
 // Opens the profiles bar's menu (its button shows the current game) and clicks an item.
 // The column is scrolled to its end first, which brings the bar up with room for the menu.
-bool profileCommand(const Window& window, const QString& game, const QString& item, const QString& shot)
+// `row`, when given, is where the item stands below the button's middle, for an item whose
+// word Tesseract reads in look-alike letters («Новая» with a Latin «Н» and «о»).
+bool profileCommand(const Window& window, const QString& game, const QString& item, const QString& shot,
+                    std::optional<int> row = std::nullopt)
 {
     for (int i = 0; i < 4; ++i) window.scroll(5);
     const auto button = window.findScrolling(shot, game);
@@ -220,6 +223,10 @@ bool profileCommand(const Window& window, const QString& game, const QString& it
     for (int attempt = 0; attempt < 3; ++attempt) {
         GameModeSession::click(window.id(), button->center());
         if (window.click(shot + QStringLiteral("-menu"), item, menu, 4)) return true;
+        if (row) {
+            GameModeSession::click(window.id(), QPoint(button->left() + 40, button->center().y() + *row));
+            return true;
+        }
         key(QStringLiteral("Escape"));
     }
     return false;
@@ -359,7 +366,7 @@ TEST(CharactersTabEndToEnd, ANewGameTakesTheNextHeroesAndAGamesFileBringsThemBac
     EXPECT_TRUE(window.find(QStringLiteral("exported"), QStringLiteral("Сохранено:"), kSide)) << "no result line";
 
     // A new game, named in the prompt, takes the heroes of the next lines.
-    ASSERT_TRUE(profileCommand(window, QStringLiteral("Основная"), QStringLiteral("овая"), QStringLiteral("new")));
+    ASSERT_TRUE(profileCommand(window, QStringLiteral("Основная"), QStringLiteral("Новая"), QStringLiteral("new"), 57));
     const auto named = [&] {
         for (auto it = profiles(session).begin(), end = profiles(session).end(); it != end; ++it)
             if (it.value() == QStringLiteral("Порт")) return it.key();
@@ -370,7 +377,7 @@ TEST(CharactersTabEndToEnd, ANewGameTakesTheNextHeroesAndAGamesFileBringsThemBac
         key(QStringLiteral("Return"));
         (void)testing::waitUntil([&] { return !named().isEmpty(); }, 5000);
         if (named().isEmpty()) {
-            ASSERT_TRUE(profileCommand(window, QStringLiteral("Основная"), QStringLiteral("овая"), QStringLiteral("new")));
+            ASSERT_TRUE(profileCommand(window, QStringLiteral("Основная"), QStringLiteral("Новая"), QStringLiteral("new"), 57));
         }
     }
     const QString port = named();
