@@ -58,8 +58,10 @@ QStringList heroesIn(const GameModeSession& session, const QString& file)
 // The profile list the program keeps in its settings, {id → name}.
 QHash<QString, QString> profiles(const GameModeSession& session)
 {
-    // Stored as bytes: base64 of the compact JSON list.
-    const QByteArray bytes = QByteArray::fromBase64(stored(session).value(QStringLiteral("heroProfiles")).toString().toLatin1());
+    // Stored as bytes: {"<mark>": base64 of the compact JSON list}.
+    QByteArray bytes;
+    for (const QJsonValue& v : stored(session).value(QStringLiteral("heroProfiles")).toObject())
+        bytes = QByteArray::fromBase64(v.toString().toLatin1());
     QHash<QString, QString> out;
     for (const QJsonValue& p : QJsonDocument::fromJson(bytes).array())
         out.insert(p.toObject().value(QStringLiteral("id")).toString(), p.toObject().value(QStringLiteral("name")).toString());
