@@ -370,7 +370,8 @@ TEST(CharactersTabEndToEnd, ANewGameTakesTheNextHeroesAndAGamesFileBringsThemBac
     // A new game, named in the prompt, takes the heroes of the next lines.
     ASSERT_TRUE(profileCommand(window, QStringLiteral("Основная"), QStringLiteral("Новая"), QStringLiteral("new"), 57));
     const auto named = [&] {
-        for (auto it = profiles(session).begin(), end = profiles(session).end(); it != end; ++it)
+        const QHash<QString, QString> all = profiles(session);
+        for (auto it = all.begin(); it != all.end(); ++it)
             if (it.value() == QStringLiteral("Порт")) return it.key();
         return QString();
     };
@@ -424,7 +425,8 @@ TEST(CharactersTabEndToEnd, ANewGameTakesTheNextHeroesAndAGamesFileBringsThemBac
         << "the file's voice is not shown (see characters-import-question.png)";
     ASSERT_TRUE(freshWindow.click(QStringLiteral("import-question"), QStringLiteral("Импортировать"), QRect(300, 200, 720, 460)));
     const auto imported = [&] {
-        for (auto it = profiles(fresh).begin(), end = profiles(fresh).end(); it != end; ++it)
+        const QHash<QString, QString> all = profiles(fresh);
+        for (auto it = all.begin(); it != all.end(); ++it)
             if (it.value() == QStringLiteral("Основная (2)")) return it.key();
         return QString();
     };
