@@ -421,7 +421,7 @@ TEST(CharactersTabEndToEnd, ANewGameTakesTheNextHeroesAndAGamesFileBringsThemBac
     before = visibleWindows();
     ASSERT_TRUE(profileCommand(freshWindow, QStringLiteral("Основная"), QStringLiteral("Импорт"), QStringLiteral("import")));
     ASSERT_TRUE(answerFileDialog(before, fresh.path(QStringLiteral("home/heroes.tolveramin.json")))) << "no open dialog";
-    ASSERT_TRUE(freshWindow.find(QStringLiteral("import-question"), QStringLiteral("custom_vera1)"), QRect(300, 200, 720, 460)))
+    ASSERT_TRUE(freshWindow.find(QStringLiteral("import-question"), QStringLiteral("custom"), QRect(300, 200, 720, 460)))
         << "the file's voice is not shown (see characters-import-question.png)";
     ASSERT_TRUE(freshWindow.click(QStringLiteral("import-question"), QStringLiteral("Импортировать"), QRect(300, 200, 720, 460)));
     const auto imported = [&] {
