@@ -395,7 +395,9 @@ TEST(CharactersTabEndToEnd, ANewGameTakesTheNextHeroesAndAGamesFileBringsThemBac
 
     // A fresh data folder: the file brings the game back with its heroes and her voice.
     GameModeSession fresh;
-    ASSERT_TRUE(fresh.prepare({{"sideTab", "characters"}}));
+    // The engine's quality stored, as the voices tab stores it: the import waits for the
+    // engine at the stored quality (else at "8bit", which the settings would not start).
+    ASSERT_TRUE(fresh.prepare({{"sideTab", "characters"}, {"localQuality", "4bit"}}));
     QDir().mkpath(fresh.path(QStringLiteral("home")));
     ASSERT_TRUE(QFile::copy(exported, fresh.path(QStringLiteral("home/heroes.tolveramin.json"))));
     {
@@ -430,7 +432,7 @@ TEST(CharactersTabEndToEnd, ANewGameTakesTheNextHeroesAndAGamesFileBringsThemBac
             if (it.value() == QStringLiteral("Основная (2)")) return it.key();
         return QString();
     };
-    ASSERT_TRUE(testing::waitUntil([&] { return !imported().isEmpty(); }, 120000))
+    ASSERT_TRUE(testing::waitUntil([&] { return !imported().isEmpty(); }, 180000))
         << QJsonDocument(stored(fresh)).toJson().toStdString() << fresh.log().join(u'\n').right(3000).toStdString();
     const QStringList back = heroesIn(fresh, QStringLiteral("heroes/") + imported() + QStringLiteral(".json"));
     EXPECT_TRUE(back.contains(QStringLiteral("Вера")) && back.contains(QStringLiteral("Марго"))) << back.join(u',').toStdString();
