@@ -208,6 +208,9 @@ bool answerFileDialog(const QStringList& before, const QString& path)
                                                      QStringLiteral("key"), QStringLiteral("ctrl+a")});
     GameModeSession::run(QStringLiteral("xdotool"), {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), path});
     key(QStringLiteral("Return"));
+    // The window is read again only once the dialog has gone from over it.
+    (void)testing::waitUntil([&] { return !visibleWindows().contains(dialog); }, 10000);
+    GameModeSession::pause(1000);
     return true;
 }
 
