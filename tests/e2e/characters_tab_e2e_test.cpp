@@ -428,7 +428,11 @@ TEST(CharactersTabEndToEnd, ANewGameTakesTheNextHeroesAndAGamesFileBringsThemBac
     ASSERT_TRUE(answerFileDialog(before, fresh.path(QStringLiteral("home/heroes.tolveramin.json")))) << "no open dialog";
     ASSERT_TRUE(freshWindow.find(QStringLiteral("import-question"), QStringLiteral("custom"), QRect(300, 200, 720, 460)))
         << "the file's voice is not shown (see characters-import-question.png)";
-    ASSERT_TRUE(freshWindow.click(QStringLiteral("import-question"), QStringLiteral("Импортировать"), QRect(300, 200, 720, 460)));
+    for (int attempt = 0; attempt < 3 && fresh.logWith(QStringLiteral("hero import: confirmed")).isEmpty(); ++attempt) {
+        ASSERT_TRUE(freshWindow.click(QStringLiteral("import-question"), QStringLiteral("Импортировать"), QRect(300, 200, 720, 460)));
+        (void)testing::waitUntil([&] { return !fresh.logWith(QStringLiteral("hero import: confirmed")).isEmpty(); }, 3000);
+    }
+    GameModeSession::shot(freshID, QStringLiteral("characters-importing"));
     const auto imported = [&] {
         const QHash<QString, QString> all = profiles(fresh);
         for (auto it = all.begin(); it != all.end(); ++it)

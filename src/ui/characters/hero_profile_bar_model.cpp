@@ -133,12 +133,15 @@ void HeroProfileBarModel::confirmImport()
     cancelImport();
     setBusy(true);
     setMessage(L10n::tr(u"Импортирую…"_s));
+    Diagnostics::write(u"hero import: confirmed"_s);
     [](QPointer<HeroProfileBarModel> self, QByteArray bytes) -> QCoro::Task<void> {
         CharacterLibrary* library = self->m_parts.library;
         const Result<CharacterLibrary::ImportResult> result =
             co_await library->importData(std::move(bytes), *self->m_parts.voices);
         if (!self) co_return;
         self->setBusy(false);
+        Diagnostics::write(result ? u"hero import: added "_s + Diagnostics::escaped(result->game)
+                                  : u"hero import: failed "_s + result.failure().logText);
         if (!result) {
             // The file was checked before: what fails now is writing the new game.
             self->setMessage(L10n::tr(u"Не удалось сохранить"_s) + u": "_s + L10n::tr(result.failure().userText));
