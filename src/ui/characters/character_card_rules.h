@@ -15,7 +15,6 @@
 
 namespace tolveramin {
 
-
 // What a character's card and its tuning popover show, derived from the record and the voice
 // settings on every draw. Texts come out in the interface language (through `tr`); names,
 // voice names of the data and the other-language code stay as written. Pure; any thread.
