@@ -25,6 +25,9 @@
 #include "core/user_defaults.h"
 #include "textfix/pronunciation.h"
 #include "ui/game/game_tab.h"
+#include "ui/characters/characters_tab.h"
+#include "speakers/local_engine_voices.h"
+#include "speech/voice_catalog.h"
 #include "translation/ai_chat.h"
 #include "features/l10n.h"
 #include "features/ui_locale.h"
@@ -466,6 +469,7 @@ bool TolveraminApp::start()
         connect(m_reader.get(), changed, videoPanel, &VideoPanelModel::refresh, Qt::QueuedConnection);
     // The game tab's cards over the voice and video settings, the ducker and the dictionaries.
     auto* game = makeGameTab(video, *voicing);
+    auto* characters = makeCharactersTab(*voicing);
     // The sound tab: the sound of the dub with its samples, the speech rate, gender detection
     // and the translator of the current mode.
     auto* translatorChoice = new TranslatorChoiceModel(*m_settings, video, &m_translation->readiness());
@@ -546,6 +550,7 @@ bool TolveraminApp::start()
                          {QStringLiteral("game"), QVariant::fromValue<QObject*>(game)},
                          {QStringLiteral("sound"), QVariant::fromValue<QObject*>(sound)},
                          {QStringLiteral("studio"), QVariant::fromValue<QObject*>(m_studio->studio())},
+                         {QStringLiteral("characters"), QVariant::fromValue<QObject*>(characters)},
                          {QStringLiteral("onboarding"), QVariant::fromValue<QObject*>(onboarding)},
                          {QStringLiteral("app"), QVariant::fromValue<QObject*>(this)}});
     if (!m_main) return false;
@@ -664,6 +669,35 @@ QObject* TolveraminApp::makeGameTab(VideoSettings& video, ProgramVoicing& voicin
     deps.gameName = [library = m_library.get()] { return library->profileName(); };
     deps.applyDucking = [ducker = m_ducker.get(), reader = m_reader.get()] { ducker->updateDucking(reader->isSpeaking()); };
     return GameTab::make(deps, this);
+}
+
+}  // namespace tolveramin
+
+namespace tolveramin {
+
+QObject* TolveraminApp::makeCharactersTab(ProgramVoicing& voicing)
+{
+    m_customVoices = std::make_unique<LocalEngineVoices>(LocalVoiceEngine::shared());
+    CharactersPanelModel::Parts parts;
+    parts.library = m_library.get();
+    parts.settings = m_settings.get();
+    parts.localVoices = [](DubLanguage language) -> Result<QList<RemoteVoice>> {
+        Result<QList<LocalVoice>> listed = LocalVoiceEngine::shared().voices(language);
+        if (!listed) return listed.failure();
+        return VoiceCatalog::fromLocal(*listed);
+    };
+    parts.assignVoices = [&voicing](const GameCharacter& c) {
+        if (LineVoicer* voicer = voicing.voicer()) voicer->voices().assignVoices(c);
+    };
+    parts.speakTest = [&voicing](const GameCharacter& c) {
+        if (LineVoicer* voicer = voicing.voicer()) voicer->voices().speakTest(c);
+    };
+    parts.speakTestIn = [&voicing](const GameCharacter& c, DubLanguage language) {
+        if (LineVoicer* voicer = voicing.voicer()) voicer->voices().speakTest(c, language);
+    };
+    auto* panel = new CharactersPanelModel(std::move(parts));
+    const HeroProfileBarModel::Parts bar{m_library.get(), m_customVoices.get(), {}};
+    return new CharactersTab(panel, new HeroProfileBarModel(bar), new HeroProfileBarModel(bar), this);
 }
 
 }  // namespace tolveramin

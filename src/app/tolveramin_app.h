@@ -49,6 +49,7 @@ class VideoModeReading;
 class VideoSpeakers;
 class VideoSettings;
 class ProgramVoicing;
+class CustomVoiceEngine;
 
 // The application object: owns the one SubtitleReader for the whole run and the two windows,
 // "main" and "about". Closing every window does not end the program (it lives on in the tray
@@ -87,6 +88,8 @@ private:
     void onProfileChange(const QString& previous, const QString& next);
     // The game tab's view models, owned by the program.
     QObject* makeGameTab(VideoSettings& video, ProgramVoicing& voicing);
+    // The characters tab's cards and the two game profiles bars, owned by the program.
+    QObject* makeCharactersTab(ProgramVoicing& voicing);
 
     // Platform services first: the settings and the reader use them.
     std::unique_ptr<QtTranslations> m_qtTranslations;
@@ -100,6 +103,7 @@ private:
     std::unique_ptr<VoiceSettings> m_settings;
     std::unique_ptr<CharacterLibrary> m_library;
     std::unique_ptr<GameProfilesLink> m_profiles;
+    std::unique_ptr<CustomVoiceEngine> m_customVoices;  // the characters file's own voices
     std::unique_ptr<AudioRouter> m_audioRouter;
     std::unique_ptr<OutputVolume> m_volume;
     std::unique_ptr<GameAudioRoute> m_gameAudioRoute;  // outlives the game voices that fill it

@@ -2687,3 +2687,59 @@ TEST_F(MainWindowTest, TheDubCardsManualSectionHoldsTheLocalEngineWhileTheVoices
 
 }  // namespace
 }  // namespace tolveramin
+
+namespace tolveramin {
+namespace {
+
+// The settings file of a program started with startProgramWith, as stored.
+QJsonObject storedIn(const QTemporaryDir& config)
+{
+    QFile file(config.filePath(u"TOLVERAMIN/defaults.json"_s));
+    return file.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(file.readAll()).object() : QJsonObject();
+}
+
+TEST_F(MainWindowTest, TheHeroesTabsAutoDesignSwitchesStoreTheirChoiceAndTheGameTabShowsItsProfileCard)
+{
+    qputenv("OMP_THREAD_LIMIT", "1");
+    QTemporaryDir config;
+    ASSERT_TRUE(startProgramWith(config, QJsonObject{{"onboardingDone", true}, {"appMode", "game"}, {"sideTab", "characters"},
+                                                     {"provider", "local"}, {"uniqueVoices", true}}))
+        << "the main window did not appear";
+    pause(1500);
+    const QRect side(980, 75, 340, 760);
+    scrollSideToEnd();
+    const auto label = waitForTextIn(u"heroes-auto-design"_s, u"оригинал"_s, side);
+    ASSERT_TRUE(label) << "no auto-design switch (see main-heroes-auto-design.png)";
+    // The switch stands at the row's right end, beside the label's lines.
+    for (int dy : {2, 8, -4})
+        if (!storedIn(config).value(u"autoDesignVoices"_s).toBool()) {
+            click(QPoint(1255, label->bottom() + dy));
+            testing::waitUntil([&] { return storedIn(config).value(u"autoDesignVoices"_s).toBool(); }, 3000);
+        }
+    ASSERT_TRUE(storedIn(config).value(u"autoDesignVoices"_s).toBool()) << "the switch did not store its choice";
+    // Switched on, the Russian voice's source shows; «Из библиотеки» stores false at once.
+    scrollSideToEnd();
+    ASSERT_TRUE(waitForTextIn(u"heroes-auto-design-on"_s, u"библиотеки"_s, side)) << "no source chips (see main-heroes-auto-design-on.png)";
+    // The chips stand under the switch's two-line label, «Из библиотеки» on the right.
+    const auto switched = waitForTextIn(u"heroes-auto-design-on"_s, u"оригинал"_s, side);
+    ASSERT_TRUE(switched);
+    for (int dy : {41, 35, 47})
+        if (storedIn(config).value(u"heroVoiceCreate"_s) != QJsonValue(false)) {
+            click(QPoint(1224, switched->bottom() + dy));
+            testing::waitUntil([&] { return storedIn(config).value(u"heroVoiceCreate"_s) == QJsonValue(false); }, 3000);
+        }
+    EXPECT_EQ(storedIn(config).value(u"heroVoiceCreate"_s), QJsonValue(false)) << "see main-heroes-auto-design-on.png";
+    shot(u"heroes-auto-design-library"_s);
+    quitProgram(m_program);
+
+    // The expert game tab opens with the profile card: the game and what it keeps.
+    QTemporaryDir expert;
+    ASSERT_TRUE(startProgramWith(expert, QJsonObject{{"onboardingDone", true}, {"appMode", "game"}, {"sideTab", "game"},
+                                                     {"expertUI", true}}));
+    pause(1500);
+    EXPECT_TRUE(waitForTextIn(u"game-profile-card"_s, u"словарь,"_s, side)) << "no profile card (see main-game-profile-card.png)";
+    EXPECT_TRUE(waitForTextIn(u"game-profile-card"_s, u"Основная"_s, side));
+}
+
+}  // namespace
+}  // namespace tolveramin

@@ -95,9 +95,18 @@ public:
         activate(m_id);
         // The side column may still be scrolled down from another tab: it is scrolled back up
         // while the card's title is not on it.
+        // (The profile card above it says «язык» in its note: the title's capital tells them apart.)
         std::optional<QRect> title;
+        const QRect area(980, 140, 340, 400);
         for (int i = 0; i < 6 && !title; ++i) {
-            title = find(shot, QStringLiteral("Язык"), QRect(980, 140, 340, 400), 2);
+            for (int t = 0; t < 2 && !title; ++t) {
+                const QImage picture = GameModeSession::shot(m_id, QStringLiteral("game-tab-") + shot);
+                for (const auto& w : testing::screenWords(picture, area, true, testing::scaleForTry(t)))
+                    if (w.text.startsWith(QStringLiteral("Язык")) && area.contains(w.box.center())) {
+                        title = w.box;
+                        break;
+                    }
+            }
             if (!title) scroll(4);
         }
         if (!title) return false;

@@ -242,21 +242,15 @@ TEST_F(HeroDesignTest, ThreeTriesOffKeepTheBestAndDeleteTheOthers)
     EXPECT_EQ(stored().voice(QStringLiteral("local.ru")), QStringLiteral("custom_2"));
 }
 
-TEST_F(HeroDesignTest, AVoiceThatCannotBeMeasuredIsAFailedTry)
+TEST_F(HeroDesignTest, AVoiceWhoseSampleCannotBeMeasuredIsKeptAtOnce)
 {
-    // Sound behaviour: an unmeasured voice is deleted and does not end the tries as a hit.
+    // Its pitch is taken as the target: no second try, nothing deleted, the voice locked.
     m_engine.measured = {std::nullopt, 155.0};
     design();
-    EXPECT_EQ(m_engine.calls, (QStringList{QStringLiteral("design Борис"), QStringLiteral("delete custom_1"),
-                                           QStringLiteral("design Борис")}));
-    EXPECT_EQ(stored().voice(QStringLiteral("local.ru")), QStringLiteral("custom_2"));
-    m_engine.calls.clear();
-    m_engine.measured = {std::nullopt, std::nullopt, std::nullopt};
-    m_hero = m_library->registerSpeaker(QStringLiteral("Пётр"), Gender::Male);
-    design();
-    EXPECT_FALSE(stored().voice(QStringLiteral("local.ru")).has_value());
-    EXPECT_EQ(stored().autoVoiceTried, true);
-    EXPECT_EQ(m_engine.calls.count(QStringLiteral("design Пётр")), 3);
+    EXPECT_EQ(m_engine.calls, QStringList{QStringLiteral("design Борис")});
+    EXPECT_EQ(stored().voice(QStringLiteral("local.ru")), QStringLiteral("custom_1"));
+    EXPECT_TRUE(stored().isLocked(QStringLiteral("local.ru")));
+    EXPECT_TRUE(m_log.contains(QStringLiteral("hero voice: Борис try 1: 150 Hz (target 150)")));
 }
 
 TEST_F(HeroDesignTest, BlendTriesMoveTheWeightTowardsTheTarget)

@@ -26,6 +26,7 @@ Item {
     property QtObject game: null
     property QtObject sound: null
     property QtObject studio: null
+    property QtObject characters: null
     property QtObject onboarding: null
     // The window that holds the content (for the tray mode).
     property Window window: null
@@ -148,6 +149,7 @@ Item {
                                     game: root.game
                                     sound: root.sound
                                     studio: root.studio
+                                    characters: root.characters
                                     expert: windowModel.expert
                                 }
                             }

@@ -6,6 +6,7 @@ import Tolveramin.Voices
 import Tolveramin.Sound
 import Tolveramin.Studio
 import Tolveramin.Video
+import Tolveramin.Characters
 
 // One panel of the side column, by its id: the source panel, the zone card alone, or, for a
 // part of the program that is not built yet, a plain notice.
@@ -26,6 +27,8 @@ Item {
     property QtObject sound: null
     // The characters tab's voice studio.
     property QtObject studio: null
+    // The characters tab's models (the cards, and a profiles bar for each place).
+    property QtObject characters: null
     property bool expert: false
 
     implicitHeight: loader.item ? loader.item.implicitHeight : 0
@@ -51,6 +54,8 @@ Item {
                        : slot.panel.id === "detection" && slot.sound ? detectionPanel
                        : slot.panel.id === "translator" && slot.sound ? translatorPanel
                        : slot.panel.id === "voiceStudio" && slot.studio ? studioPanel
+                       : slot.panel.id === "characters" && slot.characters ? charactersPanel
+                       : slot.panel.id === "gameProfile" && slot.characters ? gameProfilePanel
                        : slot.panel.available ? sourcePanel : pending
     }
     Component {
@@ -190,6 +195,21 @@ Item {
         VoiceStudioCard {
             model: slot.studio
             title: slot.panel.title
+            fill: slot.panel.natural ? false : undefined
+        }
+    }
+    Component {
+        id: charactersPanel
+        CharactersPanel {
+            model: slot.characters.panel
+            bar: slot.characters.bar
+            fill: slot.panel.natural ? false : undefined
+        }
+    }
+    Component {
+        id: gameProfilePanel
+        GameProfileCard {
+            model: slot.characters.gameBar
             fill: slot.panel.natural ? false : undefined
         }
     }

@@ -33,6 +33,8 @@ ApplicationWindow {
     property QtObject sound: null
     // The characters tab's voice studio.
     property QtObject studio: null
+    // The characters tab's cards and the game profiles bars.
+    property QtObject characters: null
     // The first-run wizard's model.
     property QtObject onboarding: null
 
@@ -127,6 +129,7 @@ ApplicationWindow {
                 game: gate.host.game
                 sound: gate.host.sound
                 studio: gate.host.studio
+                characters: gate.host.characters
                 onboarding: gate.host.onboarding
                 app: gate.host.app
                 window: gate.host
