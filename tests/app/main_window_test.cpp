@@ -329,6 +329,21 @@ protected:
         return settled ? now : std::nullopt;
     }
 
+    // Scrolls the side column a notch at a time until the control named `name` is wholly in
+    // view, and returns where it stands then; nothing when it never comes into view.
+    std::optional<QRect> scrollToItem(const QString& name)
+    {
+        for (int step = 0; step < 20; ++step) {
+            const auto shown = itemNow(name);
+            if (shown && shown == itemNow(name, true)) return waitForItem(name);
+            xdotool({u"mousemove"_s, u"--window"_s, m_window, u"1150"_s, u"500"_s});
+            xdotool({u"click"_s, u"5"_s});
+            // The item log is rewritten after the scrolled frame is drawn.
+            testing::waitUntil([&] { return itemNow(name, true) != shown; }, 1000);
+        }
+        return std::nullopt;
+    }
+
     // Opens the voices panel's service grid (its toggle under the grid) where the tile of
     // `provider` ("openAI", "elevenLabs", …) is not shown yet, and clicks that tile with the
     // pointer; true once the settings hold the choice (a click a busy machine lost is given
@@ -737,7 +752,8 @@ TEST_F(MainWindowTest, TheStatusLineOfTheUkrainianInterfaceTellsALaunchAndASpeec
     const QRect statusArea(0, 790, 1000, 70);
 
     // The client's tile launches it.
-    const auto tile = waitForText(u"uk-tiles"_s, u"Steam"_s, 10, QRect(660, 0, 660, 860));
+    const auto tile = scrollToItem(u"client-steamLink"_s);
+    shot(u"uk-tiles"_s);
     ASSERT_TRUE(tile) << "the Steam Link tile is not on screen (see main-uk-tiles.png)";
     click(tile->center());
     ASSERT_TRUE(testing::waitUntil([&] { return logSinceStart().contains(u"status: Открываю Steam Link…"_s); }, 10000))
@@ -757,7 +773,8 @@ TEST_F(MainWindowTest, TheStatusLineOfTheUkrainianInterfaceTellsALaunchAndASpeec
     EXPECT_TRUE(launch) << "the launch is not told in Ukrainian (see main-uk-status-client-window.png)";
 
     // The fixture's window is read; its line cannot be spoken without the key.
-    const auto any = waitForText(u"uk-any"_s, u"самому"_s, 10, QRect(660, 0, 660, 860));
+    const auto any = scrollToItem(u"anyWindow"_s);
+    shot(u"uk-any"_s);
     ASSERT_TRUE(any) << "the any-window tile is not on screen (see main-uk-any.png)";
     const QRect menuArea(any->left() - 200, any->bottom(), 600, 160);
     const auto whole = openMenu(u"uk-any-menu"_s, *any, u"Весь"_s, menuArea);
