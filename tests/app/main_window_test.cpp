@@ -2723,5 +2723,32 @@ TEST_F(MainWindowTest, TheDubCardsSetUpTilesShowTheirWholeTitlesAtTheSmallestSiz
     }
 }
 
+// The Russian counterpart of the zone card with its «Дополнительно» open: the last switch's
+// title stands whole inside the card. Shot for the eye as main-ru-zone-more.png.
+TEST_F(MainWindowTest, TheZoneCardsMoreSectionWrapsInRussian)
+{
+    storeText(u"uiLanguage"_s, u"ru"_s);
+    ASSERT_TRUE(startProgram()) << "the main window did not appear";
+    xdotool({u"windowactivate"_s, u"--sync"_s, m_window});
+    pause(1500);
+    const QRect side(980, 80, 340, 740);
+    auto scrollSide = [&](int clicks) {
+        xdotool({u"mousemove"_s, u"--window"_s, m_window, QString::number(side.center().x()), QString::number(side.center().y())});
+        for (int i = 0; i < clicks; ++i) xdotool({u"click"_s, u"5"_s});
+        pause(600);
+    };
+    std::optional<QRect> more;
+    for (int i = 0; i < 6 && !more; ++i) {
+        more = waitForTextIn(u"ru-zone-card"_s, u"Дополнительно"_s, side, 2);
+        if (!more) scrollSide(2);
+    }
+    ASSERT_TRUE(more) << "no «Дополнительно» in the zone card (see main-ru-zone-card.png)";
+    click(more->center());
+    scrollSide(4);
+    const auto last = waitForTextIn(u"ru-zone-more"_s, u"настройке"_s, side);
+    ASSERT_TRUE(last) << "the zone card's last switch title is cut (see main-ru-zone-more.png)";
+    EXPECT_LT(last->right(), 1300) << "the title runs past the card's right edge";
+}
+
 }  // namespace
 }  // namespace tolveramin
