@@ -2702,6 +2702,71 @@ TEST_F(MainWindowTest, TheDubCardsManualSectionHoldsTheLocalEngineWhileTheVoices
     EXPECT_TRUE(waitForTextIn(u"dub-local-open"_s, u"файлы"_s, side)) << "no local engine section (see main-dub-local-open.png)";
 }
 
+// At the smallest window the dub language card's set-up tiles show their whole titles
+// («На этом компьютере», «На цьому комп'ютері» used to be shrunk and cut), chosen or not: each
+// title's whole rectangle stands inside its tile. Shot for the eye as main-dub-tiles-<language>.png.
+TEST_F(MainWindowTest, TheDubCardsSetUpTilesShowTheirWholeTitlesAtTheSmallestSize)
+{
+    for (const QString& language : {u"ru"_s, u"uk"_s}) {
+        SCOPED_TRACE(language.toStdString());
+        QTemporaryDir config;
+        ASSERT_TRUE(startProgramWith(config, {{u"uiLanguage"_s, language}, {u"appMode"_s, u"game"_s},
+                                              {u"sideTab"_s, u"game"_s}, {u"provider"_s, u"local"_s},
+                                              {u"dubLanguage"_s, u"russian"_s}, {u"expertUI"_s, true}}));
+        xdotool({u"windowsize"_s, u"--sync"_s, m_window, u"1100"_s, u"740"_s});
+        xdotool({u"windowactivate"_s, u"--sync"_s, m_window});
+        std::map<QString, int> heights;
+        for (const QString& preset : {u"local"_s, u"cloud"_s}) {
+            SCOPED_TRACE(preset.toStdString());
+            const auto tile = waitForItem(u"dubPreset-"_s + preset, 30000);
+            ASSERT_TRUE(tile) << "the tile is not shown";
+            ASSERT_TRUE(waitForItem(u"dubPresetTitle-"_s + preset));
+            const auto whole = itemNow(u"dubPresetTitle-"_s + preset, true);
+            const auto wholeTile = itemNow(u"dubPreset-"_s + preset, true);
+            ASSERT_TRUE(whole && wholeTile);
+            EXPECT_LE(wholeTile->width(), 200) << "the window is wider than its smallest size";
+            EXPECT_TRUE(wholeTile->contains(*whole))
+                << "the title (" << whole->x() << "," << whole->y() << " " << whole->width() << "×" << whole->height()
+                << ") leaves its tile (" << wholeTile->x() << "," << wholeTile->y() << " " << wholeTile->width() << "×"
+                << wholeTile->height() << ")";
+            heights[preset] = wholeTile->height();
+        }
+        // The title's second line takes the room the other tile's longer description takes
+        // anyway: the card is no taller for it (a taller one pushed the source card's last
+        // tile below the smallest window's edge).
+        EXPECT_LE(heights[u"local"_s], heights[u"cloud"_s]) << "the wrapped title made the tiles' row taller";
+        shot(u"dub-tiles-"_s + language);
+        quitProgram(m_program);
+    }
+}
+
+// The Russian counterpart of the zone card with its «Дополнительно» open: the last switch's
+// title stands whole inside the card. Shot for the eye as main-ru-zone-more.png.
+TEST_F(MainWindowTest, TheZoneCardsMoreSectionWrapsInRussian)
+{
+    storeText(u"uiLanguage"_s, u"ru"_s);
+    ASSERT_TRUE(startProgram()) << "the main window did not appear";
+    xdotool({u"windowactivate"_s, u"--sync"_s, m_window});
+    pause(1500);
+    const QRect side(980, 80, 340, 740);
+    auto scrollSide = [&](int clicks) {
+        xdotool({u"mousemove"_s, u"--window"_s, m_window, QString::number(side.center().x()), QString::number(side.center().y())});
+        for (int i = 0; i < clicks; ++i) xdotool({u"click"_s, u"5"_s});
+        pause(600);
+    };
+    std::optional<QRect> more;
+    for (int i = 0; i < 6 && !more; ++i) {
+        more = waitForTextIn(u"ru-zone-card"_s, u"Дополнительно"_s, side, 2);
+        if (!more) scrollSide(2);
+    }
+    ASSERT_TRUE(more) << "no «Дополнительно» in the zone card (see main-ru-zone-card.png)";
+    click(more->center());
+    scrollSide(4);
+    const auto last = waitForTextIn(u"ru-zone-more"_s, u"настройке"_s, side);
+    ASSERT_TRUE(last) << "the zone card's last switch title is cut (see main-ru-zone-more.png)";
+    EXPECT_LT(last->right(), 1300) << "the title runs past the card's right edge";
+}
+
 }  // namespace
 }  // namespace tolveramin
 

@@ -74,7 +74,7 @@ Card {
         spacing: 8
         Repeater {
             model: [{ preset: "local", icon: "laptopcomputer", title: "На этом компьютере",
-                      text: "Голоса бесплатно, работает без интернета" },
+                      text: "Бесплатно и без интернета" },
                     { preset: "cloud", icon: "sparkles", title: "Через сервисы",
                       text: "Точнее перевод, живее голоса. Нужен ключ" }]
             delegate: SoftButton {
@@ -88,13 +88,22 @@ Card {
                 padding: 8
                 focusPolicy: Qt.NoFocus
                 onClicked: card.model.apply(modelData.preset)
+                // The check mark sits on the tile's corner, out of the title's row, so that the
+                // title keeps its size and wraps onto a second line where the tile is narrow
+                // (the short description leaves that line room without making the tile taller).
                 contentItem: ColumnLayout {
                     spacing: 4
                     RowLayout {
                         Layout.fillWidth: true
                         spacing: 6
-                        SymbolIcon { name: tile.modelData.icon; width: 12; height: 12 }
+                        SymbolIcon {
+                            Layout.alignment: Qt.AlignTop
+                            name: tile.modelData.icon
+                            width: 12
+                            height: 12
+                        }
                         Text {
+                            id: tileTitle
                             Layout.fillWidth: true
                             text: L10n.tr(tile.modelData.title)
                             textFormat: Text.PlainText
@@ -102,16 +111,14 @@ Card {
                             font.family: Theme.fontFamily
                             font.pixelSize: Theme.caption
                             font.weight: Font.DemiBold
-                            fontSizeMode: Text.HorizontalFit
-                            minimumPixelSize: Math.floor(Theme.caption * 0.7)
-                            maximumLineCount: 1
-                            elide: Text.ElideRight
-                        }
-                        SymbolIcon {
-                            visible: tile.chosen
-                            name: "checkmark.circle.fill"
-                            width: 11
-                            height: 11
+                            lineHeight: 0.92
+                            wrapMode: Text.Wrap
+                            // Where the whole title stands, for the window's item log.
+                            Item {
+                                objectName: "dubPresetTitle-" + tile.modelData.preset
+                                width: tileTitle.truncated ? tileTitle.implicitWidth : tileTitle.contentWidth
+                                height: tileTitle.contentHeight
+                            }
                         }
                     }
                     Text {
@@ -123,6 +130,14 @@ Card {
                         font.pixelSize: Theme.caption - 1
                         wrapMode: Text.Wrap
                     }
+                }
+                SymbolIcon {
+                    visible: tile.chosen
+                    name: "checkmark.circle.fill"
+                    x: tile.width - width + 3
+                    y: -3
+                    width: 11
+                    height: 11
                 }
                 background: Rectangle {
                     radius: 10
