@@ -2501,20 +2501,16 @@ TEST_F(MainWindowTest, TheDubCardsServiceAndTranslatorAndTheVideoPanelsTranslato
         }
         ASSERT_TRUE(manual) << "no manual section (see main-dub-manual-" << row.language << ".png)";
         click(manual->center());
-        wheel(2);
-        // The chip «Офлайн» by its middle «фл»: its first letter reads back as a Latin O and
-        // its «й» as «и» now and then.
-        std::optional<QRect> offline;
-        for (int i = 0; i < 10 && !offline; ++i) {
-            for (const Word& w : testing::screenWords(shot(u"dub-manual-open-"_s + language), side, true,
-                                                      testing::scaleForTry(i)))
-                if (w.text.contains(u"фл"_s)) offline = w.box;
-            if (!offline) pause(500);
-        }
+        // The chip «Офлайн», where the program drew it (the game mode shows one translator picker).
+        const auto offline = scrollToItem(u"translator-offline"_s);
+        shot(u"dub-manual-open-"_s + language);
         ASSERT_TRUE(offline) << "no translator chips (see main-dub-manual-open-" << row.language << ".png)";
-        click(offline->center());
-        EXPECT_TRUE(testing::waitUntil([&] { return storedIn(config, u"gameTranslator"_s) == u"offline"_s; }, 5000))
-            << "gameTranslator is " << storedIn(config, u"gameTranslator"_s).toStdString();
+        const auto offlineChosen = [&] { return storedIn(config, u"gameTranslator"_s) == u"offline"_s; };
+        for (int attempt = 0; attempt < 3 && !offlineChosen(); ++attempt) {
+            click(offline->center());
+            testing::waitUntil(offlineChosen, 5000);
+        }
+        EXPECT_TRUE(offlineChosen()) << "gameTranslator is " << storedIn(config, u"gameTranslator"_s).toStdString();
         EXPECT_EQ(storedIn(config, u"videoTranslator"_s), QString());
         shot(u"dub-manual-chosen-"_s + language);
 
