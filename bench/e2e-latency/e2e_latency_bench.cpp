@@ -301,6 +301,12 @@ void BM_FourCores(benchmark::State& state, const Dubbing& dubbing, int busy)
                     own.empty() ? 0.0 : quantile(own, 0.5), own.size(), (long long)slow, loadBefore, loadAfter);
         for (const QString& line : session.logWith(QStringLiteral("ocr slow: ")))
             std::printf("  %s\n", qPrintable(line));
+        // TOLVERAMIN_BENCH_LOG: a file that receives the program's diagnostic log of the run,
+        // to see where a line's time went stage by stage.
+        if (const QString keep = qEnvironmentVariable("TOLVERAMIN_BENCH_LOG"); !keep.isEmpty()) {
+            QFile out(keep);
+            if (out.open(QIODevice::WriteOnly | QIODevice::Append)) out.write((session.log().join(u'\n') + u'\n').toUtf8());
+        }
         std::fflush(stdout);
         state.SetIterationTime(1);
     }

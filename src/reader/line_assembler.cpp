@@ -154,8 +154,8 @@ void LineAssembler::handle(const QString& input, std::optional<SteadyTime> seenA
         const bool ended = LineText::endsSentence(m_gameHoldText);
         if (m_gameEmptySince && secondsBetween(*m_gameEmptySince, now) > (ended ? 0.25 : 0.6))
             flushGameHold();
-        else if (secondsBetween(m_gameHoldLast, now) > (ended ? 0.3 : 1.0)
-                 || secondsBetween(m_gameHoldStart, now) > 7.0)
+        else if (secondsBetween(m_gameHoldLast, now) > (ended ? kSettleEnded : kSettleOpen)
+                 || secondsBetween(m_gameHoldStart, now) > kHoldLongest)
             flushGameHold();
     }
 
@@ -177,6 +177,15 @@ void LineAssembler::handle(const QString& input, std::optional<SteadyTime> seenA
         m_sink.forgetSpokenLine();
         m_video.forgetFlushed();
     }
+}
+
+std::optional<SteadyTime> LineAssembler::settlesAt() const
+{
+    if (m_gameHoldText.isEmpty() || m_context.videoMode()) return std::nullopt;
+    const double quiet = LineText::endsSentence(m_gameHoldText) ? kSettleEnded : kSettleOpen;
+    // The hold ends once more than its time has passed: a millisecond past it.
+    const auto past = std::chrono::milliseconds(1);
+    return std::min(m_gameHoldLast + fromSeconds(quiet), m_gameHoldStart + fromSeconds(kHoldLongest)) + past;
 }
 
 void LineAssembler::confirm(const QString& candidate, SteadyTime now, SteadyTime seenAt, bool video)

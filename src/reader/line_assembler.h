@@ -56,6 +56,10 @@ public:
     // corrected at its end.
     [[nodiscard]] bool sameTypingLine(const QString& newer, const QString& older) const;
 
+    // Game mode: when the held line is voiced if it neither grows nor leaves the zone; none
+    // while nothing is held.
+    [[nodiscard]] std::optional<SteadyTime> settlesAt() const;
+
     [[nodiscard]] const std::set<QString>& knownSpeakers() const { return m_knownSpeakers; }
     [[nodiscard]] const QString& lastRecognizedText() const { return m_lastRecognizedText; }
     // When the zone last showed more than 2 characters.
@@ -65,6 +69,12 @@ public:
     [[nodiscard]] const VideoSubtitleSettler& video() const { return m_video; }
 
 private:
+    // A held game line settles after this long without growing (ending a sentence or not),
+    // and at the latest this long after its first read.
+    static constexpr double kSettleEnded = 0.3;
+    static constexpr double kSettleOpen = 1.0;
+    static constexpr double kHoldLongest = 7.0;
+
     void confirm(const QString& candidate, SteadyTime now, SteadyTime seenAt, bool video);
     void flushGameHold();
     void flushGameSentences();

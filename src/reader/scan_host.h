@@ -53,6 +53,9 @@ public:
     // Hands a recognised text (empty: the zone is empty) to line assembly; `seenAt`: when
     // the zone first showed it (the first frame whose zone changed).
     virtual void handleCandidate(const QString& text, SteadyTime seenAt) = 0;
+    // When line assembly's held line settles if the zone stays as it is (none: nothing held);
+    // a still zone's text is handed on again then, so the line is voiced on time.
+    [[nodiscard]] virtual std::optional<SteadyTime> settlesAt() const { return std::nullopt; }
     // Speaker-name colours measured by a recognition, in their order.
     virtual void addNameInks(const QList<NameInk>& inks) = 0;
     // The last line that line assembly confirmed (for the video-mode log).

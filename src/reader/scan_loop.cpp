@@ -98,8 +98,11 @@ void ScanLoop::repeatLastText(double interval)
     // The picture is unchanged, so is its text: line assembly gets it again at the pace of
     // recognition, without recognising it. It needs these reads to confirm a line and to see
     // it settle; a subtitle on a still background would otherwise never be voiced.
+    // Before the pace is due only when that lets line assembly's held line settle on time.
     const SteadyTime now = m_clock.now();
-    if (secondsBetween(m_lastHandOff, now) < std::max(interval, kRepeatSeconds)) return;
+    const std::optional<SteadyTime> settles = m_host.settlesAt();
+    const bool settleDue = settles && now >= *settles && m_lastHandOff < *settles;
+    if (!settleDue && secondsBetween(m_lastHandOff, now) < std::max(interval, kRepeatSeconds)) return;
     m_lastHandOff = now;
     m_host.handleCandidate(m_lastCandidate, m_lastCandidate.isEmpty() ? now : m_lastSeenAt);
 }

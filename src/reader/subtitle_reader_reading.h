@@ -64,6 +64,7 @@ public:
     [[nodiscard]] std::optional<float> detectedPitch() const override { return m_hub.m_detectedPitch; }
     void setDetectedPitch(std::optional<float> pitch) override;
     void handleCandidate(const QString& text, SteadyTime seenAt) override { m_assembler->handle(text, seenAt); }
+    std::optional<SteadyTime> settlesAt() const override { return m_assembler->settlesAt(); }
     void addNameInks(const QList<NameInk>& inks) override;
     [[nodiscard]] QString lastRecognizedText() const override { return m_assembler->lastRecognizedText(); }
     void logSpeed(ScanCounters& counters) override;

@@ -149,6 +149,10 @@ TEST_F(LineAssemblerTest, HeldLineIsVoicedWhenItSettles)
         const SteadyTime firstRead = clock.now();
         read(u(c.line));
         const SteadyTime confirmed = clock.now();
+        // A line that stays as it is settles when its quiet time has passed, and a read then voices it.
+        ASSERT_TRUE(assembler.settlesAt());
+        EXPECT_GT(secondsBetween(confirmed, *assembler.settlesAt()), c.after);
+        EXPECT_LT(secondsBetween(confirmed, *assembler.settlesAt()), (c.zoneEmpties ? 1.0 : c.after) + 0.01);
         const QString shown = c.zoneEmpties ? QString() : u(c.line);
         std::optional<SteadyTime> firstEmpty;
         for (int i = 0; i < 200 && sink.spoken.empty(); ++i) {
@@ -163,9 +167,28 @@ TEST_F(LineAssemblerTest, HeldLineIsVoicedWhenItSettles)
         EXPECT_EQ(sink.spoken[0].line, u(c.line));
         EXPECT_EQ(sink.spoken[0].shownAt, firstRead);
         EXPECT_FALSE(sink.spoken[0].stacked);
+        EXPECT_FALSE(assembler.settlesAt());
         read(QString(), 2.0);
         read(QString());
     }
+}
+
+// A still zone is read at its own pace; the read handed on at the settle time voices the line
+// then, not at the next read.
+TEST_F(LineAssemblerTest, AReadAtTheSettleTimeVoicesTheHeldLine)
+{
+    const QString line = u("Марго: Сверни направо.");
+    read(line);
+    read(line);
+    const std::optional<SteadyTime> settles = assembler.settlesAt();
+    ASSERT_TRUE(settles);
+    clock.advance(secondsBetween(clock.now(), *settles) - 0.002);
+    assembler.handle(line);
+    EXPECT_TRUE(sink.spoken.empty());
+    clock.advance(0.002);
+    assembler.handle(line);
+    ASSERT_EQ(sink.spoken.size(), 1u);
+    EXPECT_EQ(sink.spoken[0].line, line);
 }
 
 TEST_F(LineAssemblerTest, GrowingLineIsVoicedSevenSecondsAfterItsFirstRead)

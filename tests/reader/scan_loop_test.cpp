@@ -54,6 +54,7 @@ public:
     }
     void addNameInks(const QList<NameInk>& inks) override { names += inks; }
     QString lastRecognizedText() const override { return {}; }
+    std::optional<SteadyTime> settlesAt() const override { return settles; }
     void logSpeed(ScanCounters&) override { ++speedLogs; }
 
     bool running = true;
@@ -64,6 +65,7 @@ public:
     std::optional<CaptureTarget> target = CaptureTarget{std::nullopt, 1, {}, QSize(1280, 720), 1.0};
     bool live = true;
     std::optional<float> pitch;
+    std::optional<SteadyTime> settles;  // when line assembly's held line settles
     QStringList candidates;
     QList<SteadyTime> seenAts;  // when the zone showed each text
     QList<NameInk> names;
@@ -209,6 +211,30 @@ TEST_F(ScanLoopTest, AStillPictureKeepsItsTextGoingToLineAssemblyWithoutRecognit
     const double elapsed = secondsBetween(recognised, m_clock.now());
     EXPECT_GE(elapsed, 3 * 0.2);
     EXPECT_LT(elapsed, 3 * (0.2 + ScanLoop::kNoFrameWait) + ScanLoop::kNoFrameWait);
+}
+
+// Line assembly holds a line that settles before the next hand-off is due: the still zone's
+// text is handed on at the settle time, once, and then at the pace of recognition again.
+TEST_F(ScanLoopTest, AStillZoneIsHandedOnWhenTheHeldLineSettles)
+{
+    m_zones.text = QStringLiteral("Марго: Сверни направо.");
+    show(zoneFrame(3));
+    ASSERT_EQ(step(), End::Recognised);
+    const SteadyTime recognised = m_clock.now();
+    m_host.settles = recognised + fromSeconds(0.07);
+    QList<SteadyTime> handOffs;
+    for (int steps = 0; handOffs.size() < 2 && steps < 1000; ++steps) {
+        const qsizetype before = m_host.candidates.size();
+        step();
+        if (m_host.candidates.size() > before) handOffs << m_clock.now();
+    }
+    ASSERT_EQ(handOffs.size(), 2);
+    EXPECT_GE(secondsBetween(recognised, handOffs[0]), 0.07);
+    // Noted after the step's own wait: up to two steps' waits past the settle time, well before 0.2 s.
+    EXPECT_LT(secondsBetween(recognised, handOffs[0]), 0.07 + 2 * ScanLoop::kNoFrameWait + 1e-6);
+    // The settle time passed stays passed: the next hand-off keeps the 0.2 s pace.
+    EXPECT_GE(secondsBetween(handOffs[0], handOffs[1]), 0.2);
+    EXPECT_EQ(m_zones.frames.size(), 1);
 }
 
 // A still picture: after a second without a new frame the loop looks less often, and the next
