@@ -11,6 +11,7 @@
 #include "game_mode_session.h"
 #include "session_keys.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -188,6 +189,8 @@ TEST(SoundTabEndToEnd, ThePhoneEffectTheRateAndTheTranslatorChosenInTheWindowCha
     ASSERT_TRUE(keys.save(QStringLiteral("openAI"), QByteArrayLiteral("e2e-test-key")));
     GameModeSession session;
     session.setEnvironment(QStringLiteral("TOLVERAMIN_HOST_OPENAI"), openAI.baseUrl().toString());
+    // Where the program draws its named controls, for the chips whose words read back unsurely.
+    session.setEnvironment(QStringLiteral("TOLVERAMIN_ITEM_LOG"), session.path(QStringLiteral("items.json")));
     ASSERT_TRUE(session.prepare({{"dubLanguage", "ukrainian"}, {"gameSubtitles", "ru"}, {"gameTranslator", "auto"},
                                  {"webTranslation", false}, {"phoneEffect", false}, {"speedUp", 0.0},
                                  {"sideTab", "sound"}, {"uiLanguage", "ru"}}));
@@ -257,10 +260,26 @@ TEST(SoundTabEndToEnd, ThePhoneEffectTheRateAndTheTranslatorChosenInTheWindowCha
     // ---- the translator ----
     EXPECT_FALSE(session.logWith(QStringLiteral("game ru>uk ")).filter(QStringLiteral(" by OpenAI: ")).isEmpty())
         << "with an OpenAI key «Авто» did not translate with OpenAI";
-    ASSERT_TRUE(clickWord(QStringLiteral("sound-translator"), QStringLiteral("Офлайн"),
-                          [](const Window&, QRect box) { return box.center(); },
-                          [&] { return stored(session).value(QStringLiteral("gameTranslator")).toString() == QStringLiteral("offline"); }))
-        << "the offline translator was not chosen";
+    // The chip «Офлайн» where the program drew it: its «О» and «й» often read back as «O» and «и».
+    const auto offlineChosen = [&] {
+        return stored(session).value(QStringLiteral("gameTranslator")).toString() == QStringLiteral("offline");
+    };
+    const auto drawnAt = [&](const QString& name) -> std::optional<QRect> {
+        const QJsonArray r = QJsonDocument::fromJson(session.file(QStringLiteral("items.json"))).object().value(name).toArray();
+        const QRect shown = r.size() == 8 ? QRect(r.at(0).toInt(), r.at(1).toInt(), r.at(2).toInt(), r.at(3).toInt()) : QRect();
+        return shown.isEmpty() ? std::nullopt : std::optional(shown);
+    };
+    for (int attempt = 0; attempt < 6 && !offlineChosen(); ++attempt) {
+        const Window w = look(QStringLiteral("sound-translator"));
+        if (const auto chip = drawnAt(QStringLiteral("translator-offline"))) {
+            GameModeSession::click(w.id, chip->center());
+            testing::waitUntil(offlineChosen, 3000);
+        } else {
+            GameModeSession::pause(500);
+        }
+    }
+    backToTheGame();
+    ASSERT_TRUE(offlineChosen()) << "the offline translator was not chosen";
     const qsizetype asked = openAI.asked().size();
     const qsizetype before = session.logWith(QStringLiteral("game ru>uk ")).size();
     ASSERT_TRUE(speak(session, QStringLiteral("Борис: Где ты был вчера?"))) << session.log().join(u'\n').toStdString();
