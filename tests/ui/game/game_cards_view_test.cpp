@@ -19,6 +19,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <memory>
 
 Q_IMPORT_QML_PLUGIN(Tolveramin_GamePlugin)
@@ -119,7 +121,27 @@ TEST_F(GameCardsView, TheDictionaryAddsWithReturnOnlyWhenBothSidesHoldText)
     testing::clickShownItem(m_view.get(), u"pronunciationAdd"_s);
     ASSERT_EQ(m_pronunciation.entries().size(), 2);
     EXPECT_EQ(m_pronunciation.entries().first().from, u"Мира"_s);
-    testing::clickShownItem(m_view.get(), u"pronunciationRemove"_s);
+    // The ✕ of the new entry, the top row, once the list has laid out both rows.
+    const auto removeButtons = [&] {
+        QList<QQuickItem*> shown;
+        std::function<void(QQuickItem*)> walk = [&](QQuickItem* item) {
+            if (item->objectName() == u"pronunciationRemove"_s && item->isVisible() && item->width() > 0)
+                shown << item;
+            for (QQuickItem* child : item->childItems()) walk(child);
+        };
+        walk(m_view->contentItem());
+        std::sort(shown.begin(), shown.end(), [](QQuickItem* a, QQuickItem* b) {
+            return a->mapToScene(QPointF()).y() < b->mapToScene(QPointF()).y();
+        });
+        return shown;
+    };
+    // Laid out: the column places new rows on its next polish, until then they overlap.
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        const QList<QQuickItem*> shown = removeButtons();
+        return shown.size() == 2 && shown.at(1)->mapToScene(QPointF()).y() - shown.at(0)->mapToScene(QPointF()).y() >= shown.at(0)->height();
+    }, 5000));
+    QQuickItem* top = removeButtons().first();
+    QTest::mouseClick(m_view.get(), Qt::LeftButton, {}, top->mapToScene(QPointF(top->width() / 2, top->height() / 2)).toPoint());
     ASSERT_EQ(m_pronunciation.entries().size(), 1);
     EXPECT_EQ(m_pronunciation.entries().first().from, u"Тарвен"_s);
 }
