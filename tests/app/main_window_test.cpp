@@ -2064,7 +2064,11 @@ TEST_F(MainWindowTest, TheVoiceStudioDesignsAVoiceGivesItToAHeroAndDeletesIt)
     const auto give = waitForTextIn(u"studio-list"_s, u"герою"_s, side);
     ASSERT_TRUE(give) << "no «Дать герою» in the voice's row (see main-studio-list.png)";
     click(give->center());
-    const auto hero = waitForText(u"studio-give-menu"_s, u"Гарри"_s, 10, QRect(700, 60, 620, 800));
+    // The menu's item where the program drew it: the heroes tab's card of the same name may
+    // stand beside the menu.
+    auto hero = waitForItem(u"studioGiveTo.Гарри"_s, 5000);
+    if (!hero) hero = waitForText(u"studio-give-menu"_s, u"Гарри"_s, 10, QRect(700, 60, 620, 800));
+    shot(u"studio-give-menu"_s);
     ASSERT_TRUE(hero) << "the hero is not in the menu (see main-studio-give-menu.png)";
     click(hero->center());
     ASSERT_TRUE(testing::waitUntil(
