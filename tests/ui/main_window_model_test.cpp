@@ -122,8 +122,6 @@ TEST_F(MainWindowModelStore, ModeChangesTheShownTabWithoutRewritingTheStoredOne)
     const QVariantList ids = model.panels();
     ASSERT_EQ(ids.size(), 5);
     EXPECT_EQ(ids.at(1).toMap().value(u"id"_s), u"zone"_s);
-    EXPECT_TRUE(ids.at(1).toMap().value(u"available"_s).toBool());
-    EXPECT_FALSE(ids.at(0).toMap().value(u"available"_s).toBool());
 }
 
 TEST_F(MainWindowModelStore, TheExpertSwitchAddsItsPanelsAtOnceAndSignalsOnlyRealChanges)

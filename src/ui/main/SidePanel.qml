@@ -8,8 +8,8 @@ import Tolveramin.Studio
 import Tolveramin.Video
 import Tolveramin.Characters
 
-// One panel of the side column, by its id: the source panel, the zone card alone, or, for a
-// part of the program that is not built yet, a plain notice.
+// One panel of the side column, by its id. A panel whose model was not handed in (a view
+// test that builds only part of the window) is left out.
 Item {
     id: slot
     required property var panel
@@ -36,7 +36,7 @@ Item {
     // the column: the column's spacing would stand as an empty gap above the next card.
     // (Its own `shown`, not `visible`: an item's visible follows its parent's, so it would
     // never come back once the slot is hidden.)
-    visible: !loader.item || loader.item.shown === undefined || loader.item.shown
+    visible: loader.item !== null && (loader.item.shown === undefined || loader.item.shown)
 
     Loader {
         id: loader
@@ -56,7 +56,7 @@ Item {
                        : slot.panel.id === "voiceStudio" && slot.studio ? studioPanel
                        : slot.panel.id === "characters" && slot.characters ? charactersPanel
                        : slot.panel.id === "gameProfile" && slot.characters ? gameProfilePanel
-                       : slot.panel.available ? sourcePanel : pending
+                       : slot.panel.id === "source" || slot.panel.id === "zone" ? sourcePanel : null
     }
     Component {
         id: sourcePanel
@@ -210,13 +210,6 @@ Item {
         id: gameProfilePanel
         GameProfileCard {
             model: slot.characters.gameBar
-            fill: slot.panel.natural ? false : undefined
-        }
-    }
-    Component {
-        id: pending
-        PendingPanel {
-            title: slot.panel.title
             fill: slot.panel.natural ? false : undefined
         }
     }

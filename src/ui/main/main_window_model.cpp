@@ -114,8 +114,7 @@ QVariantList MainWindowModel::panels() const
 {
     QVariantList out;
     for (const Panel& p : m_panels)
-        out << QVariantMap{{u"id"_s, p.id}, {u"title"_s, title(p.id)}, {u"natural"_s, p.natural},
-                           {u"available"_s, available(p.id)}};
+        out << QVariantMap{{u"id"_s, p.id}, {u"title"_s, title(p.id)}, {u"natural"_s, p.natural}};
     return out;
 }
 
@@ -225,14 +224,6 @@ QString MainWindowModel::title(const QString& id)
     if (id == u"session"_s) return L10n::tr(u"Последняя сессия"_s);
     if (id == u"credits"_s) return L10n::tr(u"Остаток кредитов"_s);
     return {};
-}
-
-bool MainWindowModel::available(const QString& panelID)
-{
-    // The panels of the other parts of the program show a plain notice until they exist.
-    static const QStringList built{u"source"_s,      u"zone"_s, u"session"_s,   u"credits"_s,
-                                   u"voiceFilter"_s, u"rate"_s, u"detection"_s, u"translator"_s};
-    return built.contains(panelID);
 }
 
 }  // namespace tolveramin

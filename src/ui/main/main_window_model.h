@@ -86,7 +86,6 @@ public:
                                                  const QString& method, bool expert);
     // The Russian title of a tab or a panel.
     [[nodiscard]] static QString title(const QString& id);
-    [[nodiscard]] static bool available(const QString& panelID);
 
 signals:
     void tabChanged();
