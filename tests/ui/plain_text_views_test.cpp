@@ -85,9 +85,6 @@ struct Allowed {
     QString textBinding;
 };
 const QList<Allowed> kMarkupAllowed{
-    // The word diff's HTML, built from escaped words (WordDiff's tests show the escaping).
-    {u"TranscriptPanel.qml"_s, u"row.shown.before"_s},
-    {u"TranscriptPanel.qml"_s, u"row.shown.after"_s},
     // The browser steps: fixed interface texts with **bold** marks.
     {u"VideoPanel.qml"_s, u"modelData.replace("_s},
     // The two method buttons: an inline list of interface texts.

@@ -26,6 +26,15 @@ QVariantMap translated(QVariantMap line)
     return line;
 }
 
+// The words of one side of a row that are marked changed.
+QStringList changedWords(const QVariantMap& row, const QString& side)
+{
+    QStringList out;
+    for (const QVariant& w : row.value(side).toList())
+        if (w.toMap().value(u"changed"_s).toBool()) out << w.toMap().value(u"text"_s).toString();
+    return out;
+}
+
 TEST(TranscriptModel, RowKindsAndTheirLabels)
 {
     struct Case {
@@ -58,13 +67,17 @@ TEST(TranscriptModel, RowKindsAndTheirLabels)
         EXPECT_EQ(row.value(u"leftLabel"_s).toString(), c.left) << c.what;
         EXPECT_EQ(row.value(u"rightLabel"_s).toString(), c.right) << c.what;
     }
-    // Only a repaired line is marked word by word.
-    const QVariantMap repaired = model.row(cases[2].line, true);
-    EXPECT_TRUE(repaired.value(u"after"_s).toString().contains(u"#7FE3B0"_s, Qt::CaseInsensitive));
-    EXPECT_FALSE(model.row(cases[0].line, true).value(u"after"_s).toString().contains(u"#7FE3B0"_s, Qt::CaseInsensitive));
-    EXPECT_FALSE(model.row(cases[3].line, true).value(u"before"_s).toString().contains(u"line-through"_s));
-    // Data text is escaped, never taken as markup.
-    EXPECT_EQ(model.row(line(u"<b>x</b>"_s, u"y"_s), false).value(u"before"_s), u"&lt;b&gt;x&lt;/b&gt;"_s);
+    // Only a repaired line is marked word by word: «пришол» → «пришёл».
+    EXPECT_EQ(changedWords(model.row(cases[2].line, true), u"before"_s), QStringList{u"пришол"_s});
+    EXPECT_EQ(changedWords(model.row(cases[2].line, true), u"after"_s), QStringList{u"пришёл"_s});
+    for (int i : {0, 3})
+        for (const QString side : {u"before"_s, u"after"_s})
+            EXPECT_TRUE(changedWords(model.row(cases[i].line, true), side).isEmpty()) << cases[i].what;
+    // Data text stays as written, word by word, never taken as markup.
+    const QVariantList words = model.row(line(u"<b>x</b> &amp;"_s, u"y"_s), false).value(u"before"_s).toList();
+    ASSERT_EQ(words.size(), 2);
+    EXPECT_EQ(words.at(0).toMap().value(u"text"_s), u"<b>x</b>"_s);
+    EXPECT_EQ(words.at(1).toMap().value(u"text"_s), u"&amp;"_s);
 }
 
 TEST(TranscriptModel, ExactlyHalfSimilarIsACorrection)

@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QTextBlock>
-#include <QTextDocument>
 
 using namespace tolveramin;
 
@@ -55,39 +53,6 @@ TEST(WordDiff, CanonicallyEquivalentWordsMatch)
     const auto result = WordDiff::compare(QString::fromUtf8("мой"), QString::fromUtf8("мои\u0306"));
     EXPECT_FALSE(result.before[0].changed);
     EXPECT_FALSE(result.after[0].changed);
-}
-
-TEST(WordDiff, RichTextEscapesEveryWordAndStylesOnlyChangedOnes)
-{
-    const auto result = WordDiff::compare("x<b>y &amp; a", "x<b>y &amp; b");
-    const QString before = WordDiff::beforeHtml(result.before);
-    const QString after = WordDiff::afterHtml(result.after);
-    EXPECT_EQ(before, "x&lt;b&gt;y &amp;amp; <span style=\"color:#ff9a9a; "
-                      "text-decoration:line-through;\">a</span>");
-    EXPECT_TRUE(after.startsWith("x&lt;b&gt;y &amp;amp; <span"));
-
-    // What Qt's rich text makes of it: the words come back literally, colours where meant.
-    QTextDocument doc;
-    doc.setHtml(after);
-    EXPECT_EQ(doc.toPlainText(), "x<b>y &amp; b");
-    const QTextBlock block = doc.firstBlock();
-    bool sawChanged = false;
-    for (auto it = block.begin(); !it.atEnd(); ++it) {
-        const QTextFragment fragment = it.fragment();
-        const bool changed = fragment.text() == "b";
-        const QTextCharFormat format = fragment.charFormat();
-        if (changed) {
-            sawChanged = true;
-            EXPECT_EQ(format.foreground().color(), QColor(0x7F, 0xE3, 0xB0));
-            EXPECT_EQ(format.background().color().rgb() & 0xFFFFFF, 0x7FE3B0u);
-            EXPECT_NEAR(format.background().color().alphaF(), 0.16, 0.01);
-        } else {
-            EXPECT_EQ(format.background().style(), Qt::NoBrush) << fragment.text().toStdString();
-        }
-    }
-    EXPECT_TRUE(sawChanged);
-    doc.setHtml(before);
-    EXPECT_EQ(doc.toPlainText(), "x<b>y &amp; a");
 }
 
 TEST(WordDiff, LargeTextsStayWithinTheTableCap)

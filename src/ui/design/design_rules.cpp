@@ -124,8 +124,8 @@ QColor DesignRules::genderTint(const QString& gender) const { return CharacterPa
 QVariantMap DesignRules::wordDiff(const QString& before, const QString& after) const
 {
     const WordDiff::Result result = WordDiff::compare(before, after);
-    return {{QStringLiteral("before"), WordDiff::beforeHtml(result.before)},
-            {QStringLiteral("after"), WordDiff::afterHtml(result.after)}};
+    return {{QStringLiteral("before"), WordDiff::toVariant(result.before)},
+            {QStringLiteral("after"), WordDiff::toVariant(result.after)}};
 }
 
 QVariantMap DesignRules::driftPose(double seed, double speed, double elapsedSeconds) const

@@ -4,6 +4,7 @@
 
 #include <QChar>
 #include <QStringList>
+#include <QVariantMap>
 
 #include <vector>
 
@@ -49,16 +50,6 @@ void markRange(QList<WordDiff::Word>& a, const QStringList& keysA, qsizetype a0,
     }
 }
 
-QString html(const QList<WordDiff::Word>& words, const QString& open)
-{
-    QStringList parts;
-    for (const WordDiff::Word& word : words) {
-        const QString escaped = word.text.toHtmlEscaped();
-        parts << (word.changed ? open + escaped + QStringLiteral("</span>") : escaped);
-    }
-    return parts.join(u' ');
-}
-
 }  // namespace
 
 QString WordDiff::key(const QString& word)
@@ -101,15 +92,14 @@ WordDiff::Result WordDiff::compare(const QString& before, const QString& after)
     return result;
 }
 
-QString WordDiff::beforeHtml(const QList<Word>& words)
-{
-    return html(words, QStringLiteral("<span style=\"color:#ff9a9a; text-decoration:line-through;\">"));
-}
+QList<WordDiff::Word> WordDiff::words(const QString& text) { return split(text); }
 
-QString WordDiff::afterHtml(const QList<Word>& words)
+QVariantList WordDiff::toVariant(const QList<Word>& words)
 {
-    return html(words, QStringLiteral(
-        "<span style=\"color:#7fe3b0; background-color:rgba(127,227,176,16%);\">"));
+    QVariantList out;
+    out.reserve(words.size());
+    for (const Word& w : words) out << QVariantMap{{QStringLiteral("text"), w.text}, {QStringLiteral("changed"), w.changed}};
+    return out;
 }
 
 }  // namespace tolveramin

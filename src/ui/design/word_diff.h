@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QString>
+#include <QVariantList>
 
 #include <cstddef>
 
@@ -36,11 +37,12 @@ inline constexpr std::size_t kMaxTableCells = 250'000;
 // The comparison key of one word.
 [[nodiscard]] QString key(const QString& word);
 
-// The words joined by single spaces as rich text, every word escaped. Changed words of the
-// subtitle are #FF9A9A and struck through; changed words of the spoken text are #7FE3B0 on
-// the same green at 16 % opacity.
-[[nodiscard]] QString beforeHtml(const QList<Word>& words);
-[[nodiscard]] QString afterHtml(const QList<Word>& words);
+// The words of a text split as the comparison splits them, none marked: a line that is shown
+// whole.
+[[nodiscard]] QList<Word> words(const QString& text);
+
+// The words for a view: a list of {text, changed}, drawn word by word as plain text.
+[[nodiscard]] QVariantList toVariant(const QList<Word>& words);
 
 }  // namespace WordDiff
 }  // namespace tolveramin

@@ -139,7 +139,7 @@ GlassSurface {
                                     Layout.preferredWidth: 1
                                     spacing: 2
                                     Text { textFormat: Text.PlainText; text: row.shown.leftLabel; color: Qt.rgba(1, 1, 1, 0.4); font.family: Theme.fontFamily; font.pixelSize: Theme.caption - 1; font.weight: Font.DemiBold }
-                                    Text { Layout.fillWidth: true; textFormat: Text.RichText; text: row.shown.before; wrapMode: Text.Wrap; color: Qt.rgba(1, 1, 1, 0.6); font.family: Theme.fontFamily; font.pixelSize: Theme.caption }
+                                    DiffWords { Layout.fillWidth: true; words: row.shown.before; color: Qt.rgba(1, 1, 1, 0.6); pixelSize: Theme.caption }
                                 }
                                 SymbolIcon { Layout.alignment: Qt.AlignTop; Layout.topMargin: 14; name: "arrow.right"; width: 9; height: 9; opacity: 0.35 }
                                 ColumnLayout {
@@ -147,7 +147,7 @@ GlassSurface {
                                     Layout.preferredWidth: 1
                                     spacing: 2
                                     Text { textFormat: Text.PlainText; text: row.shown.rightLabel; color: Qt.rgba(127 / 255, 227 / 255, 176 / 255, 0.85); font.family: Theme.fontFamily; font.pixelSize: Theme.caption - 1; font.weight: Font.DemiBold }
-                                    Text { Layout.fillWidth: true; textFormat: Text.RichText; text: row.shown.after; wrapMode: Text.Wrap; color: "white"; font.family: Theme.fontFamily; font.pixelSize: 14; font.weight: Font.Medium }
+                                    DiffWords { Layout.fillWidth: true; words: row.shown.after; spoken: true; color: "white"; pixelSize: 14; weight: Font.Medium }
                                 }
                             }
                             Text {

@@ -17,8 +17,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QString plainHtml(const QString& text) { return text.toHtmlEscaped(); }
-
 bool present(const QVariant& v) { return v.isValid() && !v.isNull(); }
 
 }  // namespace
@@ -62,12 +60,10 @@ QVariantMap TranscriptModel::row(const QVariantMap& line, bool latest) const
     const RowKind kind = line.value(u"translation"_s).toBool() && text::nfc(source) != text::nfc(translated)
         ? RowKind::Translation
         : rowKind(source, translated);
-    QString before = plainHtml(source), after = plainHtml(translated);
-    if (kind == RowKind::Corrected) {
-        const WordDiff::Result diff = WordDiff::compare(source, translated);
-        before = WordDiff::beforeHtml(diff.before);
-        after = WordDiff::afterHtml(diff.after);
-    }
+    // Only a repaired line is marked word by word; the two sides of a translation are whole texts.
+    const WordDiff::Result diff = kind == RowKind::Corrected
+        ? WordDiff::compare(source, translated)
+        : WordDiff::Result{WordDiff::words(source), WordDiff::words(translated)};
     const QVariant engine = line.value(u"engine"_s);
     QString right = present(engine) ? L10n::tr(engine.toString()) : L10n::tr(u"Перевод"_s);
     if (kind == RowKind::Corrected) right += u" · "_s + L10n::tr(u"исправлено"_s);
@@ -77,8 +73,8 @@ QVariantMap TranscriptModel::row(const QVariantMap& line, bool latest) const
         {u"kind"_s, int(kind)},
         {u"badge"_s, badge(line.value(u"speaker"_s), gender)},
         {u"badgeColor"_s, CharacterPalette::genderTint(g)},
-        {u"before"_s, before},
-        {u"after"_s, after},
+        {u"before"_s, WordDiff::toVariant(diff.before)},
+        {u"after"_s, WordDiff::toVariant(diff.after)},
         {u"leftLabel"_s, kind == RowKind::Corrected ? L10n::tr(u"Субтитры игры"_s) : L10n::tr(u"Оригинал"_s)},
         {u"rightLabel"_s, right},
         {u"time"_s, UILocale::shared().locale().toString(date.time(), QLocale::ShortFormat)},

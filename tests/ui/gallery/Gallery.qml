@@ -70,24 +70,19 @@ Item {
             }
             Card {
                 PanelTitle { title: "Правка слов"; icon: "wand.and.sparkles" }
-                Text {
+                DiffWords {
                     Layout.fillWidth: true
-                    wrapMode: Text.Wrap
-                    textFormat: Text.RichText
                     color: Theme.text
-                    font.family: Theme.fontFamily
-                    font.pixelSize: Theme.body
-                    text: DesignRules.wordDiff("Я не знаю, что за чертовшина тут пройсходит <b>&amp;", "Я не знаю, что за чертовщина тут происходит <b>&").before
+                    pixelSize: Theme.body
+                    words: DesignRules.wordDiff("Я не знаю, что за чертовшина тут пройсходит <b>&amp;", "Я не знаю, что за чертовщина тут происходит <b>&").before
                 }
-                Text {
+                DiffWords {
                     id: diffAfter
                     Layout.fillWidth: true
-                    wrapMode: Text.Wrap
-                    textFormat: Text.RichText
+                    spoken: true
                     color: Theme.text
-                    font.family: Theme.fontFamily
-                    font.pixelSize: Theme.body
-                    text: DesignRules.wordDiff("Я не знаю, что за чертовшина тут пройсходит <b>&amp;", "Я не знаю, что за чертовщина тут происходит <b>&").after
+                    pixelSize: Theme.body
+                    words: DesignRules.wordDiff("Я не знаю, что за чертовшина тут пройсходит <b>&amp;", "Я не знаю, что за чертовщина тут происходит <b>&").after
                 }
             }
             Card {
