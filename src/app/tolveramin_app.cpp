@@ -677,7 +677,8 @@ namespace tolveramin {
 
 QObject* TolveraminApp::makeCharactersTab(ProgramVoicing& voicing)
 {
-    m_customVoices = std::make_unique<LocalEngineVoices>(LocalVoiceEngine::shared());
+    m_customVoices = std::make_unique<LocalEngineVoices>(LocalVoiceEngine::shared(),
+                                                         [settings = m_settings.get()] { return settings->localQuality(); });
     CharactersPanelModel::Parts parts;
     parts.library = m_library.get();
     parts.settings = m_settings.get();
