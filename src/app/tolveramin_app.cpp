@@ -667,6 +667,9 @@ QObject* TolveraminApp::makeGameTab(VideoSettings& video, ProgramVoicing& voicin
     deps.pronunciation = &m_speech->pronunciation();
     deps.dictionary = voicing.dictionary();
     deps.gameName = [library = m_library.get()] { return library->profileName(); };
+    deps.speakSample = [&voicing](const QString& text) {
+        if (LineVoicer* voicer = voicing.voicer()) voicer->voices().speakSample(text);
+    };
     deps.applyDucking = [ducker = m_ducker.get(), reader = m_reader.get()] { ducker->updateDucking(reader->isSpeaking()); };
     return GameTab::make(deps, this);
 }
