@@ -3,7 +3,6 @@
 #include "app/speech_stack.h"
 #include "app/translation_stack.h"
 #include "core/diagnostics.h"
-#include "core/user_defaults.h"
 #include "localtts/local_stream_player.h"
 #include "localtts/local_voice_engine.h"
 #include "platform/linux/pulse_voice_input.h"
@@ -53,7 +52,6 @@ StudioLink::StudioLink(Parts parts, QObject* parent) : m_input(std::make_unique<
     OwnVoiceSheetModel::Parts sheetParts;
     sheetParts.recorder = recorder;
     sheetParts.settings = settings;
-    sheetParts.defaults = &UserDefaults::standard();
     // The recording's text from the local engine's recogniser for Russian; where it has none
     // (the built-in one knows English only) the check is skipped.
     sheetParts.transcribe = [&engine, settings](QString path) -> QCoro::Task<std::optional<QString>> {

@@ -667,6 +667,9 @@ QObject* TolveraminApp::makeGameTab(VideoSettings& video, ProgramVoicing& voicin
     deps.pronunciation = &m_speech->pronunciation();
     deps.dictionary = voicing.dictionary();
     deps.gameName = [library = m_library.get()] { return library->profileName(); };
+    deps.speakSample = [&voicing](const QString& text) {
+        if (LineVoicer* voicer = voicing.voicer()) voicer->voices().speakSample(text);
+    };
     deps.applyDucking = [ducker = m_ducker.get(), reader = m_reader.get()] { ducker->updateDucking(reader->isSpeaking()); };
     return GameTab::make(deps, this);
 }
@@ -677,7 +680,8 @@ namespace tolveramin {
 
 QObject* TolveraminApp::makeCharactersTab(ProgramVoicing& voicing)
 {
-    m_customVoices = std::make_unique<LocalEngineVoices>(LocalVoiceEngine::shared());
+    m_customVoices = std::make_unique<LocalEngineVoices>(LocalVoiceEngine::shared(),
+                                                         [settings = m_settings.get()] { return settings->localQuality(); });
     CharactersPanelModel::Parts parts;
     parts.library = m_library.get();
     parts.settings = m_settings.get();

@@ -2,7 +2,6 @@
 #include "speakers/character_exchange.h"
 
 #include "core/diagnostics.h"
-#include "core/user_defaults.h"
 #include "speakers/character_library.h"
 
 #include <QFile>
@@ -97,8 +96,9 @@ QCoro::Task<Result<CharacterLibrary::ImportResult>> CharacterLibrary::importData
 
     QSet<QString> existing;
     if (auto ids = engine.russianVoiceIDs()) existing = *ids;
-    const QString quality = m_defaults.stringValue(QStringLiteral("localQuality")).value_or(QStringLiteral("8bit"));
     qint64 imported = 0;
+    qint64 failed = 0;
+    QString problem;
     for (ExportVoice& voice : file.voices) {
         if (existing.contains(voice.id)) {
             // The same recording under the same id is this voice, installed before.
@@ -115,12 +115,15 @@ QCoro::Task<Result<CharacterLibrary::ImportResult>> CharacterLibrary::importData
                         if (it.value() == voice.id) it.value() = fresh;
             voice.id = fresh;
         }
-        auto added = co_await engine.importVoice(voice, quality);
+        auto added = co_await engine.importVoice(voice);
         if (!self) co_return Failure{FailureKind::Cancelled, {}, QStringLiteral("hero import: library gone")};
         if (!added) {
             Diagnostics::write(QStringLiteral("hero import: voice %1 failed %2")
                                    .arg(voice.id, Diagnostics::escaped(added.failure().userText.isEmpty() ? added.failure().logText
                                                                                                          : added.failure().userText)));
+            if (problem.isEmpty()) problem = added.failure().userText.isEmpty() ? QStringLiteral("Не удалось добавить голос.")
+                                                                                  : added.failure().userText;
+            ++failed;
             continue;
         }
         existing.insert(voice.id);
@@ -129,7 +132,7 @@ QCoro::Task<Result<CharacterLibrary::ImportResult>> CharacterLibrary::importData
 
     auto created = createProfile(file.game, file.characters);
     if (!created) co_return created.failure();
-    co_return ImportResult{profileName(), file.characters.size(), imported};
+    co_return ImportResult{profileName(), file.characters.size(), imported, failed, problem};
 }
 
 }  // namespace tolveramin

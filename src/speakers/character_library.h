@@ -133,6 +133,8 @@ public:
         QString game;     // the new profile's name as finally given
         qint64 heroes = 0;
         qint64 voices = 0;  // voices the engine accepted
+        qint64 failedVoices = 0;  // voices it did not take (the engine did not come or refused them)
+        QString problem;          // the first of those failures, in Russian; empty when none
     };
     // The export file of the current profile with the custom voices its characters use, read
     // from the local engine's folder `engineBase`.

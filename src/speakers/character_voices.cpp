@@ -2,6 +2,7 @@
 #include "speakers/character_voices.h"
 
 #include "speakers/character_library.h"
+#include "speakers/custom_voice_engine.h"
 #include "speakers/voice_hints.h"
 
 #include "core/text.h"
@@ -122,6 +123,11 @@ std::optional<QString> CharacterLibrary::personalVoice(const QUuid& id, const QS
         if (offered != candidates.end()) {
             if (character.isLocked(slot)) return current;
             if (CharacterVoices::fits(gender, offered->gender)) return current;
+        } else if (character.isLocked(slot) && isCustomVoiceID(*current)) {
+            // The user's own voice leaves the profiles only when it is deleted (forgetVoice);
+            // a list that lacks it was read before it was installed (an imported game, an
+            // engine still starting), and a new choice now would lose the user's pick.
+            return current;
         }
     }
 

@@ -29,9 +29,10 @@ public:
     [[nodiscard]] virtual Result<QSet<QString>> russianVoiceIDs() const = 0;
     // A fresh id for the user's own voice.
     [[nodiscard]] virtual QString newVoiceID() const = 0;
-    // Waits until the engine is ready with `quality` (starting it when needed) and adds the
-    // voice under its id.
-    virtual QCoro::Task<Result<void>> importVoice(ExportVoice voice, QString quality) = 0;
+    // Waits until the engine is ready (starting it, when it is not running, at the quality the
+    // program runs it with) and adds the voice under its id. Ends with the failure to show
+    // when the engine does not come or refuses the voice.
+    virtual QCoro::Task<Result<void>> importVoice(ExportVoice voice) = 0;
 };
 
 // "custom_" followed by 1 to 32 ASCII letters and digits: the only voice ids that name files

@@ -23,8 +23,9 @@ QString LocalEngineVoices::newVoiceID() const
     return LocalVoiceEngine::newCustomVoiceId();
 }
 
-QCoro::Task<Result<void>> LocalEngineVoices::importVoice(ExportVoice voice, QString quality)
+QCoro::Task<Result<void>> LocalEngineVoices::importVoice(ExportVoice voice)
 {
+    const QString quality = m_quality();
     const Gender gender = voice.gender == QLatin1String("female") ? Gender::Female : Gender::Male;
     co_return co_await m_engine.importVoice(voice.id, gender, voice.title, voice.refText, voice.instruct.value_or(QString()),
                                             voice.wav, quality);

@@ -6,7 +6,7 @@
 // characters with their own voices go to a file and come back in a fresh data folder; a
 // damaged file only says so. Screenshots of the window go to build/artifacts. Runs under
 // scripts/test-env.
-#include "game_mode_session.h"
+#include "side_column.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -21,21 +21,9 @@ namespace tolveramin {
 namespace {
 
 using testing::GameModeSession;
-
-QStringList voiced(const GameModeSession& session) { return session.logWith(QStringLiteral("game voice: ")); }
-
-// "game voice: Марго · female_warm · Привет." → {speaker, voice, text}.
-QStringList parts(const QString& line) { return line.mid(QStringLiteral("game voice: ").size()).split(QStringLiteral(" · ")); }
-
-QString serverLog(const GameModeSession& session)
-{
-    return QString::fromUtf8(session.file(QStringLiteral("data/TOLVERAMIN/LocalTTS/server.log")));
-}
-
-QJsonObject stored(const GameModeSession& session)
-{
-    return QJsonDocument::fromJson(session.file(QStringLiteral("config/TOLVERAMIN/defaults.json"))).object();
-}
+using testing::activate;
+using testing::kSide;
+using testing::parts;
 
 void store(const GameModeSession& session, const QString& key, const QJsonValue& value)
 {
@@ -68,104 +56,26 @@ QHash<QString, QString> profiles(const GameModeSession& session)
     return out;
 }
 
-void activate(const QString& window)
-{
-    GameModeSession::run(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QStringLiteral("--sync"), window});
-    GameModeSession::pause(400);
-}
-
 void key(const QString& name)
 {
     GameModeSession::run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("--clearmodifiers"), name});
 }
 
-const QRect kTabs(980, 80, 340, 60);
-const QRect kSide(980, 140, 340, 700);
-
-// The user's view of the main window: its side column is read for a word, then clicked.
-class Window {
+// The side column with the characters tab's own gesture: a card's menu opens on a right click.
+class Window : public testing::SideColumn {
 public:
-    explicit Window(QString id) : m_id(std::move(id)) {}
-    [[nodiscard]] const QString& id() const { return m_id; }
+    explicit Window(QString id) : SideColumn(std::move(id), QStringLiteral("characters-")) {}
 
-    std::optional<QRect> find(const QString& shot, const QString& word, QRect area, int tries = 8) const
-    {
-        for (int i = 0; i < tries; ++i) {
-            const QImage picture = GameModeSession::shot(m_id, QStringLiteral("characters-") + shot);
-            if (const auto box = testing::findWord(testing::screenWords(picture, area, true, testing::scaleForTry(i)), word))
-                return box;
-            GameModeSession::pause(500);
-        }
-        return std::nullopt;
-    }
-    // Like find, scrolling the side column down while the word is not on it.
-    std::optional<QRect> findScrolling(const QString& shot, const QString& word, QRect area = kSide) const
-    {
-        for (int i = 0; i < 6; ++i) {
-            if (const auto box = find(shot, word, area, 2)) return box;
-            scroll(5);
-        }
-        return std::nullopt;
-    }
-    void scroll(int button) const
-    {
-        activate(m_id);
-        GameModeSession::run(QStringLiteral("xdotool"),
-                             {QStringLiteral("mousemove"), QStringLiteral("--window"), m_id, QString::number(kSide.center().x()),
-                              QString::number(kSide.center().y()), QStringLiteral("click"), QStringLiteral("--repeat"),
-                              QStringLiteral("3"), QString::number(button)});
-        GameModeSession::pause(600);
-    }
-    bool click(const QString& shot, const QString& word, QRect area, int tries = 8) const
-    {
-        activate(m_id);
-        const auto box = find(shot, word, area, tries);
-        if (box) GameModeSession::click(m_id, box->center());
-        return box.has_value();
-    }
     void rightClick(QPoint at) const
     {
-        activate(m_id);
-        GameModeSession::run(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("--window"), m_id,
+        activate(id());
+        GameModeSession::run(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("--window"), id(),
                                                          QString::number(at.x()), QString::number(at.y())});
         GameModeSession::pause(150);
         GameModeSession::run(QStringLiteral("xdotool"), {QStringLiteral("click"), QStringLiteral("3")});
         GameModeSession::pause(400);
     }
-    // The tab bar's three tabs share its width.
-    void clickTab(int tab) const
-    {
-        activate(m_id);
-        GameModeSession::click(m_id, QPoint(kTabs.left() + kTabs.width() * (2 * tab + 1) / 6, kTabs.center().y()));
-        GameModeSession::pause(800);
-    }
-
-private:
-    QString m_id;
 };
-
-void openWindow(GameModeSession& session, QString& id, bool withFixture = true)
-{
-    if (withFixture) {
-        ASSERT_TRUE(session.startFixture({QStringLiteral("--name-color"), QStringLiteral("#ffcc33"), QStringLiteral("--font-size"),
-                                          QStringLiteral("30"), QStringLiteral("--text-rect"), QStringLiteral("0,0.55,1,0.35")}));
-    }
-    ASSERT_TRUE(session.startProgram());
-    ASSERT_TRUE(testing::waitUntil([&] { return !(id = GameModeSession::windowTitled(QStringLiteral("TOLVERAMIN"))).isEmpty(); }, 30000));
-    GameModeSession::pause(2000);
-}
-
-// Shows a line until it is voiced, then clears the zone. Gives the new "game voice" line.
-QString play(GameModeSession& session, const QString& line)
-{
-    const qsizetype before = voiced(session).size();
-    EXPECT_TRUE(session.show(line));
-    (void)testing::waitUntil([&] { return voiced(session).size() > before; }, 120000);
-    GameModeSession::pause(2000);
-    EXPECT_TRUE(session.show(QString()));
-    GameModeSession::pause(1500);
-    return voiced(session).value(before);
-}
 
 void startReadingAndWarmUp(GameModeSession& session)
 {
@@ -388,7 +298,10 @@ TEST(CharactersTabEndToEnd, ANewGameTakesTheNextHeroesAndAGamesFileBringsThemBac
     }
     const QString port = named();
     ASSERT_FALSE(port.isEmpty()) << QJsonDocument(stored(session)).toJson().toStdString();
-    EXPECT_EQ(stored(session).value(QStringLiteral("heroProfile")), port);
+    // The list and the current game are two writes of the settings file: the second may come
+    // a moment after the first was read.
+    EXPECT_TRUE(testing::waitUntil([&] { return stored(session).value(QStringLiteral("heroProfile")) == port; }, 5000))
+        << QJsonDocument(stored(session)).toJson().toStdString();
     activate(GameModeSession::windowTitled(QStringLiteral("Steam Link")));
     ASSERT_EQ(parts(play(session, QStringLiteral("Борис: Подожди, я собираю вещи."))).value(0), QStringLiteral("Борис"));
     EXPECT_EQ(heroesIn(session, QStringLiteral("heroes/") + port + QStringLiteral(".json")), QStringList{QStringLiteral("Борис")});
@@ -398,9 +311,8 @@ TEST(CharactersTabEndToEnd, ANewGameTakesTheNextHeroesAndAGamesFileBringsThemBac
 
     // A fresh data folder: the file brings the game back with its heroes and her voice.
     GameModeSession fresh;
-    // The engine's quality stored, as the voices tab stores it: the import waits for the
-    // engine at the stored quality (else at "8bit", which the settings would not start).
-    ASSERT_TRUE(fresh.prepare({{"sideTab", "characters"}, {"localQuality", "4bit"}}));
+    // Settings never changed there: no engine quality is stored.
+    ASSERT_TRUE(fresh.prepare({{"sideTab", "characters"}}));
     QDir().mkpath(fresh.path(QStringLiteral("home")));
     ASSERT_TRUE(QFile::copy(exported, fresh.path(QStringLiteral("home/heroes.tolveramin.json"))));
     {
@@ -440,13 +352,19 @@ TEST(CharactersTabEndToEnd, ANewGameTakesTheNextHeroesAndAGamesFileBringsThemBac
         return QString();
     };
     ASSERT_TRUE(testing::waitUntil([&] { return !imported().isEmpty(); }, 180000))
-        << QJsonDocument(stored(fresh)).toJson().toStdString() << fresh.log().join(u'\n').right(3000).toStdString();
+        << QJsonDocument(stored(fresh)).toJson().toStdString() << fresh.log().join(u'\n').right(3000).toStdString()
+        << serverLog(fresh).right(2000).toStdString();
     const QStringList back = heroesIn(fresh, QStringLiteral("heroes/") + imported() + QStringLiteral(".json"));
     EXPECT_TRUE(back.contains(QStringLiteral("Вера")) && back.contains(QStringLiteral("Марго"))) << back.join(u',').toStdString();
     // Her voice is the engine's again, under its own id.
     EXPECT_TRUE(QFileInfo::exists(fresh.path(QStringLiteral("data/TOLVERAMIN/LocalTTS/voices/ru/custom_vera1.wav"))))
         << fresh.log().join(u'\n').right(3000).toStdString();
     EXPECT_TRUE(freshWindow.find(QStringLiteral("imported"), QStringLiteral("Добавлена"), kSide)) << "no result line";
+    // The engine ran at one quality throughout, the one the settings start it with when none
+    // is stored: the import never started it at another.
+    const QStringList starts = fresh.logWith(QStringLiteral("local engine start "));
+    EXPECT_FALSE(starts.isEmpty());
+    for (const QString& start : starts) EXPECT_TRUE(start.contains(QStringLiteral("quality=4bit"))) << start.toStdString();
 }
 
 }  // namespace

@@ -4,8 +4,9 @@
 // pronunciation dictionary changes the text handed to the voice server; English subtitles
 // chosen in the picker bring the English recognition model and the line is dubbed.
 // Screenshots of the window go to build/artifacts. Runs under scripts/test-env.
-#include "game_mode_session.h"
+#include "side_column.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
@@ -19,80 +20,20 @@ namespace tolveramin {
 namespace {
 
 using testing::GameModeSession;
+using testing::activate;
+using testing::kSide;
+using testing::parts;
 
-QStringList voiced(const GameModeSession& session) { return session.logWith(QStringLiteral("game voice: ")); }
-
-// "game voice: Марго · ua_f02 · Привіт." → {speaker, voice, text}.
-QStringList parts(const QString& line) { return line.mid(QStringLiteral("game voice: ").size()).split(QStringLiteral(" · ")); }
-
-QString serverLog(const GameModeSession& session)
-{
-    return QString::fromUtf8(session.file(QStringLiteral("data/TOLVERAMIN/LocalTTS/server.log")));
-}
-
-QJsonObject stored(const GameModeSession& session)
-{
-    return QJsonDocument::fromJson(session.file(QStringLiteral("config/TOLVERAMIN/defaults.json"))).object();
-}
-
-void activate(const QString& window)
-{
-    GameModeSession::run(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QStringLiteral("--sync"), window});
-    GameModeSession::pause(400);
-}
-
-const QRect kTabs(980, 80, 340, 60);
-const QRect kSide(980, 140, 340, 700);
-
-// The user's view of the main window: its side column is read for a word, then clicked.
-class Window {
+// The side column with the game tab's own control: the dub language chips.
+class Window : public testing::SideColumn {
 public:
-    explicit Window(QString id) : m_id(std::move(id)) {}
-    [[nodiscard]] const QString& id() const { return m_id; }
-
-    std::optional<QRect> find(const QString& shot, const QString& word, QRect area, int tries = 8) const
-    {
-        for (int i = 0; i < tries; ++i) {
-            const QImage picture = GameModeSession::shot(m_id, QStringLiteral("game-tab-") + shot);
-            if (const auto box = testing::findWord(testing::screenWords(picture, area, true, testing::scaleForTry(i)), word))
-                return box;
-            GameModeSession::pause(500);
-        }
-        return std::nullopt;
-    }
-    // Like find, scrolling the side column down while the word is not on it (the panels
-    // above it may fill the column).
-    std::optional<QRect> findScrolling(const QString& shot, const QString& word, QRect area) const
-    {
-        for (int i = 0; i < 8; ++i) {
-            if (const auto box = find(shot, word, area, 2)) return box;
-            scroll(5);
-        }
-        return std::nullopt;
-    }
-    // Three wheel steps over the side column: button 5 scrolls down, 4 up.
-    void scroll(int button) const
-    {
-        activate(m_id);
-        GameModeSession::run(QStringLiteral("xdotool"),
-                             {QStringLiteral("mousemove"), QStringLiteral("--window"), m_id, QString::number(kSide.center().x()),
-                              QString::number(kSide.center().y()), QStringLiteral("click"), QStringLiteral("--repeat"),
-                              QStringLiteral("3"), QString::number(button)});
-        GameModeSession::pause(600);
-    }
-    bool click(const QString& shot, const QString& word, QRect area) const
-    {
-        activate(m_id);
-        const auto box = find(shot, word, area);
-        if (box) GameModeSession::click(m_id, box->center());
-        return box.has_value();
-    }
+    explicit Window(QString id) : SideColumn(std::move(id), QStringLiteral("game-tab-")) {}
 
     // The compact language switch under the card's title is too small to read back: its chips
     // are found from the title, at their fixed steps (RU, UA, ES, PT).
     bool clickLanguage(const QString& shot, int chip) const
     {
-        activate(m_id);
+        activate(id());
         // The side column may still be scrolled down from another tab: it is scrolled back up
         // while the card's title is not on it.
         // (The profile card above it says «язык» in its note: the title's capital tells them apart.)
@@ -100,7 +41,7 @@ public:
         const QRect area(980, 140, 340, 400);
         for (int i = 0; i < 6 && !title; ++i) {
             for (int t = 0; t < 2 && !title; ++t) {
-                const QImage picture = GameModeSession::shot(m_id, QStringLiteral("game-tab-") + shot);
+                const QImage picture = GameModeSession::shot(id(), QStringLiteral("game-tab-") + shot);
                 for (const auto& w : testing::screenWords(picture, area, true, testing::scaleForTry(t)))
                     if (w.text.startsWith(QStringLiteral("Язык")) && area.contains(w.box.center())) {
                         title = w.box;
@@ -110,50 +51,21 @@ public:
             if (!title) scroll(4);
         }
         if (!title) return false;
-        GameModeSession::click(m_id, QPoint(title->left() + 30 * chip, title->center().y() + 29));
+        GameModeSession::click(id(), QPoint(title->left() + 30 * chip, title->center().y() + 29));
         return true;
     }
-
-    // The tab bar's small labels do not read back reliably: its three tabs share its width.
-    void clickTab(int tab) const
-    {
-        activate(m_id);
-        GameModeSession::click(m_id, QPoint(kTabs.left() + kTabs.width() * (2 * tab + 1) / 6, kTabs.center().y()));
-        GameModeSession::pause(800);
-    }
-
-private:
-    QString m_id;
 };
-
-// The fixture as the client, the program started, and its main window's id once it shows.
-void openWindow(GameModeSession& session, QString& id)
-{
-    ASSERT_TRUE(session.startFixture({QStringLiteral("--name-color"), QStringLiteral("#ffcc33"), QStringLiteral("--font-size"),
-                                      QStringLiteral("30"), QStringLiteral("--text-rect"), QStringLiteral("0,0.55,1,0.35")}));
-    ASSERT_TRUE(session.startProgram());
-    ASSERT_TRUE(testing::waitUntil([&] { return !(id = GameModeSession::windowTitled(QStringLiteral("TOLVERAMIN"))).isEmpty(); }, 30000));
-    GameModeSession::pause(2000);
-}
-
-// Shows a line until it is voiced, then clears the zone. Gives the new "game voice" line.
-QString play(GameModeSession& session, const QString& line)
-{
-    const qsizetype before = voiced(session).size();
-    EXPECT_TRUE(session.show(line));
-    (void)testing::waitUntil([&] { return voiced(session).size() > before; }, 120000);
-    GameModeSession::pause(2000);
-    EXPECT_TRUE(session.show(QString()));
-    GameModeSession::pause(1500);
-    return voiced(session).value(before);
-}
 
 TEST(GameTabEndToEnd, TheCardsChooseTheDubLanguageThePronunciationAndTheSubtitles)
 {
     if (const QString why = GameModeSession::missing(); !why.isEmpty()) GTEST_SKIP() << why.toStdString();
     GameModeSession session;
+    // Where the program draws its named controls: the dictionary's listen button has no word.
+    session.setEnvironment(QStringLiteral("TOLVERAMIN_ITEM_LOG"), session.path(QStringLiteral("items.json")));
+    // A voice of each gender chosen, women the default: a sample is said with the woman's.
     ASSERT_TRUE(session.prepare({{"expertUI", true}, {"sideTab", "game"}, {"gameSubtitles", "ru"},
-                                 {"gameTranslator", "offline"}, {"webTranslation", false}}));
+                                 {"gameTranslator", "offline"}, {"webTranslation", false}, {"defaultGender", "female"},
+                                 {"voiceIDs", QJsonObject{{"local.uk.female", "ua_f03"}, {"local.uk.male", "ua_m03"}}}}));
     QString id;
     ASSERT_NO_FATAL_FAILURE(openWindow(session, id));
     const Window window(id);
@@ -193,6 +105,23 @@ TEST(GameTabEndToEnd, TheCardsChooseTheDubLanguageThePronunciationAndTheSubtitle
     }
     ASSERT_TRUE(added()) << "the entry was not stored: " << entries().toStdString();
     GameModeSession::shot(window.id(), QStringLiteral("game-tab-dictionary-added"));
+    // The entry's listen button says its spoken form with the default gender's voice.
+    const auto drawnAt = [&](const QString& name) -> std::optional<QRect> {
+        const QJsonArray r = QJsonDocument::fromJson(session.file(QStringLiteral("items.json"))).object().value(name).toArray();
+        const QRect shown = r.size() == 8 ? QRect(r.at(0).toInt(), r.at(1).toInt(), r.at(2).toInt(), r.at(3).toInt()) : QRect();
+        return shown.isEmpty() ? std::nullopt : std::optional(shown);
+    };
+    const auto sampled = [&] { return serverLog(session).count(QStringLiteral("speak lang=uk voice=ua_f03")); };
+    const qsizetype sampledBefore = sampled();
+    for (int attempt = 0; attempt < 3 && sampled() == sampledBefore; ++attempt) {
+        std::optional<QRect> listen;
+        (void)testing::waitUntil([&] { return (listen = drawnAt(QStringLiteral("pronunciationListen"))).has_value(); }, 5000);
+        ASSERT_TRUE(listen) << "no listen button on the entry (see game-tab-dictionary-added.png)";
+        activate(window.id());
+        GameModeSession::click(window.id(), listen->center());
+        (void)testing::waitUntil([&] { return sampled() > sampledBefore; }, 60000);
+    }
+    EXPECT_GT(sampled(), sampledBefore) << serverLog(session).right(2000).toStdString();
     window.clickTab(0);
 
     // ---- reading, with the client's window in front ----

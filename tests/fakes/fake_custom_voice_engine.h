@@ -13,15 +13,15 @@ namespace tolveramin {
 
 // A local engine for character import and export: its folder is a real one, and an accepted
 // voice is written there as the engine writes it (entry in voices/ru/voices.json, recording
-// beside it). Records every import request; `refuse` makes one id fail, `unavailable` makes
-// the voice list fail.
+// beside it). Records every import request; `refuse` makes one id fail with `refusal`,
+// `unavailable` makes the voice list fail.
 class FakeCustomVoiceEngine final : public CustomVoiceEngine {
 public:
     explicit FakeCustomVoiceEngine(QString base) : m_base(std::move(base)) {}
 
     QStringList imported;      // ids, in the order asked
-    QStringList qualities;
     QSet<QString> refuse;
+    QString refusal = QStringLiteral("Не удалось добавить голос.");
     bool unavailable = false;
     int nextID = 1;
 
@@ -38,12 +38,11 @@ public:
 
     QString newVoiceID() const override { return QStringLiteral("custom_new%1").arg(const_cast<FakeCustomVoiceEngine*>(this)->nextID++); }
 
-    QCoro::Task<Result<void>> importVoice(ExportVoice voice, QString quality) override
+    QCoro::Task<Result<void>> importVoice(ExportVoice voice) override
     {
         imported << voice.id;
-        qualities << quality;
         if (refuse.contains(voice.id))
-            co_return Failure{FailureKind::HttpStatus, QStringLiteral("Не удалось добавить голос."), QStringLiteral("fake: refused")};
+            co_return Failure{FailureKind::HttpStatus, refusal, QStringLiteral("fake: refused")};
         addVoice(voice.id, voice.gender, voice.title, voice.wav, true, voice.instruct, voice.refText);
         co_return Result<void>();
     }

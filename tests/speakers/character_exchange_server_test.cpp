@@ -1,20 +1,28 @@
 // Export on one installation and import on another, against the real local voice server: the
-// character's own voice travels with it, is installed under its id, and speaks.
+// character's own voice travels with it, is installed under its id, and speaks; an engine that
+// is not running is started for the import at the quality the settings run it with.
 #include "core/user_defaults.h"
 #include "fakes/fake_clock.h"
+#include "fakes/temporary_voice_settings.h"
 #include "localtts/local_voice_engine.h"
+#include "speakers/character_exchange.h"
 #include "speakers/character_library.h"
 #include "speakers/local_engine_voices.h"
 #include "speakers/wav_pitch.h"
+#include "support/pcm_wav.h"
 
 #include <QCoroTask>
 #include <QFile>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
+
+#include <cmath>
+#include <numbers>
 
 namespace tolveramin {
 namespace {
@@ -90,7 +98,7 @@ TEST(CharacterExchangeServer, TheOwnVoiceTravelsWithTheCharacterAndSpeaks)
     EXPECT_EQ(json["voices"][0]["id"], voiceID.toStdString());
 
     Installation away(dir.filePath("away"));
-    LocalEngineVoices voices(*away.engine);
+    LocalEngineVoices voices(*away.engine, [] { return QStringLiteral("8bit"); });
     ASSERT_FALSE(voices.russianVoiceIDs().ok() && voices.russianVoiceIDs()->contains(voiceID));
     const auto imported = run(away.library->importData(exported, voices));
     ASSERT_TRUE(imported.ok()) << imported.failure().logText.toStdString();
@@ -118,6 +126,35 @@ TEST(CharacterExchangeServer, TheOwnVoiceTravelsWithTheCharacterAndSpeaks)
     ASSERT_TRUE(again.ok());
     EXPECT_EQ(again->voices, 0);
     EXPECT_EQ(again->game, QStringLiteral("Морская игра (2)"));
+}
+
+TEST(CharacterExchangeServer, AStoppedEngineIsStartedForTheImportAtTheQualityTheSettingsRun)
+{
+    QTemporaryDir dir;
+    qputenv("XDG_DATA_HOME", dir.filePath("xdg").toUtf8());
+    Installation away(dir.filePath("away"));
+    if (!away.engine->isInstalled()) GTEST_SKIP() << "espeak-ng's data is not installed";
+    // Settings that were never changed: no quality stored anywhere.
+    TemporaryVoiceSettings program;
+    ASSERT_FALSE(program.defaults.stringValue(QStringLiteral("localQuality")).has_value());
+    LocalEngineVoices voices(*away.engine, [&] { return program.settings.localQuality(); });
+    ASSERT_FALSE(away.engine->isRunning());
+
+    std::vector<double> tone(16000);
+    for (std::size_t i = 0; i < tone.size(); ++i) tone[i] = 0.3 * std::sin(2 * std::numbers::pi * 190.0 * double(i) / 16000.0);
+    ExportFile file;
+    file.game = QStringLiteral("Порт");
+    file.voices = {{QStringLiteral("custom_port1"), QStringLiteral("male"), QStringLiteral("Боцман"), {}, std::nullopt,
+                    testing::pcm16Wav(tone, 1, 16000)}};
+    const auto imported = run(away.library->importData(encodeExportFile(file), voices));
+    ASSERT_TRUE(imported.ok()) << imported.failure().logText.toStdString();
+    EXPECT_EQ(imported->voices, 1) << imported->problem.toStdString();
+    // The engine runs as the settings would start it, so their own start leaves it running.
+    EXPECT_EQ(away.engine->runningQuality(), program.settings.localQuality());
+    QSignalSpy restarted(away.engine.get(), &LocalVoiceEngine::statusChanged);
+    away.engine->start(program.settings.localQuality(), false);
+    EXPECT_EQ(restarted.count(), 0);
+    EXPECT_TRUE(away.engine->isRunning());
 }
 
 }  // namespace

@@ -89,7 +89,6 @@ TEST_F(CharacterExchangeTest, ImportAddsMissingVoicesAndTheCharactersAsANewProfi
                    {"custom_ja1", "male", "Джейсон", "", QString("хрипло"), wav("ja")},
                    {"custom_bad", "male", "Плохой", "", std::nullopt, wav("bad")}};
     engine->refuse = {"custom_bad"};
-    m_defaults->setString("localQuality", "4bit");
     auto library = makeLibrary();
 
     const auto result = run(library->importData(encodeExportFile(file), *engine));
@@ -98,7 +97,8 @@ TEST_F(CharacterExchangeTest, ImportAddsMissingVoicesAndTheCharactersAsANewProfi
     EXPECT_EQ(result->heroes, 2);
     EXPECT_EQ(result->voices, 2);
     EXPECT_EQ(engine->imported, (QStringList{"custom_lu1", "custom_ja1", "custom_bad"}));
-    EXPECT_EQ(engine->qualities.first(), "4bit");
+    EXPECT_EQ(result->failedVoices, 1);
+    EXPECT_EQ(result->problem, "Не удалось добавить голос.");
     EXPECT_EQ(library->profileName(), "GTA VI");
     EXPECT_EQ(library->characters(), file.characters);  // same record ids, same voice ids
     QFile log(Diagnostics::logPath());

@@ -109,6 +109,7 @@ TEST_F(CharacterVoicesTest, KeepsAStoredVoiceWhileItIsOfferedAndFits)
         QList<RemoteVoice> candidates;
         std::optional<QString> expected;
         bool replaced;
+        bool fixed = false;  // locked by matching or design instead of by the user
     } cases[] = {
         {"unknown-gender voice fits male", "any", false, Gender::Male, offered, QString("any"), false},
         {"other gender is replaced", "anna", false, Gender::Male, offered, QString("boris"), true},
@@ -117,11 +118,22 @@ TEST_F(CharacterVoicesTest, KeepsAStoredVoiceWhileItIsOfferedAndFits)
         {"no longer offered: chosen anew", "gone", true, Gender::Female, offered, QString("anna"), true},
         {"custom voice stays while offered", "custom_anna", false, Gender::Female,
          {voice("custom_anna", Gender::Female), voice("anna", Gender::Female)}, QString("custom_anna"), false},
+        // An own voice leaves a profile only when it is deleted (forgetVoice): one the engine's
+        // list lacks is not installed yet (an imported game, an engine still starting).
+        {"a pinned own voice the list lacks stays", "custom_vera1", true, Gender::Female, offered,
+         QString("custom_vera1"), false},
+        {"a fixed own voice the list lacks stays", "custom_vera1", false, Gender::Female, offered,
+         QString("custom_vera1"), false, true},
+        {"a pinned own voice of the other gender stays", "custom_vera1", true, Gender::Male, offered,
+         QString("custom_vera1"), false},
+        {"an own voice nobody locked is chosen anew", "custom_vera1", false, Gender::Female, offered,
+         QString("anna"), true},
     };
     for (const auto& c : cases) {
         GameCharacter hero = record("Герой");
         hero.voiceIDs = QMap<QString, QString>{{"elevenLabs", c.stored}};
         if (c.locked) hero.pinnedVoices = QStringList{"elevenLabs"};
+        if (c.fixed) hero.fixedVoices = QStringList{"elevenLabs"};
         auto library = libraryWith({hero});
         EXPECT_EQ(library->personalVoice(hero.id, "elevenLabs", c.asked, c.candidates, std::nullopt), c.expected) << c.why;
         EXPECT_EQ(library->character(hero.id)->voice("elevenLabs"), c.expected) << c.why;

@@ -34,7 +34,6 @@ protected:
         OwnVoiceSheetModel::Parts parts;
         parts.recorder = &recorder;
         parts.settings = &temp.settings;
-        parts.defaults = &temp.defaults;
         parts.transcribe = [this](QString) -> QCoro::Task<std::optional<QString>> { co_return heard; };
         parts.importVoice = [this](QString id, Gender gender, QString title, QString refText, QString instruct,
                                    QByteArray wav, QString quality) -> QCoro::Task<Result<void>> {
@@ -182,8 +181,10 @@ TEST_F(OwnVoiceSheetModelTest, ASuccessfulImportHandsTheIdOnAndAFailureKeepsTheR
     EXPECT_EQ(sent.instruct, "own voice, recorded with consent");
     EXPECT_TRUE(sent.wav.startsWith("RIFF"));
     EXPECT_EQ(sent.wav.size(), 44 + 9 * 24000 * 2);
-    // Nothing stored: the sheet asks for the clean model.
-    EXPECT_EQ(sent.quality, "8bit");
+    // Nothing stored: the sheet asks for the quality the settings run the engine at, so that
+    // the engine is not started at another one only to be started again.
+    EXPECT_EQ(sent.quality, temp.settings.localQuality());
+    EXPECT_EQ(sent.quality, "4bit");
     ASSERT_EQ(created.count(), 2);
     EXPECT_EQ(created.last().value(0).toString(), sent.id);
     EXPECT_FALSE(sheet->shown());

@@ -147,9 +147,14 @@ void HeroProfileBarModel::confirmImport()
             self->setMessage(L10n::tr(u"Не удалось сохранить"_s) + u": "_s + L10n::tr(result.failure().userText));
             co_return;
         }
-        self->setMessage(L10n::tr(u"Добавлена игра"_s) + u" «"_s + result->game + u"»: "_s + L10n::tr(u"героев"_s)
-                         + u' ' + QString::number(result->heroes) + u", "_s + L10n::tr(u"своих голосов"_s) + u' '
-                         + QString::number(result->voices));
+        QString message = L10n::tr(u"Добавлена игра"_s) + u" «"_s + result->game + u"»: "_s + L10n::tr(u"героев"_s)
+                        + u' ' + QString::number(result->heroes) + u", "_s + L10n::tr(u"своих голосов"_s) + u' '
+                        + QString::number(result->voices);
+        // Voices the engine did not take are said, with why, not only counted as missing.
+        if (result->failedVoices > 0)
+            message += u". "_s + L10n::tr(u"Не добавлено своих голосов"_s) + u' ' + QString::number(result->failedVoices)
+                     + u": "_s + L10n::tr(result->problem);
+        self->setMessage(message);
     }(QPointer(this), std::move(bytes));
 }
 

@@ -169,7 +169,12 @@ Card {
                     font.weight: Font.DemiBold
                     elide: Text.ElideRight
                 }
-                RoundButton { symbol: "play.fill"; tip: "Прослушать"; onClicked: panel.model.listen(modelData.to) }
+                RoundButton {
+                    objectName: "pronunciationListen"
+                    symbol: "play.fill"
+                    tip: "Прослушать"
+                    onClicked: panel.model.listen(modelData.to)
+                }
                 RoundButton {
                     objectName: "pronunciationRemove"
                     symbol: "xmark"

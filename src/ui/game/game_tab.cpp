@@ -8,8 +8,6 @@
 
 #include "reader/subtitle_reader.h"
 
-#include <QVariant>
-
 namespace tolveramin {
 
 GameTab* GameTab::make(const Deps& deps, QObject* parent)
@@ -24,9 +22,7 @@ GameTab* GameTab::make(const Deps& deps, QObject* parent)
         parts.pronunciation = deps.pronunciation;
         parts.dictionary = deps.dictionary;
         parts.gameName = deps.gameName;
-        parts.listen = [reader = deps.reader](const QString& text) {
-            if (reader) reader->replay(text, QStringLiteral("unknown"), QVariant());
-        };
+        parts.listen = deps.speakSample;
         tab->m_parts.pronunciation = new PronunciationPanelModel(std::move(parts), tab);
     }
     return tab;

@@ -50,6 +50,9 @@ public:
         Pronunciation* pronunciation = nullptr;
         GameDictionary* dictionary = nullptr;
         std::function<QString()> gameName;
+        // Says a text as a sample with the default gender's voice (the dictionary's listen
+        // buttons); none: they are silent.
+        std::function<void(const QString&)> speakSample;
         // Tells the ducker now what the settings are, with the reader's speaking state.
         std::function<void()> applyDucking;
     };

@@ -1,7 +1,6 @@
 #include "ui/studio/own_voice_sheet_model.h"
 
 #include "core/diagnostics.h"
-#include "core/user_defaults.h"
 #include "features/l10n.h"
 #include "speech/voice_settings.h"
 #include "ui/studio/own_voice_recorder.h"
@@ -193,8 +192,7 @@ QCoro::Task<void> OwnVoiceSheetModel::run(QString title, Gender gender)
     const QByteArray wav = file.readAll();
     file.close();
     const QString id = newVoiceId();
-    const QString quality = m_parts.defaults ? m_parts.defaults->stringValue(u"localQuality"_s).value_or(u"8bit"_s)
-                                             : u"8bit"_s;
+    const QString quality = m_parts.settings->localQuality();
     Result<void> imported = co_await m_parts.importVoice(id, gender, title, consentPhrase(),
                                                          u"own voice, recorded with consent"_s, wav, quality);
     if (!*alive) co_return;

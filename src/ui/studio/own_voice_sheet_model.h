@@ -17,7 +17,6 @@
 namespace tolveramin {
 
 class OwnVoiceRecorder;
-class UserDefaults;
 class VoiceSettings;
 
 // The sheet that makes a new local voice from the user's own voice: the voice's name and
@@ -55,8 +54,7 @@ public:
 
     struct Parts {
         OwnVoiceRecorder* recorder = nullptr;  // required
-        VoiceSettings* settings = nullptr;     // required: the voice service
-        UserDefaults* defaults = nullptr;      // "localQuality"; none: "8bit"
+        VoiceSettings* settings = nullptr;     // required: the voice service and the engine's quality
         // The recording's text; none: it could not be recognised (the check is skipped).
         std::function<QCoro::Task<std::optional<QString>>(QString wavPath)> transcribe;
         // Makes sure the local voice server runs and adds the voice to it.

@@ -4,6 +4,7 @@
 #include "ui/characters/hero_profile_bar_model.h"
 
 #include "core/user_defaults.h"
+#include "features/ui_locale.h"
 #include "fakes/fake_clock.h"
 #include "fakes/fake_custom_voice_engine.h"
 #include "speakers/character_exchange.h"
@@ -196,6 +197,40 @@ TEST_F(HeroProfileBarModelTest, AnImportShowsItsVoicesFirstThenAddsThemAndTheGam
     ASSERT_EQ(m_library->characters().size(), 1);
     EXPECT_EQ(m_library->characters().at(0).voice(u"local.ru"_s), u"custom_a1"_s);
     EXPECT_EQ(pending.count(), 4);
+}
+
+TEST_F(HeroProfileBarModelTest, VoicesTheEngineDidNotTakeAreSaidWithWhyInBothLanguages)
+{
+    ExportFile file;
+    file.game = u"Порт"_s;
+    file.voices = {{u"custom_a1"_s, u"male"_s, u"А"_s, {}, std::nullopt, wav("a")},
+                   {u"custom_b1"_s, u"female"_s, u"Б"_s, {}, std::nullopt, wav("b")}};
+    write(u"port.tolveramin.json"_s, encodeExportFile(file));
+    const struct {
+        UILocale::Language language;
+        QString refusal;  // what the engine said, in Russian
+        QSet<QString> refused;
+        QString message;
+    } rows[] = {
+        {UILocale::Russian, u"Локальный движок не запустился."_s, {u"custom_a1"_s, u"custom_b1"_s},
+         u"Добавлена игра «Порт»: героев 0, своих голосов 0. Не добавлено своих голосов 2: Локальный движок не запустился."_s},
+        {UILocale::Ukrainian, u"Локальный движок не запустился."_s, {u"custom_a1"_s, u"custom_b1"_s},
+         u"Додано гру «Порт (2)»: героїв 0, власних голосів 0. Не додано власних голосів 2: Локальний рушій не запустився."_s},
+        {UILocale::Ukrainian, u"Не удалось добавить голос: bad wav"_s, {u"custom_b1"_s},
+         u"Додано гру «Порт (3)»: героїв 0, власних голосів 1. Не додано власних голосів 1: Не вдалося додати голос: bad wav"_s},
+        // Every voice taken (the first was there already): the line only counts them.
+        {UILocale::Russian, {}, {}, u"Добавлена игра «Порт (4)»: героев 0, своих голосов 1"_s},
+    };
+    for (const auto& r : rows) {
+        UILocale::shared().setLanguage(r.language);
+        m_engine->refuse = r.refused;
+        m_engine->refusal = r.refusal;
+        m_bar->importFrom(url(u"port.tolveramin.json"_s));
+        m_bar->confirmImport();
+        waitIdle();
+        EXPECT_EQ(m_bar->message(), r.message);
+    }
+    UILocale::shared().setLanguage(UILocale::Russian);
 }
 
 }  // namespace
