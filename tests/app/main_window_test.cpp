@@ -336,15 +336,18 @@ protected:
     // Scrolls the side column (or what scrolls under `at`) a notch at a time until the control
     // named `name` is wholly in view, and returns where it stands then; nothing when it never
     // comes into view.
-    std::optional<QRect> scrollToItem(const QString& name, QPoint at = QPoint(1150, 500))
+    std::optional<QRect> scrollToItem(const QString& name, QPoint at = {})
     {
         for (int step = 0; step < 20; ++step) {
             const auto shown = itemNow(name);
-            if (shown && shown == itemNow(name, true)) return waitForItem(name);
-            xdotool({u"mousemove"_s, u"--window"_s, m_window, QString::number(at.x()), QString::number(at.y())});
+            const auto whole = itemNow(name, true);
+            if (shown && shown == whole) return waitForItem(name);
+            // The side column's middle, wherever the window's size puts it.
+            const QPoint point = at.isNull() ? itemNow(u"sideScroll"_s).value_or(QRect(1000, 300, 300, 400)).center() : at;
+            xdotool({u"mousemove"_s, u"--window"_s, m_window, QString::number(point.x()), QString::number(point.y())});
             xdotool({u"click"_s, u"5"_s});
             // The item log is rewritten after the scrolled frame is drawn.
-            testing::waitUntil([&] { return itemNow(name, true) != shown; }, 1000);
+            testing::waitUntil([&] { return itemNow(name, true) != whole; }, 1000);
         }
         return std::nullopt;
     }
@@ -440,7 +443,7 @@ protected:
     // is not among them.
     QRect chooseFixtureWindow(const QString& prefix, const QString& title = u"Fixture Game"_s)
     {
-        const auto tile = waitForItem(u"anyWindow"_s);
+        const auto tile = scrollToItem(u"anyWindow"_s);
         if (!tile) return {};
         const QString fixture = u"window-"_s + windowsTitled(title).value(0);
         std::optional<QRect> row;
@@ -960,14 +963,8 @@ TEST_F(MainWindowTest, TheStatusLineOfTheUkrainianInterfaceTellsALaunchAndASpeec
     EXPECT_TRUE(launch) << "the launch is not told in Ukrainian (see main-uk-status-client-window.png)";
 
     // The fixture's window is read; its line cannot be spoken without the key.
-    const auto any = scrollToItem(u"anyWindow"_s);
-    shot(u"uk-any"_s);
-    ASSERT_TRUE(any) << "the any-window tile is not on screen (see main-uk-any.png)";
-    const QRect menuArea(any->left() - 200, any->bottom(), 600, 160);
-    const auto whole = openMenu(u"uk-any-menu"_s, *any, u"Весь"_s, menuArea);
-    ASSERT_TRUE(whole) << "the menu did not open";
-    click(QRect(whole->left(), whole->top() - 29, whole->width(), whole->height()).center());
-    pause(1500);
+    ASSERT_FALSE(chooseFixtureWindow(u"uk-any"_s).isNull())
+        << "the fixture's window was not chosen or its picture did not appear (see main-uk-any-menu.png)";
     xdotool({u"windowactivate"_s, u"--sync"_s, m_window});
     xdotool({u"key"_s, u"--window"_s, m_window, u"space"_s});
     const QString error = u"status: Ошибка озвучки: Нет API-ключа для ElevenLabs."_s;
@@ -1278,12 +1275,17 @@ TEST_F(MainWindowTest, TheWholeScreenIsReadForTheGamesLineAndNeverForThePrograms
     xdotool({u"windowactivate"_s, u"--sync"_s, m_window});
     pause(1500);
 
-    const auto tile = waitForText(u"whole-start"_s, u"Другое"_s, 10, QRect(660, 0, 660, 860));
+    const auto tile = waitForItem(u"anyWindow"_s);
     ASSERT_TRUE(tile) << "the any-window tile is not on screen";
-    const auto whole = openMenu(u"whole-menu"_s, *tile, u"Весь"_s, QRect(tile->left() - 200, tile->bottom(), 600, 160));
-    ASSERT_TRUE(whole) << "the menu did not open";
+    std::optional<QRect> whole;
+    for (int attempt = 0; attempt < 3 && !whole; ++attempt) {
+        click(tile->center());
+        whole = waitForItem(u"wholeScreen"_s, 5000);
+    }
+    shot(u"whole-menu"_s);
+    ASSERT_TRUE(whole) << "the menu did not open (see main-whole-menu.png)";
     click(whole->center());
-    pause(1000);
+    ASSERT_TRUE(testing::waitUntil([&] { return !itemNow(u"wholeScreen"_s); }, 10000)) << "the menu stayed open";
 
     auto logSinceStart = [&] { return programLog().mid(logStart); };
     // The space bar first asks whether to read the whole screen, as the window will go aside;
