@@ -27,8 +27,11 @@ void collect(const QQuickItem* item, QRectF shown, QJsonObject& out)
     if (!name.isEmpty()) {
         out.insert(name, QJsonArray{qRound(seen.x()), qRound(seen.y()), qRound(seen.width()), qRound(seen.height()),
                                     qRound(rect.x()), qRound(rect.y()), qRound(rect.width()), qRound(rect.height())});
+        // A field that hides what is typed (a key) keeps it out of the file too.
+        const QVariant echo = item->property("echoMode");
         const QVariant text = item->property("text");
-        if (text.typeId() == QMetaType::QString) out.insert(QStringLiteral("text:") + name, text.toString());
+        if (text.typeId() == QMetaType::QString && (!echo.isValid() || echo.toInt() == 0))
+            out.insert(QStringLiteral("text:") + name, text.toString());
     }
     for (const QQuickItem* child : item->childItems()) collect(child, shown, out);
 }

@@ -15,7 +15,8 @@ namespace tolveramin {
 // pixels, for every visible item with a name, cut to what its clipping parents show (all zero for an
 // item scrolled out of view), followed by its whole rectangle as its layout made it
 // (so a test also sees a line that runs past the edge of what shows it); and for an item that
-// shows a text (a Text, a button, a menu's line), "text:" + objectName → that text. The program's other
+// shows a text (a Text, a button, a menu's line; not a field that hides what is typed in it),
+// "text:" + objectName → that text. The program's other
 // windows (the journal) are kept in the same file, each item in its own window's pixels; where
 // two windows name an item alike, the main window's is kept. Rewritten shortly after frames are
 // drawn. Lets a test from outside click a control where it really is, with the click still going
