@@ -335,19 +335,41 @@ protected:
 
     // Scrolls the side column (or what scrolls under `at`) a notch at a time until the control
     // named `name` is wholly in view, and returns where it stands then; nothing when it never
-    // comes into view.
+    // comes into view. Each look waits for the column to stand still (a scroll may still move
+    // it) and takes the part in view and the whole from one record.
     std::optional<QRect> scrollToItem(const QString& name, QPoint at = {})
     {
+        using Look = std::pair<std::optional<QRect>, std::optional<QRect>>;
+        const auto lookNow = [&]() -> Look {
+            QFile file(itemLogPath());
+            if (!file.open(QIODevice::ReadOnly)) return {};
+            const QJsonArray r = QJsonDocument::fromJson(file.readAll()).object().value(name).toArray();
+            if (r.size() != 8) return {};
+            const auto rect = [&](int at) -> std::optional<QRect> {
+                const QRect box(r.at(at).toInt(), r.at(at + 1).toInt(), r.at(at + 2).toInt(), r.at(at + 3).toInt());
+                return box.isEmpty() ? std::nullopt : std::optional(box);
+            };
+            return {rect(0), rect(4)};
+        };
+        const auto settled = [&] {
+            Look last = lookNow();
+            for (int look = 0; look < 6; ++look) {
+                pause(300);
+                const Look now = lookNow();
+                if (now == last) break;
+                last = now;
+            }
+            return last;
+        };
         for (int step = 0; step < 20; ++step) {
-            const auto shown = itemNow(name);
-            const auto whole = itemNow(name, true);
+            const auto [shown, whole] = settled();
             if (shown && shown == whole) return waitForItem(name);
             // The side column's middle, wherever the window's size puts it.
             const QPoint point = at.isNull() ? itemNow(u"sideScroll"_s).value_or(QRect(1000, 300, 300, 400)).center() : at;
             xdotool({u"mousemove"_s, u"--window"_s, m_window, QString::number(point.x()), QString::number(point.y())});
             xdotool({u"click"_s, u"5"_s});
             // The item log is rewritten after the scrolled frame is drawn.
-            testing::waitUntil([&] { return itemNow(name, true) != whole; }, 1000);
+            testing::waitUntil([&] { return lookNow().second != whole; }, 1000);
         }
         return std::nullopt;
     }
