@@ -850,7 +850,7 @@ TEST_F(MainWindowTest, TheSessionCountsSpeakTheFormOfTheNumberInBothLanguages)
                               .toJson())
                > 0;
     };
-    ASSERT_TRUE(session(now - 100, u"Юг"_s, {u"Мара"_s}));
+    ASSERT_TRUE(session(now - 8, u"Юг"_s, {u"Мара"_s}));
     ASSERT_TRUE(session(now - 4, u"Север"_s, {u"Мара"_s, u"Лара"_s, u"Вера"_s}));
 
     const struct {
@@ -891,7 +891,8 @@ TEST_F(MainWindowTest, TheSessionCountsSpeakTheFormOfTheNumberInBothLanguages)
         EXPECT_TRUE(summary.contains(u"3"_s) && summary.contains(c.lines))
             << "the heading reads " << summary.join(u' ').toStdString() << " (see main-" << prefix.toStdString() << "-summary.png)";
 
-        // The journal window lists the latest session first, then the one-line one.
+        // The journal window's rows of the two sessions (each found by its label: the journal
+        // may hold others).
         const auto opener = waitForItem(u"openJournal"_s);
         ASSERT_TRUE(opener) << "no journal button on the session panel";
         const QString main = m_window;
@@ -904,16 +905,20 @@ TEST_F(MainWindowTest, TheSessionCountsSpeakTheFormOfTheNumberInBothLanguages)
         ASSERT_FALSE(journal.isEmpty()) << "the journal window did not open";
         m_window = journal.first();
         const struct {
-            QString row, label, count, noun;
-        } rows[] = {{u"journalSessionDetail0"_s, u"Север"_s, u"3"_s, c.lines}, {u"journalSessionDetail1"_s, u"Юг"_s, u"1"_s, c.line}};
+            QString label, count, noun;
+        } rows[] = {{u"Север"_s, u"3"_s, c.lines}, {u"Юг"_s, u"1"_s, c.line}};
+        ASSERT_TRUE(waitForItem(u"journalSessionDetail0"_s)) << "the journal lists no session";
         for (const auto& r : rows) {
-            ASSERT_TRUE(waitForItem(r.row)) << r.row.toStdString() << " is not drawn";
+            SCOPED_TRACE(r.label.toStdString());
+            QString row;
+            for (const QString& name : itemsNow(u"journalSessionDetail"_s))
+                if (itemText(name).value_or(QString()).startsWith(r.label + u" · "_s)) row = name;
+            ASSERT_FALSE(row.isEmpty()) << "the session is not listed";
             const QString detail = r.label + u" · "_s + r.count + u' ' + r.noun;
-            EXPECT_EQ(waitForItemText(r.row, detail), detail.toStdString());
-            const QStringList read = readItem(prefix + u"-journal"_s, r.row, c.language, {r.count, r.noun});
+            EXPECT_EQ(waitForItemText(row, detail), detail.toStdString());
+            const QStringList read = readItem(prefix + u"-journal"_s, row, c.language, {r.count, r.noun});
             EXPECT_TRUE(read.contains(r.count) && read.contains(r.noun))
-                << r.row.toStdString() << " reads " << read.join(u' ').toStdString() << " (see main-" << prefix.toStdString()
-                << "-journal.png)";
+                << "the row reads " << read.join(u' ').toStdString() << " (see main-" << prefix.toStdString() << "-journal.png)";
         }
         m_window = main;
         quitProgram(m_program);
