@@ -2,6 +2,8 @@
 
 #include "core/atomic_file.h"
 
+#include <QEvent>
+#include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -22,9 +24,15 @@ void collect(const QQuickItem* item, QRectF shown, QJsonObject& out)
     const QString name = item->objectName();
     QRectF seen = rect.intersected(shown);
     if (seen.isEmpty()) seen = {};
-    if (!name.isEmpty())
+    if (!name.isEmpty()) {
         out.insert(name, QJsonArray{qRound(seen.x()), qRound(seen.y()), qRound(seen.width()), qRound(seen.height()),
                                     qRound(rect.x()), qRound(rect.y()), qRound(rect.width()), qRound(rect.height())});
+        // A field that hides what is typed (a key) keeps it out of the file too.
+        const QVariant echo = item->property("echoMode");
+        const QVariant text = item->property("text");
+        if (text.typeId() == QMetaType::QString && (!echo.isValid() || echo.toInt() == 0))
+            out.insert(QStringLiteral("text:") + name, text.toString());
+    }
     for (const QQuickItem* child : item->childItems()) collect(child, shown, out);
 }
 
@@ -44,6 +52,23 @@ ItemLog::ItemLog(QQuickWindow* window, QString path, QObject* parent)
     m_flush->setSingleShot(true);
     m_flush->setInterval(150);
     connect(m_flush, &QTimer::timeout, this, &ItemLog::write);
+    watch(window);
+    // The windows the program opens later are watched from when they are first shown.
+    qApp->installEventFilter(this);
+}
+
+bool ItemLog::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Show)
+        if (auto* window = qobject_cast<QQuickWindow*>(watched)) watch(window);
+    return QObject::eventFilter(watched, event);
+}
+
+void ItemLog::watch(QQuickWindow* window)
+{
+    m_watched.removeAll(nullptr);
+    if (m_watched.contains(window)) return;
+    m_watched.append(window);
     // Emitted on the render thread: the items are read on the main thread shortly after a
     // frame, and a few times a second while frames keep coming.
     connect(window, &QQuickWindow::frameSwapped, this, [this] {
@@ -54,6 +79,11 @@ ItemLog::ItemLog(QQuickWindow* window, QString path, QObject* parent)
 void ItemLog::write()
 {
     QJsonObject items;
+    // The main window last, so that its items win a name two windows share.
+    for (const QPointer<QQuickWindow>& window : std::as_const(m_watched)) {
+        if (!window || window == m_window || !window->isVisible()) continue;
+        collect(window->contentItem(), QRectF(0, 0, window->width(), window->height()), items);
+    }
     const QRectF whole(0, 0, m_window->width(), m_window->height());
     collect(m_window->contentItem(), whole, items);
     // A test's probe file: a failed write only leaves the last one.

@@ -29,6 +29,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
 
 namespace tolveramin {
@@ -207,6 +208,8 @@ protected:
     bool startProgram()
     {
         if (!testing::markFirstRunDone(configFile())) return false;
+        // The places the last program drew its controls in are no guide to this one's.
+        QFile::remove(itemLogPath());
         m_program.start(kProgram, {});
         QStringList main;
         if (!m_program.waitForStarted(5000)
@@ -233,6 +236,7 @@ protected:
         env.insert(u"TOLVERAMIN_ITEM_LOG"_s, itemLogPath());
         env.insert(u"XDG_CONFIG_HOME"_s, config.path());
         m_program.setProcessEnvironment(env);
+        QFile::remove(itemLogPath());
         m_program.start(kProgram, {});
         QStringList main;
         if (!m_program.waitForStarted(5000)
@@ -329,19 +333,107 @@ protected:
         return settled ? now : std::nullopt;
     }
 
-    // Scrolls the side column a notch at a time until the control named `name` is wholly in
-    // view, and returns where it stands then; nothing when it never comes into view.
-    std::optional<QRect> scrollToItem(const QString& name)
+    // Scrolls the side column (or what scrolls under `at`) a notch at a time until the control
+    // named `name` is wholly in view, and returns where it stands then; nothing when it never
+    // comes into view. Each look waits for the column to stand still (a scroll may still move
+    // it) and takes the part in view and the whole from one record.
+    std::optional<QRect> scrollToItem(const QString& name, QPoint at = {})
     {
+        using Look = std::pair<std::optional<QRect>, std::optional<QRect>>;
+        const auto lookNow = [&]() -> Look {
+            QFile file(itemLogPath());
+            if (!file.open(QIODevice::ReadOnly)) return {};
+            const QJsonArray r = QJsonDocument::fromJson(file.readAll()).object().value(name).toArray();
+            if (r.size() != 8) return {};
+            const auto rect = [&](int at) -> std::optional<QRect> {
+                const QRect box(r.at(at).toInt(), r.at(at + 1).toInt(), r.at(at + 2).toInt(), r.at(at + 3).toInt());
+                return box.isEmpty() ? std::nullopt : std::optional(box);
+            };
+            return {rect(0), rect(4)};
+        };
+        const auto settled = [&] {
+            Look last = lookNow();
+            for (int look = 0; look < 6; ++look) {
+                pause(300);
+                const Look now = lookNow();
+                if (now == last) break;
+                last = now;
+            }
+            return last;
+        };
         for (int step = 0; step < 20; ++step) {
-            const auto shown = itemNow(name);
-            if (shown && shown == itemNow(name, true)) return waitForItem(name);
-            xdotool({u"mousemove"_s, u"--window"_s, m_window, u"1150"_s, u"500"_s});
+            const auto [shown, whole] = settled();
+            if (shown && shown == whole) return waitForItem(name);
+            // The side column's middle, wherever the window's size puts it.
+            const QPoint point = at.isNull() ? itemNow(u"sideScroll"_s).value_or(QRect(1000, 300, 300, 400)).center() : at;
+            xdotool({u"mousemove"_s, u"--window"_s, m_window, QString::number(point.x()), QString::number(point.y())});
             xdotool({u"click"_s, u"5"_s});
             // The item log is rewritten after the scrolled frame is drawn.
-            testing::waitUntil([&] { return itemNow(name, true) != shown; }, 1000);
+            testing::waitUntil([&] { return lookNow().second != whole; }, 1000);
         }
         return std::nullopt;
+    }
+
+    // The names of the controls drawn now (some part of them in view) that start with `prefix`.
+    QStringList itemsNow(const QString& prefix) const
+    {
+        QFile file(itemLogPath());
+        if (!file.open(QIODevice::ReadOnly)) return {};
+        const QJsonObject all = QJsonDocument::fromJson(file.readAll()).object();
+        QStringList out;
+        for (auto it = all.begin(); it != all.end(); ++it)
+            if (it.key().startsWith(prefix) && itemNow(it.key())) out << it.key();
+        return out;
+    }
+
+    // The text the control named `name` shows, as the program last drew it; nothing when it
+    // is not drawn or shows no text.
+    std::optional<QString> itemText(const QString& name) const
+    {
+        QFile file(itemLogPath());
+        if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
+        const QJsonValue text = QJsonDocument::fromJson(file.readAll()).object().value(u"text:"_s + name);
+        return text.isString() && itemNow(name) ? std::optional(text.toString()) : std::nullopt;
+    }
+
+    // The text the control named `name` shows once `fits` holds for it (some seconds given for
+    // the program to draw it), else the last one it showed; "(not drawn)" when it showed none.
+    std::string waitForItemText(const QString& name, const std::function<bool(const QString&)>& fits)
+    {
+        std::optional<QString> text;
+        testing::waitUntil([&] { return (text = itemText(name)) && fits(*text); }, 10000);
+        return text.value_or(u"(not drawn)"_s).toStdString();
+    }
+    std::string waitForItemText(const QString& name, const QString& expected)
+    {
+        return waitForItemText(name, [&](const QString& text) { return text == expected; });
+    }
+
+    // What reads on the window on the one line the control named `name` shows, in the interface
+    // `language` ("ru", "uk"): the words Tesseract finds on a screenshot cut to the control, in
+    // lower case, their punctuation left out (a lone «З» is the digit it looks like). Read again
+    // (at other scales) until every one of `wanted` is among them; the last read when they never
+    // are, nothing when the control is not drawn.
+    QStringList readItem(const QString& shotName, const QString& name, const QString& language,
+                         const QStringList& wanted = {}, int tries = 6)
+    {
+        QStringList read;
+        for (int i = 0; i < tries; ++i) {
+            const auto area = waitForItem(name, 5000);
+            if (!area) return {};
+            read.clear();
+            for (const Word& w : testing::screenWords(shot(shotName), area->adjusted(-4, -4, 4, 4), true,
+                                                      testing::scaleForTry(i), language == u"uk"_s ? u"ukr"_s : u"rus"_s,
+                                                      {u"--psm"_s, u"7"_s})) {
+                QString word;
+                for (const QChar ch : w.text.toLower())
+                    if (ch.isLetterOrNumber() || ch == u'\'' || ch == u'’') word += ch;
+                if (word == u"з"_s) word = u"3"_s;
+                if (!word.isEmpty()) read << word;
+            }
+            if (std::all_of(wanted.begin(), wanted.end(), [&](const QString& w) { return read.contains(w); })) break;
+        }
+        return read;
     }
 
     // Opens the voices panel's service grid (its toggle under the grid) where the tile of
@@ -366,16 +458,28 @@ protected:
         }
         return false;
     }
-    // Chooses the fixture, the one plain window, in the any-window menu (the row above «Весь
-    // экран»; the tile is looked for in `tileArea`) and returns where its picture stands on the
-    // stage; empty when the menu did not open or no picture came.
-    QRect chooseFixtureWindow(const QString& prefix, QRect tileArea)
+    // Chooses the fixture's window (titled `title`) in the any-window tile's menu, the tile and
+    // the menu's row clicked where the program drew them, and returns where its picture stands
+    // on the stage; empty when the menu did not open or no picture came. The menu's rows are
+    // named after the windows' ids; the only plain window's row is taken when the fixture's id
+    // is not among them.
+    QRect chooseFixtureWindow(const QString& prefix, const QString& title = u"Fixture Game"_s)
     {
-        const auto tile = waitForText(prefix + u"-start"_s, u"Другое"_s, 10, tileArea);
+        const auto tile = scrollToItem(u"anyWindow"_s);
         if (!tile) return {};
-        const auto whole = openMenu(prefix + u"-menu"_s, *tile, u"Весь"_s, QRect(tile->left() - 200, tile->bottom(), 600, 160));
-        if (!whole) return {};
-        click(QPoint(whole->center().x(), whole->center().y() - 29));
+        const QString fixture = u"window-"_s + windowsTitled(title).value(0);
+        std::optional<QRect> row;
+        for (int attempt = 0; attempt < 3 && !row; ++attempt) {
+            // A click a busy machine lost is given again; one that opened the menu is not.
+            if (itemsNow(u"window-"_s).isEmpty()) click(tile->center());
+            testing::waitUntil([&] { return !itemsNow(u"window-"_s).isEmpty(); }, 5000);
+            const QStringList rows = itemsNow(u"window-"_s);
+            const QString name = rows.contains(fixture) ? fixture : rows.size() == 1 ? rows.first() : QString();
+            if (!name.isEmpty()) row = waitForItem(name, 5000);
+        }
+        shot(prefix + u"-menu"_s);
+        if (!row) return {};
+        click(row->center());
         QRect picture;
         testing::waitUntil([&] {
             picture = greenRegion(shot(prefix + u"-zone"_s));
@@ -708,6 +812,119 @@ TEST_F(MainWindowTest, MarkupInASessionIsShownAsItStandsAndItsPicturesAreNeverLo
                                           << pictures.requests().value(0).path.toStdString();
 }
 
+// The session panel, the transcript's heading and the journal's session list say the counts
+// with the noun's form for the number, in both interface languages («3 реплики», «3 персонажа»,
+// «1 реплика»; «3 репліки», «3 персонажі», «1 репліка»), and the session panel stands at the
+// top of the heroes' tab: the credits card, hidden without a key, leaves no gap above it.
+// Shot as main-count-<language>-*.png.
+TEST_F(MainWindowTest, TheSessionCountsSpeakTheFormOfTheNumberInBothLanguages)
+{
+    // Two finished sessions, written as the journal writes its files: one of one line, and the
+    // latest (the one the panel shows) of three lines by three speakers.
+    // They are removed again at the end, so that the sessions of later tests stay the latest.
+    const double now = double(QDateTime::currentSecsSinceEpoch() - 978307200);
+    struct Written {
+        QStringList files;
+        ~Written()
+        {
+            for (const QString& f : files) QFile::remove(f);
+        }
+    } written;
+    auto session = [&](double started, const QString& label, const QStringList& speakers) {
+        QJsonArray lines;
+        for (int i = 0; i < speakers.size(); ++i)
+            lines.append(QJsonObject{{u"id"_s, QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper()},
+                                     {u"date"_s, started + i + 1}, {u"speaker"_s, speakers.at(i)},
+                                     {u"gender"_s, u"female"_s}, {u"source"_s, u"Где ты была всю ночь?"_s},
+                                     {u"spoken"_s, u"Где ты была всю ночь?"_s}, {u"language"_s, u"russian"_s},
+                                     {u"provider"_s, u"local"_s}});
+        const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+        const QString folder = DataFolder::file(u"Sessions"_s);
+        QDir().mkpath(folder);
+        QFile file(folder + u'/' + id + u".json"_s);
+        if (!file.open(QIODevice::WriteOnly)) return false;
+        written.files << file.fileName();
+        return file.write(QJsonDocument(QJsonObject{{u"id"_s, id}, {u"started"_s, started},
+                                                    {u"ended"_s, started + speakers.size() + 1},
+                                                    {u"sourceLabel"_s, label}, {u"lines"_s, lines}})
+                              .toJson())
+               > 0;
+    };
+    ASSERT_TRUE(session(now - 8, u"Юг"_s, {u"Мара"_s}));
+    ASSERT_TRUE(session(now - 4, u"Север"_s, {u"Мара"_s, u"Лара"_s, u"Вера"_s}));
+
+    const struct {
+        QString language, lines, characters, line;
+    } cases[] = {{u"ru"_s, u"реплики"_s, u"персонажа"_s, u"реплика"_s}, {u"uk"_s, u"репліки"_s, u"персонажі"_s, u"репліка"_s}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.language.toStdString());
+        const QString prefix = u"count-"_s + c.language;
+        QTemporaryDir config;
+        ASSERT_TRUE(startProgramWith(config, {{u"uiLanguage"_s, c.language}, {u"appMode"_s, u"game"_s},
+                                              {u"sideTab"_s, u"characters"_s}}));
+        xdotool({u"windowactivate"_s, u"--sync"_s, m_window});
+
+        // No gap: the panel's top is the side column's top.
+        const auto panel = waitForItem(u"sessionPanel"_s, 30000);
+        const auto column = itemNow(u"sideScroll"_s, true);
+        ASSERT_TRUE(panel && column) << "the session panel is not on the heroes' tab";
+        EXPECT_EQ(itemNow(u"sessionPanel"_s, true)->top(), column->top()) << "a gap stands above the session panel";
+
+        // The tiles, the lines' then the speakers': each count and its noun as the program drew
+        // them, and the noun as it reads on screen.
+        const struct {
+            QString tile, noun;
+        } tiles[] = {{u"statTile0"_s, c.lines}, {u"statTile1"_s, c.characters}};
+        for (const auto& t : tiles) {
+            ASSERT_TRUE(waitForItem(t.tile + u"Title"_s)) << t.tile.toStdString() << " is not drawn";
+            EXPECT_EQ(waitForItemText(t.tile + u"Value"_s, u"3"_s), "3");
+            EXPECT_EQ(waitForItemText(t.tile + u"Title"_s, t.noun), t.noun.toStdString());
+            const QStringList read = readItem(prefix + u"-panel"_s, t.tile + u"Title"_s, c.language, {t.noun});
+            EXPECT_TRUE(read.contains(t.noun)) << t.tile.toStdString() << " reads " << read.join(u' ').toStdString()
+                                               << " (see main-" << prefix.toStdString() << "-panel.png)";
+        }
+        // The transcript's heading: «3 реплики · 0 мин».
+        const QString heading = u"3 "_s + c.lines + u" · "_s;
+        EXPECT_TRUE(QString::fromStdString(waitForItemText(u"sessionSummary"_s, [&](const QString& t) { return t.startsWith(heading); }))
+                        .startsWith(heading));
+        const QStringList summary = readItem(prefix + u"-summary"_s, u"sessionSummary"_s, c.language, {u"3"_s, c.lines});
+        EXPECT_TRUE(summary.contains(u"3"_s) && summary.contains(c.lines))
+            << "the heading reads " << summary.join(u' ').toStdString() << " (see main-" << prefix.toStdString() << "-summary.png)";
+
+        // The journal window's rows of the two sessions (each found by its label: the journal
+        // may hold others).
+        const auto opener = waitForItem(u"openJournal"_s);
+        ASSERT_TRUE(opener) << "no journal button on the session panel";
+        const QString main = m_window;
+        const QString title = c.language == u"uk"_s ? u"Журнал проходження"_s : u"Журнал прохождения"_s;
+        QStringList journal;
+        for (int attempt = 0; attempt < 3 && journal.isEmpty(); ++attempt) {
+            click(opener->center());
+            testing::waitUntil([&] { return !(journal = windowsTitled(title)).isEmpty(); }, 5000);
+        }
+        ASSERT_FALSE(journal.isEmpty()) << "the journal window did not open";
+        m_window = journal.first();
+        const struct {
+            QString label, count, noun;
+        } rows[] = {{u"Север"_s, u"3"_s, c.lines}, {u"Юг"_s, u"1"_s, c.line}};
+        ASSERT_TRUE(waitForItem(u"journalSessionDetail0"_s)) << "the journal lists no session";
+        for (const auto& r : rows) {
+            SCOPED_TRACE(r.label.toStdString());
+            QString row;
+            for (const QString& name : itemsNow(u"journalSessionDetail"_s))
+                if (itemText(name).value_or(QString()).startsWith(r.label + u" · "_s)) row = name;
+            ASSERT_FALSE(row.isEmpty()) << "the session is not listed";
+            const QString detail = r.label + u" · "_s + r.count + u' ' + r.noun;
+            EXPECT_EQ(waitForItemText(row, detail), detail.toStdString());
+            const QStringList read = readItem(prefix + u"-journal"_s, row, c.language, {r.count, r.noun});
+            EXPECT_TRUE(read.contains(r.count) && read.contains(r.noun))
+                << "the row reads " << read.join(u' ').toStdString() << " (see main-" << prefix.toStdString() << "-journal.png)";
+        }
+        m_window = main;
+        quitProgram(m_program);
+    }
+}
+
 // In the Ukrainian interface the status line speaks Ukrainian also where the program composes
 // it: a client's launch, and a speech error that wraps a missing key. Screenshots of each go to
 // the build's artifacts (main-uk-status-*.png).
@@ -773,14 +990,8 @@ TEST_F(MainWindowTest, TheStatusLineOfTheUkrainianInterfaceTellsALaunchAndASpeec
     EXPECT_TRUE(launch) << "the launch is not told in Ukrainian (see main-uk-status-client-window.png)";
 
     // The fixture's window is read; its line cannot be spoken without the key.
-    const auto any = scrollToItem(u"anyWindow"_s);
-    shot(u"uk-any"_s);
-    ASSERT_TRUE(any) << "the any-window tile is not on screen (see main-uk-any.png)";
-    const QRect menuArea(any->left() - 200, any->bottom(), 600, 160);
-    const auto whole = openMenu(u"uk-any-menu"_s, *any, u"Весь"_s, menuArea);
-    ASSERT_TRUE(whole) << "the menu did not open";
-    click(QRect(whole->left(), whole->top() - 29, whole->width(), whole->height()).center());
-    pause(1500);
+    ASSERT_FALSE(chooseFixtureWindow(u"uk-any"_s).isNull())
+        << "the fixture's window was not chosen or its picture did not appear (see main-uk-any-menu.png)";
     xdotool({u"windowactivate"_s, u"--sync"_s, m_window});
     xdotool({u"key"_s, u"--window"_s, m_window, u"space"_s});
     const QString error = u"status: Ошибка озвучки: Нет API-ключа для ElevenLabs."_s;
@@ -937,7 +1148,7 @@ TEST_F(MainWindowTest, AtTheSmallestSizeTheTranscriptsHintStandsWholeUnderItsRow
     xdotool({u"windowactivate"_s, u"--sync"_s, m_window});
     pause(1500);
 
-    const QRect picture = chooseFixtureWindow(u"small"_s, QRect(550, 0, 550, 740));
+    const QRect picture = chooseFixtureWindow(u"small"_s);
     ASSERT_FALSE(picture.isNull()) << "the fixture's window was not chosen or its picture did not appear on the stage";
 
     // Two lines voiced, then stopped: the zone editor and its label come back.
@@ -988,57 +1199,92 @@ TEST_F(MainWindowTest, TheZoneCardsMoreSectionWrapsInUkrainian)
     EXPECT_LT(last->right(), 1300) << "the title runs past the card's right edge";
 }
 
-// A Russian line dubbed into Ukrainian was shown in the transcript as a fix of the subtitle:
-// the Russian words struck through in red under «исправлено», as if the subtitle were wrong.
-// A translation is shown as original → translation, without a struck word.
+// A line dubbed into Ukrainian was shown in the transcript as a fix of the subtitle: the
+// Russian words struck through in red under «исправлено», as if the subtitle were wrong. A
+// translation is shown as original → translation, without a struck word, in both interface
+// languages. On the way: the stage's placeholder («Здесь появятся субтитры») shows while no
+// game's picture is there and is gone over the picture, and the transcript's heading counts the
+// one voiced line («1 реплика», «1 репліка»). Shot as main-dub-<language>-*.png.
 TEST_F(MainWindowTest, ALineDubbedIntoUkrainianIsShownAsATranslationNotAsAFix)
 {
-    storeText(u"dubLanguage"_s, u"ukrainian"_s);
     m_fixture.start(kFixture, {u"--title"_s, u"Fixture Game"_s, u"--background"_s, u"#00aa5a"_s,
                                u"--line"_s, u"Лара: Ты опять опоздал на совещание."_s});
     ASSERT_TRUE(m_fixture.waitForStarted(5000));
     ASSERT_TRUE(testing::waitUntil([&] { return !windowsTitled(u"Fixture Game"_s).isEmpty(); }, 10000));
-    const qsizetype logStart = programLog().size();
-    ASSERT_TRUE(startProgram()) << "the main window did not appear";
-    xdotool({u"windowactivate"_s, u"--sync"_s, m_window});
-    pause(1500);
-    const QRect picture = chooseFixtureWindow(u"uk-dub"_s, QRect(660, 0, 660, 860));
-    ASSERT_FALSE(picture.isNull()) << "the fixture's window was not chosen or its picture did not appear on the stage";
+    const struct {
+        QString language, placeholderLine, placeholder, original, line;
+    } cases[] = {{u"ru"_s, u"Здесь появятся субтитры"_s, u"субтитры"_s, u"Оригинал"_s, u"реплика"_s},
+                 {u"uk"_s, u"Тут з'являться субтитри"_s, u"субтитри"_s, u"Оригінал"_s, u"репліка"_s}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.language.toStdString());
+        const QString prefix = u"dub-"_s + c.language;
+        QTemporaryDir config;
+        const qsizetype logStart = programLog().size();
+        auto logSinceStart = [&] { return programLog().mid(logStart); };
+        ASSERT_TRUE(startProgramWith(config, {{u"uiLanguage"_s, c.language}, {u"appMode"_s, u"game"_s},
+                                              {u"sideTab"_s, u"game"_s}, {u"dubLanguage"_s, u"ukrainian"_s}}))
+            << "the main window did not appear";
+        xdotool({u"windowactivate"_s, u"--sync"_s, m_window});
 
-    auto logSinceStart = [&] { return programLog().mid(logStart); };
-    xdotool({u"windowactivate"_s, u"--sync"_s, m_window});
-    xdotool({u"key"_s, u"--window"_s, m_window, u"space"_s});
-    ASSERT_TRUE(testing::waitUntil([&] { return logSinceStart().contains(u"game voice: "_s); }, 40000))
-        << "the line was not voiced; the log ends:\n" << logSinceStart().right(3000).toStdString();
-    xdotool({u"windowactivate"_s, u"--sync"_s, m_window});
-    xdotool({u"key"_s, u"--window"_s, m_window, u"space"_s});
-    ASSERT_TRUE(testing::waitUntil([&] { return logSinceStart().contains(u"reading stop\n"_s); }, 10000));
+        // The whole screen, the fresh profile's source, is no game's picture: the stage says
+        // where the subtitles will be. Over the fixture's picture it says nothing.
+        ASSERT_TRUE(waitForItem(u"spokenLine"_s)) << "the stage's line is not drawn";
+        EXPECT_EQ(waitForItemText(u"spokenLine"_s, c.placeholderLine), c.placeholderLine.toStdString());
+        const QStringList empty = readItem(prefix + u"-placeholder"_s, u"spokenLine"_s, c.language, {c.placeholder});
+        EXPECT_TRUE(empty.contains(c.placeholder)) << "no placeholder on the empty stage: " << empty.join(u' ').toStdString()
+                                                   << " (see main-" << prefix.toStdString() << "-placeholder.png)";
+        const QRect picture = chooseFixtureWindow(prefix);
+        ASSERT_FALSE(picture.isNull()) << "the fixture's window was not chosen or its picture did not appear on the stage";
+        const auto line = waitForItem(u"lineColumn"_s);
+        ASSERT_TRUE(line);
+        EXPECT_EQ(waitForItemText(u"spokenLine"_s, QString()), "")
+            << "the stage has a line over the game's picture";
+        const QList<Word> over = testing::screenWords(shot(prefix + u"-picture"_s), line->adjusted(-4, -4, 4, 4), true, 3,
+                                                      c.language == u"uk"_s ? u"ukr"_s : u"rus"_s);
+        EXPECT_FALSE(find(over, u"субтитр"_s)) << "the placeholder is drawn over the game's picture (see main-"
+                                               << prefix.toStdString() << "-picture.png)";
 
-    // The struck words are drawn in #ff9a9a: none of that red may stand under the stage.
-    const QRect transcript(picture.left(), picture.bottom() + 10, picture.width(), 860 - 40 - picture.bottom());
-    int struck = -1;
-    ASSERT_TRUE(testing::waitUntil([&] {
-        const QImage image = shot(u"uk-dub-transcript"_s);
-        const QList<Word> found = words(image);
-        // The row is on screen once one of its words reads back (the label or the line).
-        bool shown = false;
-        for (const QString& word : {u"Оригинал"_s, u"нараду"_s, u"нараду."_s, u"совещание."_s})
-            shown |= find(found, word, transcript).has_value();
-        if (!shown) return false;
-        // A strike-through is a run of that red across a word; a pink badge's lone pixel is not.
-        struck = 0;
-        for (int y = transcript.top(); y <= transcript.bottom() && y < image.height(); ++y) {
+        xdotool({u"windowactivate"_s, u"--sync"_s, m_window});
+        xdotool({u"key"_s, u"--window"_s, m_window, u"space"_s});
+        ASSERT_TRUE(testing::waitUntil([&] { return logSinceStart().contains(u"game voice: "_s); }, 40000))
+            << "the line was not voiced; the log ends:\n" << logSinceStart().right(3000).toStdString();
+        xdotool({u"windowactivate"_s, u"--sync"_s, m_window});
+        xdotool({u"key"_s, u"--window"_s, m_window, u"space"_s});
+        ASSERT_TRUE(testing::waitUntil([&] { return logSinceStart().contains(u"reading stop\n"_s); }, 10000));
+
+        // The row says which side is the original, in the interface language.
+        ASSERT_TRUE(waitForItem(u"transcriptLeftLabel0"_s)) << "the row shows no original beside its line";
+        EXPECT_EQ(waitForItemText(u"transcriptLeftLabel0"_s, c.original), c.original.toStdString());
+        const QStringList row = readItem(prefix + u"-transcript"_s, u"transcriptLeftLabel0"_s, c.language, {c.original.toLower()});
+        EXPECT_TRUE(row.contains(c.original.toLower())) << "the row does not show the original: " << row.join(u' ').toStdString()
+                                              << " (see main-" << prefix.toStdString() << "-transcript.png)";
+        // The struck words are drawn in #ff9a9a: a run of that red across a word; a pink
+        // badge's lone pixel is not one.
+        const auto rowRect = itemNow(u"transcriptRow0"_s);
+        ASSERT_TRUE(rowRect);
+        const QImage image = shot(prefix + u"-transcript"_s);
+        int struck = 0;
+        for (int y = rowRect->top(); y <= rowRect->bottom() && y < image.height(); ++y) {
             int run = 0, longest = 0;
-            for (int x = transcript.left(); x <= transcript.right() && x < image.width(); ++x) {
+            for (int x = rowRect->left(); x <= rowRect->right() && x < image.width(); ++x) {
                 const QRgb p = image.pixel(x, y);
                 run = qRed(p) > 235 && qAbs(qGreen(p) - 154) <= 8 && qAbs(qBlue(p) - 154) <= 8 ? run + 1 : 0;
                 longest = std::max(longest, run);
             }
             struck += longest >= 12;
         }
-        return true;
-    }, 15000)) << "the transcript row does not show the original (see main-uk-dub-transcript.png)";
-    EXPECT_EQ(struck, 0) << "the translated row strikes words through (see main-uk-dub-transcript.png)";
+        EXPECT_EQ(struck, 0) << "the translated row strikes words through (see main-" << prefix.toStdString()
+                             << "-transcript.png)";
+
+        // The session of one line is counted in the singular.
+        const QString heading = u"1 "_s + c.line + u" · "_s;
+        EXPECT_TRUE(QString::fromStdString(waitForItemText(u"sessionSummary"_s, [&](const QString& t) { return t.startsWith(heading); }))
+                        .startsWith(heading));
+        const QStringList summary = readItem(prefix + u"-summary"_s, u"sessionSummary"_s, c.language, {u"1"_s, c.line});
+        EXPECT_TRUE(summary.contains(u"1"_s) && summary.contains(c.line))
+            << "the heading does not say «1 " << c.line.toStdString() << "»: " << summary.join(u' ').toStdString();
+        quitProgram(m_program);
+    }
 }
 
 // Reading the whole screen: a game filling the screen is read and voiced, and nothing the
@@ -1056,12 +1302,17 @@ TEST_F(MainWindowTest, TheWholeScreenIsReadForTheGamesLineAndNeverForThePrograms
     xdotool({u"windowactivate"_s, u"--sync"_s, m_window});
     pause(1500);
 
-    const auto tile = waitForText(u"whole-start"_s, u"Другое"_s, 10, QRect(660, 0, 660, 860));
+    const auto tile = waitForItem(u"anyWindow"_s);
     ASSERT_TRUE(tile) << "the any-window tile is not on screen";
-    const auto whole = openMenu(u"whole-menu"_s, *tile, u"Весь"_s, QRect(tile->left() - 200, tile->bottom(), 600, 160));
-    ASSERT_TRUE(whole) << "the menu did not open";
+    std::optional<QRect> whole;
+    for (int attempt = 0; attempt < 3 && !whole; ++attempt) {
+        click(tile->center());
+        whole = waitForItem(u"wholeScreen"_s, 5000);
+    }
+    shot(u"whole-menu"_s);
+    ASSERT_TRUE(whole) << "the menu did not open (see main-whole-menu.png)";
     click(whole->center());
-    pause(1000);
+    ASSERT_TRUE(testing::waitUntil([&] { return !itemNow(u"wholeScreen"_s); }, 10000)) << "the menu stayed open";
 
     auto logSinceStart = [&] { return programLog().mid(logStart); };
     // The space bar first asks whether to read the whole screen, as the window will go aside;
@@ -2635,12 +2886,20 @@ TEST_F(MainWindowTest, TheKeyGuideMarksTheChosenServiceAndWrapsItsLinesInBothLan
 }
 
 // A fresh profile in both interface languages, as a new user first meets the window: the
-// stage with nothing on it, the help menu with the account's line, and the question asked
-// before the whole screen is read (Escape answers it: nothing is read). Shot for the eye as
-// main-first-<language>-*.png.
+// stage with nothing on it, the help menu with the account's line, the self-check it opens
+// (with the rows its tooltip promises: the translation and the game's sound, titled in the
+// interface language), and the question asked before the whole screen is read (Escape answers
+// it: nothing is read). Shot for the eye as main-first-<language>-*.png.
 TEST_F(MainWindowTest, AFreshProfileMeetsTheWindowInBothLanguages)
 {
-    for (const QString& language : {u"ru"_s, u"uk"_s}) {
+    const struct {
+        QString language;
+        // The two rows' titles as the program's log names them, and a word of each as read.
+        QString translation, translationWord, sound, soundWord;
+    } cases[] = {{u"ru"_s, u"Перевод"_s, u"перевод"_s, u"Звук игры"_s, u"игры"_s},
+                 {u"uk"_s, u"Переклад"_s, u"переклад"_s, u"Звук гри"_s, u"гри"_s}};
+    for (const auto& c : cases) {
+        const QString& language = c.language;
         SCOPED_TRACE(language.toStdString());
         QTemporaryDir config;
         const qsizetype logStart = programLog().size();
@@ -2655,8 +2914,36 @@ TEST_F(MainWindowTest, AFreshProfileMeetsTheWindowInBothLanguages)
         click(help->center());
         EXPECT_TRUE(waitForItem(u"firstRunItem"_s)) << "the help menu did not open";
         shot(prefix + u"-help-menu"_s);
-        xdotool({u"key"_s, u"--window"_s, m_window, u"Escape"_s});
+
+        // «Проверить всё»: the log's line names the rows in the sheet's order, and each of the
+        // two rows reads on the sheet under its title.
+        const auto checkAll = waitForItem(u"checkAllItem"_s);
+        ASSERT_TRUE(checkAll) << "no «Проверить всё» in the help menu";
+        click(checkAll->center());
         EXPECT_TRUE(testing::waitUntil([&] { return !itemNow(u"firstRunItem"_s); }, 10000)) << "the help menu did not close";
+        ASSERT_TRUE(testing::waitUntil([&] { return programLog().mid(logStart).contains(u"check: "_s); }, 30000))
+            << "no check ran; the log ends:\n" << programLog().mid(logStart).right(3000).toStdString();
+        const QString log = programLog().mid(logStart);
+        const qsizetype at = log.indexOf(u"check: "_s) + 7;
+        QStringList titles;
+        for (const QString& part : log.mid(at, log.indexOf(u'\n', at) - at).split(u", "_s)) titles << part.section(u'=', 0, 0);
+        for (const auto& [title, word] : {std::pair(c.translation, c.translationWord), std::pair(c.sound, c.soundWord)}) {
+            SCOPED_TRACE(title.toStdString());
+            const qsizetype row = titles.indexOf(title);
+            ASSERT_GE(row, 0) << "no such row among " << titles.join(u", "_s).toStdString();
+            const QString name = u"checkRowTitle"_s + QString::number(row);
+            // The sheet's list scrolls: its lower rows are brought into view.
+            ASSERT_TRUE(scrollToItem(name, QPoint(660, 430))) << "the row is not on the sheet";
+            EXPECT_EQ(waitForItemText(name, title), title.toStdString());
+            const QStringList read = readItem(prefix + u"-check"_s, name, language, {word});
+            EXPECT_TRUE(read.contains(word)) << "the row's title reads " << read.join(u' ').toStdString() << " (see main-"
+                                             << prefix.toStdString() << "-check.png)";
+        }
+        const auto done = waitForItem(u"checkDone"_s);
+        ASSERT_TRUE(done) << "no «Готово» on the sheet";
+        click(done->center());
+        EXPECT_TRUE(testing::waitUntil([&] { return !itemNow(u"checkDone"_s); }, 10000)) << "the sheet did not close";
+        xdotool({u"windowactivate"_s, u"--sync"_s, m_window});
 
         xdotool({u"key"_s, u"--window"_s, m_window, u"space"_s});
         ASSERT_TRUE(testing::waitUntil([&] { return programLog().mid(logStart).contains(u"whole screen: asked"_s); }, 20000))

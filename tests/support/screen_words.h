@@ -20,8 +20,10 @@ struct ScreenWord {
 
 // The words in `area` of `image` (all of it when none), their boxes in the picture's
 // coordinates. Interface text is small and light on dark: it is read in grey, inverted (unless
-// `lightOnDark` is false) and scaled up `scale` times.
-inline QList<ScreenWord> screenWords(const QImage& image, QRect area = {}, bool lightOnDark = true, int scale = 3)
+// `lightOnDark` is false) and scaled up `scale` times, with Tesseract's `languages` and further
+// `options` (such as "--psm", "7" for a single line).
+inline QList<ScreenWord> screenWords(const QImage& image, QRect area = {}, bool lightOnDark = true, int scale = 3,
+                                     const QString& languages = QStringLiteral("rus+eng"), const QStringList& options = {})
 {
     area = area.isNull() ? image.rect() : area.intersected(image.rect());
     QImage grey = image.copy(area).convertToFormat(QImage::Format_Grayscale8);
@@ -37,7 +39,7 @@ inline QList<ScreenWord> screenWords(const QImage& image, QRect area = {}, bool 
     env.insert(QStringLiteral("OMP_THREAD_LIMIT"), QStringLiteral("1"));
     ocr.setProcessEnvironment(env);
     ocr.start(QStringLiteral("tesseract"),
-              {png, QStringLiteral("-"), QStringLiteral("-l"), QStringLiteral("rus+eng"), QStringLiteral("tsv")});
+              QStringList{png, QStringLiteral("-"), QStringLiteral("-l"), languages} + options + QStringList{QStringLiteral("tsv")});
     ocr.waitForFinished(90000);
     QList<ScreenWord> out;
     for (const QString& line : QString::fromUtf8(ocr.readAllStandardOutput()).split(u'\n')) {

@@ -71,6 +71,7 @@ Window {
                     id: sessionRow
                     required property var modelData
                     required property int index
+                    objectName: "journalSession" + index
                     width: sessionList.width
                     height: rowColumn.implicitHeight + 12
                     color: index === jm.selectedRow ? Qt.rgba(1, 1, 1, 0.14) : "transparent"
@@ -90,6 +91,7 @@ Window {
                             font.weight: Font.DemiBold
                         }
                         Text {
+                            objectName: "journalSessionDetail" + sessionRow.index
                             textFormat: Text.PlainText
                             width: parent.width
                             text: sessionRow.modelData.detail

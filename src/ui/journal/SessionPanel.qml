@@ -8,6 +8,7 @@ import Tolveramin.Journal
 // the journal window.
 Card {
     id: panel
+    objectName: "sessionPanel"
     required property QtObject journal
     property QtObject reader: null
 
@@ -49,6 +50,8 @@ Card {
             model: pm.tiles
             delegate: StatTile {
                 required property var modelData
+                required property int index
+                objectName: "statTile" + index
                 Layout.fillWidth: true
                 Layout.minimumWidth: 10
                 Layout.preferredWidth: 10

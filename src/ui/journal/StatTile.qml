@@ -18,6 +18,7 @@ GlassSurface {
         width: tile.width - 20
         spacing: 2
         Text {
+            objectName: tile.objectName === "" ? "" : tile.objectName + "Value"
             textFormat: Text.PlainText
             text: L10n.tr(tile.value)
             color: Theme.text
@@ -26,6 +27,7 @@ GlassSurface {
             font.weight: Font.Bold
         }
         Text {
+            objectName: tile.objectName === "" ? "" : tile.objectName + "Title"
             textFormat: Text.PlainText
             width: parent.width
             text: L10n.tr(tile.title)

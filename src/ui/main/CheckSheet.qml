@@ -65,6 +65,8 @@ Popup {
                     model: sheet.results
                     delegate: Row {
                         required property var modelData
+                        required property int index
+                        objectName: "checkRow" + index
                         readonly property var mark: CheckSheetModel.mark(modelData.state)
                         width: list.width
                         spacing: 10
@@ -72,7 +74,7 @@ Popup {
                         Column {
                             width: parent.width - 26
                             spacing: 2
-                            Text { textFormat: Text.PlainText; text: modelData.title; color: Theme.text; font.family: Theme.fontFamily; font.pixelSize: Theme.callout; font.weight: Font.DemiBold }
+                            Text { objectName: "checkRowTitle" + index; textFormat: Text.PlainText; text: modelData.title; color: Theme.text; font.family: Theme.fontFamily; font.pixelSize: Theme.callout; font.weight: Font.DemiBold }
                             Text { textFormat: Text.PlainText; width: parent.width; text: modelData.detail; wrapMode: Text.Wrap; color: Theme.secondaryText; font.family: Theme.fontFamily; font.pixelSize: Theme.caption }
                         }
                     }

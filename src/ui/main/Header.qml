@@ -109,6 +109,7 @@ RowLayout {
                 MenuItem { text: "Українська"; checkable: true; checked: L10n.language === "uk"; onTriggered: L10n.language = "uk" }
             }
             MenuItem {
+                objectName: "checkAllItem"
                 text: L10n.tr("Проверить всё")
                 onTriggered: header.checkAll()
             }

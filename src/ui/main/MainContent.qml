@@ -119,6 +119,7 @@ Item {
                     }
                     Flickable {
                         id: sideScroll
+                        objectName: "sideScroll"
                         width: parent.width
                         height: parent.height - tabBar.height - 16
                         contentWidth: width

@@ -109,6 +109,7 @@ ColumnLayout {
                     }
                     MenuSeparator {}
                     MenuItem {
+                        objectName: "wholeScreen"
                         text: L10n.tr("Весь экран")
                         font.family: Theme.fontFamily
                         font.pixelSize: Theme.body

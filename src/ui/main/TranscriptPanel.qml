@@ -83,6 +83,7 @@ GlassSurface {
                         id: row
                         required property var modelData
                         required property int index
+                        objectName: "transcriptRow" + index
                         readonly property var shown: TranscriptModel.row(modelData, index === 0)
                         width: rows.width
                         height: content.implicitHeight + 16
@@ -138,7 +139,7 @@ GlassSurface {
                                     Layout.fillWidth: true
                                     Layout.preferredWidth: 1
                                     spacing: 2
-                                    Text { textFormat: Text.PlainText; text: row.shown.leftLabel; color: Qt.rgba(1, 1, 1, 0.4); font.family: Theme.fontFamily; font.pixelSize: Theme.caption - 1; font.weight: Font.DemiBold }
+                                    Text { objectName: "transcriptLeftLabel" + row.index; textFormat: Text.PlainText; text: row.shown.leftLabel; color: Qt.rgba(1, 1, 1, 0.4); font.family: Theme.fontFamily; font.pixelSize: Theme.caption - 1; font.weight: Font.DemiBold }
                                     DiffWords { Layout.fillWidth: true; words: row.shown.before; color: Qt.rgba(1, 1, 1, 0.6); pixelSize: Theme.caption }
                                 }
                                 SymbolIcon { Layout.alignment: Qt.AlignTop; Layout.topMargin: 14; name: "arrow.right"; width: 9; height: 9; opacity: 0.35 }
