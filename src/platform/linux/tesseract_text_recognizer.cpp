@@ -663,10 +663,20 @@ void TesseractTextRecognizer::prepare(const QStringList& languages)
 
 namespace {
 
+// One word of a recognised line: where its characters stand in the line's text, its box and
+// Tesseract's confidence in it (0–100).
+struct WordRead {
+    qsizetype start = 0;
+    qsizetype length = 0;
+    TextBox box;
+    float confidence = 0;
+};
+
 struct Recognition {
     bool engineMissing = false;
     bool timedOut = false;  // stopped at the deadline
     QList<RecognizedLine> lines;
+    QList<QList<WordRead>> words;  // of each line, in the order of `lines`
 };
 
 QString utf8(tesseract::ResultIterator& it, tesseract::PageIteratorLevel level)
@@ -761,27 +771,45 @@ Recognition recognizeWith(tesseract::TessBaseAPI* api, const QImage& grey, QSize
     std::unique_ptr<tesseract::ResultIterator> it(api->GetIterator());
     if (!it) return result;
     RecognizedLine* line = nullptr;
+    QList<WordRead>* words = nullptr;
     do {
         if (it->Empty(tesseract::RIL_SYMBOL)) continue;
-        if (!line || it->IsAtBeginningOf(tesseract::RIL_TEXTLINE)) {
+        const bool newLine = !line || it->IsAtBeginningOf(tesseract::RIL_TEXTLINE);
+        if (newLine) {
             RecognizedLine next;
             int l = 0, t = 0, r = 0, b = 0;
             it->BoundingBox(tesseract::RIL_TEXTLINE, &l, &t, &r, &b);
             next.box = normalised(l, t, r, b);
             next.confidence = TesseractTextRecognizer::calibratedConfidence(it->Confidence(tesseract::RIL_TEXTLINE));
             result.lines.append(std::move(next));
+            result.words.append(QList<WordRead>{});
             line = &result.lines.last();
+            words = &result.words.last();
         } else if (it->IsAtBeginningOf(tesseract::RIL_WORD)) {
             line->text.append(QLatin1Char(' '));
+        }
+        if (newLine || it->IsAtBeginningOf(tesseract::RIL_WORD)) {
+            WordRead word;
+            word.start = line->text.size();
+            int l = 0, t = 0, r = 0, b = 0;
+            it->BoundingBox(tesseract::RIL_WORD, &l, &t, &r, &b);
+            word.box = normalised(l, t, r, b);
+            word.confidence = it->Confidence(tesseract::RIL_WORD);
+            words->append(word);
         }
         const QString symbol = utf8(*it, tesseract::RIL_SYMBOL);
         int l = 0, t = 0, r = 0, b = 0;
         it->BoundingBox(tesseract::RIL_SYMBOL, &l, &t, &r, &b);
         line->glyphs.append(GlyphBox{line->text.size(), symbol.size(), normalised(l, t, r, b)});
         line->text.append(symbol);
+        words->last().length = line->text.size() - words->last().start;
     } while (it->Next(tesseract::RIL_SYMBOL));
 
-    result.lines.removeIf([](const RecognizedLine& l) { return l.text.trimmed().isEmpty(); });
+    for (qsizetype i = result.lines.size() - 1; i >= 0; --i) {
+        if (!result.lines.at(i).text.trimmed().isEmpty()) continue;
+        result.lines.removeAt(i);
+        result.words.removeAt(i);
+    }
     if (ukrainian) {
         for (RecognizedLine& l : result.lines) restoreGhe(l, grey);
     }
@@ -799,6 +827,9 @@ Recognition recognizeWith(tesseract::TessBaseAPI* api, const QImage& grey, QSize
     for (RecognizedLine& l : result.lines) {
         toFrame(l.box);
         for (GlyphBox& g : l.glyphs) toFrame(g.box);
+    }
+    for (QList<WordRead>& lineWords : result.words) {
+        for (WordRead& w : lineWords) toFrame(w.box);
     }
     return result;
 }
@@ -876,6 +907,103 @@ QRect framePixels(const TextBox& box, QSize frame)
 bool sameRow(const TextBox& a, const TextBox& b)
 {
     return a.midY() >= b.minY && a.midY() <= b.maxY && b.midY() >= a.minY && b.midY() <= a.maxY;
+}
+
+// Where both readings of a picture saw the same word (their boxes cover one another, one word
+// for one word), the better word stands: the one the language's dictionary knows when only one
+// of them is a word, else the one Tesseract is clearly surer of. The ground's threshold and the
+// outline's each lose letters in other places, so the reading that lost as a whole may still
+// hold the better word.
+constexpr float kClearlySurerWord = 10;    // points of Tesseract's word confidence
+constexpr double kSameWordOverlap = 0.7;  // of the wider box of the two
+
+using KnownWord = std::function<bool(const QString&)>;
+
+// The letters of a word without the marks around it: «"Wait,» → «Wait».
+QString wordCore(QStringView word)
+{
+    qsizetype from = 0, to = word.size();
+    while (from < to && !word.at(from).isLetter()) ++from;
+    while (to > from && !word.at(to - 1).isLetter()) --to;
+    return word.mid(from, to - from).toString();
+}
+
+void withSurerWords(Recognition& winner, const Recognition& other, const KnownWord& known)
+{
+    auto overlap = [](const TextBox& a, const TextBox& b) {
+        return std::max(0.0, std::min(a.maxX, b.maxX) - std::max(a.minX, b.minX));
+    };
+    auto hasLetter = [](QStringView word) { return std::any_of(word.begin(), word.end(), [](QChar c) { return c.isLetter(); }); };
+    for (qsizetype i = 0; i < winner.lines.size(); ++i) {
+        RecognizedLine& line = winner.lines[i];
+        if (line.confidence < 0.4f) continue;
+        QList<std::pair<qsizetype, qsizetype>> seen;  // (line, word) of `other` on this row
+        for (qsizetype j = 0; j < other.lines.size(); ++j) {
+            if (!sameRow(other.lines.at(j).box, line.box)) continue;
+            for (qsizetype k = 0; k < other.words.at(j).size(); ++k) seen.append({j, k});
+        }
+        if (seen.isEmpty()) continue;
+        const QList<WordRead>& words = winner.words.at(i);
+        QString text;
+        QList<GlyphBox> glyphs;
+        QList<WordRead> rebuilt;
+        bool changed = false;
+        qsizetype from = 0;
+        auto take = [&](const RecognizedLine& source, const WordRead& word) {
+            const qsizetype at = text.size();
+            for (GlyphBox glyph : source.glyphs) {
+                if (glyph.start < word.start || glyph.start + glyph.length > word.start + word.length) continue;
+                glyph.start += at - word.start;
+                glyphs.append(glyph);
+            }
+            text.append(source.text.mid(word.start, word.length));
+            WordRead placed = word;
+            placed.start = at;
+            rebuilt.append(placed);
+        };
+        for (const WordRead& word : words) {
+            text.append(line.text.mid(from, word.start - from));
+            from = word.start + word.length;
+            const std::pair<qsizetype, qsizetype>* match = nullptr;
+            int matches = 0;
+            for (const auto& candidate : seen) {
+                const WordRead& w = other.words.at(candidate.first).at(candidate.second);
+                if (overlap(w.box, word.box) < kSameWordOverlap * std::max(w.box.width(), word.box.width())) continue;
+                ++matches;
+                match = &candidate;
+            }
+            if (matches == 1) {
+                const RecognizedLine& source = other.lines.at(match->first);
+                const WordRead& w = other.words.at(match->first).at(match->second);
+                const QStringView seenText = QStringView(source.text).mid(w.start, w.length);
+                const QString seenCore = wordCore(seenText);
+                const QString ownCore = wordCore(QStringView(line.text).mid(word.start, word.length));
+                const bool seenKnown = !seenCore.isEmpty() && known(seenCore);
+                const bool ownKnown = !ownCore.isEmpty() && known(ownCore);
+                // The dictionary only judges between two readings of one word: the same script,
+                // about as long, and neither one far less sure.
+                // Across scripts («Tb» and «Ты») only the confidence tells.
+                const bool sameScript =
+                    !seenCore.isEmpty() && !ownCore.isEmpty() && seenCore.at(0).script() == ownCore.at(0).script();
+                const bool alike = sameScript && std::abs(seenCore.size() - ownCore.size()) <= 1
+                    && w.confidence + kClearlySurerWord >= word.confidence;
+                const bool better = alike && seenKnown != ownKnown
+                    ? seenKnown
+                    : w.confidence >= word.confidence + kClearlySurerWord && (!sameScript || seenKnown || !ownKnown);
+                if (better && seenCore != ownCore && hasLetter(seenText)) {
+                    take(source, w);
+                    changed = true;
+                    continue;
+                }
+            }
+            take(line, word);
+        }
+        if (!changed) continue;
+        text.append(line.text.mid(from));
+        line.text = text;
+        line.glyphs = glyphs;
+        winner.words[i] = rebuilt;
+    }
 }
 
 // Letters make at least half of the piece and there are two of them or more.
@@ -1107,6 +1235,18 @@ Result<QList<RecognizedLine>> TesseractTextRecognizer::recognize(const QImage& i
     // Even a confident reading may have missed part of a line, such as a coloured name before
     // it that the ground's threshold took for the scene: when the outlined ink reaches well
     // beyond the lines read, that part is read too.
+    // The dictionaries of the languages read, for choosing between two readings of a word.
+    QStringList dictionaries;
+    for (const QString& model : set.split(QLatin1Char('+'))) {
+        for (const LanguageRow& row : kLanguageRows) {
+            if (model == QLatin1String(row.model)) dictionaries.append(QString::fromLatin1(row.locale));
+        }
+    }
+    const KnownWord known = [this, &dictionaries](const QString& word) {
+        return std::any_of(dictionaries.cbegin(), dictionaries.cend(), [&](const QString& language) {
+            return m_spelling.hasDictionary(language) && m_spelling.isCorrect(word, language);
+        });
+    };
     const PreparedImage prepared = preparedImage(image, options.level);
     Recognition recognition = read(prepared);
     if (!recognition.engineMissing && !recognition.timedOut && !prepared.settled && options.level == RecognitionLevel::Accurate) {
@@ -1120,6 +1260,7 @@ Result<QList<RecognizedLine>> TesseractTextRecognizer::recognize(const QImage& i
             const double margin = sure ? kClearlyBetter : 1.0;
             // A second reading stopped at the deadline leaves the first one standing.
             if (!other.timedOut && weight(other.lines) > margin * weight(recognition.lines)) std::swap(recognition, other);
+            if (!other.timedOut) withSurerWords(recognition, other, known);
             // The reading that lost may still have seen a line's edge better: a first letter
             // («Щ» of «Щит») or a closing full stop the winner cut off.
             // Not where the winner read another piece of the row: that piece holds those letters.

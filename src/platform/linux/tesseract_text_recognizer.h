@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/linux/hunspell_spell_checker.h"
 #include "platform/text_recognizer.h"
 
 #include <QRect>
@@ -87,6 +88,7 @@ private:
     Worker& workerFor(const QString& languages);
 
     QString m_dataPath;
+    HunspellSpellChecker m_spelling;  // tells a word from a misreading where two readings differ
     std::mutex m_lock;  // guards m_workers
     std::map<QString, std::unique_ptr<Worker>> m_workers;
 };
