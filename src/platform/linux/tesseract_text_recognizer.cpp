@@ -1206,6 +1206,99 @@ QString TesseractTextRecognizer::withYoRestored(QString t)
     return t;
 }
 
+QString TesseractTextRecognizer::withDigitLookAlikesRead(QString t)
+{
+    static const QHash<QChar, QChar> kCyrillic{
+        {u'0', QChar(0x043E)}, {u'3', QChar(0x0437)}, {u'4', QChar(0x0447)},
+        {u'5', QChar(0x0431)}, {u'6', QChar(0x0431)}, {u'8', QChar(0x0432)},
+    };
+    static const QHash<QChar, QChar> kLatin{{u'0', u'o'}, {u'1', u'l'}, {u'5', u's'}};
+    for (qsizetype i = 0; i < t.size();) {
+        while (i < t.size() && !t.at(i).isLetterOrNumber()) ++i;
+        const qsizetype start = i;
+        while (i < t.size() && t.at(i).isLetterOrNumber()) ++i;
+        qsizetype digit = -1;
+        int digits = 0, letters = 0, upper = 0;
+        QChar::Script script = QChar::Script_Unknown;
+        bool oneScript = true;
+        for (qsizetype k = start; k < i; ++k) {
+            const QChar c = t.at(k);
+            if (c.isDigit()) {
+                ++digits;
+                digit = k;
+                continue;
+            }
+            if (!c.isLetter()) continue;
+            ++letters;
+            upper += c.isUpper();
+            if (script == QChar::Script_Unknown) script = c.script();
+            oneScript = oneScript && c.script() == script;
+        }
+        if (digits != 1 || letters < 3 || !oneScript) continue;
+        const QHash<QChar, QChar>* table = script == QChar::Script_Cyrillic ? &kCyrillic
+            : script == QChar::Script_Latin                              ? &kLatin
+                                                                         : nullptr;
+        if (!table || !table->contains(t.at(digit))) continue;
+        // «1» opens no Latin word as «l».
+        if (table == &kLatin && digit == start && t.at(digit) == u'1') continue;
+        QChar letter = table->value(t.at(digit));
+        const bool opening = digit == start && t.at(digit + 1).isLower();
+        if (opening || upper == letters) letter = letter.toUpper();
+        t[digit] = letter;
+    }
+    return t;
+}
+
+RecognizedLine TesseractTextRecognizer::withStrayMarksDropped(RecognizedLine line)
+{
+    auto drop = [&line](qsizetype start, qsizetype length) {
+        line.text.remove(start, length);
+        QList<GlyphBox> kept;
+        for (GlyphBox glyph : std::as_const(line.glyphs)) {
+            if (glyph.start >= start && glyph.start < start + length) continue;
+            if (glyph.start >= start + length) glyph.start -= length;
+            kept.append(glyph);
+        }
+        line.glyphs = kept;
+    };
+    auto isMark = [](QChar c) { return !c.isLetterOrNumber() && !c.isSpace(); };
+    static const QString kKept = QStringLiteral("-\u2013\u2014\u00BF\u00A1\u2026");  // dashes, ¿, ¡, …
+    static const QString kOpening = QStringLiteral("\"'`\u2018\u201C\u201E\u00AB");
+    static const QString kClosing = QStringLiteral("\"'`\u2019\u201D\u201C\u00BB");
+    static const QString kGlued = QStringLiteral("_\\~=");
+    // Spaces before the first word.
+    qsizetype lead = 0;
+    while (lead < line.text.size() && line.text.at(lead).isSpace()) ++lead;
+    if (lead > 0) drop(0, lead);
+    // A first word of marks only.
+    qsizetype end = 0;
+    while (end < line.text.size() && !line.text.at(end).isSpace()) ++end;
+    const QStringView first = QStringView(line.text).left(end);
+    if (end > 0 && end < line.text.size() && std::all_of(first.begin(), first.end(), isMark)
+        && !std::any_of(first.begin(), first.end(), [](QChar c) { return kKept.contains(c); })
+        && !first.startsWith(QLatin1String(".."))) {
+        qsizetype next = end;
+        while (next < line.text.size() && line.text.at(next).isSpace()) ++next;
+        drop(0, next);
+    }
+    if (line.text.size() < 2 || !line.text.at(1).isLetterOrNumber()) return line;
+    const QChar opening = line.text.at(0);
+    if (kGlued.contains(opening)) {
+        drop(0, 1);
+    } else if (kOpening.contains(opening)) {
+        const QStringView rest = QStringView(line.text).mid(1);
+        // «'» and «’» also stand inside words («I'm», «don’t»): only one after a word's end counts.
+        bool closed = false;
+        for (qsizetype k = 0; k < rest.size() && !closed; ++k) {
+            if (!kClosing.contains(rest.at(k))) continue;
+            const bool apostrophe = rest.at(k) == u'\'' || rest.at(k) == QChar(0x2019);
+            closed = !apostrophe || k + 1 >= rest.size() || !rest.at(k + 1).isLetter();
+        }
+        if (!closed) drop(0, 1);
+    }
+    return line;
+}
+
 Result<QList<RecognizedLine>> TesseractTextRecognizer::recognize(const QImage& image, const RecognitionOptions& options)
 {
     const QString set = languageSet(options.languages, installedLanguages());
@@ -1318,6 +1411,11 @@ Result<QList<RecognizedLine>> TesseractTextRecognizer::recognize(const QImage& i
     const bool russian = set.split(QLatin1Char('+')).contains(QLatin1String("rus"));
     const bool cyrillic = ukrainian || russian;
     for (RecognizedLine& line : recognition.lines) {
+        // A lone stroke opening the line is a word, not a stray mark; once the marks before
+        // it have gone, it opens the line itself.
+        line.text = withLoneStrokesRead(line.text, english, ukrainian);
+        line = withStrayMarksDropped(std::move(line));
+        line.text = withDigitLookAlikesRead(line.text);
         line.text = withLoneStrokesRead(line.text, english, ukrainian);
         if (cyrillic) line.text = withLookAlikeCapitalsRead(line.text);
         if (russian) line.text = withYoRestored(line.text);

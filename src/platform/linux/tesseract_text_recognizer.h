@@ -59,6 +59,21 @@ public:
     // any case of the first letter. Every character keeps its place.
     [[nodiscard]] static QString withYoRestored(QString text);
 
+    // A digit inside a word of three or more letters of one script, where the model took a
+    // letter for its look-alike on a busy ground («5орис», «st0rm»): 0, 3, 4, 5, 6, 8 in a
+    // Cyrillic word become «о», «з», «ч», «б», «б», «в»; 0, 1, 5 in a Latin one «o», «l»,
+    // «s». A capital where the word opens with it before small letters, or where its letters
+    // are all capitals. Words with more than one digit («10км») stay. Every character keeps
+    // its place.
+    [[nodiscard]] static QString withDigitLookAlikesRead(QString text);
+
+    // Marks a busy ground leaves before a line's first word: a first word of marks only
+    // («. Чому», «= As») but a dash, «¿», «¡» or an ellipsis; a quote opening the line that no
+    // quote closes later («“Marcus: …», «‘Сначала»); an underscore, backslash, tilde or «=»
+    // glued to the first word.
+    // The glyphs after them move along.
+    [[nodiscard]] static RecognizedLine withStrayMarksDropped(RecognizedLine line);
+
     // Tesseract's line confidence (0–100, the mean of its word confidences) on the scale of
     // RecognizedLine::confidence, where 0.4 is the cut between text and noise.
     [[nodiscard]] static float calibratedConfidence(float tesseractConfidence);
