@@ -72,6 +72,10 @@ constexpr int kTargetLineHeight = 30;
 // г and і from a bar, and a comma from a full stop, are a pixel or two, which the model misses.
 constexpr int kSmallLineHeight = 20;
 constexpr int kSmallTarget = 32;
+// Runs of rows lower than this are no line of text one could read at this size (16 px text
+// makes 13-16 rows), but the outline's broken pieces or the scene's streaks: scaling them up
+// would only hand Tesseract a picture several times as wide.
+constexpr int kSmallestLineHeight = 11;
 
 // Ink counts as a speck of the scene when at most 4 pixels of faint ink lie in the 7 × 7
 // square around it (a letter's stroke, the dot over і and a full stop beside its letter all
@@ -183,10 +187,12 @@ constexpr int kSealReach = 3;          // an outline this close seals a fill's e
 constexpr int kMostOpenEdge = 25;      // per cent of a piece's edge that may open onto ground
 constexpr int kFillMargin = 10;        // fill level: the enclosed pixels' upper share less this
 
+constexpr int kFillReach = 6;          // levels under the fill's that still count as fill
+constexpr int kWideFillReach = 16;     // for thin strokes, dimmed by the outline on both sides
 constexpr int kEnclosingDarkValue = 100;  // brightest channel of an outline, for coloured fills
 constexpr int kEnclosingSoftDark = 185;   // luminance of a thin outline blurred into a bright ground
 
-QImage enclosedLightInk(const QImage& rgb, bool darkByValue, int darkLevel)
+QImage enclosedLightInk(const QImage& rgb, bool darkByValue, int darkLevel, int fillReach)
 {
     const int w = rgb.width();
     const int h = rgb.height();
@@ -252,7 +258,7 @@ QImage enclosedLightInk(const QImage& rgb, bool darkByValue, int darkLevel)
     }
     const int level = std::max(128, top - kFillMargin);
     std::vector<uchar> ink(value.size());
-    for (std::size_t i = 0; i < value.size(); ++i) ink[i] = enclosed(i) && value[i] + 6 >= level;
+    for (std::size_t i = 0; i < value.size(); ++i) ink[i] = enclosed(i) && value[i] + fillReach >= level;
 
     // A letter's fill is sealed by its outline all round; a piece of bright ground caught
     // between the text's outline and a dark thing of the scene opens onto more ground on its
@@ -313,7 +319,7 @@ QImage enclosedLightInk(const QImage& rgb, bool darkByValue, int darkLevel)
         uchar* out = grey.scanLine(y);
         for (int x = 0; x < w; ++x) {
             const std::size_t i = std::size_t(y) * w + x;
-            out[x] = ink[i] ? uchar(std::clamp((level + 6 - value[i]) * 255 / 12, 0, 255)) : 255;
+            out[x] = ink[i] ? uchar(std::clamp((level + 6 - value[i]) * 255 / (6 + fillReach), 0, 255)) : 255;
         }
     }
     return grey;
@@ -497,7 +503,8 @@ TesseractTextRecognizer::PreparedImage TesseractTextRecognizer::preparedImage(co
     QImage grey;
     if (polarity != Polarity::ByGround) {
         grey = enclosedLightInk(rgb, polarity == Polarity::EnclosedColour,
-                                polarity == Polarity::EnclosedSoft ? kEnclosingSoftDark : kEnclosingDark);
+                                polarity == Polarity::EnclosedSoft ? kEnclosingSoftDark : kEnclosingDark,
+                                polarity == Polarity::EnclosedWide ? kWideFillReach : kFillReach);
     } else {
 
     // The ground is what most pixels are: subtitle text covers a small part of its zone. Every
@@ -633,7 +640,8 @@ TesseractTextRecognizer::PreparedImage TesseractTextRecognizer::preparedImage(co
     if (rows.lineHeight > kTargetLineHeight) prepared.scale = double(kTargetLineHeight) / rows.lineHeight;
     // Only a block that is small as a whole: on a busy ground short runs of the scene's rows
     // can pass for small lines of a block that is not small at all.
-    else if (rows.lineHeight < kSmallLineHeight && rows.bottom - rows.top + 1 < 3 * kSmallLineHeight)
+    else if (rows.lineHeight < kSmallLineHeight && rows.lineHeight >= kSmallestLineHeight
+             && rows.bottom - rows.top + 1 < 3 * kSmallLineHeight)
         prepared.scale = double(kSmallTarget) / rows.lineHeight;
 
     if (prepared.crop != QRect(0, 0, w, h)) grey = grey.copy(prepared.crop);
@@ -944,6 +952,14 @@ void withSurerWords(Recognition& winner, const Recognition& other, const KnownWo
         }
         if (seen.isEmpty()) continue;
         const QList<WordRead>& words = winner.words.at(i);
+        // The script most of the line's letters are in: a word only turns into another
+        // script when that is the line's own.
+        int cyrillic = 0, latin = 0;
+        for (const QChar c : std::as_const(line.text)) {
+            cyrillic += c.isLetter() && c.script() == QChar::Script_Cyrillic;
+            latin += c.isLetter() && c.script() == QChar::Script_Latin;
+        }
+        const QChar::Script lineScript = cyrillic > latin ? QChar::Script_Cyrillic : QChar::Script_Latin;
         QString text;
         QList<GlyphBox> glyphs;
         QList<WordRead> rebuilt;
@@ -989,7 +1005,8 @@ void withSurerWords(Recognition& winner, const Recognition& other, const KnownWo
                     && w.confidence + kClearlySurerWord >= word.confidence;
                 const bool better = alike && seenKnown != ownKnown
                     ? seenKnown
-                    : w.confidence >= word.confidence + kClearlySurerWord && (!sameScript || seenKnown || !ownKnown);
+                    : w.confidence >= word.confidence + kClearlySurerWord
+                        && (sameScript ? seenKnown || !ownKnown : seenCore.at(0).script() == lineScript);
                 if (better && seenCore != ownCore && hasLetter(seenText)) {
                     take(source, w);
                     changed = true;
@@ -1376,6 +1393,26 @@ Result<QList<RecognizedLine>> TesseractTextRecognizer::recognize(const QImage& i
         if (weight(recognition.lines) == 0) {
             Recognition soft = read(preparedImage(image, options.level, Polarity::EnclosedSoft));
             if (weight(soft.lines) > 0) recognition = std::move(soft);
+        }
+        // Still unsure: thin strokes lose their edges, which the outline dims, to the fill's
+        // level; read with those edges counted as fill.
+        const PreparedImage wideImage =
+            confident(recognition.lines) ? PreparedImage{} : preparedImage(image, options.level, Polarity::EnclosedWide);
+        if (!wideImage.ink.isEmpty()) {
+            Recognition wide = read(wideImage);
+            // Edges counted as fill may also close the gaps between words: a reading that
+            // glued words together is no better, however many letters it holds.
+            auto words = [](const QList<RecognizedLine>& lines) {
+                qsizetype count = 0;
+                for (const RecognizedLine& line : lines) {
+                    if (line.confidence >= 0.4f) count += line.text.count(QLatin1Char(' ')) + 1;
+                }
+                return count;
+            };
+            if (!wide.timedOut && weight(wide.lines) > weight(recognition.lines)
+                && 5 * words(wide.lines) >= 4 * words(recognition.lines))
+                std::swap(recognition, wide);
+            if (!wide.timedOut) withSurerWords(recognition, wide, known);
         }
     }
     if (!recognition.engineMissing && !prepared.settled && options.level == RecognitionLevel::Accurate) {

@@ -94,7 +94,8 @@ public:
     // as dim as an outline by its luminance, still counts as light: a speaker's name.
     // EnclosedSoft takes a paler grey for dark, as a thin outline becomes once the picture is
     // blurred (a scaled video, a scene out of focus): only for pictures nothing else could read.
-    enum class Polarity { ByGround, EnclosedLight, EnclosedColour, EnclosedSoft };
+    // EnclosedWide is EnclosedLight with the fill's dimmer edges counted as fill: thin strokes.
+    enum class Polarity { ByGround, EnclosedLight, EnclosedColour, EnclosedSoft, EnclosedWide };
     [[nodiscard]] static PreparedImage preparedImage(const QImage& image, RecognitionLevel level,
                                                      Polarity polarity = Polarity::ByGround);
 
