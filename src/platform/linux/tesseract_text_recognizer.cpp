@@ -998,7 +998,8 @@ void withSurerWords(Recognition& winner, const Recognition& other, const KnownWo
                 const bool ownKnown = !ownCore.isEmpty() && known(ownCore);
                 // The dictionary only judges between two readings of one word: the same script,
                 // about as long, and neither one far less sure.
-                // Across scripts («Tb» and «Ты») only the confidence tells.
+                // A known word stays against another of its script; across scripts («Tb» and
+                // «Ты») only the confidence tells.
                 const bool sameScript =
                     !seenCore.isEmpty() && !ownCore.isEmpty() && seenCore.at(0).script() == ownCore.at(0).script();
                 const bool alike = sameScript && std::abs(seenCore.size() - ownCore.size()) <= 1
@@ -1006,7 +1007,7 @@ void withSurerWords(Recognition& winner, const Recognition& other, const KnownWo
                 const bool better = alike && seenKnown != ownKnown
                     ? seenKnown
                     : w.confidence >= word.confidence + kClearlySurerWord
-                        && (sameScript ? seenKnown || !ownKnown : seenCore.at(0).script() == lineScript);
+                        && (sameScript ? !ownKnown : seenCore.at(0).script() == lineScript);
                 if (better && seenCore != ownCore && hasLetter(seenText)) {
                     take(source, w);
                     changed = true;
