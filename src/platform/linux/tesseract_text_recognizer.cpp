@@ -897,6 +897,8 @@ bool reachesBeyond(const TesseractTextRecognizer::PreparedImage& prepared, const
 constexpr double kSideReach = 14;         // line heights beside the line that are looked at
 constexpr double kSideMostGap = 2.0;      // line heights between the piece's ink and the line
 constexpr float kSideConfidence = 0.55f;  // a piece must be clearly text to join its line
+constexpr double kSidePieceWidth = 1.5;   // line heights: the narrowest piece worth reading
+constexpr double kSideMostHeight = 1.3;   // the tallest piece's lines, in the line's heights
 
 struct SideRegion {
     QRect rect;  // in the frame's pixels
@@ -1422,6 +1424,10 @@ Result<QList<RecognizedLine>> TesseractTextRecognizer::recognize(const QImage& i
         auto readSide = [&](const SideRegion& region, double lineHeight, Polarity polarity) -> std::optional<RecognizedLine> {
             PreparedImage side = preparedImage(image.copy(region.rect), options.level, polarity);
             if (side.ink.isEmpty() || side.lineHeight * 4 < region.rect.height()) return std::nullopt;
+            // A name or a word is at least two letters wide and no taller than the line's own
+            // letters; a speck, a stroke of the scene or a taller shape is not read.
+            if (side.ink.width() < kSidePieceWidth * lineHeight || side.lineHeight > kSideMostHeight * lineHeight)
+                return std::nullopt;
             // The piece's ink must reach to within a short gap of the line.
             const int gap = region.left ? region.rect.width() - (side.ink.right() + 1) : side.ink.left();
             if (gap > kSideMostGap * lineHeight) return std::nullopt;
