@@ -662,11 +662,31 @@ TesseractTextRecognizer::Worker& TesseractTextRecognizer::workerFor(const QStrin
     return *slot;
 }
 
+namespace {
+
+// The spelling languages of the models in a language set: "rus+eng" → ru, en.
+QStringList dictionaryLanguages(const QString& set)
+{
+    QStringList languages;
+    for (const QString& model : set.split(QLatin1Char('+'))) {
+        for (const LanguageRow& row : kLanguageRows) {
+            if (model == QLatin1String(row.model)) languages.append(QString::fromLatin1(row.locale));
+        }
+    }
+    return languages;
+}
+
+}  // namespace
+
 void TesseractTextRecognizer::prepare(const QStringList& languages)
 {
     const QString set = languageSet(languages, installedLanguages());
     if (set.isEmpty()) return;
-    workerFor(set).post([](tesseract::TessBaseAPI*) {});
+    // The models load on the worker, and the dictionaries with them, so that the first frame
+    // read waits for neither.
+    workerFor(set).post([this, dictionaries = dictionaryLanguages(set)](tesseract::TessBaseAPI*) {
+        for (const QString& language : dictionaries) (void)m_spelling.hasDictionary(language);
+    });
 }
 
 namespace {
@@ -1349,12 +1369,7 @@ Result<QList<RecognizedLine>> TesseractTextRecognizer::recognize(const QImage& i
     // it that the ground's threshold took for the scene: when the outlined ink reaches well
     // beyond the lines read, that part is read too.
     // The dictionaries of the languages read, for choosing between two readings of a word.
-    QStringList dictionaries;
-    for (const QString& model : set.split(QLatin1Char('+'))) {
-        for (const LanguageRow& row : kLanguageRows) {
-            if (model == QLatin1String(row.model)) dictionaries.append(QString::fromLatin1(row.locale));
-        }
-    }
+    const QStringList dictionaries = dictionaryLanguages(set);
     const KnownWord known = [this, &dictionaries](const QString& word) {
         return std::any_of(dictionaries.cbegin(), dictionaries.cend(), [&](const QString& language) {
             return m_spelling.hasDictionary(language) && m_spelling.isCorrect(word, language);
