@@ -69,18 +69,18 @@ INSTANTIATE_TEST_SUITE_P(Recognition, HardScenes,
                          ::testing::Values(Bound{"dark", 0.01, 0, 0},             //
                                            Bound{"light", 0.01, 0, 0},            //
                                            Bound{"scene", 0.05, 0, 0},            //
-                                           Bound{"bright", 0.14, 1, 0},           //
-                                           Bound{"bright-shadow", 0.13, 1, 0},    //
-                                           Bound{"mixed", 0.07, 0, 0},            //
-                                           Bound{"busy", 0.25, 3, 0},             //
-                                           Bound{"large", 0.09, 1, 0},            //
-                                           Bound{"name", 0.14, 0, 7},             //
-                                           Bound{"small", 0.03, 0, 0},            //
-                                           Bound{"name-blur", 0.47, 5, 8},        //
-                                           Bound{"shapes", 0.09, 0, 0},           //
-                                           Bound{"rounded", 0.08, 0, 0},          //
-                                           Bound{"capitals", 0.06, 0, 0},         //
-                                           Bound{"english", 0.20, 1, 1}),
+                                           Bound{"bright", 0.10, 0, 0},           //
+                                           Bound{"bright-shadow", 0.09, 1, 0},    //
+                                           Bound{"mixed", 0.06, 0, 0},            //
+                                           Bound{"busy", 0.23, 2, 0},             //
+                                           Bound{"large", 0.08, 1, 0},            //
+                                           Bound{"name", 0.13, 0, 5},             //
+                                           Bound{"small", 0.02, 0, 0},            //
+                                           Bound{"name-blur", 0.41, 4, 8},        //
+                                           Bound{"shapes", 0.08, 0, 0},           //
+                                           Bound{"rounded", 0.07, 0, 0},          //
+                                           Bound{"capitals", 0.04, 0, 0},         //
+                                           Bound{"english", 0.13, 0, 1}),
                          [](const ::testing::TestParamInfo<Bound>& info) {
                              std::string name = info.param.category;
                              for (char& c : name) {

@@ -7,6 +7,7 @@
 
 #include <QTemporaryDir>
 
+#include <cmath>
 #include <future>
 
 namespace tolveramin {
@@ -277,6 +278,65 @@ TEST(TesseractLetters, RussianWordsWrittenOnlyWithYoGetItBack)
     };
     for (const Case& c : cases)
         EXPECT_EQ(TesseractTextRecognizer::withYoRestored(QString::fromUtf8(c.read)), QString::fromUtf8(c.expected)) << c.read;
+}
+
+TEST(TesseractLetters, ADigitInsideAWordIsTheLetterItLooksLike)
+{
+    struct Case {
+        const char* read;
+        const char* expected;
+    };
+    const QList<Case> cases{
+        {"5орис: Мы почти пришли.", "Борис: Мы почти пришли."},      // a capital before small letters
+        {"before the st0rm comes", "before the storm comes"},
+        {"ЗАМ0К закрыт", "ЗАМОК закрыт"},
+        {"He 5ays so", "He Says so"},
+        {"Он прошёл 10км за 5 часов", "Он прошёл 10км за 5 часов"},  // more than one digit, a number alone
+        {"В 3д очках", "В 3д очках"},                               // too few letters
+        {"Call 1ater", "Call 1ater"},                              // «1» opening a Latin word
+        {"abc5где", "abc5где"},                                    // two scripts
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(TesseractTextRecognizer::withDigitLookAlikesRead(QString::fromUtf8(c.read)), QString::fromUtf8(c.expected))
+            << c.read;
+    }
+}
+
+TEST(TesseractLetters, StrayMarksBeforeTheFirstWordAreDroppedWithTheirGlyphs)
+{
+    struct Case {
+        const char* read;
+        const char* expected;
+    };
+    const QList<Case> cases{
+        {". Чому ти не прийшов?", "Чому ти не прийшов?"},
+        {"= As crianças", "As crianças"},
+        {"“Marcus: Nobody trusts him.", "Marcus: Nobody trusts him."},  // no quote closes it
+        {"‘Сначала найди ключ", "Сначала найди ключ"},
+        {"_Мы почти пришли", "Мы почти пришли"},
+        {"\\We should leave", "We should leave"},
+        {"“Run,” he said.", "“Run,” he said."},                        // closed later
+        {"'Go, don't wait", "Go, don't wait"},                         // an apostrophe inside a word closes nothing
+        {"\"Go now\"", "\"Go now\""},
+        {"— Куда ты?", "— Куда ты?"},                                  // a dialogue dash
+        {"¿Dónde estás?", "¿Dónde estás?"},
+        {"... и тогда", "... и тогда"},                                // an ellipsis goes on a sentence
+        {"«Стой», — сказал он", "«Стой», — сказал он"},
+        {"!!", "!!"},                                                  // nothing after it
+    };
+    for (const Case& c : cases) {
+        RecognizedLine line;
+        line.text = QString::fromUtf8(c.read);
+        for (qsizetype i = 0; i < line.text.size(); ++i) line.glyphs.append(GlyphBox{i, 1, TextBox{i * 0.01, 0, i * 0.01 + 0.01, 1}});
+        const RecognizedLine cleaned = TesseractTextRecognizer::withStrayMarksDropped(line);
+        EXPECT_EQ(cleaned.text, QString::fromUtf8(c.expected)) << c.read;
+        // Each glyph left still stands on its own character.
+        for (const GlyphBox& glyph : cleaned.glyphs) {
+            ASSERT_LT(glyph.start, cleaned.text.size()) << c.read;
+            const qsizetype original = qsizetype(std::lround(glyph.box.minX / 0.01));
+            EXPECT_EQ(cleaned.text.at(glyph.start), line.text.at(original)) << c.read;
+        }
+    }
 }
 
 TEST(TesseractLanguages, LocaleCodesMapToInstalledModelsInOrder)

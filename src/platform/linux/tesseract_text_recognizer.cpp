@@ -72,6 +72,10 @@ constexpr int kTargetLineHeight = 30;
 // г and і from a bar, and a comma from a full stop, are a pixel or two, which the model misses.
 constexpr int kSmallLineHeight = 20;
 constexpr int kSmallTarget = 32;
+// Runs of rows lower than this are no line of text one could read at this size (16 px text
+// makes 13-16 rows), but the outline's broken pieces or the scene's streaks: scaling them up
+// would only hand Tesseract a picture several times as wide.
+constexpr int kSmallestLineHeight = 11;
 
 // Ink counts as a speck of the scene when at most 4 pixels of faint ink lie in the 7 × 7
 // square around it (a letter's stroke, the dot over і and a full stop beside its letter all
@@ -183,10 +187,12 @@ constexpr int kSealReach = 3;          // an outline this close seals a fill's e
 constexpr int kMostOpenEdge = 25;      // per cent of a piece's edge that may open onto ground
 constexpr int kFillMargin = 10;        // fill level: the enclosed pixels' upper share less this
 
+constexpr int kFillReach = 6;          // levels under the fill's that still count as fill
+constexpr int kWideFillReach = 16;     // for thin strokes, dimmed by the outline on both sides
 constexpr int kEnclosingDarkValue = 100;  // brightest channel of an outline, for coloured fills
 constexpr int kEnclosingSoftDark = 185;   // luminance of a thin outline blurred into a bright ground
 
-QImage enclosedLightInk(const QImage& rgb, bool darkByValue, int darkLevel)
+QImage enclosedLightInk(const QImage& rgb, bool darkByValue, int darkLevel, int fillReach)
 {
     const int w = rgb.width();
     const int h = rgb.height();
@@ -252,7 +258,7 @@ QImage enclosedLightInk(const QImage& rgb, bool darkByValue, int darkLevel)
     }
     const int level = std::max(128, top - kFillMargin);
     std::vector<uchar> ink(value.size());
-    for (std::size_t i = 0; i < value.size(); ++i) ink[i] = enclosed(i) && value[i] + 6 >= level;
+    for (std::size_t i = 0; i < value.size(); ++i) ink[i] = enclosed(i) && value[i] + fillReach >= level;
 
     // A letter's fill is sealed by its outline all round; a piece of bright ground caught
     // between the text's outline and a dark thing of the scene opens onto more ground on its
@@ -313,7 +319,7 @@ QImage enclosedLightInk(const QImage& rgb, bool darkByValue, int darkLevel)
         uchar* out = grey.scanLine(y);
         for (int x = 0; x < w; ++x) {
             const std::size_t i = std::size_t(y) * w + x;
-            out[x] = ink[i] ? uchar(std::clamp((level + 6 - value[i]) * 255 / 12, 0, 255)) : 255;
+            out[x] = ink[i] ? uchar(std::clamp((level + 6 - value[i]) * 255 / (6 + fillReach), 0, 255)) : 255;
         }
     }
     return grey;
@@ -497,7 +503,8 @@ TesseractTextRecognizer::PreparedImage TesseractTextRecognizer::preparedImage(co
     QImage grey;
     if (polarity != Polarity::ByGround) {
         grey = enclosedLightInk(rgb, polarity == Polarity::EnclosedColour,
-                                polarity == Polarity::EnclosedSoft ? kEnclosingSoftDark : kEnclosingDark);
+                                polarity == Polarity::EnclosedSoft ? kEnclosingSoftDark : kEnclosingDark,
+                                polarity == Polarity::EnclosedWide ? kWideFillReach : kFillReach);
     } else {
 
     // The ground is what most pixels are: subtitle text covers a small part of its zone. Every
@@ -633,7 +640,8 @@ TesseractTextRecognizer::PreparedImage TesseractTextRecognizer::preparedImage(co
     if (rows.lineHeight > kTargetLineHeight) prepared.scale = double(kTargetLineHeight) / rows.lineHeight;
     // Only a block that is small as a whole: on a busy ground short runs of the scene's rows
     // can pass for small lines of a block that is not small at all.
-    else if (rows.lineHeight < kSmallLineHeight && rows.bottom - rows.top + 1 < 3 * kSmallLineHeight)
+    else if (rows.lineHeight < kSmallLineHeight && rows.lineHeight >= kSmallestLineHeight
+             && rows.bottom - rows.top + 1 < 3 * kSmallLineHeight)
         prepared.scale = double(kSmallTarget) / rows.lineHeight;
 
     if (prepared.crop != QRect(0, 0, w, h)) grey = grey.copy(prepared.crop);
@@ -654,19 +662,49 @@ TesseractTextRecognizer::Worker& TesseractTextRecognizer::workerFor(const QStrin
     return *slot;
 }
 
+namespace {
+
+// The spelling languages of the models in a language set: "rus+eng" → ru, en.
+QStringList dictionaryLanguages(const QString& set)
+{
+    QStringList languages;
+    for (const QString& model : set.split(QLatin1Char('+'))) {
+        for (const LanguageRow& row : kLanguageRows) {
+            if (model == QLatin1String(row.model)) languages.append(QString::fromLatin1(row.locale));
+        }
+    }
+    return languages;
+}
+
+}  // namespace
+
 void TesseractTextRecognizer::prepare(const QStringList& languages)
 {
     const QString set = languageSet(languages, installedLanguages());
     if (set.isEmpty()) return;
-    workerFor(set).post([](tesseract::TessBaseAPI*) {});
+    // The models load on the worker, and the dictionaries with them, so that the first frame
+    // read waits for neither.
+    workerFor(set).post([this, dictionaries = dictionaryLanguages(set)](tesseract::TessBaseAPI*) {
+        for (const QString& language : dictionaries) (void)m_spelling.hasDictionary(language);
+    });
 }
 
 namespace {
+
+// One word of a recognised line: where its characters stand in the line's text, its box and
+// Tesseract's confidence in it (0–100).
+struct WordRead {
+    qsizetype start = 0;
+    qsizetype length = 0;
+    TextBox box;
+    float confidence = 0;
+};
 
 struct Recognition {
     bool engineMissing = false;
     bool timedOut = false;  // stopped at the deadline
     QList<RecognizedLine> lines;
+    QList<QList<WordRead>> words;  // of each line, in the order of `lines`
 };
 
 QString utf8(tesseract::ResultIterator& it, tesseract::PageIteratorLevel level)
@@ -761,27 +799,45 @@ Recognition recognizeWith(tesseract::TessBaseAPI* api, const QImage& grey, QSize
     std::unique_ptr<tesseract::ResultIterator> it(api->GetIterator());
     if (!it) return result;
     RecognizedLine* line = nullptr;
+    QList<WordRead>* words = nullptr;
     do {
         if (it->Empty(tesseract::RIL_SYMBOL)) continue;
-        if (!line || it->IsAtBeginningOf(tesseract::RIL_TEXTLINE)) {
+        const bool newLine = !line || it->IsAtBeginningOf(tesseract::RIL_TEXTLINE);
+        if (newLine) {
             RecognizedLine next;
             int l = 0, t = 0, r = 0, b = 0;
             it->BoundingBox(tesseract::RIL_TEXTLINE, &l, &t, &r, &b);
             next.box = normalised(l, t, r, b);
             next.confidence = TesseractTextRecognizer::calibratedConfidence(it->Confidence(tesseract::RIL_TEXTLINE));
             result.lines.append(std::move(next));
+            result.words.append(QList<WordRead>{});
             line = &result.lines.last();
+            words = &result.words.last();
         } else if (it->IsAtBeginningOf(tesseract::RIL_WORD)) {
             line->text.append(QLatin1Char(' '));
+        }
+        if (newLine || it->IsAtBeginningOf(tesseract::RIL_WORD)) {
+            WordRead word;
+            word.start = line->text.size();
+            int l = 0, t = 0, r = 0, b = 0;
+            it->BoundingBox(tesseract::RIL_WORD, &l, &t, &r, &b);
+            word.box = normalised(l, t, r, b);
+            word.confidence = it->Confidence(tesseract::RIL_WORD);
+            words->append(word);
         }
         const QString symbol = utf8(*it, tesseract::RIL_SYMBOL);
         int l = 0, t = 0, r = 0, b = 0;
         it->BoundingBox(tesseract::RIL_SYMBOL, &l, &t, &r, &b);
         line->glyphs.append(GlyphBox{line->text.size(), symbol.size(), normalised(l, t, r, b)});
         line->text.append(symbol);
+        words->last().length = line->text.size() - words->last().start;
     } while (it->Next(tesseract::RIL_SYMBOL));
 
-    result.lines.removeIf([](const RecognizedLine& l) { return l.text.trimmed().isEmpty(); });
+    for (qsizetype i = result.lines.size() - 1; i >= 0; --i) {
+        if (!result.lines.at(i).text.trimmed().isEmpty()) continue;
+        result.lines.removeAt(i);
+        result.words.removeAt(i);
+    }
     if (ukrainian) {
         for (RecognizedLine& l : result.lines) restoreGhe(l, grey);
     }
@@ -799,6 +855,9 @@ Recognition recognizeWith(tesseract::TessBaseAPI* api, const QImage& grey, QSize
     for (RecognizedLine& l : result.lines) {
         toFrame(l.box);
         for (GlyphBox& g : l.glyphs) toFrame(g.box);
+    }
+    for (QList<WordRead>& lineWords : result.words) {
+        for (WordRead& w : lineWords) toFrame(w.box);
     }
     return result;
 }
@@ -858,6 +917,8 @@ bool reachesBeyond(const TesseractTextRecognizer::PreparedImage& prepared, const
 constexpr double kSideReach = 14;         // line heights beside the line that are looked at
 constexpr double kSideMostGap = 2.0;      // line heights between the piece's ink and the line
 constexpr float kSideConfidence = 0.55f;  // a piece must be clearly text to join its line
+constexpr double kSidePieceWidth = 1.5;   // line heights: the narrowest piece worth reading
+constexpr double kSideMostHeight = 1.3;   // the tallest piece's lines, in the line's heights
 
 struct SideRegion {
     QRect rect;  // in the frame's pixels
@@ -876,6 +937,113 @@ QRect framePixels(const TextBox& box, QSize frame)
 bool sameRow(const TextBox& a, const TextBox& b)
 {
     return a.midY() >= b.minY && a.midY() <= b.maxY && b.midY() >= a.minY && b.midY() <= a.maxY;
+}
+
+// Where both readings of a picture saw the same word (their boxes cover one another, one word
+// for one word), the better word stands: the one the language's dictionary knows when only one
+// of them is a word, else the one Tesseract is clearly surer of. The ground's threshold and the
+// outline's each lose letters in other places, so the reading that lost as a whole may still
+// hold the better word.
+constexpr float kClearlySurerWord = 10;    // points of Tesseract's word confidence
+constexpr double kSameWordOverlap = 0.7;  // of the wider box of the two
+
+using KnownWord = std::function<bool(const QString&)>;
+
+// The letters of a word without the marks around it: «"Wait,» → «Wait».
+QString wordCore(QStringView word)
+{
+    qsizetype from = 0, to = word.size();
+    while (from < to && !word.at(from).isLetter()) ++from;
+    while (to > from && !word.at(to - 1).isLetter()) --to;
+    return word.mid(from, to - from).toString();
+}
+
+void withSurerWords(Recognition& winner, const Recognition& other, const KnownWord& known)
+{
+    auto overlap = [](const TextBox& a, const TextBox& b) {
+        return std::max(0.0, std::min(a.maxX, b.maxX) - std::max(a.minX, b.minX));
+    };
+    auto hasLetter = [](QStringView word) { return std::any_of(word.begin(), word.end(), [](QChar c) { return c.isLetter(); }); };
+    for (qsizetype i = 0; i < winner.lines.size(); ++i) {
+        RecognizedLine& line = winner.lines[i];
+        if (line.confidence < 0.4f) continue;
+        QList<std::pair<qsizetype, qsizetype>> seen;  // (line, word) of `other` on this row
+        for (qsizetype j = 0; j < other.lines.size(); ++j) {
+            if (!sameRow(other.lines.at(j).box, line.box)) continue;
+            for (qsizetype k = 0; k < other.words.at(j).size(); ++k) seen.append({j, k});
+        }
+        if (seen.isEmpty()) continue;
+        const QList<WordRead>& words = winner.words.at(i);
+        // The script most of the line's letters are in: a word only turns into another
+        // script when that is the line's own.
+        int cyrillic = 0, latin = 0;
+        for (const QChar c : std::as_const(line.text)) {
+            cyrillic += c.isLetter() && c.script() == QChar::Script_Cyrillic;
+            latin += c.isLetter() && c.script() == QChar::Script_Latin;
+        }
+        const QChar::Script lineScript = cyrillic > latin ? QChar::Script_Cyrillic : QChar::Script_Latin;
+        QString text;
+        QList<GlyphBox> glyphs;
+        QList<WordRead> rebuilt;
+        bool changed = false;
+        qsizetype from = 0;
+        auto take = [&](const RecognizedLine& source, const WordRead& word) {
+            const qsizetype at = text.size();
+            for (GlyphBox glyph : source.glyphs) {
+                if (glyph.start < word.start || glyph.start + glyph.length > word.start + word.length) continue;
+                glyph.start += at - word.start;
+                glyphs.append(glyph);
+            }
+            text.append(source.text.mid(word.start, word.length));
+            WordRead placed = word;
+            placed.start = at;
+            rebuilt.append(placed);
+        };
+        for (const WordRead& word : words) {
+            text.append(line.text.mid(from, word.start - from));
+            from = word.start + word.length;
+            const std::pair<qsizetype, qsizetype>* match = nullptr;
+            int matches = 0;
+            for (const auto& candidate : seen) {
+                const WordRead& w = other.words.at(candidate.first).at(candidate.second);
+                if (overlap(w.box, word.box) < kSameWordOverlap * std::max(w.box.width(), word.box.width())) continue;
+                ++matches;
+                match = &candidate;
+            }
+            if (matches == 1) {
+                const RecognizedLine& source = other.lines.at(match->first);
+                const WordRead& w = other.words.at(match->first).at(match->second);
+                const QStringView seenText = QStringView(source.text).mid(w.start, w.length);
+                const QString seenCore = wordCore(seenText);
+                const QString ownCore = wordCore(QStringView(line.text).mid(word.start, word.length));
+                const bool seenKnown = !seenCore.isEmpty() && known(seenCore);
+                const bool ownKnown = !ownCore.isEmpty() && known(ownCore);
+                // The dictionary only judges between two readings of one word: the same script,
+                // about as long, and neither one far less sure.
+                // A known word stays against another of its script; across scripts («Tb» and
+                // «Ты») only the confidence tells.
+                const bool sameScript =
+                    !seenCore.isEmpty() && !ownCore.isEmpty() && seenCore.at(0).script() == ownCore.at(0).script();
+                const bool alike = sameScript && std::abs(seenCore.size() - ownCore.size()) <= 1
+                    && w.confidence + kClearlySurerWord >= word.confidence;
+                const bool better = alike && seenKnown != ownKnown
+                    ? seenKnown
+                    : w.confidence >= word.confidence + kClearlySurerWord
+                        && (sameScript ? !ownKnown : seenCore.at(0).script() == lineScript);
+                if (better && seenCore != ownCore && hasLetter(seenText)) {
+                    take(source, w);
+                    changed = true;
+                    continue;
+                }
+            }
+            take(line, word);
+        }
+        if (!changed) continue;
+        text.append(line.text.mid(from));
+        line.text = text;
+        line.glyphs = glyphs;
+        winner.words[i] = rebuilt;
+    }
 }
 
 // Letters make at least half of the piece and there are two of them or more.
@@ -1078,6 +1246,99 @@ QString TesseractTextRecognizer::withYoRestored(QString t)
     return t;
 }
 
+QString TesseractTextRecognizer::withDigitLookAlikesRead(QString t)
+{
+    static const QHash<QChar, QChar> kCyrillic{
+        {u'0', QChar(0x043E)}, {u'3', QChar(0x0437)}, {u'4', QChar(0x0447)},
+        {u'5', QChar(0x0431)}, {u'6', QChar(0x0431)}, {u'8', QChar(0x0432)},
+    };
+    static const QHash<QChar, QChar> kLatin{{u'0', u'o'}, {u'1', u'l'}, {u'5', u's'}};
+    for (qsizetype i = 0; i < t.size();) {
+        while (i < t.size() && !t.at(i).isLetterOrNumber()) ++i;
+        const qsizetype start = i;
+        while (i < t.size() && t.at(i).isLetterOrNumber()) ++i;
+        qsizetype digit = -1;
+        int digits = 0, letters = 0, upper = 0;
+        QChar::Script script = QChar::Script_Unknown;
+        bool oneScript = true;
+        for (qsizetype k = start; k < i; ++k) {
+            const QChar c = t.at(k);
+            if (c.isDigit()) {
+                ++digits;
+                digit = k;
+                continue;
+            }
+            if (!c.isLetter()) continue;
+            ++letters;
+            upper += c.isUpper();
+            if (script == QChar::Script_Unknown) script = c.script();
+            oneScript = oneScript && c.script() == script;
+        }
+        if (digits != 1 || letters < 3 || !oneScript) continue;
+        const QHash<QChar, QChar>* table = script == QChar::Script_Cyrillic ? &kCyrillic
+            : script == QChar::Script_Latin                              ? &kLatin
+                                                                         : nullptr;
+        if (!table || !table->contains(t.at(digit))) continue;
+        // «1» opens no Latin word as «l».
+        if (table == &kLatin && digit == start && t.at(digit) == u'1') continue;
+        QChar letter = table->value(t.at(digit));
+        const bool opening = digit == start && t.at(digit + 1).isLower();
+        if (opening || upper == letters) letter = letter.toUpper();
+        t[digit] = letter;
+    }
+    return t;
+}
+
+RecognizedLine TesseractTextRecognizer::withStrayMarksDropped(RecognizedLine line)
+{
+    auto drop = [&line](qsizetype start, qsizetype length) {
+        line.text.remove(start, length);
+        QList<GlyphBox> kept;
+        for (GlyphBox glyph : std::as_const(line.glyphs)) {
+            if (glyph.start >= start && glyph.start < start + length) continue;
+            if (glyph.start >= start + length) glyph.start -= length;
+            kept.append(glyph);
+        }
+        line.glyphs = kept;
+    };
+    auto isMark = [](QChar c) { return !c.isLetterOrNumber() && !c.isSpace(); };
+    static const QString kKept = QStringLiteral("-\u2013\u2014\u00BF\u00A1\u2026");  // dashes, ¿, ¡, …
+    static const QString kOpening = QStringLiteral("\"'`\u2018\u201C\u201E\u00AB");
+    static const QString kClosing = QStringLiteral("\"'`\u2019\u201D\u201C\u00BB");
+    static const QString kGlued = QStringLiteral("_\\~=");
+    // Spaces before the first word.
+    qsizetype lead = 0;
+    while (lead < line.text.size() && line.text.at(lead).isSpace()) ++lead;
+    if (lead > 0) drop(0, lead);
+    // A first word of marks only.
+    qsizetype end = 0;
+    while (end < line.text.size() && !line.text.at(end).isSpace()) ++end;
+    const QStringView first = QStringView(line.text).left(end);
+    if (end > 0 && end < line.text.size() && std::all_of(first.begin(), first.end(), isMark)
+        && !std::any_of(first.begin(), first.end(), [](QChar c) { return kKept.contains(c); })
+        && !first.startsWith(QLatin1String(".."))) {
+        qsizetype next = end;
+        while (next < line.text.size() && line.text.at(next).isSpace()) ++next;
+        drop(0, next);
+    }
+    if (line.text.size() < 2 || !line.text.at(1).isLetterOrNumber()) return line;
+    const QChar opening = line.text.at(0);
+    if (kGlued.contains(opening)) {
+        drop(0, 1);
+    } else if (kOpening.contains(opening)) {
+        const QStringView rest = QStringView(line.text).mid(1);
+        // «'» and «’» also stand inside words («I'm», «don’t»): only one after a word's end counts.
+        bool closed = false;
+        for (qsizetype k = 0; k < rest.size() && !closed; ++k) {
+            if (!kClosing.contains(rest.at(k))) continue;
+            const bool apostrophe = rest.at(k) == u'\'' || rest.at(k) == QChar(0x2019);
+            closed = !apostrophe || k + 1 >= rest.size() || !rest.at(k + 1).isLetter();
+        }
+        if (!closed) drop(0, 1);
+    }
+    return line;
+}
+
 Result<QList<RecognizedLine>> TesseractTextRecognizer::recognize(const QImage& image, const RecognitionOptions& options)
 {
     const QString set = languageSet(options.languages, installedLanguages());
@@ -1107,6 +1368,13 @@ Result<QList<RecognizedLine>> TesseractTextRecognizer::recognize(const QImage& i
     // Even a confident reading may have missed part of a line, such as a coloured name before
     // it that the ground's threshold took for the scene: when the outlined ink reaches well
     // beyond the lines read, that part is read too.
+    // The dictionaries of the languages read, for choosing between two readings of a word.
+    const QStringList dictionaries = dictionaryLanguages(set);
+    const KnownWord known = [this, &dictionaries](const QString& word) {
+        return std::any_of(dictionaries.cbegin(), dictionaries.cend(), [&](const QString& language) {
+            return m_spelling.hasDictionary(language) && m_spelling.isCorrect(word, language);
+        });
+    };
     const PreparedImage prepared = preparedImage(image, options.level);
     Recognition recognition = read(prepared);
     if (!recognition.engineMissing && !recognition.timedOut && !prepared.settled && options.level == RecognitionLevel::Accurate) {
@@ -1120,6 +1388,7 @@ Result<QList<RecognizedLine>> TesseractTextRecognizer::recognize(const QImage& i
             const double margin = sure ? kClearlyBetter : 1.0;
             // A second reading stopped at the deadline leaves the first one standing.
             if (!other.timedOut && weight(other.lines) > margin * weight(recognition.lines)) std::swap(recognition, other);
+            if (!other.timedOut) withSurerWords(recognition, other, known);
             // The reading that lost may still have seen a line's edge better: a first letter
             // («Щ» of «Щит») or a closing full stop the winner cut off.
             // Not where the winner read another piece of the row: that piece holds those letters.
@@ -1143,6 +1412,26 @@ Result<QList<RecognizedLine>> TesseractTextRecognizer::recognize(const QImage& i
             Recognition soft = read(preparedImage(image, options.level, Polarity::EnclosedSoft));
             if (weight(soft.lines) > 0) recognition = std::move(soft);
         }
+        // Still unsure: thin strokes lose their edges, which the outline dims, to the fill's
+        // level; read with those edges counted as fill.
+        const PreparedImage wideImage =
+            confident(recognition.lines) ? PreparedImage{} : preparedImage(image, options.level, Polarity::EnclosedWide);
+        if (!wideImage.ink.isEmpty()) {
+            Recognition wide = read(wideImage);
+            // Edges counted as fill may also close the gaps between words: a reading that
+            // glued words together is no better, however many letters it holds.
+            auto words = [](const QList<RecognizedLine>& lines) {
+                qsizetype count = 0;
+                for (const RecognizedLine& line : lines) {
+                    if (line.confidence >= 0.4f) count += line.text.count(QLatin1Char(' ')) + 1;
+                }
+                return count;
+            };
+            if (!wide.timedOut && weight(wide.lines) > weight(recognition.lines)
+                && 5 * words(wide.lines) >= 4 * words(recognition.lines))
+                std::swap(recognition, wide);
+            if (!wide.timedOut) withSurerWords(recognition, wide, known);
+        }
     }
     if (!recognition.engineMissing && !prepared.settled && options.level == RecognitionLevel::Accurate) {
         // Beside each line that counts, the part of its row that the reading left out: read
@@ -1150,6 +1439,10 @@ Result<QList<RecognizedLine>> TesseractTextRecognizer::recognize(const QImage& i
         auto readSide = [&](const SideRegion& region, double lineHeight, Polarity polarity) -> std::optional<RecognizedLine> {
             PreparedImage side = preparedImage(image.copy(region.rect), options.level, polarity);
             if (side.ink.isEmpty() || side.lineHeight * 4 < region.rect.height()) return std::nullopt;
+            // A name or a word is at least two letters wide and no taller than the line's own
+            // letters; a speck, a stroke of the scene or a taller shape is not read.
+            if (side.ink.width() < kSidePieceWidth * lineHeight || side.lineHeight > kSideMostHeight * lineHeight)
+                return std::nullopt;
             // The piece's ink must reach to within a short gap of the line.
             const int gap = region.left ? region.rect.width() - (side.ink.right() + 1) : side.ink.left();
             if (gap > kSideMostGap * lineHeight) return std::nullopt;
@@ -1177,6 +1470,11 @@ Result<QList<RecognizedLine>> TesseractTextRecognizer::recognize(const QImage& i
     const bool russian = set.split(QLatin1Char('+')).contains(QLatin1String("rus"));
     const bool cyrillic = ukrainian || russian;
     for (RecognizedLine& line : recognition.lines) {
+        // A lone stroke opening the line is a word, not a stray mark; once the marks before
+        // it have gone, it opens the line itself.
+        line.text = withLoneStrokesRead(line.text, english, ukrainian);
+        line = withStrayMarksDropped(std::move(line));
+        line.text = withDigitLookAlikesRead(line.text);
         line.text = withLoneStrokesRead(line.text, english, ukrainian);
         if (cyrillic) line.text = withLookAlikeCapitalsRead(line.text);
         if (russian) line.text = withYoRestored(line.text);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/linux/hunspell_spell_checker.h"
 #include "platform/text_recognizer.h"
 
 #include <QRect>
@@ -58,6 +59,21 @@ public:
     // any case of the first letter. Every character keeps its place.
     [[nodiscard]] static QString withYoRestored(QString text);
 
+    // A digit inside a word of three or more letters of one script, where the model took a
+    // letter for its look-alike on a busy ground («5орис», «st0rm»): 0, 3, 4, 5, 6, 8 in a
+    // Cyrillic word become «о», «з», «ч», «б», «б», «в»; 0, 1, 5 in a Latin one «o», «l»,
+    // «s». A capital where the word opens with it before small letters, or where its letters
+    // are all capitals. Words with more than one digit («10км») stay. Every character keeps
+    // its place.
+    [[nodiscard]] static QString withDigitLookAlikesRead(QString text);
+
+    // Marks a busy ground leaves before a line's first word: a first word of marks only
+    // («. Чому», «= As») but a dash, «¿», «¡» or an ellipsis; a quote opening the line that no
+    // quote closes later («“Marcus: …», «‘Сначала»); an underscore, backslash, tilde or «=»
+    // glued to the first word.
+    // The glyphs after them move along.
+    [[nodiscard]] static RecognizedLine withStrayMarksDropped(RecognizedLine line);
+
     // Tesseract's line confidence (0–100, the mean of its word confidences) on the scale of
     // RecognizedLine::confidence, where 0.4 is the cut between text and noise.
     [[nodiscard]] static float calibratedConfidence(float tesseractConfidence);
@@ -78,7 +94,8 @@ public:
     // as dim as an outline by its luminance, still counts as light: a speaker's name.
     // EnclosedSoft takes a paler grey for dark, as a thin outline becomes once the picture is
     // blurred (a scaled video, a scene out of focus): only for pictures nothing else could read.
-    enum class Polarity { ByGround, EnclosedLight, EnclosedColour, EnclosedSoft };
+    // EnclosedWide is EnclosedLight with the fill's dimmer edges counted as fill: thin strokes.
+    enum class Polarity { ByGround, EnclosedLight, EnclosedColour, EnclosedSoft, EnclosedWide };
     [[nodiscard]] static PreparedImage preparedImage(const QImage& image, RecognitionLevel level,
                                                      Polarity polarity = Polarity::ByGround);
 
@@ -87,6 +104,7 @@ private:
     Worker& workerFor(const QString& languages);
 
     QString m_dataPath;
+    HunspellSpellChecker m_spelling;  // tells a word from a misreading where two readings differ
     std::mutex m_lock;  // guards m_workers
     std::map<QString, std::unique_ptr<Worker>> m_workers;
 };
