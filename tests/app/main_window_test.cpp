@@ -1170,33 +1170,44 @@ TEST_F(MainWindowTest, AtTheSmallestSizeTheTranscriptsHintStandsWholeUnderItsRow
 
 // In the Ukrainian interface the zone card overflowed once «Додатково» was open: its longest
 // switch title («Показувати рамку під час налаштування») did not wrap, widened the card's
-// rows and pushed the switches and the sliders' read-outs («100%» as «10») out of sight.
-TEST_F(MainWindowTest, TheZoneCardsMoreSectionWrapsInUkrainian)
+// rows and pushed the switches and the sliders' read-outs («100%» as «10») out of sight. In
+// either language the last switch's title stands whole inside the card
+// (main-{ru,uk}-zone-more.png).
+TEST_F(MainWindowTest, TheZoneCardsMoreSectionWrapsInBothLanguages)
 {
-    storeText(u"uiLanguage"_s, u"uk"_s);
-    ASSERT_TRUE(startProgram()) << "the main window did not appear";
-    xdotool({u"windowactivate"_s, u"--sync"_s, m_window});
-    pause(1500);
-    const QRect side(980, 80, 340, 740);
-    // The zone card stands below the dub language and source cards: the side column is
-    // scrolled down until its «Додатково» shows.
-    auto scrollSide = [&](int clicks) {
-        xdotool({u"mousemove"_s, u"--window"_s, m_window, QString::number(side.center().x()), QString::number(side.center().y())});
-        for (int i = 0; i < clicks; ++i) xdotool({u"click"_s, u"5"_s});
-        pause(600);
-    };
-    std::optional<QRect> more;
-    for (int i = 0; i < 6 && !more; ++i) {
-        more = waitForTextIn(u"uk-zone-card"_s, u"Додатково"_s, side, 2);
-        if (!more) scrollSide(2);
+    const struct {
+        QString language, more, lastWord;
+    } cases[] = {{u"uk"_s, u"Додатково"_s, u"налаштування"_s}, {u"ru"_s, u"Дополнительно"_s, u"настройке"_s}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.language.toStdString());
+        QTemporaryDir config;
+        ASSERT_TRUE(startProgramWith(config, {{u"uiLanguage"_s, c.language}})) << "the main window did not appear";
+        xdotool({u"windowactivate"_s, u"--sync"_s, m_window});
+        pause(1500);
+        const QRect side(980, 80, 340, 740);
+        // The zone card stands below the dub language and source cards: the side column is
+        // scrolled down until its «Додатково» shows.
+        auto scrollSide = [&](int clicks) {
+            xdotool({u"mousemove"_s, u"--window"_s, m_window, QString::number(side.center().x()),
+                     QString::number(side.center().y())});
+            for (int i = 0; i < clicks; ++i) xdotool({u"click"_s, u"5"_s});
+            pause(600);
+        };
+        std::optional<QRect> more;
+        for (int i = 0; i < 6 && !more; ++i) {
+            more = waitForTextIn(c.language + u"-zone-card"_s, c.more, side, 2);
+            if (!more) scrollSide(2);
+        }
+        ASSERT_TRUE(more) << "no section title in the zone card (see main-" << c.language.toStdString() << "-zone-card.png)";
+        click(more->center());
+        // The section's last row is below the fold: the side column is scrolled to it.
+        scrollSide(4);
+        const auto last = waitForTextIn(c.language + u"-zone-more"_s, c.lastWord, side);
+        ASSERT_TRUE(last) << "the zone card's last switch title is cut (see main-" << c.language.toStdString()
+                          << "-zone-more.png)";
+        EXPECT_LT(last->right(), 1300) << "the title runs past the card's right edge";
+        quitProgram(m_program);
     }
-    ASSERT_TRUE(more) << "no «Додатково» in the zone card (see main-uk-zone-card.png)";
-    click(more->center());
-    // The section's last row is below the fold: the side column is scrolled to it.
-    scrollSide(4);
-    const auto last = waitForTextIn(u"uk-zone-more"_s, u"налаштування"_s, side);
-    ASSERT_TRUE(last) << "the zone card's last switch title is cut (see main-uk-zone-more.png)";
-    EXPECT_LT(last->right(), 1300) << "the title runs past the card's right edge";
 }
 
 // A line dubbed into Ukrainian was shown in the transcript as a fix of the subtitle: the
@@ -3025,33 +3036,6 @@ TEST_F(MainWindowTest, TheDubCardsSetUpTilesShowTheirWholeTitlesAtTheSmallestSiz
         shot(u"dub-tiles-"_s + language);
         quitProgram(m_program);
     }
-}
-
-// The Russian counterpart of the zone card with its «Дополнительно» open: the last switch's
-// title stands whole inside the card. Shot for the eye as main-ru-zone-more.png.
-TEST_F(MainWindowTest, TheZoneCardsMoreSectionWrapsInRussian)
-{
-    storeText(u"uiLanguage"_s, u"ru"_s);
-    ASSERT_TRUE(startProgram()) << "the main window did not appear";
-    xdotool({u"windowactivate"_s, u"--sync"_s, m_window});
-    pause(1500);
-    const QRect side(980, 80, 340, 740);
-    auto scrollSide = [&](int clicks) {
-        xdotool({u"mousemove"_s, u"--window"_s, m_window, QString::number(side.center().x()), QString::number(side.center().y())});
-        for (int i = 0; i < clicks; ++i) xdotool({u"click"_s, u"5"_s});
-        pause(600);
-    };
-    std::optional<QRect> more;
-    for (int i = 0; i < 6 && !more; ++i) {
-        more = waitForTextIn(u"ru-zone-card"_s, u"Дополнительно"_s, side, 2);
-        if (!more) scrollSide(2);
-    }
-    ASSERT_TRUE(more) << "no «Дополнительно» in the zone card (see main-ru-zone-card.png)";
-    click(more->center());
-    scrollSide(4);
-    const auto last = waitForTextIn(u"ru-zone-more"_s, u"настройке"_s, side);
-    ASSERT_TRUE(last) << "the zone card's last switch title is cut (see main-ru-zone-more.png)";
-    EXPECT_LT(last->right(), 1300) << "the title runs past the card's right edge";
 }
 
 }  // namespace
