@@ -70,7 +70,7 @@ Card {
                 model: panel.model ? panel.model.windowChoices : []
                 textRole: "label"
                 valueRole: "id"
-                currentIndex: panel.reader ? Math.max(0, indexOfValue(panel.reader.selectedSourceID)) : 0
+                currentIndex: panel.model ? panel.model.windowIndex : 0
                 onActivated: index => panel.reader.selectedSourceID = valueAt(index)
                 font.pixelSize: Theme.caption
             }
