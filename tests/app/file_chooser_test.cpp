@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTreeView>
@@ -135,6 +136,36 @@ TEST(FileChooser, ASaveDialogSaysSaveAndSpeaksTheInterfaceLanguage)
         ASSERT_TRUE(QTest::qWaitFor([&] { return shownFileDialog() == nullptr; }, 5000));
     }
     locale.setLanguage(UILocale::Russian);
+}
+
+
+// A save dialog opens in its folder with the proposed name in its name field, ready to be
+// accepted as it stands; a second save proposes its own name.
+TEST(FileChooser, ASaveDialogProposesItsFileName)
+{
+    if (qEnvironmentVariableIsEmpty("DISPLAY")) GTEST_SKIP() << "needs the test environment's X server";
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    auto view = testing::showQuickScene(dir.path(), kScene, {});
+    ASSERT_TRUE(view);
+    QObject* saver = view->rootObject()->findChild<QObject*>(QStringLiteral("saver"));
+    ASSERT_TRUE(saver);
+    for (const QString& name : {QStringLiteral("Player — Trailer — UA.txt"), QStringLiteral("second.txt")}) {
+        SCOPED_TRACE(name.toStdString());
+        saver->setProperty("currentFolder", QUrl::fromLocalFile(dir.path()));
+        saver->setProperty("selectedFile", QUrl::fromLocalFile(dir.filePath(name)));
+        QMetaObject::invokeMethod(saver, "open");
+        QFileDialog* dialog = nullptr;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return (dialog = shownFileDialog()) != nullptr; }, 10000))
+            << "no file dialog was shown";
+        const auto* field = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        ASSERT_TRUE(field);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return field->text() == name; }, 5000)) << field->text().toStdString();
+        EXPECT_EQ(QDir(dialog->directory()).canonicalPath(), QDir(dir.path()).canonicalPath());
+        QMetaObject::invokeMethod(dialog, "accept");
+        ASSERT_TRUE(QTest::qWaitFor([&] { return shownFileDialog() == nullptr; }, 5000));
+        EXPECT_EQ(saver->property("selectedFile").toUrl(), QUrl::fromLocalFile(dir.filePath(name)));
+    }
 }
 
 }  // namespace

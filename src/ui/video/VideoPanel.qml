@@ -414,7 +414,8 @@ Card {
                 enabled: panel.model !== null && panel.model.cueCount > 0
                 onClicked: {
                     panel.model.refresh()
-                    subtitleDialog.currentFile = panel.model.inHome(panel.model.subtitleName)
+                    subtitleDialog.currentFolder = panel.model.inHome("")
+                    subtitleDialog.selectedFile = panel.model.inHome(panel.model.subtitleName)
                     subtitleDialog.open()
                 }
             }
@@ -443,7 +444,8 @@ Card {
             text: L10n.tr("Сохранить дубляж (.m4a)")
             fontSize: Theme.caption
             onClicked: {
-                trackDialog.currentFile = panel.model.inHome(panel.model.dubTrackName)
+                trackDialog.currentFolder = panel.model.inHome("")
+                trackDialog.selectedFile = panel.model.inHome(panel.model.dubTrackName)
                 trackDialog.open()
             }
         }
