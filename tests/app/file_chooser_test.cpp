@@ -140,31 +140,41 @@ TEST(FileChooser, ASaveDialogSaysSaveAndSpeaksTheInterfaceLanguage)
 
 
 // A save dialog opens in its folder with the proposed name in its name field, ready to be
-// accepted as it stands; a second save proposes its own name.
+// accepted as it stands; a second save proposes its own name, its folder taken from the file.
 TEST(FileChooser, ASaveDialogProposesItsFileName)
 {
     if (qEnvironmentVariableIsEmpty("DISPLAY")) GTEST_SKIP() << "needs the test environment's X server";
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("Кадры")));
     auto view = testing::showQuickScene(dir.path(), kScene, {});
     ASSERT_TRUE(view);
     QObject* saver = view->rootObject()->findChild<QObject*>(QStringLiteral("saver"));
     ASSERT_TRUE(saver);
-    for (const QString& name : {QStringLiteral("Player — Trailer — UA.txt"), QStringLiteral("second.txt")}) {
-        SCOPED_TRACE(name.toStdString());
-        saver->setProperty("currentFolder", QUrl::fromLocalFile(dir.path()));
-        saver->setProperty("selectedFile", QUrl::fromLocalFile(dir.filePath(name)));
+    const struct {
+        QString folder;  // the dialog's folder set apart, or none
+        QString file;
+    } cases[] = {
+        {dir.path(), dir.filePath(QStringLiteral("Player — Trailer — UA.txt"))},
+        {QString(), dir.filePath(QStringLiteral("Кадры/second.txt"))},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file.toStdString());
+        if (!c.folder.isEmpty()) saver->setProperty("currentFolder", QUrl::fromLocalFile(c.folder));
+        saver->setProperty("selectedFile", QUrl::fromLocalFile(c.file));
         QMetaObject::invokeMethod(saver, "open");
         QFileDialog* dialog = nullptr;
         ASSERT_TRUE(QTest::qWaitFor([&] { return (dialog = shownFileDialog()) != nullptr; }, 10000))
             << "no file dialog was shown";
         const auto* field = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
         ASSERT_TRUE(field);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return field->text() == name; }, 5000)) << field->text().toStdString();
-        EXPECT_EQ(QDir(dialog->directory()).canonicalPath(), QDir(dir.path()).canonicalPath());
+        const QFileInfo proposed(c.file);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return field->text() == proposed.fileName(); }, 5000))
+            << field->text().toStdString();
+        EXPECT_EQ(QDir(dialog->directory()).canonicalPath(), proposed.dir().canonicalPath());
         QMetaObject::invokeMethod(dialog, "accept");
         ASSERT_TRUE(QTest::qWaitFor([&] { return shownFileDialog() == nullptr; }, 5000));
-        EXPECT_EQ(saver->property("selectedFile").toUrl(), QUrl::fromLocalFile(dir.filePath(name)));
+        EXPECT_EQ(saver->property("selectedFile").toUrl(), QUrl::fromLocalFile(c.file));
     }
 }
 
