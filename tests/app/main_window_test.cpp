@@ -414,9 +414,21 @@ protected:
                 .split(u'\n', Qt::SkipEmptyParts);
         };
         const QStringList shown = windows();
-        const int before = int(shown.size());
-        click(button);
-        if (!testing::waitUntil([&] { return int(windows().size()) > before; }, 20000)) return "no dialog";
+        // A window that was not shown before is the dialog (one that closed meanwhile, a
+        // tooltip's, does not hide it); a click a busy machine lost is given again.
+        const auto opened = [&] {
+            const QStringList now = windows();
+            return std::any_of(now.begin(), now.end(), [&](const QString& id) { return !shown.contains(id); });
+        };
+        bool dialogShown = false;
+        for (int attempt = 0; attempt < 2 && !dialogShown; ++attempt) {
+            click(button);
+            dialogShown = testing::waitUntil(opened, 10000);
+        }
+        if (!dialogShown) {
+            run(u"import"_s, {u"-window"_s, u"root"_s, kArtifacts + u"/main-"_s + name + u"-no-dialog.png"_s});
+            return "no dialog";
+        }
         pause(1000);
         // The keys go to the dialog, whatever the window manager gave the focus to.
         QStringList dialog;
