@@ -457,6 +457,7 @@ bool TolveraminApp::start()
     videoPanelParts.trash = [desktop = m_desktop.get()](const QString& path) { return desktop->moveToTrash(path); };
     videoPanelParts.readiness = &m_translation->readiness();
     videoPanelParts.sources = [reader = m_reader.get()] { return reader->sources(); };
+    videoPanelParts.selectedSourceID = [reader = m_reader.get()] { return reader->selectedSourceID(); };
     videoPanelParts.engineInstalled = [] { return LocalVoiceEngine::shared().isInstalled(); };
     videoPanelParts.hasRecognizer = [] { return LocalVoiceEngine::shared().hasWhisper(); };
     auto* videoPanel = new VideoPanelModel(std::move(videoPanelParts), this);
@@ -465,7 +466,8 @@ bool TolveraminApp::start()
     // Queued: a phrase reaches the stage and the history just before its cue is kept.
     for (auto changed : {&SubtitleReader::translatedTextChanged, &SubtitleReader::historyChanged,
                          &SubtitleReader::isRunningChanged, &SubtitleReader::selectedSourceChanged,
-                         &SubtitleReader::dubTrackReadyChanged, &SubtitleReader::sourcesChanged})
+                         &SubtitleReader::selectedSourceIDChanged, &SubtitleReader::dubTrackReadyChanged,
+                         &SubtitleReader::sourcesChanged})
         connect(m_reader.get(), changed, videoPanel, &VideoPanelModel::refresh, Qt::QueuedConnection);
     // The game tab's cards over the voice and video settings, the ducker and the dictionaries.
     auto* game = makeGameTab(video, *voicing);

@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTreeView>
@@ -135,6 +136,46 @@ TEST(FileChooser, ASaveDialogSaysSaveAndSpeaksTheInterfaceLanguage)
         ASSERT_TRUE(QTest::qWaitFor([&] { return shownFileDialog() == nullptr; }, 5000));
     }
     locale.setLanguage(UILocale::Russian);
+}
+
+
+// A save dialog opens in its folder with the proposed name in its name field, ready to be
+// accepted as it stands; a second save proposes its own name, its folder taken from the file.
+TEST(FileChooser, ASaveDialogProposesItsFileName)
+{
+    if (qEnvironmentVariableIsEmpty("DISPLAY")) GTEST_SKIP() << "needs the test environment's X server";
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("Кадры")));
+    auto view = testing::showQuickScene(dir.path(), kScene, {});
+    ASSERT_TRUE(view);
+    QObject* saver = view->rootObject()->findChild<QObject*>(QStringLiteral("saver"));
+    ASSERT_TRUE(saver);
+    const struct {
+        QString folder;  // the dialog's folder set apart, or none
+        QString file;
+    } cases[] = {
+        {dir.path(), dir.filePath(QStringLiteral("Player — Trailer — UA.txt"))},
+        {QString(), dir.filePath(QStringLiteral("Кадры/second.txt"))},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file.toStdString());
+        if (!c.folder.isEmpty()) saver->setProperty("currentFolder", QUrl::fromLocalFile(c.folder));
+        saver->setProperty("selectedFile", QUrl::fromLocalFile(c.file));
+        QMetaObject::invokeMethod(saver, "open");
+        QFileDialog* dialog = nullptr;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return (dialog = shownFileDialog()) != nullptr; }, 10000))
+            << "no file dialog was shown";
+        const auto* field = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        ASSERT_TRUE(field);
+        const QFileInfo proposed(c.file);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return field->text() == proposed.fileName(); }, 5000))
+            << field->text().toStdString();
+        EXPECT_EQ(QDir(dialog->directory()).canonicalPath(), proposed.dir().canonicalPath());
+        QMetaObject::invokeMethod(dialog, "accept");
+        ASSERT_TRUE(QTest::qWaitFor([&] { return shownFileDialog() == nullptr; }, 5000));
+        EXPECT_EQ(saver->property("selectedFile").toUrl(), QUrl::fromLocalFile(c.file));
+    }
 }
 
 }  // namespace

@@ -29,6 +29,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <optional>
 
@@ -505,15 +506,33 @@ protected:
             if (!button) pause(500);
         }
         if (!button) return "no button";
+        return answerFileDialogAt(name, button->center(), path);
+    }
+    // Opens a file dialog with the button at `button` and answers it with `path` as above;
+    // an empty `path` accepts the file the dialog proposes.
+    std::string answerFileDialogAt(const QString& name, QPoint button, const QString& path)
+    {
         const auto windows = [&] {
             return run(u"xdotool"_s, {u"search"_s, u"--onlyvisible"_s, u"--pid"_s,
                                       QString::number(m_program.processId()), u"--name"_s, u"."_s})
                 .split(u'\n', Qt::SkipEmptyParts);
         };
         const QStringList shown = windows();
-        const int before = int(shown.size());
-        click(button->center());
-        if (!testing::waitUntil([&] { return int(windows().size()) > before; }, 20000)) return "no dialog";
+        // A window that was not shown before is the dialog (one that closed meanwhile, a
+        // tooltip's, does not hide it); a click a busy machine lost is given again.
+        const auto opened = [&] {
+            const QStringList now = windows();
+            return std::any_of(now.begin(), now.end(), [&](const QString& id) { return !shown.contains(id); });
+        };
+        bool dialogShown = false;
+        for (int attempt = 0; attempt < 2 && !dialogShown; ++attempt) {
+            click(button);
+            dialogShown = testing::waitUntil(opened, 10000);
+        }
+        if (!dialogShown) {
+            run(u"import"_s, {u"-window"_s, u"root"_s, kArtifacts + u"/main-"_s + name + u"-no-dialog.png"_s});
+            return "no dialog";
+        }
         pause(1000);
         // The keys go to the dialog, whatever the window manager gave the focus to.
         QStringList dialog;
@@ -521,8 +540,11 @@ protected:
             if (!shown.contains(id)) dialog << id;
         for (const QString& id : dialog) xdotool({u"windowactivate"_s, u"--sync"_s, id});
         pause(300);
-        xdotool({u"key"_s, u"ctrl+a"_s});
-        xdotool({u"type"_s, u"--delay"_s, u"15"_s, path});
+        run(u"import"_s, {u"-window"_s, u"root"_s, kArtifacts + u"/main-"_s + name + u"-dialog-open.png"_s});
+        if (!path.isEmpty()) {
+            xdotool({u"key"_s, u"ctrl+a"_s});
+            xdotool({u"type"_s, u"--delay"_s, u"15"_s, path});
+        }
         pause(300);
         run(u"import"_s, {u"-window"_s, u"root"_s, kArtifacts + u"/main-"_s + name + u"-dialog.png"_s});
         xdotool({u"key"_s, u"Return"_s});
@@ -2636,6 +2658,127 @@ TEST_F(MainWindowTest, TheFileCardsChosenMovieIsCancelledOrDubbedAndItsSubtitles
     const QByteArray text = cues.readAll();
     EXPECT_TRUE(text.contains(" --> ")) << text.toStdString();
     EXPECT_EQ(text, beside.readAll());
+}
+
+// The loudest 50 ms of a sound file, in dBFS, and its length in seconds, as FFmpeg's own tools
+// decode it; nothing when they cannot.
+std::optional<std::pair<double, double>> loudestAndLength(const QString& file)
+{
+    bool ok = false;
+    const double seconds = run(u"ffprobe"_s, {u"-v"_s, u"error"_s, u"-show_entries"_s, u"format=duration"_s,
+                                              u"-of"_s, u"default=noprint_wrappers=1:nokey=1"_s, file})
+                               .toDouble(&ok);
+    if (!ok) return std::nullopt;
+    QProcess decode;
+    decode.start(u"ffmpeg"_s, {u"-v"_s, u"error"_s, u"-i"_s, file, u"-f"_s, u"f32le"_s, u"-ac"_s, u"1"_s,
+                               u"-ar"_s, u"48000"_s, u"-"_s});
+    if (!decode.waitForFinished(20000) || decode.exitCode() != 0) return std::nullopt;
+    const QByteArray pcm = decode.readAllStandardOutput();
+    const auto* samples = reinterpret_cast<const float*>(pcm.constData());
+    const qsizetype count = pcm.size() / qsizetype(sizeof(float)), window = 2400;
+    double loudest = -200;
+    for (qsizetype at = 0; at + window <= count; at += window) {
+        double sum = 0;
+        for (qsizetype i = at; i < at + window; ++i) sum += double(samples[i]) * samples[i];
+        loudest = std::max(loudest, 10 * std::log10(std::max(sum / double(window), 1e-20)));
+    }
+    return std::pair(loudest, seconds);
+}
+
+// The video panel's dub recording on the real program: the switch turned on in the expert
+// panel, an English caption read off the fixture window posing as a video player and voiced in
+// Spanish, reading stopped with the header's «Стоп», and the track saved through the program's
+// file dialog holds that voice.
+TEST_F(MainWindowTest, TheVideoPanelRecordsTheDubAndSavesTheTrackThroughTheFileDialog)
+{
+    qputenv("OMP_THREAD_LIMIT", "1");
+    for (const char* tool : {"ffmpeg", "ffprobe"})
+        if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty()) GTEST_SKIP() << tool << " is missing";
+    m_fixture.start(kFixture, {u"--wm-class"_s, u"VideoPlayer"_s, u"--wm-instance"_s, u"videoplayer"_s, u"--title"_s,
+                               u"Movie"_s, u"--geometry"_s, u"1280x720+0+0"_s, u"--font-size"_s, u"30"_s,
+                               u"--text-rect"_s, u"0,0.55,1,0.35"_s});
+    ASSERT_TRUE(m_fixture.waitForStarted(5000));
+    ASSERT_TRUE(testing::waitUntil([&] { return !windowsTitled(u"Movie"_s).isEmpty(); }, 10000));
+    testing::SinkMonitor monitor;
+    ASSERT_TRUE(monitor.start()) << "no monitor of the default sink";
+    QTemporaryDir config;
+    const qsizetype logStart = programLog().size();
+    auto log = [&] { return programLog().mid(logStart); };
+    // The fixture is remembered as the video's window, so it is chosen at start.
+    ASSERT_TRUE(startProgramWith(config, {{u"uiLanguage"_s, u"ru"_s}, {u"appMode"_s, u"video"_s},
+                                          {u"videoMethod"_s, u"subtitles"_s}, {u"dubLanguage"_s, u"spanish"_s},
+                                          {u"expertUI"_s, true}, {u"provider"_s, u"local"_s},
+                                          {u"sourceKey"_s, u"VideoPlayer"_s}, {u"videoSeparateVoices"_s, false},
+                                          {u"autoStart"_s, false}}))
+        << "the main window did not appear";
+    xdotool({u"windowactivate"_s, u"--sync"_s, m_window});
+    const auto recording = [&] {
+        QFile file(config.filePath(u"TOLVERAMIN/defaults.json"_s));
+        return file.open(QIODevice::ReadOnly)
+               && QJsonDocument::fromJson(file.readAll()).object().value(u"videoRecordDub"_s).toBool();
+    };
+
+    // The panel's window row names the remembered window.
+    const auto picker = waitForItem(u"videoWindow"_s);
+    ASSERT_TRUE(picker) << "no window row in the video panel";
+    EXPECT_TRUE(waitForTextIn(u"video-dub-window"_s, u"VideoPlayer"_s, picker->adjusted(-6, -6, 6, 6)))
+        << "the window row does not name the chosen window (see main-video-dub-window.png)";
+
+    // The switch stands at the right end of its row.
+    const auto row = scrollToItem(u"recordDubRow"_s);
+    ASSERT_TRUE(row) << "no dub recording switch in the expert video panel";
+    for (int attempt = 0; attempt < 3 && !recording(); ++attempt) {
+        click(QPoint(row->right() - 20, row->center().y()));
+        testing::waitUntil(recording, 3000);
+    }
+    ASSERT_TRUE(recording()) << "the switch did not store the recording (see main-video-dub-switch.png)";
+    shot(u"video-dub-switch"_s);
+
+    const auto startStop = waitForItem(u"startStop"_s);
+    ASSERT_TRUE(startStop);
+    click(startStop->center());
+    ASSERT_TRUE(testing::waitUntil([&] { return log().contains(u"dub recording started"_s); }, 20000))
+        << "reading the video did not start recording; the log ends:\n" << log().right(3000).toStdString();
+    const std::size_t before = monitor.size();
+    m_fixture.write("Where were you last night?\n");
+    ASSERT_TRUE(testing::waitUntil([&] { return log().contains(u"video line en>es "_s); }, 40000))
+        << "the caption was not voiced; the log ends:\n" << log().right(3000).toStdString();
+    // The voice is heard, and has ended, before reading stops.
+    const std::size_t tail = testing::SinkMonitor::kRate * 4 / 5;
+    ASSERT_TRUE(testing::waitUntil([&] { return monitor.loudestBetween(before, monitor.size()) > -40; }, 30000))
+        << "the voice was not heard on the sink";
+    ASSERT_TRUE(testing::waitUntil([&] {
+        const std::size_t now = monitor.size();
+        return monitor.loudestBetween(now - tail, now) < -60;
+    }, 30000)) << "the voice did not end";
+
+    // Stopped with the program's own button: the track is finished and its button shown.
+    xdotool({u"windowactivate"_s, u"--sync"_s, m_window});
+    const auto stop = waitForItem(u"startStop"_s);
+    ASSERT_TRUE(stop);
+    click(stop->center());
+    ASSERT_TRUE(testing::waitUntil([&] { return log().contains(u"dub recording finished"_s); }, 10000))
+        << "the log ends:\n" << log().right(3000).toStdString();
+    const auto save = scrollToItem(u"saveVideoDubTrack"_s);
+    ASSERT_TRUE(save) << "no save button for the recorded dub (see main-video-dub-stopped.png)";
+    shot(u"video-dub-stopped"_s);
+
+    // The dialog proposes the window's name with the dubbing language's code in the home
+    // folder, and takes it as it stands.
+    const QString saved = QDir::home().filePath(u"VideoPlayer — Movie — ES.m4a"_s);
+    QFile::remove(saved);
+    struct Gone {
+        QString path;
+        ~Gone() { QFile::remove(path); }
+    } gone{saved};
+    ASSERT_EQ(answerFileDialogAt(u"video-dub-save"_s, save->center(), QString()), "");
+    ASSERT_TRUE(testing::waitUntil([&] { return QFileInfo(saved).size() > 0; }, 10000))
+        << "the track was not saved; the log ends:\n" << log().right(2000).toStdString();
+    EXPECT_FALSE(log().contains(u"dub save FAIL"_s));
+    const auto sound = loudestAndLength(saved);
+    ASSERT_TRUE(sound) << "the saved track does not decode";
+    EXPECT_GT(sound->second, 0.5) << "the saved track is too short";
+    EXPECT_GT(sound->first, -35) << "the saved track is silent";
 }
 
 // The settings a program started with startProgramWith stored under `config`.

@@ -18,6 +18,9 @@ Platform.FileDialog {
     acceptLabel: fileMode === Platform.FileDialog.SaveFile ? L10n.tr("Сохранить") : L10n.tr("Открыть")
     rejectLabel: L10n.tr("Отмена")
     onSelectedFileChanged: if (selectedFile.toString() !== "") currentFile = selectedFile
+    // The program's own dialog takes the proposed name only once it is shown (before, the name
+    // field stays empty), so it is given again then.
+    onVisibleChanged: if (visible && selectedFile.toString() !== "") currentFile = selectedFile
     onCurrentFolderChanged: if (currentFolder.toString() !== "") folder = currentFolder
     // The chosen file is known before `accepted` is emitted, so a panel's handler reads it.
     onFileChanged: selectedFile = file

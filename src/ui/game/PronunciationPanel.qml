@@ -269,7 +269,7 @@ Card {
             text: L10n.tr("Выгрузить словарь…")
             fontSize: Theme.caption
             onClicked: {
-                saveDialog.currentFile = panel.model.suggestedFile()
+                saveDialog.selectedFile = panel.model.suggestedFile()
                 saveDialog.open()
             }
         }

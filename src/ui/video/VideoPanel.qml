@@ -70,7 +70,7 @@ Card {
                 model: panel.model ? panel.model.windowChoices : []
                 textRole: "label"
                 valueRole: "id"
-                currentIndex: panel.reader ? Math.max(0, indexOfValue(panel.reader.selectedSourceID)) : 0
+                currentIndex: panel.model ? panel.model.windowIndex : 0
                 onActivated: index => panel.reader.selectedSourceID = valueAt(index)
                 font.pixelSize: Theme.caption
             }
@@ -414,7 +414,8 @@ Card {
                 enabled: panel.model !== null && panel.model.cueCount > 0
                 onClicked: {
                     panel.model.refresh()
-                    subtitleDialog.currentFile = panel.model.inHome(panel.model.subtitleName)
+                    subtitleDialog.currentFolder = panel.model.inHome("")
+                    subtitleDialog.selectedFile = panel.model.inHome(panel.model.subtitleName)
                     subtitleDialog.open()
                 }
             }
@@ -443,7 +444,8 @@ Card {
             text: L10n.tr("Сохранить дубляж (.m4a)")
             fontSize: Theme.caption
             onClicked: {
-                trackDialog.currentFile = panel.model.inHome(panel.model.dubTrackName)
+                trackDialog.currentFolder = panel.model.inHome("")
+                trackDialog.selectedFile = panel.model.inHome(panel.model.dubTrackName)
                 trackDialog.open()
             }
         }

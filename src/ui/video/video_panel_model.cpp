@@ -111,6 +111,15 @@ QVariantList VideoPanelModel::windowChoices() const
     return out;
 }
 
+int VideoPanelModel::windowIndex() const
+{
+    const QString chosen = m_parts.selectedSourceID ? m_parts.selectedSourceID() : CaptureSource::kScreenID;
+    const QVariantList choices = windowChoices();
+    for (qsizetype i = 0; i < choices.size(); ++i)
+        if (choices.at(i).toMap().value(u"id"_s).toString() == chosen) return int(i);
+    return 0;
+}
+
 QString VideoPanelModel::recognizer() const
 {
     return m_parts.video->recognizer() == VideoRecognizer::Whisper ? u"whisper"_s : u"system"_s;
@@ -234,7 +243,13 @@ void VideoPanelModel::refresh()
     const int count = m_parts.cues ? int(m_parts.cues().size()) : 0;
     const bool track = m_parts.recorder && m_parts.recorder->lastPath().has_value();
     emit namesChanged();
-    emit windowsChanged();
+    // The list is told only when it changed: a picker given a list anew starts again at its
+    // first row.
+    if (QVariantList windows = windowChoices(); windows != m_shownWindows) {
+        m_shownWindows = std::move(windows);
+        emit windowsChanged();
+    }
+    emit windowIndexChanged();
     if (count == m_cueCount && track == m_hasDubTrack) return;
     m_cueCount = count;
     m_hasDubTrack = track;

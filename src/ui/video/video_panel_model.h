@@ -50,6 +50,10 @@ class VideoPanelModel : public QObject {
     // The windows the panel offers to dub, in the reader's order: {id, label} of the whole
     // screen and of every window that belongs to no streaming client (those are games).
     Q_PROPERTY(QVariantList windowChoices READ windowChoices NOTIFY windowsChanged)
+    // The row of windowChoices that is being dubbed; the whole screen's (0) when the chosen
+    // source is not among them. Told after windowChoices, so a picker given the new list
+    // shows the chosen row again.
+    Q_PROPERTY(int windowIndex READ windowIndex NOTIFY windowIndexChanged)
     // The expert recogniser choice with speech: "system" or "whisper", as stored (it keeps
     // showing the stored choice when the language overrides it).
     Q_PROPERTY(QString recognizer READ recognizer WRITE setRecognizer NOTIFY recognizerChanged)
@@ -80,6 +84,8 @@ public:
         std::function<bool()> hasRecognizer;
         // The reader's sources. None: the whole screen only.
         std::function<QList<CaptureSource>()> sources;
+        // The id of the reader's chosen source. None: the whole screen.
+        std::function<QString()> selectedSourceID;
         // The video backdrop's picture file. Empty: the backdrop's own.
         QString backdropPath;
     };
@@ -122,6 +128,7 @@ public:
     [[nodiscard]] QString dubTrackName() const;
     [[nodiscard]] QVariantList readinessRows() const;
     [[nodiscard]] QVariantList windowChoices() const;
+    [[nodiscard]] int windowIndex() const;
     [[nodiscard]] QObject* backdrop() const;
     [[nodiscard]] QString recognizer() const;
     void setRecognizer(const QString& recognizer);
@@ -149,12 +156,14 @@ signals:
     void readinessChanged();
     void recognizerChanged();
     void windowsChanged();
+    void windowIndexChanged();
 
 private:
     Parts m_parts;
     VideoBackdropPickerModel* m_backdrop = nullptr;
     int m_cueCount = 0;
     bool m_hasDubTrack = false;
+    QVariantList m_shownWindows;  // the windowChoices last told
 };
 
 }  // namespace tolveramin

@@ -43,7 +43,7 @@ Rectangle {
         function arrivingAt(now) { return false }
         function revealExtension() {}
     }
-    QtObject { id: reader; objectName: "reader"; property bool isRunning: false }
+    QtObject { id: reader; objectName: "reader"; property bool isRunning: false; property string selectedSourceID: "screen" }
     VideoPanel {
         width: 400
         captions: captions
@@ -67,6 +67,11 @@ protected:
         parts.settings = &m_store.settings;
         parts.cues = [this] { return m_cues; };
         parts.sourceLabel = [] { return u"Player — Trailer"_s; };
+        parts.sources = [this] { return m_sources; };
+        parts.selectedSourceID = [this] {
+            return m_view ? m_view->rootObject()->findChild<QObject*>(u"reader"_s)->property("selectedSourceID").toString()
+                          : CaptureSource::kScreenID;
+        };
         m_model = std::make_unique<VideoPanelModel>(std::move(parts));
         m_dubSwitch = std::make_unique<DubLanguageSwitchModel>(m_store.settings);
         load();
@@ -97,6 +102,7 @@ protected:
     TemporaryVoiceSettings m_store;
     VideoSettings m_video{m_store.defaults};
     QList<VideoCue> m_cues;
+    QList<CaptureSource> m_sources{CaptureSource::wholeScreen()};
     std::unique_ptr<VideoPanelModel> m_model;
     std::unique_ptr<DubLanguageSwitchModel> m_dubSwitch;
     std::unique_ptr<QQuickView> m_view;
@@ -151,6 +157,40 @@ TEST_F(VideoPanelView, SubtitleSaveWaitsForVoicedPhrases)
     settle();
     EXPECT_TRUE(text(u"videoMethodNote"_s).startsWith(u"Для відео без субтитрів"_s));
     EXPECT_TRUE(m_view->grabWindow().save(kArtifacts + u"/video-panel-expert-uk.png"_s));
+}
+
+// The window picker names the window being read, also after the list of windows comes anew
+// (the reader refreshes it while reading runs) and after a refresh that changed nothing.
+TEST_F(VideoPanelView, TheWindowPickerKeepsShowingTheChosenWindowAcrossRefreshes)
+{
+    QObject* reader = m_view->rootObject()->findChild<QObject*>(u"reader"_s);
+    const auto shown = [&] { return item(u"videoWindow"_s)->property("currentText").toString().toStdString(); };
+    ASSERT_NE(item(u"videoWindow"_s), nullptr);
+    EXPECT_EQ(shown(), "Весь экран");
+
+    const CaptureSource player{u"41"_s, 41, u"VideoPlayer"_s, u"Movie"_s, u"VideoPlayer"_s};
+    const CaptureSource editor{u"42"_s, 42, u"Editor"_s, u"Notes"_s, u"Editor"_s};
+    // The window is chosen before the panel's list holds it, as at start.
+    reader->setProperty("selectedSourceID", player.id);
+    m_sources = {CaptureSource::wholeScreen(), player};
+    m_model->refresh();
+    settle();
+    EXPECT_EQ(shown(), player.label().toStdString());
+    // Refreshes while reading (a voiced line, a new history row) keep it.
+    m_model->refresh();
+    settle();
+    EXPECT_EQ(shown(), player.label().toStdString());
+    // A new window comes into the list before the chosen one.
+    m_sources = {CaptureSource::wholeScreen(), editor, player};
+    m_model->refresh();
+    settle();
+    EXPECT_EQ(shown(), player.label().toStdString());
+    // The chosen window closes: the whole screen is shown.
+    reader->setProperty("selectedSourceID", CaptureSource::kScreenID);
+    m_sources = {CaptureSource::wholeScreen(), editor};
+    m_model->refresh();
+    settle();
+    EXPECT_EQ(shown(), "Весь экран");
 }
 
 // The dubbing-language switch on the panel writes the language under a real click, and the
