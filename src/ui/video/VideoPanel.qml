@@ -32,16 +32,22 @@ Card {
         hint: "Видео из браузера или любого окна переводится и озвучивается выбранным голосом. Оригинал приглушается, как в закадровом переводе."
     }
 
-    // A titled row: the title in a fixed width at the left, the control after it.
-    component SettingRow: RowLayout {
+    // A titled row: the title in a fixed width at the left, the control after it; where the
+    // control does not fit beside the title (a narrow side column, longer Ukrainian words) it
+    // stands under it.
+    component SettingRow: GridLayout {
         id: settingRow
         property string title: ""
         default property alias content: holder.data
+        readonly property bool beside: 84 + 10 + holder.implicitWidth <= width
         Layout.fillWidth: true
-        spacing: 10
+        columns: beside ? 2 : 1
+        columnSpacing: 10
+        rowSpacing: 4
         Text {
             textFormat: Text.PlainText
-            Layout.preferredWidth: 84
+            Layout.preferredWidth: settingRow.beside ? 84 : -1
+            Layout.fillWidth: !settingRow.beside
             text: L10n.tr(settingRow.title)
             color: Qt.rgba(1, 1, 1, 0.7)
             font.family: Theme.fontFamily
@@ -119,17 +125,20 @@ Card {
                 onActivated: index => panel.model.languageIndex = index
                 font.pixelSize: Theme.caption
             }
-            Row {
+            RowLayout {
                 objectName: "videoLanguageDetected"
                 visible: panel.model !== null && panel.model.method !== "speech"
+                Layout.fillWidth: true
                 spacing: 4
-                SymbolIcon { name: "sparkles"; width: 11; height: 11; color: Qt.rgba(1, 1, 1, 0.75); anchors.verticalCenter: parent.verticalCenter }
+                SymbolIcon { name: "sparkles"; width: 11; height: 11; color: Qt.rgba(1, 1, 1, 0.75); Layout.alignment: Qt.AlignTop; Layout.topMargin: 2 }
                 Text {
                     textFormat: Text.PlainText
+                    Layout.fillWidth: true
                     text: panel.model ? panel.model.detectedText : ""
                     color: Qt.rgba(1, 1, 1, 0.75)
                     font.family: Theme.fontFamily
                     font.pixelSize: Theme.caption
+                    wrapMode: Text.Wrap
                 }
             }
         }
@@ -344,15 +353,19 @@ Card {
         }
     }
 
-    Row {
+    // A fixed-width row here held the whole card wider than the side column: the pointer wraps.
+    RowLayout {
+        Layout.fillWidth: true
         spacing: 6
-        SymbolIcon { name: "film.stack"; width: 11; height: 11; color: Qt.rgba(1, 1, 1, 0.5); anchors.verticalCenter: parent.verticalCenter }
+        SymbolIcon { name: "film.stack"; width: 11; height: 11; color: Qt.rgba(1, 1, 1, 0.5); Layout.alignment: Qt.AlignTop; Layout.topMargin: 1 }
         Text {
             textFormat: Text.PlainText
+            Layout.fillWidth: true
             text: L10n.tr("Перевести файл целиком — во вкладке «Файл».")
             color: Qt.rgba(1, 1, 1, 0.5)
             font.family: Theme.fontFamily
             font.pixelSize: Theme.caption - 1
+            wrapMode: Text.Wrap
         }
     }
 
@@ -404,9 +417,15 @@ Card {
                 wrapMode: Text.Wrap
             }
         }
-        RowLayout {
+        // The phrase count beside the button, or under it where both do not fit.
+        GridLayout {
+            id: subtitleRow
             Layout.fillWidth: true
+            columns: saveSubtitles.implicitWidth + cueCount.implicitWidth + 16 <= width ? 3 : 1
+            columnSpacing: 5
+            rowSpacing: 2
             SoftButton {
+                id: saveSubtitles
                 objectName: "saveVideoSubtitles"
                 symbol: "square.and.arrow.down"
                 text: L10n.tr("Сохранить субтитры (.srt)")
@@ -419,8 +438,9 @@ Card {
                     subtitleDialog.open()
                 }
             }
-            Item { Layout.fillWidth: true }
+            Item { visible: subtitleRow.columns === 3; Layout.fillWidth: true }
             Text {
+                id: cueCount
                 textFormat: Text.PlainText
                 objectName: "videoCueCount"
                 visible: panel.model !== null && panel.model.cueCount > 0

@@ -18,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <memory>
 
 Q_IMPORT_QML_PLUGIN(Tolveramin_VideoPlugin)
@@ -45,6 +47,7 @@ Rectangle {
     }
     QtObject { id: reader; objectName: "reader"; property bool isRunning: false; property string selectedSourceID: "screen" }
     VideoPanel {
+        objectName: "videoPanel"
         width: 400
         captions: captions
         reader: reader
@@ -157,6 +160,43 @@ TEST_F(VideoPanelView, SubtitleSaveWaitsForVoicedPhrases)
     settle();
     EXPECT_TRUE(text(u"videoMethodNote"_s).startsWith(u"Для відео без субтитрів"_s));
     EXPECT_TRUE(m_view->grabWindow().save(kArtifacts + u"/video-panel-expert-uk.png"_s));
+}
+
+// Everything the expert panel shows stands inside the card's padding at the side column's
+// narrowest width and in both languages: rows of chips, a detected language, the phrase count
+// and the extension's text ran past the card's right edge and were cut.
+TEST_F(VideoPanelView, EveryRowStaysInsideTheCardAtTheNarrowestWidth)
+{
+    m_cues = {VideoCue{1, 2, u"a"_s, u"а"_s}, VideoCue{3, 4, u"b"_s, u"б"_s}, VideoCue{5, 6, u"c"_s, u"в"_s}};
+    for (const auto language : {UILocale::Russian, UILocale::Ukrainian}) {
+        UILocale::shared().setLanguage(language);
+        load();
+        m_model->refresh();
+        QQuickItem* panel = m_view->contentItem()->findChild<QQuickItem*>(u"videoPanel"_s);
+        ASSERT_NE(panel, nullptr);
+        panel->setWidth(300);
+        settle();
+        QStringList outside;
+        std::function<void(QQuickItem*)> walk = [&](QQuickItem* item) {
+            for (QQuickItem* child : item->childItems()) {
+                if (!child->isVisible() || child->opacity() == 0) continue;
+                const QRectF r = child->mapRectToItem(panel, QRectF(0, 0, child->width(), child->height()));
+                if (r.width() > 0 && r.height() > 0 && r.right() > panel->width() - 16 + 0.5)
+                    outside << u"%1 %2 %3 right %4"_s.arg(QString::fromUtf8(child->metaObject()->className()),
+                                                           child->objectName(), child->property("text").toString())
+                                   .arg(r.right());
+                walk(child);
+            }
+        };
+        // The card's content: its glass layers fill the whole card by design.
+        QQuickItem* content = nullptr;
+        for (QQuickItem* i : panel->findChildren<QQuickItem*>())
+            if (!content && i->inherits("QQuickColumnLayout")) content = i;
+        ASSERT_NE(content, nullptr);
+        walk(content);
+        EXPECT_TRUE(m_view->grabWindow().save(kArtifacts + (language == UILocale::Russian ? u"/video-panel-narrow-ru.png"_s : u"/video-panel-narrow-uk.png"_s)));
+        EXPECT_TRUE(outside.isEmpty()) << outside.join(u'\n').toStdString();
+    }
 }
 
 // The window picker names the window being read, also after the list of windows comes anew
