@@ -2039,11 +2039,13 @@ TEST_F(MainWindowTest, TheBackdropPickerWritesThePictureAndTheVideoBackdropChang
     ASSERT_TRUE(startProgramWith(config, {{u"uiLanguage"_s, u"ru"_s}, {u"onboardingDone"_s, true},
                                           {u"appMode"_s, u"video"_s}, {u"expertUI"_s, true}}));
     xdotool({u"windowactivate"_s, u"--sync"_s, m_window});
-    const QRect side(980, 75, 340, 760);
-    const auto section = waitForTextIn(u"video-look"_s, u"Оформление"_s, side, 20);
+    // «Оформление» and its button where the program drew them, the side column scrolled to them.
+    const auto section = scrollToItem(u"videoLook"_s);
+    shot(u"video-look"_s);
     ASSERT_TRUE(section) << "no «Оформление» section (see main-video-look.png)";
     click(section->center());
-    const auto choose = waitForTextIn(u"video-look-open"_s, u"фон"_s, side);
+    const auto choose = scrollToItem(u"chooseVideoBackdrop"_s);
+    shot(u"video-look-open"_s);
     ASSERT_TRUE(choose) << "no backdrop button (see main-video-look-open.png)";
     const QImage before = shot(u"video-backdrop-before"_s);
     const auto shownWindows = [&] {
