@@ -91,6 +91,9 @@ const QList<Allowed> kMarkupAllowed{
     {u"VideoPanel.qml"_s, u"modelData.title"_s},
     // The dictionary's help: fixed interface texts with **bold** marks, escaped first.
     {u"PronunciationPanel.qml"_s, u"L10n.tr(modelData).replace("_s},
+    // The design system's button takes its caller's format, which the scan holds to plain
+    // text below.
+    {u"SoftButton.qml"_s, u"control.text"_s},
     // The provider picker: the program's own list of service names.
     {u"KeyGuideSheet.qml"_s, u"modelData"_s},
 };
@@ -123,6 +126,15 @@ QList<Finding> scan(const QString& file, const QString& qml)
         if (!format.isEmpty() && allowed(file, binding(qml, code, open, u"text"_s))) continue;
         out << Finding{lineOf(m.capturedStart(1)), type,
                        format.isEmpty() ? u"no textFormat"_s : u"textFormat "_s + format};
+    }
+
+    // The program's button draws its label in the format its caller gives: only plain text.
+    static const QRegularExpression softButton(u"(?<![\\w.])SoftButton\\s*\\{"_s);
+    for (auto it = softButton.globalMatch(code); it.hasNext();) {
+        const auto m = it.next();
+        const QString format = binding(qml, code, m.capturedEnd() - 1, u"textFormat"_s);
+        if (!format.isEmpty() && format != u"Text.PlainText"_s)
+            out << Finding{lineOf(m.capturedStart()), u"SoftButton"_s, u"textFormat "_s + format};
     }
 
     // Stock controls draw their text through IconLabel, which guesses the format: one that
@@ -174,6 +186,9 @@ TEST(PlainTextViews, TheScanFindsEveryTextThatCouldRenderMarkup)
          {u"MenuItem: list data through IconLabel: L10n.tr(modelData.label)"_s}},
         {"a menu entry of fixed text", u"MenuItem { text: L10n.tr(\"Обновить список\") }"_s, {}},
         {"a plain menu entry", u"PlainMenuItem { text: modelData.label }"_s, {}},
+        {"a button in plain text", u"SoftButton { text: modelData.title; textFormat: Text.PlainText }"_s, {}},
+        {"a button given rich text", u"SoftButton { text: modelData.title; textFormat: Text.RichText }"_s,
+         {u"SoftButton: textFormat Text.RichText"_s}},
         {"a button with a plain content", u"Button {\n text: modelData.title\n contentItem: Text { textFormat: Text.PlainText; text: parent.text }\n}"_s, {}},
     };
     for (const Case& c : cases) {

@@ -18,6 +18,7 @@ SoftButton {
     enabled: menu.enabled
     symbol: "waveform"
     text: menu.label
+    textFormat: Text.PlainText
     fontSize: Theme.caption
     leftPadding: 8
     rightPadding: 8

@@ -11,6 +11,9 @@ T.AbstractButton {
     property string symbol: ""
     property color textColor: Theme.text
     property int fontSize: Theme.body
+    // The label is drawn as plain text: names and titles from data show as written. A caller
+    // that shows data says so at its binding.
+    property int textFormat: Text.PlainText
 
     hoverEnabled: true
     padding: 6
@@ -30,7 +33,7 @@ T.AbstractButton {
             anchors.verticalCenter: parent.verticalCenter
         }
         Text {
-            textFormat: Text.PlainText
+            textFormat: control.textFormat
             visible: control.text !== ""
             text: control.text
             color: control.textColor

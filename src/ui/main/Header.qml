@@ -51,6 +51,7 @@ RowLayout {
                     readonly property bool chosen: modelData.current
                     symbol: modelData.icon
                     text: modelData.title
+                    textFormat: Text.PlainText
                     fontSize: Theme.caption
                     height: 26
                     leftPadding: 12
