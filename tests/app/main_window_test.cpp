@@ -1198,36 +1198,34 @@ TEST_F(MainWindowTest, AtTheSmallestSizeTheTranscriptsHintStandsWholeUnderItsRow
 TEST_F(MainWindowTest, TheZoneCardsMoreSectionWrapsInBothLanguages)
 {
     const struct {
-        QString language, more, lastWord;
-    } cases[] = {{u"uk"_s, u"Додатково"_s, u"налаштування"_s}, {u"ru"_s, u"Дополнительно"_s, u"настройке"_s}};
+        QString language, lastWord;
+    } cases[] = {{u"uk"_s, u"налаштування"_s}, {u"ru"_s, u"настройке"_s}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.language.toStdString());
         QTemporaryDir config;
         ASSERT_TRUE(startProgramWith(config, {{u"uiLanguage"_s, c.language}})) << "the main window did not appear";
         xdotool({u"windowactivate"_s, u"--sync"_s, m_window});
-        pause(1500);
-        const QRect side(980, 80, 340, 740);
         // The zone card stands below the dub language and source cards: the side column is
-        // scrolled down until its «Додатково» shows.
-        auto scrollSide = [&](int clicks) {
-            xdotool({u"mousemove"_s, u"--window"_s, m_window, QString::number(side.center().x()),
-                     QString::number(side.center().y())});
-            for (int i = 0; i < clicks; ++i) xdotool({u"click"_s, u"5"_s});
-            pause(600);
-        };
-        std::optional<QRect> more;
-        for (int i = 0; i < 6 && !more; ++i) {
-            more = waitForTextIn(c.language + u"-zone-card"_s, c.more, side, 2);
-            if (!more) scrollSide(2);
+        // scrolled until its «Додатково» shows, and the section opened where it is drawn (a
+        // click a busy machine lost is given again).
+        const auto more = scrollToItem(u"zoneMore"_s);
+        ASSERT_TRUE(more) << "no section title in the zone card";
+        shot(c.language + u"-zone-card"_s);
+        for (int i = 0; i < 3 && !itemNow(u"zoneShowFrameTitle"_s, true); ++i) {
+            click(more->center());
+            testing::waitUntil([&] { return itemNow(u"zoneShowFrameTitle"_s, true).has_value(); }, 5000);
         }
-        ASSERT_TRUE(more) << "no section title in the zone card (see main-" << c.language.toStdString() << "-zone-card.png)";
-        click(more->center());
         // The section's last row is below the fold: the side column is scrolled to it.
-        scrollSide(4);
-        const auto last = waitForTextIn(c.language + u"-zone-more"_s, c.lastWord, side);
-        ASSERT_TRUE(last) << "the zone card's last switch title is cut (see main-" << c.language.toStdString()
+        const auto title = scrollToItem(u"zoneShowFrameTitle"_s);
+        ASSERT_TRUE(title) << "the section did not open (see main-" << c.language.toStdString() << "-zone-card.png)";
+        // Its whole rectangle, also what the card's clipping would hide, stands inside the card.
+        const auto whole = itemNow(u"zoneShowFrameTitle"_s, true);
+        const auto card = itemNow(u"zoneCard"_s, true);
+        ASSERT_TRUE(whole && card);
+        EXPECT_LE(whole->right(), card->right()) << "the title runs past the card's right edge";
+        const auto last = waitForTextIn(c.language + u"-zone-more"_s, c.lastWord, title->adjusted(-4, -4, 4, 4));
+        EXPECT_TRUE(last) << "the zone card's last switch title is not whole on screen (see main-" << c.language.toStdString()
                           << "-zone-more.png)";
-        EXPECT_LT(last->right(), 1300) << "the title runs past the card's right edge";
         quitProgram(m_program);
     }
 }

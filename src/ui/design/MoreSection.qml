@@ -9,13 +9,15 @@ ColumnLayout {
     id: section
     property string title: ""
     property bool open: false
+    // The heading's name in the item log, for a test that opens this section where it is drawn.
+    property string headingName: "moreSectionHeading"
     default property alias content: body.data
 
     spacing: 10
     Layout.fillWidth: true
 
     SoftButton {
-        objectName: "moreSectionHeading"
+        objectName: section.headingName
         Layout.fillWidth: true
         text: L10n.tr(section.title)
         fontSize: Theme.caption

@@ -22,6 +22,7 @@ RowLayout {
         Layout.preferredWidth: 0
         spacing: 1
         Text {
+            objectName: row.objectName !== "" ? row.objectName + "Title" : ""
             Layout.fillWidth: true
             text: L10n.tr(row.title)
             textFormat: Text.PlainText

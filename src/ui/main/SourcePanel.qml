@@ -225,6 +225,7 @@ ColumnLayout {
             }
         }
         MoreSection {
+            headingName: "zoneMore"
             title: "Дополнительно"
             SwitchRow {
                 title: "Только текст по центру"
@@ -242,6 +243,7 @@ ColumnLayout {
             }
             Rectangle { visible: !panel.zoneOnly; Layout.fillWidth: true; height: 1; color: Qt.rgba(1, 1, 1, 0.16) }
             SwitchRow {
+                objectName: "zoneShowFrame"
                 title: "Показывать рамку при настройке"
                 checked: panel.settings.showZone
                 onToggled: (on) => panel.settings.showZone = on
