@@ -687,6 +687,8 @@ void TesseractTextRecognizer::prepare(const QStringList& languages)
     workerFor(set).post([this, dictionaries = dictionaryLanguages(set)](tesseract::TessBaseAPI*) {
         for (const QString& language : dictionaries) (void)m_spelling.hasDictionary(language);
     });
+    // The first model on its own, for the readings after the first (it leads most frames).
+    if (set.contains(QLatin1Char('+'))) workerFor(set.section(QLatin1Char('+'), 0, 0)).post([](tesseract::TessBaseAPI*) {});
 }
 
 namespace {
@@ -698,6 +700,7 @@ struct WordRead {
     qsizetype length = 0;
     TextBox box;
     float confidence = 0;
+    QString language;  // the model that read it ("rus")
 };
 
 struct Recognition {
@@ -823,6 +826,7 @@ Recognition recognizeWith(tesseract::TessBaseAPI* api, const QImage& grey, QSize
             it->BoundingBox(tesseract::RIL_WORD, &l, &t, &r, &b);
             word.box = normalised(l, t, r, b);
             word.confidence = it->Confidence(tesseract::RIL_WORD);
+            if (const char* language = it->WordRecognitionLanguage()) word.language = QString::fromLatin1(language);
             words->append(word);
         }
         const QString symbol = utf8(*it, tesseract::RIL_SYMBOL);
@@ -874,6 +878,30 @@ double weight(const QList<RecognizedLine>& lines)
         sum += double(letters) * line.confidence;
     }
     return sum;
+}
+
+// The model that read most of the letters of the lines above the cut; empty when none did.
+QString leadingLanguage(const Recognition& recognition)
+{
+    QHash<QString, qsizetype> letters;
+    for (qsizetype i = 0; i < recognition.lines.size(); ++i) {
+        const RecognizedLine& line = recognition.lines.at(i);
+        if (line.confidence < 0.4f) continue;
+        for (const WordRead& word : recognition.words.at(i)) {
+            if (word.language.isEmpty()) continue;
+            const QStringView text = QStringView(line.text).mid(word.start, word.length);
+            letters[word.language] += std::count_if(text.begin(), text.end(), [](QChar c) { return c.isLetter(); });
+        }
+    }
+    QString leading;
+    qsizetype most = 0;
+    for (auto it = letters.cbegin(); it != letters.cend(); ++it) {
+        if (it.value() > most) {
+            most = it.value();
+            leading = it.key();
+        }
+    }
+    return leading;
 }
 
 // A reading that needs no second opinion: some text, and every line of it well above the cut.
@@ -1357,8 +1385,14 @@ Result<QList<RecognizedLine>> TesseractTextRecognizer::recognize(const QImage& i
     if (options.timeLimitSeconds > 0)
         deadline = std::chrono::steady_clock::now()
             + std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(options.timeLimitSeconds));
+    // With several models Tesseract reads a line again with every other model whenever a word
+    // of it is unsure, which the marks and specks of a busy ground always are: two to three
+    // times the work. The first two readings have every model; the later ones (a pale or wide
+    // outline, the pieces beside a line) only the model that read the first, when that is the
+    // first one of the set.
+    Worker* reader = &worker;
     auto read = [&](const PreparedImage& prepared) {
-        return worker.run<Recognition>([&prepared, frame = image.size(), mode, ukrainian, deadline](tesseract::TessBaseAPI* api) {
+        return reader->run<Recognition>([&prepared, frame = image.size(), mode, ukrainian, deadline](tesseract::TessBaseAPI* api) {
             return recognizeWith(api, prepared.grey, frame, prepared.crop, mode, ukrainian, deadline);
         });
     };
@@ -1377,6 +1411,10 @@ Result<QList<RecognizedLine>> TesseractTextRecognizer::recognize(const QImage& i
     };
     const PreparedImage prepared = preparedImage(image, options.level);
     Recognition recognition = read(prepared);
+    // The readings after the second go to the first model alone when it read most of the first.
+    Worker* alone = &worker;
+    if (set.contains(QLatin1Char('+')) && leadingLanguage(recognition) == set.section(QLatin1Char('+'), 0, 0))
+        alone = &workerFor(set.section(QLatin1Char('+'), 0, 0));
     if (!recognition.engineMissing && !recognition.timedOut && !prepared.settled && options.level == RecognitionLevel::Accurate) {
         const PreparedImage enclosed = preparedImage(image, options.level, Polarity::EnclosedLight);
         const bool sure = confident(recognition.lines);
@@ -1407,6 +1445,7 @@ Result<QList<RecognizedLine>> TesseractTextRecognizer::recognize(const QImage& i
                 }
             }
         }
+        reader = alone;
         // Nothing clear yet: perhaps a thin outline that a blur has made pale.
         if (weight(recognition.lines) == 0) {
             Recognition soft = read(preparedImage(image, options.level, Polarity::EnclosedSoft));
@@ -1447,7 +1486,7 @@ Result<QList<RecognizedLine>> TesseractTextRecognizer::recognize(const QImage& i
             const int gap = region.left ? region.rect.width() - (side.ink.right() + 1) : side.ink.left();
             if (gap > kSideMostGap * lineHeight) return std::nullopt;
             side.crop.translate(region.rect.topLeft());
-            Recognition piece = worker.run<Recognition>([&side, frame = image.size(), ukrainian, deadline](tesseract::TessBaseAPI* api) {
+            Recognition piece = reader->run<Recognition>([&side, frame = image.size(), ukrainian, deadline](tesseract::TessBaseAPI* api) {
                 return recognizeWith(api, side.grey, frame, side.crop, tesseract::PSM_SINGLE_LINE, ukrainian, deadline);
             });
             if (piece.lines.size() != 1) return std::nullopt;
