@@ -369,14 +369,22 @@ public:
         m_thread.join();
     }
 
-    // Runs `job` on the worker with the engine (null when it could not be made) and waits.
+    // Queues `job` for the worker with the engine (null when it could not be made); its result
+    // comes through the future.
+    template <typename T>
+    std::future<T> start(std::function<T(tesseract::TessBaseAPI*)> job)
+    {
+        auto task = std::make_shared<std::packaged_task<T(tesseract::TessBaseAPI*)>>(std::move(job));
+        std::future<T> result = task->get_future();
+        post([task](tesseract::TessBaseAPI* api) { (*task)(api); });
+        return result;
+    }
+
+    // Runs `job` on the worker and waits.
     template <typename T>
     T run(std::function<T(tesseract::TessBaseAPI*)> job)
     {
-        std::packaged_task<T(tesseract::TessBaseAPI*)> task(std::move(job));
-        std::future<T> result = task.get_future();
-        post([&task](tesseract::TessBaseAPI* api) { task(api); });
-        return result.get();
+        return start<T>(std::move(job)).get();
     }
 
     void post(std::function<void(tesseract::TessBaseAPI*)> job)
@@ -1391,11 +1399,12 @@ Result<QList<RecognizedLine>> TesseractTextRecognizer::recognize(const QImage& i
     // outline, the pieces beside a line) only the model that read the first, when that is the
     // first one of the set.
     Worker* reader = &worker;
-    auto read = [&](const PreparedImage& prepared) {
-        return reader->run<Recognition>([&prepared, frame = image.size(), mode, ukrainian, deadline](tesseract::TessBaseAPI* api) {
+    auto startReading = [&](const PreparedImage& prepared) {
+        return reader->start<Recognition>([&prepared, frame = image.size(), mode, ukrainian, deadline](tesseract::TessBaseAPI* api) {
             return recognizeWith(api, prepared.grey, frame, prepared.crop, mode, ukrainian, deadline);
         });
     };
+    auto read = [&](const PreparedImage& prepared) { return startReading(prepared).get(); };
     // The ground decides first; where that reading is unsure (a bright or busy scene behind an
     // outlined line), light text is read again as what its outline encloses, and the reading
     // with more confident text wins. A flat dark ground needs no second look.
@@ -1410,13 +1419,17 @@ Result<QList<RecognizedLine>> TesseractTextRecognizer::recognize(const QImage& i
         });
     };
     const PreparedImage prepared = preparedImage(image, options.level);
-    Recognition recognition = read(prepared);
+    std::future<Recognition> firstReading = startReading(prepared);
+    // Meanwhile this thread prepares what the outline encloses, which every picture but a flat
+    // dark ground's needs next.
+    const bool outlined = !prepared.settled && options.level == RecognitionLevel::Accurate;
+    const PreparedImage enclosed = outlined ? preparedImage(image, options.level, Polarity::EnclosedLight) : PreparedImage{};
+    Recognition recognition = firstReading.get();
     // The readings after the second go to the first model alone when it read most of the first.
     Worker* alone = &worker;
     if (set.contains(QLatin1Char('+')) && leadingLanguage(recognition) == set.section(QLatin1Char('+'), 0, 0))
         alone = &workerFor(set.section(QLatin1Char('+'), 0, 0));
     if (!recognition.engineMissing && !recognition.timedOut && !prepared.settled && options.level == RecognitionLevel::Accurate) {
-        const PreparedImage enclosed = preparedImage(image, options.level, Polarity::EnclosedLight);
         const bool sure = confident(recognition.lines);
         if (!sure || reachesBeyond(enclosed, recognition.lines, image.size())) {
             Recognition other = read(enclosed);
