@@ -672,6 +672,21 @@ TesseractTextRecognizer::Worker& TesseractTextRecognizer::workerFor(const QStrin
 
 namespace {
 
+// The models of `set` in the script of its first one: "ukr+rus" of "ukr+rus+eng", "eng" of
+// "eng+rus".
+QString firstScriptModels(const QString& set)
+{
+    auto cyrillic = [](const QString& model) {
+        return model == QLatin1String("rus") || model == QLatin1String("ukr") || model == QLatin1String("bel");
+    };
+    const QStringList models = set.split(QLatin1Char('+'));
+    QStringList same;
+    for (const QString& model : models) {
+        if (cyrillic(model) == cyrillic(models.first())) same.append(model);
+    }
+    return same.join(QLatin1Char('+'));
+}
+
 // The spelling languages of the models in a language set: "rus+eng" → ru, en.
 QStringList dictionaryLanguages(const QString& set)
 {
@@ -695,8 +710,12 @@ void TesseractTextRecognizer::prepare(const QStringList& languages)
     workerFor(set).post([this, dictionaries = dictionaryLanguages(set)](tesseract::TessBaseAPI*) {
         for (const QString& language : dictionaries) (void)m_spelling.hasDictionary(language);
     });
-    // The first model on its own, for the readings after the first (it leads most frames).
-    if (set.contains(QLatin1Char('+'))) workerFor(set.section(QLatin1Char('+'), 0, 0)).post([](tesseract::TessBaseAPI*) {});
+    // The models of the first one's script, for the first reading, and the first model on its
+    // own, for the readings after the second (it leads most frames).
+    if (set.contains(QLatin1Char('+'))) {
+        workerFor(set.section(QLatin1Char('+'), 0, 0)).post([](tesseract::TessBaseAPI*) {});
+        workerFor(firstScriptModels(set)).post([](tesseract::TessBaseAPI*) {});
+    }
 }
 
 namespace {
@@ -992,6 +1011,29 @@ QString wordCore(QStringView word)
     while (from < to && !word.at(from).isLetter()) ++from;
     while (to > from && !word.at(to - 1).isLetter()) --to;
     return word.mid(from, to - from).toString();
+}
+
+// Whether a line above the cut holds a word that may be one of the other script read as its
+// look-alikes («Вагоп» for «Baron», «Bopuc» for «Борис»), which the first models read with
+// confidence: two letters or more, every one with a look-alike in the other script, and a word
+// no dictionary of the set knows.
+bool hasOtherScriptLookAlike(const Recognition& recognition, const std::function<bool(const QString&)>& known)
+{
+    static const QString kCyrillic = QStringLiteral("аАвВеЕкКмМнНоОрРсСтТуУхХгпизЗь");
+    static const QString kLatin = QStringLiteral("aAbBcCeEHkKmMnoOpPrTuxXyY");
+    for (qsizetype i = 0; i < recognition.lines.size(); ++i) {
+        const RecognizedLine& line = recognition.lines.at(i);
+        if (line.confidence < 0.4f) continue;
+        for (const WordRead& word : recognition.words.at(i)) {
+            const QString core = wordCore(QStringView(line.text).mid(word.start, word.length));
+            if (core.size() < 2) continue;
+            const bool lookAlikes = std::all_of(core.begin(), core.end(), [](QChar c) {
+                return c.script() == QChar::Script_Cyrillic ? kCyrillic.contains(c) : kLatin.contains(c);
+            });
+            if (lookAlikes && !known(core)) return true;
+        }
+    }
+    return false;
 }
 
 void withSurerWords(Recognition& winner, const Recognition& other, const KnownWord& known)
@@ -1395,9 +1437,9 @@ Result<QList<RecognizedLine>> TesseractTextRecognizer::recognize(const QImage& i
             + std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(options.timeLimitSeconds));
     // With several models Tesseract reads a line again with every other model whenever a word
     // of it is unsure, which the marks and specks of a busy ground always are: two to three
-    // times the work. The first two readings have every model; the later ones (a pale or wide
-    // outline, the pieces beside a line) only the model that read the first, when that is the
-    // first one of the set.
+    // times the work. So the first reading has the models of the first one's script, the second
+    // every model, and the later ones (a pale or wide outline, the pieces beside a line) the
+    // first model alone when it read most of the text.
     Worker* reader = &worker;
     auto startReading = [&](const PreparedImage& prepared) {
         return reader->start<Recognition>([&prepared, frame = image.size(), mode, ukrainian, deadline](tesseract::TessBaseAPI* api) {
@@ -1419,20 +1461,32 @@ Result<QList<RecognizedLine>> TesseractTextRecognizer::recognize(const QImage& i
         });
     };
     const PreparedImage prepared = preparedImage(image, options.level);
+    // The models of the other script come with the second reading; where none follows, the
+    // picture is read again with them when a word may be theirs read as look-alikes.
+    const QString firstModels = firstScriptModels(set);
+    if (firstModels != set) reader = &workerFor(firstModels);
     std::future<Recognition> firstReading = startReading(prepared);
     // Meanwhile this thread prepares what the outline encloses, which every picture but a flat
     // dark ground's needs next.
     const bool outlined = !prepared.settled && options.level == RecognitionLevel::Accurate;
     const PreparedImage enclosed = outlined ? preparedImage(image, options.level, Polarity::EnclosedLight) : PreparedImage{};
     Recognition recognition = firstReading.get();
-    // The readings after the second go to the first model alone when it read most of the first.
+    reader = &worker;
+    const bool secondReading = outlined && !recognition.engineMissing && !recognition.timedOut
+        && (!confident(recognition.lines) || reachesBeyond(enclosed, recognition.lines, image.size()));
+    if (firstModels != set && !secondReading && !recognition.engineMissing && !recognition.timedOut
+        && hasOtherScriptLookAlike(recognition, known))
+        recognition = read(prepared);
+    // The readings after the second go to the first model alone when it read most of the
+    // first reading and of the second.
+    const QString firstModel = set.section(QLatin1Char('+'), 0, 0);
     Worker* alone = &worker;
-    if (set.contains(QLatin1Char('+')) && leadingLanguage(recognition) == set.section(QLatin1Char('+'), 0, 0))
-        alone = &workerFor(set.section(QLatin1Char('+'), 0, 0));
+    if (set.contains(QLatin1Char('+')) && leadingLanguage(recognition) == firstModel) alone = &workerFor(firstModel);
     if (!recognition.engineMissing && !recognition.timedOut && !prepared.settled && options.level == RecognitionLevel::Accurate) {
         const bool sure = confident(recognition.lines);
         if (!sure || reachesBeyond(enclosed, recognition.lines, image.size())) {
             Recognition other = read(enclosed);
+            if (leadingLanguage(other) != firstModel) alone = &worker;
             // A confident first reading gives way only to a clearly better one: two readings of
             // the same words differ by a hair of confidence, and the outline's may have lost a
             // full stop or a comma that the first one kept.
