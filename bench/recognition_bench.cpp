@@ -91,4 +91,25 @@ BENCHMARK_CAPTURE(BM_RecognizeWithSet, video_all_installed,
                   QStringList{"en-US", "ru-RU", "uk-UA", "de-DE", "fr-FR", "es-ES", "it-IT", "pt-BR"})
     ->Unit(benchmark::kMillisecond);
 
+// The preparation alone, of an outlined line over a bright scene (the common hard case): by
+// the ground, by what the outline encloses, and with the fill's dim edges counted as fill.
+void BM_PrepareOutlinedZone(benchmark::State& state)
+{
+    ensureApplication();
+    testing::SubtitleSpec spec;
+    spec.lines = {QStringLiteral("Мы почти пришли, держись рядом со мной.")};
+    spec.pixelSize = 32;
+    spec.backdrop = testing::Backdrop::Bright;
+    spec.outline = QColor(Qt::black);
+    const QImage zone = testing::renderSubtitle(spec).image;
+    const auto polarity = TesseractTextRecognizer::Polarity(state.range(0));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(TesseractTextRecognizer::preparedImage(zone, RecognitionLevel::Accurate, polarity));
+}
+BENCHMARK(BM_PrepareOutlinedZone)
+    ->Arg(int(TesseractTextRecognizer::Polarity::ByGround))
+    ->Arg(int(TesseractTextRecognizer::Polarity::EnclosedLight))
+    ->Arg(int(TesseractTextRecognizer::Polarity::EnclosedWide))
+    ->Unit(benchmark::kMillisecond);
+
 }  // namespace

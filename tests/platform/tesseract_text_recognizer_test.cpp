@@ -73,6 +73,11 @@ TEST_F(TesseractTextRecognizerTest, RenderedSubtitlesComeOutExactly)
          Backdrop::Noise, QColor(Qt::black), {}, 3},
         {"outlined russian over another scene", {QStringLiteral("Ты опоздал на поезд, Геральт.")}, kRussian,
          {16, 22, 32, 44, 60}, Backdrop::Noise, QColor(Qt::black), {}, 3},
+        // Words in the other script of the set, which the first model alone reads as its own
+        // look-alikes («Магси$», «Вагоп»): the other model reads them.
+        {"english words in a russian line", {QStringLiteral("Скажи Marcus, что Baron уже здесь.")}, kRussian, {22, 44}},
+        {"outlined english words in a russian line", {QStringLiteral("Скажи Marcus, что Baron уже здесь.")}, kRussian,
+         {44}, Backdrop::Noise, QColor(Qt::black)},
     };
     for (const FixtureCase& c : cases) {
         for (int size : c.sizes) {

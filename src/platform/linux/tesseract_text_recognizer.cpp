@@ -369,14 +369,22 @@ public:
         m_thread.join();
     }
 
-    // Runs `job` on the worker with the engine (null when it could not be made) and waits.
+    // Queues `job` for the worker with the engine (null when it could not be made); its result
+    // comes through the future.
+    template <typename T>
+    std::future<T> start(std::function<T(tesseract::TessBaseAPI*)> job)
+    {
+        auto task = std::make_shared<std::packaged_task<T(tesseract::TessBaseAPI*)>>(std::move(job));
+        std::future<T> result = task->get_future();
+        post([task](tesseract::TessBaseAPI* api) { (*task)(api); });
+        return result;
+    }
+
+    // Runs `job` on the worker and waits.
     template <typename T>
     T run(std::function<T(tesseract::TessBaseAPI*)> job)
     {
-        std::packaged_task<T(tesseract::TessBaseAPI*)> task(std::move(job));
-        std::future<T> result = task.get_future();
-        post([&task](tesseract::TessBaseAPI* api) { task(api); });
-        return result.get();
+        return start<T>(std::move(job)).get();
     }
 
     void post(std::function<void(tesseract::TessBaseAPI*)> job)
@@ -664,6 +672,21 @@ TesseractTextRecognizer::Worker& TesseractTextRecognizer::workerFor(const QStrin
 
 namespace {
 
+// The models of `set` in the script of its first one: "ukr+rus" of "ukr+rus+eng", "eng" of
+// "eng+rus".
+QString firstScriptModels(const QString& set)
+{
+    auto cyrillic = [](const QString& model) {
+        return model == QLatin1String("rus") || model == QLatin1String("ukr") || model == QLatin1String("bel");
+    };
+    const QStringList models = set.split(QLatin1Char('+'));
+    QStringList same;
+    for (const QString& model : models) {
+        if (cyrillic(model) == cyrillic(models.first())) same.append(model);
+    }
+    return same.join(QLatin1Char('+'));
+}
+
 // The spelling languages of the models in a language set: "rus+eng" → ru, en.
 QStringList dictionaryLanguages(const QString& set)
 {
@@ -687,6 +710,12 @@ void TesseractTextRecognizer::prepare(const QStringList& languages)
     workerFor(set).post([this, dictionaries = dictionaryLanguages(set)](tesseract::TessBaseAPI*) {
         for (const QString& language : dictionaries) (void)m_spelling.hasDictionary(language);
     });
+    // The models of the first one's script, for the first reading, and the first model on its
+    // own, for the readings after the second (it leads most frames).
+    if (set.contains(QLatin1Char('+'))) {
+        workerFor(set.section(QLatin1Char('+'), 0, 0)).post([](tesseract::TessBaseAPI*) {});
+        workerFor(firstScriptModels(set)).post([](tesseract::TessBaseAPI*) {});
+    }
 }
 
 namespace {
@@ -698,6 +727,7 @@ struct WordRead {
     qsizetype length = 0;
     TextBox box;
     float confidence = 0;
+    QString language;  // the model that read it ("rus")
 };
 
 struct Recognition {
@@ -823,6 +853,7 @@ Recognition recognizeWith(tesseract::TessBaseAPI* api, const QImage& grey, QSize
             it->BoundingBox(tesseract::RIL_WORD, &l, &t, &r, &b);
             word.box = normalised(l, t, r, b);
             word.confidence = it->Confidence(tesseract::RIL_WORD);
+            if (const char* language = it->WordRecognitionLanguage()) word.language = QString::fromLatin1(language);
             words->append(word);
         }
         const QString symbol = utf8(*it, tesseract::RIL_SYMBOL);
@@ -874,6 +905,30 @@ double weight(const QList<RecognizedLine>& lines)
         sum += double(letters) * line.confidence;
     }
     return sum;
+}
+
+// The model that read most of the letters of the lines above the cut; empty when none did.
+QString leadingLanguage(const Recognition& recognition)
+{
+    QHash<QString, qsizetype> letters;
+    for (qsizetype i = 0; i < recognition.lines.size(); ++i) {
+        const RecognizedLine& line = recognition.lines.at(i);
+        if (line.confidence < 0.4f) continue;
+        for (const WordRead& word : recognition.words.at(i)) {
+            if (word.language.isEmpty()) continue;
+            const QStringView text = QStringView(line.text).mid(word.start, word.length);
+            letters[word.language] += std::count_if(text.begin(), text.end(), [](QChar c) { return c.isLetter(); });
+        }
+    }
+    QString leading;
+    qsizetype most = 0;
+    for (auto it = letters.cbegin(); it != letters.cend(); ++it) {
+        if (it.value() > most) {
+            most = it.value();
+            leading = it.key();
+        }
+    }
+    return leading;
 }
 
 // A reading that needs no second opinion: some text, and every line of it well above the cut.
@@ -956,6 +1011,29 @@ QString wordCore(QStringView word)
     while (from < to && !word.at(from).isLetter()) ++from;
     while (to > from && !word.at(to - 1).isLetter()) --to;
     return word.mid(from, to - from).toString();
+}
+
+// Whether a line above the cut holds a word that may be one of the other script read as its
+// look-alikes («Вагоп» for «Baron», «Bopuc» for «Борис»), which the first models read with
+// confidence: two letters or more, every one with a look-alike in the other script, and a word
+// no dictionary of the set knows.
+bool hasOtherScriptLookAlike(const Recognition& recognition, const std::function<bool(const QString&)>& known)
+{
+    static const QString kCyrillic = QStringLiteral("аАвВеЕкКмМнНоОрРсСтТуУхХгпизЗь");
+    static const QString kLatin = QStringLiteral("aAbBcCeEHkKmMnoOpPrTuxXyY");
+    for (qsizetype i = 0; i < recognition.lines.size(); ++i) {
+        const RecognizedLine& line = recognition.lines.at(i);
+        if (line.confidence < 0.4f) continue;
+        for (const WordRead& word : recognition.words.at(i)) {
+            const QString core = wordCore(QStringView(line.text).mid(word.start, word.length));
+            if (core.size() < 2) continue;
+            const bool lookAlikes = std::all_of(core.begin(), core.end(), [](QChar c) {
+                return c.script() == QChar::Script_Cyrillic ? kCyrillic.contains(c) : kLatin.contains(c);
+            });
+            if (lookAlikes && !known(core)) return true;
+        }
+    }
+    return false;
 }
 
 void withSurerWords(Recognition& winner, const Recognition& other, const KnownWord& known)
@@ -1357,11 +1435,18 @@ Result<QList<RecognizedLine>> TesseractTextRecognizer::recognize(const QImage& i
     if (options.timeLimitSeconds > 0)
         deadline = std::chrono::steady_clock::now()
             + std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(options.timeLimitSeconds));
-    auto read = [&](const PreparedImage& prepared) {
-        return worker.run<Recognition>([&prepared, frame = image.size(), mode, ukrainian, deadline](tesseract::TessBaseAPI* api) {
+    // With several models Tesseract reads a line again with every other model whenever a word
+    // of it is unsure, which the marks and specks of a busy ground always are: two to three
+    // times the work. So the first reading has the models of the first one's script, the second
+    // every model, and the later ones (a pale or wide outline, the pieces beside a line) the
+    // first model alone when it read most of the text.
+    Worker* reader = &worker;
+    auto startReading = [&](const PreparedImage& prepared) {
+        return reader->start<Recognition>([&prepared, frame = image.size(), mode, ukrainian, deadline](tesseract::TessBaseAPI* api) {
             return recognizeWith(api, prepared.grey, frame, prepared.crop, mode, ukrainian, deadline);
         });
     };
+    auto read = [&](const PreparedImage& prepared) { return startReading(prepared).get(); };
     // The ground decides first; where that reading is unsure (a bright or busy scene behind an
     // outlined line), light text is read again as what its outline encloses, and the reading
     // with more confident text wins. A flat dark ground needs no second look.
@@ -1376,12 +1461,32 @@ Result<QList<RecognizedLine>> TesseractTextRecognizer::recognize(const QImage& i
         });
     };
     const PreparedImage prepared = preparedImage(image, options.level);
-    Recognition recognition = read(prepared);
+    // The models of the other script come with the second reading; where none follows, the
+    // picture is read again with them when a word may be theirs read as look-alikes.
+    const QString firstModels = firstScriptModels(set);
+    if (firstModels != set) reader = &workerFor(firstModels);
+    std::future<Recognition> firstReading = startReading(prepared);
+    // Meanwhile this thread prepares what the outline encloses, which every picture but a flat
+    // dark ground's needs next.
+    const bool outlined = !prepared.settled && options.level == RecognitionLevel::Accurate;
+    const PreparedImage enclosed = outlined ? preparedImage(image, options.level, Polarity::EnclosedLight) : PreparedImage{};
+    Recognition recognition = firstReading.get();
+    reader = &worker;
+    const bool secondReading = outlined && !recognition.engineMissing && !recognition.timedOut
+        && (!confident(recognition.lines) || reachesBeyond(enclosed, recognition.lines, image.size()));
+    if (firstModels != set && !secondReading && !recognition.engineMissing && !recognition.timedOut
+        && hasOtherScriptLookAlike(recognition, known))
+        recognition = read(prepared);
+    // The readings after the second go to the first model alone when it read most of the
+    // first reading and of the second.
+    const QString firstModel = set.section(QLatin1Char('+'), 0, 0);
+    Worker* alone = &worker;
+    if (set.contains(QLatin1Char('+')) && leadingLanguage(recognition) == firstModel) alone = &workerFor(firstModel);
     if (!recognition.engineMissing && !recognition.timedOut && !prepared.settled && options.level == RecognitionLevel::Accurate) {
-        const PreparedImage enclosed = preparedImage(image, options.level, Polarity::EnclosedLight);
         const bool sure = confident(recognition.lines);
         if (!sure || reachesBeyond(enclosed, recognition.lines, image.size())) {
             Recognition other = read(enclosed);
+            if (leadingLanguage(other) != firstModel) alone = &worker;
             // A confident first reading gives way only to a clearly better one: two readings of
             // the same words differ by a hair of confidence, and the outline's may have lost a
             // full stop or a comma that the first one kept.
@@ -1407,6 +1512,7 @@ Result<QList<RecognizedLine>> TesseractTextRecognizer::recognize(const QImage& i
                 }
             }
         }
+        reader = alone;
         // Nothing clear yet: perhaps a thin outline that a blur has made pale.
         if (weight(recognition.lines) == 0) {
             Recognition soft = read(preparedImage(image, options.level, Polarity::EnclosedSoft));
@@ -1447,7 +1553,7 @@ Result<QList<RecognizedLine>> TesseractTextRecognizer::recognize(const QImage& i
             const int gap = region.left ? region.rect.width() - (side.ink.right() + 1) : side.ink.left();
             if (gap > kSideMostGap * lineHeight) return std::nullopt;
             side.crop.translate(region.rect.topLeft());
-            Recognition piece = worker.run<Recognition>([&side, frame = image.size(), ukrainian, deadline](tesseract::TessBaseAPI* api) {
+            Recognition piece = reader->run<Recognition>([&side, frame = image.size(), ukrainian, deadline](tesseract::TessBaseAPI* api) {
                 return recognizeWith(api, side.grey, frame, side.crop, tesseract::PSM_SINGLE_LINE, ukrainian, deadline);
             });
             if (piece.lines.size() != 1) return std::nullopt;
