@@ -5,6 +5,7 @@
 
 #include <QRect>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -73,6 +74,21 @@ public:
     // glued to the first word.
     // The glyphs after them move along.
     [[nodiscard]] static RecognizedLine withStrayMarksDropped(RecognizedLine line);
+
+    // A character the engine weighed for one glyph, and its confidence in it (0–100).
+    struct CharacterChoice {
+        QString text;
+        float confidence = 0;
+    };
+
+    // A word the dictionary does not know («lear», «Шит»), where one or two of its letters
+    // swapped for letters the engine itself weighed for those glyphs give a word it knows
+    // («hear», «Щит»): that word, the swap the engine was surest of winning. `glyphs` are the
+    // word's characters as read, `choices` what was weighed for each of them. A swapped letter
+    // keeps the case of the one it replaces and the word stays in one script; marks around the
+    // word stay. A known word, or one without such a swap, comes back as read.
+    [[nodiscard]] static QString wordFromChoices(const QStringList& glyphs, const QList<QList<CharacterChoice>>& choices,
+                                                 const std::function<bool(const QString&)>& known);
 
     // Tesseract's line confidence (0–100, the mean of its word confidences) on the scale of
     // RecognizedLine::confidence, where 0.4 is the cut between text and noise.
