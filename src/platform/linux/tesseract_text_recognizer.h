@@ -120,7 +120,8 @@ private:
     Worker& workerFor(const QString& languages);
 
     QString m_dataPath;
-    HunspellSpellChecker m_spelling;  // tells a word from a misreading where two readings differ
+    // Tells a word from a misreading where two readings differ or a word is spelled anew.
+    HunspellSpellChecker m_spelling{QStringLiteral("/usr/share/hunspell"), HunspellSpellChecker::recognitionLanguages()};
     std::mutex m_lock;  // guards m_workers
     std::map<QString, std::unique_ptr<Worker>> m_workers;
 };
