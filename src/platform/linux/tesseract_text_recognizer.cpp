@@ -955,6 +955,7 @@ bool sameRow(const TextBox& a, const TextBox& b)
 // outline's each lose letters in other places, so the reading that lost as a whole may still
 // hold the better word.
 constexpr float kClearlySurerWord = 10;    // points of Tesseract's word confidence
+constexpr float kFarSurerWord = 25;        // between two known words
 constexpr double kSameWordOverlap = 0.7;  // of the wider box of the two
 
 using KnownWord = std::function<bool(const QString&)>;
@@ -1040,8 +1041,8 @@ void withSurerWords(Recognition& winner, const Recognition& other, const KnownWo
                 const bool ownKnown = !ownCore.isEmpty() && known(ownCore);
                 // The dictionary only judges between two readings of one word: the same script,
                 // about as long, and neither one far less sure.
-                // A known word stays against another of its script; across scripts («Tb» and
-                // «Ты») only the confidence tells.
+                // A known word stays against another of its script Tesseract is not far surer
+                // of; across scripts («Tb» and «Ты») only the confidence tells.
                 const bool sameScript =
                     !seenCore.isEmpty() && !ownCore.isEmpty() && seenCore.at(0).script() == ownCore.at(0).script();
                 const bool alike = sameScript && std::abs(seenCore.size() - ownCore.size()) <= 1
@@ -1049,7 +1050,8 @@ void withSurerWords(Recognition& winner, const Recognition& other, const KnownWo
                 const bool better = alike && seenKnown != ownKnown
                     ? seenKnown
                     : w.confidence >= word.confidence + kClearlySurerWord
-                        && (sameScript ? !ownKnown : seenCore.at(0).script() == lineScript);
+                        && (sameScript ? !ownKnown || w.confidence >= word.confidence + kFarSurerWord
+                                       : seenCore.at(0).script() == lineScript);
                 if (better && seenCore != ownCore && hasLetter(seenText)) {
                     take(source, w);
                     changed = true;
