@@ -1,4 +1,5 @@
 // Real Tesseract on subtitles drawn in DejaVu fonts: what the reader will see in a zone.
+#include "platform/hard_scene_fixtures.h"
 #include "platform/linux/tesseract_text_recognizer.h"
 #include "platform/rendered_subtitle.h"
 #include "reader/qstring_printer.h"
@@ -207,6 +208,38 @@ TEST_F(TesseractTextRecognizerTest, AScreenshotIsReadAtTheFastLevel)
     ASSERT_TRUE(recognized.ok());
     EXPECT_EQ(joined(recognized.value()), spec.lines.first());
     EXPECT_LT(recognized.value().first().box.maxY, 0.55);
+}
+
+// Pictures of the hard-scene set where the engine's first choice for one or two letters of a
+// word was wrong and a letter it weighed beside it was right.
+TEST_F(TesseractTextRecognizerTest, AMisreadLetterComesBackFromTheEnginesOwnChoices)
+{
+    struct Case {
+        const char* file;
+        const char* word;
+    };
+    const QList<Case> cases{
+        {"rounded-00-ru.png", "ждал"},       // «жоол»: two letters
+        {"name-02-ru.png", "всю"},           // «ваю»
+        {"shapes-08-en.png", "trusts"},      // «thusts»
+        {"bright-16-es.png", "mañana"},      // «mañama», with the Spanish dictionary
+        {"bright-24-pt.png", "está"},        // «esté», with the Portuguese one
+    };
+    const QList<testing::SceneCase> scenes = testing::sceneCases();
+    for (const Case& c : cases) {
+        const auto scene = std::find_if(scenes.cbegin(), scenes.cend(),
+                                        [&](const testing::SceneCase& scene) { return scene.file == QLatin1String(c.file); });
+        ASSERT_NE(scene, scenes.cend()) << c.file;
+        const auto lines = recognizer().recognize(testing::renderSubtitle(scene->spec).image,
+                                                  {RecognitionLevel::Accurate, scene->recognitionLanguages});
+        ASSERT_TRUE(lines.ok()) << c.file;
+        QStringList words;  // without the marks around them
+        for (QString word : joined(lines.value()).split(QLatin1Char(' '))) {
+            while (!word.isEmpty() && !word.back().isLetter()) word.chop(1);
+            words.append(word);
+        }
+        EXPECT_TRUE(words.contains(QString::fromUtf8(c.word))) << c.file << ": " << joined(lines.value()).toStdString();
+    }
 }
 
 TEST(TesseractLetters, ALoneStrokeIsTheLanguagesOneStrokeWord)
