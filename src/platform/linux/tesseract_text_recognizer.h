@@ -81,12 +81,13 @@ public:
         float confidence = 0;
     };
 
-    // A word the dictionary does not know («lear», «Шит»), where one or two of its letters
-    // swapped for letters the engine itself weighed for those glyphs give a word it knows
-    // («hear», «Щит»): that word, the swap the engine was surest of winning. `glyphs` are the
-    // word's characters as read, `choices` what was weighed for each of them. A swapped letter
-    // keeps the case of the one it replaces and the word stays in one script; marks around the
-    // word stay. A known word, or one without such a swap, comes back as read.
+    // A word the dictionary does not know («lear», «Шит»), where swapping one of its letters, or
+    // two in a word of four letters or more, for letters the engine itself weighed for those
+    // glyphs gives a word it knows («hear», «Щит»): that word, the swap the engine was surest
+    // of, unless another known word was weighed about as surely («walt»: «watt» or «wait»).
+    // `glyphs` are the word's characters as read, `choices` what was weighed for each of them.
+    // A swapped letter keeps the case of the one it replaces and the word stays in one script;
+    // marks around the word stay. A known word, or one without such a swap, comes back as read.
     [[nodiscard]] static QString wordFromChoices(const QStringList& glyphs, const QList<QList<CharacterChoice>>& choices,
                                                  const std::function<bool(const QString&)>& known);
 
