@@ -8,8 +8,8 @@
 namespace tolveramin {
 
 // The system spell checker, as text repair and name protection need it: check one word and
-// ask for its one best correction. Languages are "ru", "uk" and "en"; a language without a
-// dictionary checks every word as correct and corrects nothing.
+// ask for its one best correction. Languages are two-letter codes ("ru", "uk", "en", "es"…);
+// a language without a dictionary checks every word as correct and corrects nothing.
 //
 // Callable from any thread; implementations serialise their own use of the dictionaries.
 class SpellChecker {

@@ -257,6 +257,36 @@ TEST(GameModeEndToEnd, TheProgramSpeaksEveryLineOnceInOrderWithAVoicePerSpeakerA
 
 // The journal on a disk that fills while the program reads: the session's file keeps what it
 // last held (never an empty file), and the user is told once.
+// Subtitles in a thin rounded font, where the recogniser's first choice for some letters is a
+// look-alike («аверь», «оважоы»): the program voices the words right, from the letters the
+// engine weighed beside them.
+TEST(GameModeEndToEnd, WordsARoundedFontMisleadsAreVoicedRight)
+{
+    if (const QString why = GameModeSession::missing(); !why.isEmpty()) GTEST_SKIP() << why.toStdString();
+    GameModeSession session;
+    ASSERT_TRUE(session.prepare());
+    ASSERT_TRUE(session.startFixture({QStringLiteral("--font-family"), QStringLiteral("Comfortaa Light"),
+                                      QStringLiteral("--font-size"), QStringLiteral("18"), QStringLiteral("--text-rect"),
+                                      QStringLiteral("0,0.55,1,0.35")}));
+    ASSERT_TRUE(session.startProgram());
+    ASSERT_TRUE(session.startReading()) << "reading did not start:\n" << session.file("program.out").toStdString();
+    ASSERT_TRUE(session.show(QString()).has_value());
+    ASSERT_TRUE(session.show(QStringLiteral("Проверка связи, начинаем.")).has_value());
+    ASSERT_TRUE(testing::waitUntil([&] { return !voicedLines(session).isEmpty(); }, 90000))
+        << "reading never voiced a line:\n" << session.log().join(QLatin1Char(10)).toStdString();
+    GameModeSession::pause(2500);
+    ASSERT_TRUE(session.show(QString()).has_value());
+    GameModeSession::pause(2000);
+
+    const qsizetype voicedBefore = voicedLines(session).size();
+    ASSERT_TRUE(session.show(QStringLiteral("Вдруг в дверь постучали дважды.")).has_value());
+    ASSERT_TRUE(testing::waitUntil([&] { return voicedLines(session).size() > voicedBefore; }, 60000))
+        << "the line was not voiced:\n" << session.log().join(QLatin1Char(10)).toStdString();
+    const QString voiced = voicedLines(session).at(voicedBefore);
+    for (const QString& word : {QStringLiteral("дверь"), QStringLiteral("постучали"), QStringLiteral("дважды")})
+        EXPECT_TRUE(voiced.contains(word)) << word.toStdString() << " in " << voiced.toStdString();
+}
+
 TEST(GameModeEndToEnd, OnAFullDiskTheJournalKeepsItsLastFileAndTheUserIsTold)
 {
     if (const QString why = GameModeSession::missing(); !why.isEmpty()) GTEST_SKIP() << why.toStdString();

@@ -74,6 +74,34 @@ TEST_F(HunspellSpellCheckerTest, ALanguageWithoutADictionaryChecksNothing)
     EXPECT_TRUE(nowhere.isCorrect(QStringLiteral("сжазал"), QStringLiteral("ru")));
 }
 
+TEST_F(HunspellSpellCheckerTest, RecognitionKnowsSpanishAndPortugueseWhileTheRepairStaysWithItsLanguages)
+{
+    HunspellSpellChecker recognition(QStringLiteral("/usr/share/hunspell"), HunspellSpellChecker::recognitionLanguages());
+    for (const char* language : {"es", "pt"})
+        if (!recognition.hasDictionary(QString::fromLatin1(language)))
+            GTEST_SKIP() << "no Hunspell dictionary for " << language;
+    EXPECT_TRUE(recognition.isCorrect(QStringLiteral("mañana"), QStringLiteral("es")));
+    EXPECT_FALSE(recognition.isCorrect(QStringLiteral("mañama"), QStringLiteral("es")));
+    EXPECT_TRUE(recognition.isCorrect(QStringLiteral("posso"), QStringLiteral("pt")));
+    EXPECT_FALSE(recognition.isCorrect(QStringLiteral("pesso"), QStringLiteral("pt")));
+    EXPECT_TRUE(recognition.isCorrect(QStringLiteral("сказал"), QStringLiteral("ru")));
+
+    // The repair's checker opens neither, so it corrects nothing in them…
+    EXPECT_FALSE(checker.hasDictionary(QStringLiteral("es")));
+    EXPECT_FALSE(checker.hasDictionary(QStringLiteral("pt")));
+    EXPECT_TRUE(checker.isCorrect(QStringLiteral("mañama"), QStringLiteral("es")));
+    EXPECT_EQ(checker.correction(QStringLiteral("pesso"), QStringLiteral("pt")), std::nullopt);
+    // …and the repair leaves Latin lines alone whatever checker it is given.
+    for (HunspellSpellChecker* given : {&checker, &recognition}) {
+        EXPECT_EQ(OfflineFix::correct(QStringLiteral("No podemos quedarmos aquí mañama."), QStringLiteral("es"), {}, *given),
+                  QStringLiteral("No podemos quedarmos aquí mañama."));
+        EXPECT_EQ(OfflineFix::correct(QStringLiteral("Não pesso ficar aqui."), QStringLiteral("pt"), {}, *given),
+                  QStringLiteral("Não pesso ficar aqui."));
+    }
+    EXPECT_EQ(OfflineFix::correct(QStringLiteral("Он сжазал правду"), QStringLiteral("ru"), {}, recognition),
+              QStringLiteral("Он сказал правду"));
+}
+
 TEST_F(HunspellSpellCheckerTest, SeveralThreadsMayAskAtOnce)
 {
     std::vector<std::thread> threads;

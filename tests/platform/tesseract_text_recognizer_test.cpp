@@ -1,4 +1,5 @@
 // Real Tesseract on subtitles drawn in DejaVu fonts: what the reader will see in a zone.
+#include "platform/hard_scene_fixtures.h"
 #include "platform/linux/tesseract_text_recognizer.h"
 #include "platform/rendered_subtitle.h"
 #include "reader/qstring_printer.h"
@@ -214,6 +215,38 @@ TEST_F(TesseractTextRecognizerTest, AScreenshotIsReadAtTheFastLevel)
     EXPECT_LT(recognized.value().first().box.maxY, 0.55);
 }
 
+// Pictures of the hard-scene set where the engine's first choice for one or two letters of a
+// word was wrong and a letter it weighed beside it was right.
+TEST_F(TesseractTextRecognizerTest, AMisreadLetterComesBackFromTheEnginesOwnChoices)
+{
+    struct Case {
+        const char* file;
+        const char* word;
+    };
+    const QList<Case> cases{
+        {"rounded-00-ru.png", "ждал"},       // «жоол»: two letters
+        {"name-02-ru.png", "всю"},           // «ваю»
+        {"shapes-08-en.png", "trusts"},      // «thusts»
+        {"bright-16-es.png", "mañana"},      // «mañama», with the Spanish dictionary
+        {"bright-24-pt.png", "está"},        // «esté», with the Portuguese one
+    };
+    const QList<testing::SceneCase> scenes = testing::sceneCases();
+    for (const Case& c : cases) {
+        const auto scene = std::find_if(scenes.cbegin(), scenes.cend(),
+                                        [&](const testing::SceneCase& scene) { return scene.file == QLatin1String(c.file); });
+        ASSERT_NE(scene, scenes.cend()) << c.file;
+        const auto lines = recognizer().recognize(testing::renderSubtitle(scene->spec).image,
+                                                  {RecognitionLevel::Accurate, scene->recognitionLanguages});
+        ASSERT_TRUE(lines.ok()) << c.file;
+        QStringList words;  // without the marks around them
+        for (QString word : joined(lines.value()).split(QLatin1Char(' '))) {
+            while (!word.isEmpty() && !word.back().isLetter()) word.chop(1);
+            words.append(word);
+        }
+        EXPECT_TRUE(words.contains(QString::fromUtf8(c.word))) << c.file << ": " << joined(lines.value()).toStdString();
+    }
+}
+
 TEST(TesseractLetters, ALoneStrokeIsTheLanguagesOneStrokeWord)
 {
     struct Case {
@@ -342,6 +375,63 @@ TEST(TesseractLetters, StrayMarksBeforeTheFirstWordAreDroppedWithTheirGlyphs)
             EXPECT_EQ(cleaned.text.at(glyph.start), line.text.at(original)) << c.read;
         }
     }
+}
+
+// A word's glyphs and what the engine weighed for each, written "W a l|t:79|i:75 t": glyphs
+// apart by spaces, each the character read and after «|» the others with their confidence.
+std::pair<QStringList, QList<QList<TesseractTextRecognizer::CharacterChoice>>> glyphChoices(const char* written)
+{
+    QStringList glyphs;
+    QList<QList<TesseractTextRecognizer::CharacterChoice>> choices;
+    for (const QString& glyph : QString::fromUtf8(written).split(QLatin1Char(' '))) {
+        const QStringList parts = glyph.split(QLatin1Char('|'));
+        glyphs.append(parts.first());
+        QList<TesseractTextRecognizer::CharacterChoice> weighed{{parts.first(), 90}};
+        for (qsizetype i = 1; i < parts.size(); ++i) {
+            const QStringList choice = parts.at(i).split(QLatin1Char(':'));
+            weighed.append({choice.at(0), choice.at(1).toFloat()});
+        }
+        choices.append(weighed);
+    }
+    return {glyphs, choices};
+}
+
+TEST(TesseractLetters, AnUnknownWordIsSpelledFromTheEnginesOwnChoices)
+{
+    // As Hunspell checks: a word in small letters in any case, a name as written or in capitals.
+    const QStringList words{"hear", "wait", "watt", "щит", "шил", "ждал", "good", "мі", "má", "Walt", "the"};
+    const auto known = [&](const QString& word) {
+        return words.contains(word.toLower()) || words.contains(word) || words.contains(word.left(1) + word.mid(1).toLower());
+    };
+    struct Case {
+        const char* glyphs;
+        const char* expected;
+    };
+    const QList<Case> cases{
+        {"l|h:30 e a r", "hear"},
+        {"Ш|Щ:50 и т|л:40", "Щит"},          // «Шил» was weighed less surely
+        {"L|h:30 E A R ,", "HEAR,"},         // the case of the letter replaced; marks stay
+        {"« l|h:30 e a r »", "«hear»"},
+        {"ж о|д:40 о|а:38 л", "ждал"},       // two letters
+        {"q|g:60 v|o:60 v|o:60 d", "qvvd"},  // three are too many
+        {"w a l|t:79|i:75 t .", "walt."},    // «watt» and «wait» about as sure
+        {"W a l|i:75 t", "Walt"},            // a known word stays
+        {"l|h:0 e a r", "lear"},             // not weighed at all
+        {"l|һ:60 e a r", "lear"},            // a Cyrillic letter in a Latin word
+        {"l|4:60 e a r", "lear"},            // a digit is another rule's
+        {"к|м:5 і", "кі"},                   // a short word needs a surer letter
+        {"к|м:40 і", "мі"},
+        {"n|m:68 ã|á:55", "nã"},             // and one letter at most
+        {"t h|n:50 e", "the"},
+    };
+    for (const Case& c : cases) {
+        const auto [glyphs, choices] = glyphChoices(c.glyphs);
+        EXPECT_EQ(TesseractTextRecognizer::wordFromChoices(glyphs, choices, known), QString::fromUtf8(c.expected)) << c.glyphs;
+    }
+    // Choices that do not match the glyphs are not guessed at.
+    auto [glyphs, choices] = glyphChoices("l|h:30 e a r");
+    choices.removeLast();
+    EXPECT_EQ(TesseractTextRecognizer::wordFromChoices(glyphs, choices, known), QStringLiteral("lear"));
 }
 
 TEST(TesseractLanguages, LocaleCodesMapToInstalledModelsInOrder)

@@ -85,5 +85,55 @@ TEST(ZoneRecognitionX11, LinesOfACapturedWindowComeOutExactlyWithTheNameColour)
     stream.stop();
 }
 
+// A thin rounded font at 18 px: the engine's first choice for some letters is a look-alike
+// («ждол», «аверь», «оважоы»), and the letter it weighed beside it gives the word back.
+TEST(ZoneRecognitionX11, LettersARoundedFontMisleadsComeBackFromTheEnginesChoices)
+{
+    if (qEnvironmentVariableIsEmpty("DISPLAY")) GTEST_SKIP() << "needs scripts/test-env (no DISPLAY)";
+    FixtureWindowProcess fixture;
+    ASSERT_TRUE(fixture.start({QStringLiteral("--title"), QStringLiteral("Fixture game"), QStringLiteral("--geometry"),
+                               QStringLiteral("960x300+30+30"), QStringLiteral("--text-rect"),
+                               QStringLiteral("0,0.6,1,0.4"), QStringLiteral("--valign"), QStringLiteral("center"),
+                               QStringLiteral("--font-family"), QStringLiteral("Comfortaa Light"), QStringLiteral("--font-size"),
+                               QStringLiteral("18"), QStringLiteral("--line"), QStringLiteral("Загрузка")}));
+    XcbCaptureBackend backend;
+    const std::optional<CaptureWindow> window = testing::listedWindow(backend, fixture.windowID());
+    ASSERT_TRUE(window);
+    const CaptureTarget target{window->windowID, 0, {}, window->frame.size(), 1.0};
+    SubtitleStream stream(backend, Clock::system());
+    ASSERT_TRUE(stream.start(target, QRectF(0, 0, 1, 0.4)));
+    std::optional<QImage> frame;
+    ASSERT_TRUE(waitUntil([&] { return (frame = stream.nextFrame()).has_value(); }));
+
+    TesseractTextRecognizer recognizer;
+    FakeClock clock;
+    struct Case {
+        QString line;
+        QStringList words;  // that come out whole
+    };
+    const QList<Case> cases{
+        {QStringLiteral("Он ждал в лесу лишь до утра."), {QStringLiteral("ждал"), QStringLiteral("лесу"), QStringLiteral("утра.")}},
+        {QStringLiteral("Вдруг в дверь постучали дважды."), {QStringLiteral("дверь"), QStringLiteral("постучали"), QStringLiteral("дважды.")}},
+    };
+    int generation = 1;
+    for (const Case& c : cases) {
+        const Fingerprint before = SubtitleStream::signature(*frame);
+        ASSERT_TRUE(fixture.show(c.line, ++generation)) << c.line.toStdString();
+        ASSERT_TRUE(waitUntil([&] {
+            std::optional<QImage> next = stream.nextFrame();
+            if (!next || SubtitleStream::distance(SubtitleStream::signature(*next), before) < SubtitleStream::kUnchangedDistance)
+                return false;
+            frame = std::move(next);
+            return true;
+        })) << c.line.toStdString() << ": the new line never reached the zone";
+        const ZoneRecognitionParams params{true, 0.12, kRussian, true};
+        const auto reading = ZoneRecognition::recognize(recognizer, *frame, params, clock.now());
+        ASSERT_TRUE(reading.ok()) << c.line.toStdString();
+        const QStringList read = reading->text.split(QLatin1Char(' '));
+        for (const QString& word : c.words) EXPECT_TRUE(read.contains(word)) << (word + QStringLiteral(" in «") + reading->text + QStringLiteral("»")).toStdString();
+    }
+    stream.stop();
+}
+
 }  // namespace
 }  // namespace tolveramin

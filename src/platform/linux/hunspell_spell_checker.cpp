@@ -14,6 +14,8 @@ QString dictionaryName(const QString& language)
     if (language == QLatin1String("ru")) return QStringLiteral("ru_RU");
     if (language == QLatin1String("uk")) return QStringLiteral("uk_UA");
     if (language == QLatin1String("en")) return QStringLiteral("en_US");
+    if (language == QLatin1String("es")) return QStringLiteral("es_ES");
+    if (language == QLatin1String("pt")) return QStringLiteral("pt_BR");
     return QString();
 }
 
@@ -24,7 +26,20 @@ struct HunspellSpellChecker::Dictionary {
     std::unique_ptr<Hunspell> handle;  // null: no dictionary for the language
 };
 
-HunspellSpellChecker::HunspellSpellChecker(QString folder) : m_folder(std::move(folder)) {}
+QStringList HunspellSpellChecker::repairLanguages()
+{
+    return {QStringLiteral("ru"), QStringLiteral("uk"), QStringLiteral("en")};
+}
+
+QStringList HunspellSpellChecker::recognitionLanguages()
+{
+    return repairLanguages() + QStringList{QStringLiteral("es"), QStringLiteral("pt")};
+}
+
+HunspellSpellChecker::HunspellSpellChecker(QString folder, QStringList languages)
+    : m_folder(std::move(folder)), m_languages(std::move(languages))
+{
+}
 
 HunspellSpellChecker::~HunspellSpellChecker() = default;
 
@@ -34,7 +49,7 @@ HunspellSpellChecker::Dictionary* HunspellSpellChecker::dictionary(const QString
     auto it = m_dictionaries.find(language);
     if (it != m_dictionaries.end()) return it->get();
     auto dictionary = std::make_shared<Dictionary>();
-    const QString name = dictionaryName(language);
+    const QString name = m_languages.contains(language) ? dictionaryName(language) : QString();
     const QString aff = m_folder + u'/' + name + QStringLiteral(".aff");
     const QString dic = m_folder + u'/' + name + QStringLiteral(".dic");
     if (!name.isEmpty() && QFile::exists(aff) && QFile::exists(dic)) {

@@ -4,6 +4,7 @@
 
 #include <QHash>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 #include <mutex>
@@ -11,12 +12,19 @@
 namespace tolveramin {
 
 // SpellChecker on Hunspell with the Debian dictionaries: "ru" → ru_RU, "uk" → uk_UA,
-// "en" → en_US, looked up in `folder` (/usr/share/hunspell). A dictionary is opened on first
-// use of its language and kept; one lock per language, because a Hunspell handle is not
-// safe to share between threads.
+// "en" → en_US, "es" → es_ES, "pt" → pt_BR, looked up in `folder` (/usr/share/hunspell). Only
+// the given `languages` are opened; any other checks every word as correct. A dictionary is
+// opened on first use of its language and kept; one lock per language, because a Hunspell
+// handle is not safe to share between threads.
 class HunspellSpellChecker final : public SpellChecker {
 public:
-    explicit HunspellSpellChecker(QString folder = QStringLiteral("/usr/share/hunspell"));
+    // What text repair and name protection check: Russian, Ukrainian and English.
+    [[nodiscard]] static QStringList repairLanguages();
+    // Those and Spanish and Portuguese: the words text recognition tells from misreadings.
+    [[nodiscard]] static QStringList recognitionLanguages();
+
+    explicit HunspellSpellChecker(QString folder = QStringLiteral("/usr/share/hunspell"),
+                                  QStringList languages = repairLanguages());
     ~HunspellSpellChecker() override;
 
     bool isCorrect(const QString& word, const QString& language) override;
@@ -31,6 +39,7 @@ private:
     Dictionary* dictionary(const QString& language);
 
     const QString m_folder;
+    const QStringList m_languages;
     std::mutex m_lock;  // guards m_dictionaries itself, not the handles
     QHash<QString, std::shared_ptr<Dictionary>> m_dictionaries;
 };

@@ -728,6 +728,9 @@ struct WordRead {
     TextBox box;
     float confidence = 0;
     QString language;  // the model that read it ("rus")
+    QString text;  // as read, to tell whether the line still holds it where `start` says
+    // For each glyph of the word, in order: the characters the engine weighed for it.
+    QList<QList<TesseractTextRecognizer::CharacterChoice>> choices;
 };
 
 struct Recognition {
@@ -861,7 +864,14 @@ Recognition recognizeWith(tesseract::TessBaseAPI* api, const QImage& grey, QSize
         it->BoundingBox(tesseract::RIL_SYMBOL, &l, &t, &r, &b);
         line->glyphs.append(GlyphBox{line->text.size(), symbol.size(), normalised(l, t, r, b)});
         line->text.append(symbol);
+        QList<TesseractTextRecognizer::CharacterChoice> choices;
+        tesseract::ChoiceIterator choice(*it);
+        do {
+            if (const char* text = choice.GetUTF8Text()) choices.append({QString::fromUtf8(text), choice.Confidence()});
+        } while (choice.Next());
+        words->last().choices.append(std::move(choices));
         words->last().length = line->text.size() - words->last().start;
+        words->last().text.append(symbol);
     } while (it->Next(tesseract::RIL_SYMBOL));
 
     for (qsizetype i = result.lines.size() - 1; i >= 0; --i) {
@@ -1000,9 +1010,20 @@ bool sameRow(const TextBox& a, const TextBox& b)
 // outline's each lose letters in other places, so the reading that lost as a whole may still
 // hold the better word.
 constexpr float kClearlySurerWord = 10;    // points of Tesseract's word confidence
+constexpr float kFarSurerWord = 25;        // between two known words
 constexpr double kSameWordOverlap = 0.7;  // of the wider box of the two
 
 using KnownWord = std::function<bool(const QString&)>;
+
+// The least confidence (0–100) of a character the engine weighed for a glyph for it to be put
+// in for the one read (in words of up to kShortWord letters, kLeastShortChoice); how many such
+// swaps a word's respelling tries, the surest first; and how much surer than any other known
+// word the one taken must be.
+constexpr float kLeastChoice = 1.0f;
+constexpr float kLeastShortChoice = 20.0f;
+constexpr qsizetype kShortWord = 3;
+constexpr qsizetype kMostSwaps = 8;
+constexpr float kClearChoice = 0.9f;
 
 // The letters of a word without the marks around it: «"Wait,» → «Wait».
 QString wordCore(QStringView word)
@@ -1098,8 +1119,8 @@ void withSurerWords(Recognition& winner, const Recognition& other, const KnownWo
                 const bool ownKnown = !ownCore.isEmpty() && known(ownCore);
                 // The dictionary only judges between two readings of one word: the same script,
                 // about as long, and neither one far less sure.
-                // A known word stays against another of its script; across scripts («Tb» and
-                // «Ты») only the confidence tells.
+                // A known word stays against another of its script Tesseract is not far surer
+                // of; across scripts («Tb» and «Ты») only the confidence tells.
                 const bool sameScript =
                     !seenCore.isEmpty() && !ownCore.isEmpty() && seenCore.at(0).script() == ownCore.at(0).script();
                 const bool alike = sameScript && std::abs(seenCore.size() - ownCore.size()) <= 1
@@ -1107,7 +1128,8 @@ void withSurerWords(Recognition& winner, const Recognition& other, const KnownWo
                 const bool better = alike && seenKnown != ownKnown
                     ? seenKnown
                     : w.confidence >= word.confidence + kClearlySurerWord
-                        && (sameScript ? !ownKnown : seenCore.at(0).script() == lineScript);
+                        && (sameScript ? !ownKnown || w.confidence >= word.confidence + kFarSurerWord
+                                       : seenCore.at(0).script() == lineScript);
                 if (better && seenCore != ownCore && hasLetter(seenText)) {
                     take(source, w);
                     changed = true;
@@ -1226,6 +1248,28 @@ void joinPiece(RecognizedLine& line, RecognizedLine piece, bool left)
     line = std::move(joined);
 }
 
+// Each word of a reading's lines that the dictionary does not know, spelled anew from what the
+// engine weighed for its glyphs where that gives a word it knows. The glyphs keep their boxes.
+void withChoicesSpelled(Recognition& recognition, const KnownWord& known)
+{
+    for (qsizetype i = 0; i < recognition.lines.size(); ++i) {
+        RecognizedLine& line = recognition.lines[i];
+        if (line.confidence < 0.4f) continue;
+        for (const WordRead& word : std::as_const(recognition.words.at(i))) {
+            // A line whose edges were widened by another reading holds the word elsewhere.
+            if (QStringView(line.text).mid(word.start, word.length) != word.text) continue;
+            QStringList glyphs;
+            for (const GlyphBox& glyph : std::as_const(line.glyphs)) {
+                if (glyph.start >= word.start && glyph.start + glyph.length <= word.start + word.length)
+                    glyphs.append(line.text.mid(glyph.start, glyph.length));
+            }
+            if (glyphs.join(QString()) != word.text) continue;
+            const QString spelled = TesseractTextRecognizer::wordFromChoices(glyphs, word.choices, known);
+            if (spelled.size() == word.length) line.text.replace(word.start, word.length, spelled);
+        }
+    }
+}
+
 // Whether a word from `apostrophe` on is one of the contractions of «I»: 'm, 'll, 've, 'd.
 bool contractionOfI(const QString& t, qsizetype apostrophe)
 {
@@ -1237,6 +1281,81 @@ bool contractionOfI(const QString& t, qsizetype apostrophe)
 }
 
 }  // namespace
+
+QString TesseractTextRecognizer::wordFromChoices(const QStringList& glyphs, const QList<QList<CharacterChoice>>& choices,
+                                                 const std::function<bool(const QString&)>& known)
+{
+    const QString word = glyphs.join(QString());
+    if (choices.size() != glyphs.size()) return word;
+    const QString core = wordCore(word);
+    if (core.isEmpty() || known(core)) return word;
+    // One letter put in for another: the glyph, the letter and the engine's confidence in it.
+    struct Swap {
+        qsizetype glyph = 0;
+        QChar letter;
+        float confidence = 0;
+    };
+    // The script of most of the word's letters: a swap puts in a letter of that script.
+    qsizetype cyrillic = 0, latin = 0;
+    for (const QChar c : core) {
+        cyrillic += c.script() == QChar::Script_Cyrillic;
+        latin += c.script() == QChar::Script_Latin;
+    }
+    const QChar::Script script = cyrillic > latin ? QChar::Script_Cyrillic : QChar::Script_Latin;
+    // The shorter the word, the more of the dictionary lies one letter away from it.
+    const float least = core.size() <= kShortWord ? kLeastShortChoice : kLeastChoice;
+    QList<Swap> swaps;
+    for (qsizetype i = 0; i < glyphs.size(); ++i) {
+        const QString& read = glyphs.at(i);
+        if (read.size() != 1 || !read.at(0).isLetter()) continue;
+        const QChar was = read.at(0);
+        for (const CharacterChoice& choice : choices.at(i)) {
+            if (choice.text.size() != 1 || !choice.text.at(0).isLetter() || choice.confidence < least) continue;
+            QChar letter = choice.text.at(0);
+            letter = was.isUpper() ? letter.toUpper() : was.isLower() ? letter.toLower() : letter;
+            if (letter == was || letter.script() != script) continue;
+            const bool seen = std::any_of(swaps.cbegin(), swaps.cend(),
+                                          [&](const Swap& s) { return s.glyph == i && s.letter == letter; });
+            if (!seen) swaps.append(Swap{i, letter, choice.confidence});
+        }
+    }
+    std::stable_sort(swaps.begin(), swaps.end(), [](const Swap& a, const Swap& b) { return a.confidence > b.confidence; });
+    if (swaps.size() > kMostSwaps) swaps.resize(kMostSwaps);
+    auto spelled = [&](std::initializer_list<const Swap*> chosen) {
+        QStringList out = glyphs;
+        for (const Swap* swap : chosen) out[swap->glyph] = QString(swap->letter);
+        return out.join(QString());
+    };
+    // One swap before two, each the surest first. Where a second known word was weighed about
+    // as surely as the first, the engine cannot tell them apart and the word stays as read.
+    std::optional<std::pair<QString, float>> found;
+    for (const Swap& swap : std::as_const(swaps)) {
+        const QString candidate = spelled({&swap});
+        if (!known(wordCore(candidate))) continue;
+        if (found) return swap.confidence >= kClearChoice * found->second ? word : found->first;
+        found = {candidate, swap.confidence};
+    }
+    if (found) return found->first;
+    // Two of a short word's few letters make another word.
+    if (core.size() <= kShortWord) return word;
+    QList<std::pair<const Swap*, const Swap*>> pairs;
+    for (qsizetype a = 0; a < swaps.size(); ++a) {
+        for (qsizetype b = a + 1; b < swaps.size(); ++b) {
+            if (swaps.at(a).glyph != swaps.at(b).glyph) pairs.append(std::pair{&swaps.at(a), &swaps.at(b)});
+        }
+    }
+    std::stable_sort(pairs.begin(), pairs.end(), [](const auto& x, const auto& y) {
+        return x.first->confidence + x.second->confidence > y.first->confidence + y.second->confidence;
+    });
+    for (const auto& [first, second] : std::as_const(pairs)) {
+        const QString candidate = spelled({first, second});
+        if (!known(wordCore(candidate))) continue;
+        const float confidence = first->confidence + second->confidence;
+        if (found) return confidence >= kClearChoice * found->second ? word : found->first;
+        found = {candidate, confidence};
+    }
+    return found ? found->first : word;
+}
 
 QString TesseractTextRecognizer::withLoneStrokesRead(QString t, bool english, bool ukrainian)
 {
@@ -1440,9 +1559,16 @@ Result<QList<RecognizedLine>> TesseractTextRecognizer::recognize(const QImage& i
     // times the work. So the first reading has the models of the first one's script, the second
     // every model, and the later ones (a pale or wide outline, the pieces beside a line) the
     // first model alone when it read most of the text.
+    // A subtitle zone keeps the characters the engine weighed for each glyph besides the one it
+    // read, so that a word the dictionary does not know can be spelled anew from them: about 6 %
+    // more time (the decoder runs a few more beams; the network's pass stays one). A screenshot
+    // for the zone finder needs no spelling.
+    const char* choiceMode = options.level == RecognitionLevel::Accurate ? "2" : "0";
     Worker* reader = &worker;
     auto startReading = [&](const PreparedImage& prepared) {
-        return reader->start<Recognition>([&prepared, frame = image.size(), mode, ukrainian, deadline](tesseract::TessBaseAPI* api) {
+        return reader->start<Recognition>([&prepared, frame = image.size(), mode, ukrainian, deadline,
+                                           choiceMode](tesseract::TessBaseAPI* api) {
+            if (api) api->SetVariable("lstm_choice_mode", choiceMode);
             return recognizeWith(api, prepared.grey, frame, prepared.crop, mode, ukrainian, deadline);
         });
     };
@@ -1539,6 +1665,8 @@ Result<QList<RecognizedLine>> TesseractTextRecognizer::recognize(const QImage& i
             if (!wide.timedOut) withSurerWords(recognition, wide, known);
         }
     }
+    // A word neither reading spelled right may still be among the engine's own second thoughts.
+    if (options.level == RecognitionLevel::Accurate) withChoicesSpelled(recognition, known);
     if (!recognition.engineMissing && !prepared.settled && options.level == RecognitionLevel::Accurate) {
         // Beside each line that counts, the part of its row that the reading left out: read
         // as light text first, then, when that finds no clear text, as a coloured fill.

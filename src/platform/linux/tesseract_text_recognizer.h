@@ -5,6 +5,7 @@
 
 #include <QRect>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -74,6 +75,22 @@ public:
     // The glyphs after them move along.
     [[nodiscard]] static RecognizedLine withStrayMarksDropped(RecognizedLine line);
 
+    // A character the engine weighed for one glyph, and its confidence in it (0–100).
+    struct CharacterChoice {
+        QString text;
+        float confidence = 0;
+    };
+
+    // A word the dictionary does not know («lear», «Шит»), where swapping one of its letters, or
+    // two in a word of four letters or more, for letters the engine itself weighed for those
+    // glyphs gives a word it knows («hear», «Щит»): that word, the swap the engine was surest
+    // of, unless another known word was weighed about as surely («walt»: «watt» or «wait»).
+    // `glyphs` are the word's characters as read, `choices` what was weighed for each of them.
+    // A swapped letter keeps the case of the one it replaces and the word stays in one script;
+    // marks around the word stay. A known word, or one without such a swap, comes back as read.
+    [[nodiscard]] static QString wordFromChoices(const QStringList& glyphs, const QList<QList<CharacterChoice>>& choices,
+                                                 const std::function<bool(const QString&)>& known);
+
     // Tesseract's line confidence (0–100, the mean of its word confidences) on the scale of
     // RecognizedLine::confidence, where 0.4 is the cut between text and noise.
     [[nodiscard]] static float calibratedConfidence(float tesseractConfidence);
@@ -104,7 +121,8 @@ private:
     Worker& workerFor(const QString& languages);
 
     QString m_dataPath;
-    HunspellSpellChecker m_spelling;  // tells a word from a misreading where two readings differ
+    // Tells a word from a misreading where two readings differ or a word is spelled anew.
+    HunspellSpellChecker m_spelling{QStringLiteral("/usr/share/hunspell"), HunspellSpellChecker::recognitionLanguages()};
     std::mutex m_lock;  // guards m_workers
     std::map<QString, std::unique_ptr<Worker>> m_workers;
 };
