@@ -174,6 +174,59 @@ TextRows textRows(const std::vector<uchar>& ink, const std::vector<uchar>& speck
     return rows;
 }
 
+// On a busy ground the scene leaves ink in the rows above and below the text, so the runs of
+// rows that hold any ink can run together into one as tall as the picture: a 30 px line would
+// be taken for 190 px and scaled down past reading. A line holds far more ink in its middle
+// rows than the scene does in its own: the rows with at least a quarter of the densest row's
+// ink make the line's core, and the rows next to it with a little ink (capitals' tops,
+// descenders) are added, at most half the core's height each way. On clean text this height
+// is 0.55–0.8 of the line's full height (Cyrillic lower case has few ascenders).
+constexpr int kCoreShare = 4;          // a core row holds at least 1/4 of the densest row's ink
+constexpr int kFringeShare = 12;       // a row beside the core at least 1/12
+constexpr int kSmallestCore = 4;       // rows
+constexpr double kMergedRuns = 2.5;    // a run this many dense heights tall has taken in the scene
+constexpr double kDenseToLine = 1.7;   // a line's height from its dense height
+
+// The height of the densest line's rows, 0 when no core of kSmallestCore rows is found.
+int denseLineHeight(const std::vector<uchar>& ink, const std::vector<uchar>& specks, int w, int h)
+{
+    std::vector<int> counts(std::size_t(h), 0);
+    int densest = 0;
+    for (int y = 0; y < h; ++y) {
+        const uchar* mask = ink.data() + std::size_t(y) * w;
+        const uchar* speck = specks.empty() ? nullptr : specks.data() + std::size_t(y) * w;
+        int count = 0;
+        for (int x = 0; x < w; ++x) count += mask[x] && !(speck && speck[x]);
+        counts[std::size_t(y)] = count;
+        densest = std::max(densest, count);
+    }
+    const int core = std::max(2, densest / kCoreShare);
+    const int fringe = std::max(2, densest / kFringeShare);
+    // The core run with the most ink: one line of a block of several.
+    int bestTop = -1, bestBottom = -1;
+    qint64 bestInk = 0;
+    for (int y = 0; y < h;) {
+        if (counts[std::size_t(y)] < core) {
+            ++y;
+            continue;
+        }
+        const int top = y;
+        qint64 sum = 0;
+        while (y < h && counts[std::size_t(y)] >= core) sum += counts[std::size_t(y++)];
+        if (y - top >= kSmallestCore && sum > bestInk) {
+            bestInk = sum;
+            bestTop = top;
+            bestBottom = y - 1;
+        }
+    }
+    if (bestTop < 0) return 0;
+    const int reach = (bestBottom - bestTop + 1) / 2;
+    int top = bestTop, bottom = bestBottom;
+    while (top > 0 && bestTop - top < reach && counts[std::size_t(top - 1)] >= fringe) --top;
+    while (bottom + 1 < h && bottom - bestBottom < reach && counts[std::size_t(bottom + 1)] >= fringe) ++bottom;
+    return bottom - top + 1;
+}
+
 // Light text told by what surrounds it rather than by the ground: a pixel belongs to a light
 // stroke when dark pixels (an outline, a shadow, a dark ground) stand close on both sides of it
 // along a row or a column. A bright sky, snow or a lit wall has no dark pixels around it, so it
@@ -191,6 +244,65 @@ constexpr int kFillReach = 6;          // levels under the fill's that still cou
 constexpr int kWideFillReach = 16;     // for thin strokes, dimmed by the outline on both sides
 constexpr int kEnclosingDarkValue = 100;  // brightest channel of an outline, for coloured fills
 constexpr int kEnclosingSoftDark = 185;   // luminance of a thin outline blurred into a bright ground
+
+// Where two thick strokes meet (the corner of «Г», the foot of «д», the middle of «ж») the
+// fill runs on along both the row and the column, so the outline is near on neither and the
+// joint is not taken for fill: the letter falls apart into pieces with gaps between them, and
+// the pieces, which open onto those gaps, are then dropped as ground. A joint is a small patch
+// as bright as the fill, away from the picture's edge, with fill on a good part of its rim
+// (two to four sides); it becomes fill. The ground seen through a letter's hole or caught
+// between outlines touches the outline, not the fill, and stays ground.
+constexpr int kJointSize = 12;     // widest and tallest joint, in pixels: bold strokes up to 48 px text
+constexpr int kJointFillRim = 25;  // per cent of the joint's rim that is fill
+
+void filledJoints(std::vector<uchar>& ink, const std::vector<uchar>& dark, const std::vector<uchar>& fillLike, int w, int h)
+{
+    std::vector<uchar> seen(ink.size(), 0);
+    std::vector<std::size_t> members;
+    std::vector<std::size_t> stack;
+    std::vector<std::size_t> joints;
+    constexpr std::array<std::pair<int, int>, 4> kSides{{{1, 0}, {-1, 0}, {0, 1}, {0, -1}}};
+    for (std::size_t start = 0; start < ink.size(); ++start) {
+        if (ink[start] || dark[start] || !fillLike[start] || seen[start]) continue;
+        members.clear();
+        stack.assign(1, start);
+        seen[start] = 1;
+        int left = w, right = -1, top = h, bottom = -1;
+        int fillRim = 0, otherRim = 0;
+        bool edge = false;
+        while (!stack.empty()) {
+            const std::size_t i = stack.back();
+            stack.pop_back();
+            members.push_back(i);
+            const int x = int(i % std::size_t(w));
+            const int y = int(i / std::size_t(w));
+            left = std::min(left, x);
+            right = std::max(right, x);
+            top = std::min(top, y);
+            bottom = std::max(bottom, y);
+            for (const auto& [dx, dy] : kSides) {
+                const int xx = x + dx;
+                const int yy = y + dy;
+                if (xx < 0 || yy < 0 || xx >= w || yy >= h) {
+                    edge = true;
+                    continue;
+                }
+                const std::size_t j = std::size_t(yy) * w + xx;
+                if (ink[j]) ++fillRim;
+                else if (dark[j] || !fillLike[j]) ++otherRim;
+                else if (!seen[j]) {
+                    seen[j] = 1;
+                    stack.push_back(j);
+                }
+            }
+        }
+        if (edge || right - left >= kJointSize || bottom - top >= kJointSize) continue;
+        if (fillRim * 100 < (fillRim + otherRim) * kJointFillRim) continue;
+        joints.insert(joints.end(), members.begin(), members.end());
+    }
+    // Only once every patch was judged against the fill as found.
+    for (const std::size_t i : joints) ink[i] = 1;
+}
 
 QImage enclosedLightInk(const QImage& rgb, bool darkByValue, int darkLevel, int fillReach)
 {
@@ -259,6 +371,9 @@ QImage enclosedLightInk(const QImage& rgb, bool darkByValue, int darkLevel, int 
     const int level = std::max(128, top - kFillMargin);
     std::vector<uchar> ink(value.size());
     for (std::size_t i = 0; i < value.size(); ++i) ink[i] = enclosed(i) && value[i] + fillReach >= level;
+    std::vector<uchar> fillLike(value.size());
+    for (std::size_t i = 0; i < value.size(); ++i) fillLike[i] = value[i] + fillReach >= level;
+    filledJoints(ink, dark, fillLike, w, h);
 
     // A letter's fill is sealed by its outline all round; a piece of bright ground caught
     // between the text's outline and a dark thing of the scene opens onto more ground on its
@@ -600,7 +715,11 @@ TesseractTextRecognizer::PreparedImage TesseractTextRecognizer::preparedImage(co
     // as stray marks and which upset its guess of the letters' height (a line in capitals).
     const std::vector<uchar> specks =
         flat ? std::vector<uchar>() : speckMask(faint, rgb, polarity == Polarity::ByGround);
-    const TextRows rows = textRows(ink, specks, w, h);
+    TextRows rows = textRows(ink, specks, w, h);
+    if (rows.found) {
+        const int dense = denseLineHeight(ink, specks, w, h);
+        if (dense > 0 && rows.lineHeight > kMergedRuns * dense) rows.lineHeight = int(std::lround(kDenseToLine * dense));
+    }
     if (!rows.found) {
         prepared.grey = std::move(grey);
         return prepared;
@@ -1026,10 +1145,17 @@ void withSurerWords(Recognition& winner, const Recognition& other, const KnownWo
                     !seenCore.isEmpty() && !ownCore.isEmpty() && seenCore.at(0).script() == ownCore.at(0).script();
                 const bool alike = sameScript && std::abs(seenCore.size() - ownCore.size()) <= 1
                     && w.confidence + kClearlySurerWord >= word.confidence;
-                const bool better = alike && seenKnown != ownKnown
-                    ? seenKnown
-                    : w.confidence >= word.confidence + kClearlySurerWord
-                        && (sameScript ? !ownKnown : seenCore.at(0).script() == lineScript);
+                // A word of the other script that no dictionary knows, where the other reading saw
+                // a known word of the line's own script about as long: the model took the letters
+                // for their look-alikes («Uli» for «Щит»), however sure it was of them.
+                const bool strayScript = !sameScript && !seenCore.isEmpty() && !ownCore.isEmpty() && seenKnown
+                    && !ownKnown && seenCore.at(0).script() == lineScript && ownCore.at(0).script() != lineScript
+                    && std::abs(seenCore.size() - ownCore.size()) <= 1;
+                const bool better = strayScript
+                    || (alike && seenKnown != ownKnown
+                            ? seenKnown
+                            : w.confidence >= word.confidence + kClearlySurerWord
+                                && (sameScript ? !ownKnown : seenCore.at(0).script() == lineScript));
                 if (better && seenCore != ownCore && hasLetter(seenText)) {
                     take(source, w);
                     changed = true;
