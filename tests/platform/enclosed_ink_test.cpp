@@ -90,13 +90,35 @@ TEST(TesseractTextRecognizerInk, BoldLettersComeThroughWholeWithTheirJoints)
 // 30 px line down to a few pixels. The text keeps a readable size.
 TEST(TesseractTextRecognizerInk, TheSceneAboveAndBelowALineDoesNotShrinkIt)
 {
-    for (const QString category : {QStringLiteral("busy"), QStringLiteral("shapes"), QStringLiteral("name")}) {
+    for (const QString& category : {QStringLiteral("busy"), QStringLiteral("shapes"), QStringLiteral("name")}) {
         for (const testing::SceneCase& c : testing::sceneCases(category)) {
             const QImage picture = renderSubtitle(c.spec).image;
             const auto prepared = TesseractTextRecognizer::preparedImage(picture, RecognitionLevel::Accurate, Polarity::EnclosedLight);
             EXPECT_GE(prepared.scale * c.spec.pixelSize, 14.0) << qPrintable(c.file) << ": line height " << prepared.lineHeight;
         }
     }
+}
+
+// White letters with a dark outline on a bright sky: the ground's threshold leaves only their
+// outline, which the model reads with confidence but for a word in the middle («está»). The
+// gap where it stood sends the line to be read by what the outline encloses, and the word that
+// reading saw there is put back.
+TEST(TesseractTextRecognizerInk, AWordLostInTheMiddleOfALineComesBack)
+{
+    TesseractTextRecognizer recognizer;
+    for (const testing::SceneCase& c : testing::sceneCases(QStringLiteral("bright"))) {
+        if (c.file != QLatin1String("bright-23-pt.png")) continue;
+        const auto recognized =
+            recognizer.recognize(renderSubtitle(c.spec).image, {RecognitionLevel::Accurate, c.recognitionLanguages});
+        ASSERT_TRUE(recognized.ok());
+        QStringList texts;
+        for (const RecognizedLine& line : recognized.value()) {
+            if (line.confidence >= 0.4f) texts.append(line.text);
+        }
+        EXPECT_EQ(texts.join(QLatin1Char(' ')), c.expected);
+        return;
+    }
+    FAIL() << "no bright-23-pt case";
 }
 
 }  // namespace

@@ -1028,6 +1028,26 @@ bool reachesBeyond(const TesseractTextRecognizer::PreparedImage& prepared, const
     return inkLeft < left - reach || inkRight > right + reach;
 }
 
+// Whether a line read leaves a gap between two of its words wider than a line's height: the
+// words of a subtitle stand a third of that apart, so a word was lost there (on a bright
+// ground the threshold leaves only the outline of white letters, and the model may read a
+// line of hollow letters with confidence but for one word).
+constexpr double kLostWordGap = 1.0;  // line heights
+
+bool leavesGap(const Recognition& recognition, QSize frame)
+{
+    for (qsizetype i = 0; i < recognition.lines.size(); ++i) {
+        const RecognizedLine& line = recognition.lines.at(i);
+        if (line.confidence < 0.4f) continue;
+        const double height = line.box.height() * frame.height();
+        const QList<WordRead>& words = recognition.words.at(i);
+        for (qsizetype k = 0; k + 1 < words.size(); ++k) {
+            if ((words.at(k + 1).box.minX - words.at(k).box.maxX) * frame.width() > kLostWordGap * height) return true;
+        }
+    }
+    return false;
+}
+
 // The part of a line's row beside what was read: a speaker's name drawn in another colour than
 // the line, or the first or last words over a part of the scene that the whole picture's
 // threshold took for ground, can be missing from a reading that is sure of the rest. That part
@@ -1181,6 +1201,62 @@ bool mostlyLetters(const QString& text)
         else if (!c.isSpace()) ++others;
     }
     return letters >= 2 && letters >= others;
+}
+
+// The words `other` read in a gap that `winner` left between two words of a line (wider than
+// kLostWordGap line heights), put there: a word a dictionary knows, or one read with fair
+// confidence. Their glyphs come along.
+constexpr float kGapWordConfidence = 60;  // points of Tesseract's word confidence
+
+void withGapsFilled(Recognition& winner, const Recognition& other, const KnownWord& known, QSize frame)
+{
+    for (qsizetype i = 0; i < winner.lines.size(); ++i) {
+        RecognizedLine& line = winner.lines[i];
+        if (line.confidence < 0.4f) continue;
+        const double height = line.box.height() * frame.height();
+        const double slack = 0.2 * height / frame.width();  // boxes of neighbouring words may touch
+        QList<WordRead>& words = winner.words[i];
+        for (qsizetype k = words.size() - 2; k >= 0; --k) {
+            const WordRead& before = words.at(k);
+            const WordRead& after = words.at(k + 1);
+            if ((after.box.minX - before.box.maxX) * frame.width() <= kLostWordGap * height) continue;
+            // The other reading's words inside the gap, left to right.
+            QString added;
+            QList<GlyphBox> glyphs;
+            QList<WordRead> placed;
+            for (qsizetype j = 0; j < other.lines.size(); ++j) {
+                const RecognizedLine& source = other.lines.at(j);
+                if (!sameRow(source.box, line.box)) continue;
+                for (const WordRead& w : other.words.at(j)) {
+                    if (w.box.minX < before.box.maxX - slack || w.box.maxX > after.box.minX + slack) continue;
+                    const QString text = source.text.mid(w.start, w.length);
+                    const QString core = wordCore(text);
+                    if (core.size() < 2 || !mostlyLetters(text) || (w.confidence < kGapWordConfidence && !known(core))) continue;
+                    WordRead word = w;
+                    word.start = added.size() + 1;  // after the space before it, from the end of `before`
+                    for (GlyphBox glyph : source.glyphs) {
+                        if (glyph.start < w.start || glyph.start + glyph.length > w.start + w.length) continue;
+                        glyph.start += word.start - w.start;
+                        glyphs.append(glyph);
+                    }
+                    added += QLatin1Char(' ') + text;
+                    placed.append(word);
+                }
+            }
+            if (added.isEmpty()) continue;
+            const qsizetype at = before.start + before.length;
+            line.text.insert(at, added);
+            for (GlyphBox& glyph : line.glyphs) {
+                if (glyph.start >= at) glyph.start += added.size();
+            }
+            for (GlyphBox& glyph : glyphs) glyph.start += at;
+            line.glyphs += glyphs;
+            std::sort(line.glyphs.begin(), line.glyphs.end(), [](const GlyphBox& a, const GlyphBox& b) { return a.start < b.start; });
+            for (qsizetype m = k + 1; m < words.size(); ++m) words[m].start += added.size();
+            for (WordRead& word : placed) word.start += at;
+            for (qsizetype m = 0; m < placed.size(); ++m) words.insert(k + 1 + m, placed.at(m));
+        }
+    }
 }
 
 // The regions left and right of `line` up to the next line read on the same row or kSideReach
@@ -1493,7 +1569,8 @@ Result<QList<RecognizedLine>> TesseractTextRecognizer::recognize(const QImage& i
     // with more confident text wins. A flat dark ground needs no second look.
     // Even a confident reading may have missed part of a line, such as a coloured name before
     // it that the ground's threshold took for the scene: when the outlined ink reaches well
-    // beyond the lines read, that part is read too.
+    // beyond the lines read, that part is read too; so is a line with a gap between two words
+    // where a word was lost.
     // The dictionaries of the languages read, for choosing between two readings of a word.
     const QStringList dictionaries = dictionaryLanguages(set);
     const KnownWord known = [this, &dictionaries](const QString& word) {
@@ -1506,7 +1583,7 @@ Result<QList<RecognizedLine>> TesseractTextRecognizer::recognize(const QImage& i
     if (!recognition.engineMissing && !recognition.timedOut && !prepared.settled && options.level == RecognitionLevel::Accurate) {
         const PreparedImage enclosed = preparedImage(image, options.level, Polarity::EnclosedLight);
         const bool sure = confident(recognition.lines);
-        if (!sure || reachesBeyond(enclosed, recognition.lines, image.size())) {
+        if (!sure || reachesBeyond(enclosed, recognition.lines, image.size()) || leavesGap(recognition, image.size())) {
             Recognition other = read(enclosed);
             // A confident first reading gives way only to a clearly better one: two readings of
             // the same words differ by a hair of confidence, and the outline's may have lost a
@@ -1515,6 +1592,8 @@ Result<QList<RecognizedLine>> TesseractTextRecognizer::recognize(const QImage& i
             // A second reading stopped at the deadline leaves the first one standing.
             if (!other.timedOut && weight(other.lines) > margin * weight(recognition.lines)) std::swap(recognition, other);
             if (!other.timedOut) withSurerWords(recognition, other, known);
+            // A word the winner lost in the middle of a line, where the other reading saw one.
+            if (!other.timedOut) withGapsFilled(recognition, other, known, image.size());
             // The reading that lost may still have seen a line's edge better: a first letter
             // («Щ» of «Щит») or a closing full stop the winner cut off.
             // Not where the winner read another piece of the row: that piece holds those letters.
