@@ -77,10 +77,7 @@ TEST(TesseractTextRecognizerInk, BoldLettersComeThroughWholeWithTheirJoints)
             spec.outline = QColor(30, 24, 20);
             spec.outlineWidth = c.outlineWidth;
             if (c.shadow) spec.shadow = QColor(Qt::black);
-            for (const Polarity polarity : {Polarity::EnclosedLight, Polarity::EnclosedWide}) {
-                EXPECT_GT(fillKept(spec, polarity), 0.85)
-                    << c.name << ", " << size << " px, " << (polarity == Polarity::EnclosedLight ? "light" : "wide");
-            }
+            EXPECT_GT(fillKept(spec, Polarity::EnclosedLight), 0.85) << c.name << ", " << size << " px";
         }
     }
 }

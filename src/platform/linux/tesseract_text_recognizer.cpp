@@ -257,20 +257,30 @@ constexpr int kJointFillRim = 25;  // per cent of the joint's rim that is fill
 
 void filledJoints(std::vector<uchar>& ink, const std::vector<uchar>& dark, const std::vector<uchar>& fillLike, int w, int h)
 {
+    // 1: in a patch looked at; 2: in a patch too large or at the edge, so no joint.
     std::vector<uchar> seen(ink.size(), 0);
     std::vector<std::size_t> members;
     std::vector<std::size_t> stack;
     std::vector<std::size_t> joints;
     constexpr std::array<std::pair<int, int>, 4> kSides{{{1, 0}, {-1, 0}, {0, 1}, {0, -1}}};
+    auto inside = [w, h](int x, int y) { return x >= 0 && y >= 0 && x < w && y < h; };
     for (std::size_t start = 0; start < ink.size(); ++start) {
         if (ink[start] || dark[start] || !fillLike[start] || seen[start]) continue;
+        // Only a patch beside the fill can be a joint: the bright ground far from any letter is
+        // never walked.
+        const int sx = int(start % std::size_t(w));
+        const int sy = int(start / std::size_t(w));
+        if (!std::any_of(kSides.begin(), kSides.end(), [&](const std::pair<int, int>& d) {
+                return inside(sx + d.first, sy + d.second) && ink[std::size_t(sy + d.second) * w + sx + d.first];
+            }))
+            continue;
         members.clear();
         stack.assign(1, start);
         seen[start] = 1;
-        int left = w, right = -1, top = h, bottom = -1;
+        int left = sx, right = sx, top = sy, bottom = sy;
         int fillRim = 0, otherRim = 0;
-        bool edge = false;
-        while (!stack.empty()) {
+        bool large = false;
+        while (!stack.empty() && !large) {
             const std::size_t i = stack.back();
             stack.pop_back();
             members.push_back(i);
@@ -280,23 +290,27 @@ void filledJoints(std::vector<uchar>& ink, const std::vector<uchar>& dark, const
             right = std::max(right, x);
             top = std::min(top, y);
             bottom = std::max(bottom, y);
+            large = right - left >= kJointSize || bottom - top >= kJointSize;
             for (const auto& [dx, dy] : kSides) {
-                const int xx = x + dx;
-                const int yy = y + dy;
-                if (xx < 0 || yy < 0 || xx >= w || yy >= h) {
-                    edge = true;
+                if (!inside(x + dx, y + dy)) {
+                    large = true;
                     continue;
                 }
-                const std::size_t j = std::size_t(yy) * w + xx;
+                const std::size_t j = std::size_t(y + dy) * w + x + dx;
                 if (ink[j]) ++fillRim;
                 else if (dark[j] || !fillLike[j]) ++otherRim;
+                else if (seen[j] == 2) large = true;
                 else if (!seen[j]) {
                     seen[j] = 1;
                     stack.push_back(j);
                 }
             }
         }
-        if (edge || right - left >= kJointSize || bottom - top >= kJointSize) continue;
+        if (large) {
+            for (const std::size_t i : members) seen[i] = 2;
+            for (const std::size_t i : stack) seen[i] = 2;
+            continue;
+        }
         if (fillRim * 100 < (fillRim + otherRim) * kJointFillRim) continue;
         joints.insert(joints.end(), members.begin(), members.end());
     }
@@ -373,7 +387,9 @@ QImage enclosedLightInk(const QImage& rgb, bool darkByValue, int darkLevel, int 
     for (std::size_t i = 0; i < value.size(); ++i) ink[i] = enclosed(i) && value[i] + fillReach >= level;
     std::vector<uchar> fillLike(value.size());
     for (std::size_t i = 0; i < value.size(); ++i) fillLike[i] = value[i] + fillReach >= level;
-    filledJoints(ink, dark, fillLike, w, h);
+    // Not where the fill's dim edges count as fill: there the edge round a letter's hole borders
+    // the pale ground seen through it as the fill would.
+    if (fillReach == kFillReach) filledJoints(ink, dark, fillLike, w, h);
 
     // A letter's fill is sealed by its outline all round; a piece of bright ground caught
     // between the text's outline and a dark thing of the scene opens onto more ground on its
@@ -718,7 +734,8 @@ TesseractTextRecognizer::PreparedImage TesseractTextRecognizer::preparedImage(co
     TextRows rows = textRows(ink, specks, w, h);
     if (rows.found) {
         const int dense = denseLineHeight(ink, specks, w, h);
-        if (dense > 0 && rows.lineHeight > kMergedRuns * dense) rows.lineHeight = int(std::lround(kDenseToLine * dense));
+        if (dense > 0 && rows.lineHeight > kTargetLineHeight && rows.lineHeight > kMergedRuns * dense)
+            rows.lineHeight = int(std::lround(kDenseToLine * dense));
     }
     if (!rows.found) {
         prepared.grey = std::move(grey);
@@ -1259,6 +1276,73 @@ void withGapsFilled(Recognition& winner, const Recognition& other, const KnownWo
     }
 }
 
+// A word of `winner` that no dictionary knows, where `other` read two or more known words in
+// its place: a piece of the scene between the words, taken for fill, glued them together
+// («showighfave» for «should leave»). The other reading's words and glyphs take its place.
+constexpr double kGluedCover = 0.7;  // of the glued word's width the words must span
+
+void withGluedWordsSplit(Recognition& winner, const Recognition& other, const KnownWord& known)
+{
+    for (qsizetype i = 0; i < winner.lines.size(); ++i) {
+        RecognizedLine& line = winner.lines[i];
+        if (line.confidence < 0.4f) continue;
+        QList<WordRead>& words = winner.words[i];
+        for (qsizetype k = words.size() - 1; k >= 0; --k) {
+            const WordRead glued = words.at(k);
+            const QString core = wordCore(QStringView(line.text).mid(glued.start, glued.length));
+            if (core.size() < 4 || known(core)) continue;
+            // The other reading's words inside this one, left to right.
+            const RecognizedLine* source = nullptr;
+            QList<WordRead> parts;
+            bool allKnown = true;
+            double left = 1, right = 0;
+            for (qsizetype j = 0; j < other.lines.size() && allKnown; ++j) {
+                if (!sameRow(other.lines.at(j).box, line.box)) continue;
+                for (const WordRead& w : other.words.at(j)) {
+                    const double inside = std::min(w.box.maxX, glued.box.maxX) - std::max(w.box.minX, glued.box.minX);
+                    if (inside < kSameWordOverlap * w.box.width()) continue;
+                    if (source && source != &other.lines.at(j)) allKnown = false;
+                    source = &other.lines.at(j);
+                    const QString part = wordCore(QStringView(source->text).mid(w.start, w.length));
+                    allKnown = allKnown && !part.isEmpty() && known(part);
+                    parts.append(w);
+                    left = std::min(left, w.box.minX);
+                    right = std::max(right, w.box.maxX);
+                }
+            }
+            if (!allKnown || parts.size() < 2 || right - left < kGluedCover * glued.box.width()) continue;
+            // The parts' text from the first one's start to the last one's end, spaces kept.
+            const qsizetype from = parts.first().start;
+            const qsizetype to = parts.last().start + parts.last().length;
+            const QString text = source->text.mid(from, to - from);
+            QList<GlyphBox> glyphs;
+            for (GlyphBox glyph : source->glyphs) {
+                if (glyph.start < from || glyph.start + glyph.length > to) continue;
+                glyph.start += glued.start - from;
+                glyphs.append(glyph);
+            }
+            const qsizetype shift = text.size() - glued.length;
+            QList<GlyphBox> kept;
+            for (GlyphBox glyph : std::as_const(line.glyphs)) {
+                if (glyph.start >= glued.start && glyph.start < glued.start + glued.length) continue;
+                if (glyph.start >= glued.start + glued.length) glyph.start += shift;
+                kept.append(glyph);
+            }
+            kept += glyphs;
+            std::sort(kept.begin(), kept.end(), [](const GlyphBox& a, const GlyphBox& b) { return a.start < b.start; });
+            line.text.replace(glued.start, glued.length, text);
+            line.glyphs = kept;
+            for (qsizetype m = k + 1; m < words.size(); ++m) words[m].start += shift;
+            words.removeAt(k);
+            for (qsizetype m = 0; m < parts.size(); ++m) {
+                WordRead part = parts.at(m);
+                part.start += glued.start - from;
+                words.insert(k + m, part);
+            }
+        }
+    }
+}
+
 // The regions left and right of `line` up to the next line read on the same row or kSideReach
 // line heights, cut to the frame.
 QList<SideRegion> sideRegions(const RecognizedLine& line, const QList<RecognizedLine>& all, QSize frame)
@@ -1592,6 +1676,7 @@ Result<QList<RecognizedLine>> TesseractTextRecognizer::recognize(const QImage& i
             // A second reading stopped at the deadline leaves the first one standing.
             if (!other.timedOut && weight(other.lines) > margin * weight(recognition.lines)) std::swap(recognition, other);
             if (!other.timedOut) withSurerWords(recognition, other, known);
+            if (!other.timedOut) withGluedWordsSplit(recognition, other, known);
             // A word the winner lost in the middle of a line, where the other reading saw one.
             if (!other.timedOut) withGapsFilled(recognition, other, known, image.size());
             // The reading that lost may still have seen a line's edge better: a first letter
@@ -1636,6 +1721,7 @@ Result<QList<RecognizedLine>> TesseractTextRecognizer::recognize(const QImage& i
                 && 5 * words(wide.lines) >= 4 * words(recognition.lines))
                 std::swap(recognition, wide);
             if (!wide.timedOut) withSurerWords(recognition, wide, known);
+            if (!wide.timedOut) withGluedWordsSplit(recognition, wide, known);
         }
     }
     if (!recognition.engineMissing && !prepared.settled && options.level == RecognitionLevel::Accurate) {
