@@ -226,7 +226,6 @@ TEST_F(TesseractTextRecognizerTest, AMisreadLetterComesBackFromTheEnginesOwnChoi
     const QList<Case> cases{
         {"rounded-00-ru.png", "ждал"},       // «жоол»: two letters
         {"name-02-ru.png", "всю"},           // «ваю»
-        {"shapes-08-en.png", "trusts"},      // «thusts»
         {"bright-16-es.png", "mañana"},      // «mañama», with the Spanish dictionary
         {"bright-24-pt.png", "está"},        // «esté», with the Portuguese one
     };

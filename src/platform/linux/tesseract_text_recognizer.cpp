@@ -174,6 +174,59 @@ TextRows textRows(const std::vector<uchar>& ink, const std::vector<uchar>& speck
     return rows;
 }
 
+// On a busy ground the scene leaves ink in the rows above and below the text, so the runs of
+// rows that hold any ink can run together into one as tall as the picture: a 30 px line would
+// be taken for 190 px and scaled down past reading. A line holds far more ink in its middle
+// rows than the scene does in its own: the rows with at least a quarter of the densest row's
+// ink make the line's core, and the rows next to it with a little ink (capitals' tops,
+// descenders) are added, at most half the core's height each way. On clean text this height
+// is 0.55–0.8 of the line's full height (Cyrillic lower case has few ascenders).
+constexpr int kCoreShare = 4;          // a core row holds at least 1/4 of the densest row's ink
+constexpr int kFringeShare = 12;       // a row beside the core at least 1/12
+constexpr int kSmallestCore = 4;       // rows
+constexpr double kMergedRuns = 2.5;    // a run this many dense heights tall has taken in the scene
+constexpr double kDenseToLine = 1.7;   // a line's height from its dense height
+
+// The height of the densest line's rows, 0 when no core of kSmallestCore rows is found.
+int denseLineHeight(const std::vector<uchar>& ink, const std::vector<uchar>& specks, int w, int h)
+{
+    std::vector<int> counts(std::size_t(h), 0);
+    int densest = 0;
+    for (int y = 0; y < h; ++y) {
+        const uchar* mask = ink.data() + std::size_t(y) * w;
+        const uchar* speck = specks.empty() ? nullptr : specks.data() + std::size_t(y) * w;
+        int count = 0;
+        for (int x = 0; x < w; ++x) count += mask[x] && !(speck && speck[x]);
+        counts[std::size_t(y)] = count;
+        densest = std::max(densest, count);
+    }
+    const int core = std::max(2, densest / kCoreShare);
+    const int fringe = std::max(2, densest / kFringeShare);
+    // The core run with the most ink: one line of a block of several.
+    int bestTop = -1, bestBottom = -1;
+    qint64 bestInk = 0;
+    for (int y = 0; y < h;) {
+        if (counts[std::size_t(y)] < core) {
+            ++y;
+            continue;
+        }
+        const int top = y;
+        qint64 sum = 0;
+        while (y < h && counts[std::size_t(y)] >= core) sum += counts[std::size_t(y++)];
+        if (y - top >= kSmallestCore && sum > bestInk) {
+            bestInk = sum;
+            bestTop = top;
+            bestBottom = y - 1;
+        }
+    }
+    if (bestTop < 0) return 0;
+    const int reach = (bestBottom - bestTop + 1) / 2;
+    int top = bestTop, bottom = bestBottom;
+    while (top > 0 && bestTop - top < reach && counts[std::size_t(top - 1)] >= fringe) --top;
+    while (bottom + 1 < h && bottom - bestBottom < reach && counts[std::size_t(bottom + 1)] >= fringe) ++bottom;
+    return bottom - top + 1;
+}
+
 // Light text told by what surrounds it rather than by the ground: a pixel belongs to a light
 // stroke when dark pixels (an outline, a shadow, a dark ground) stand close on both sides of it
 // along a row or a column. A bright sky, snow or a lit wall has no dark pixels around it, so it
@@ -191,6 +244,79 @@ constexpr int kFillReach = 6;          // levels under the fill's that still cou
 constexpr int kWideFillReach = 16;     // for thin strokes, dimmed by the outline on both sides
 constexpr int kEnclosingDarkValue = 100;  // brightest channel of an outline, for coloured fills
 constexpr int kEnclosingSoftDark = 185;   // luminance of a thin outline blurred into a bright ground
+
+// Where two thick strokes meet (the corner of «Г», the foot of «д», the middle of «ж») the
+// fill runs on along both the row and the column, so the outline is near on neither and the
+// joint is not taken for fill: the letter falls apart into pieces with gaps between them, and
+// the pieces, which open onto those gaps, are then dropped as ground. A joint is a small patch
+// as bright as the fill, away from the picture's edge, with fill on a good part of its rim
+// (two to four sides); it becomes fill. The ground seen through a letter's hole or caught
+// between outlines touches the outline, not the fill, and stays ground.
+constexpr int kJointSize = 12;     // widest and tallest joint, in pixels: bold strokes up to 48 px text
+constexpr int kJointFillRim = 25;  // per cent of the joint's rim that is fill
+
+void filledJoints(std::vector<uchar>& ink, const std::vector<uchar>& dark, const std::vector<uchar>& fillLike, int w, int h)
+{
+    // 1: in a patch looked at; 2: in a patch too large or at the edge, so no joint.
+    std::vector<uchar> seen(ink.size(), 0);
+    std::vector<std::size_t> members;
+    std::vector<std::size_t> stack;
+    std::vector<std::size_t> joints;
+    constexpr std::array<std::pair<int, int>, 4> kSides{{{1, 0}, {-1, 0}, {0, 1}, {0, -1}}};
+    auto inside = [w, h](int x, int y) { return x >= 0 && y >= 0 && x < w && y < h; };
+    for (std::size_t start = 0; start < ink.size(); ++start) {
+        if (ink[start] || dark[start] || !fillLike[start] || seen[start]) continue;
+        // Only a patch beside the fill can be a joint: the bright ground far from any letter is
+        // never walked.
+        const int sx = int(start % std::size_t(w));
+        const int sy = int(start / std::size_t(w));
+        if (!std::any_of(kSides.begin(), kSides.end(), [&](const std::pair<int, int>& d) {
+                return inside(sx + d.first, sy + d.second) && ink[std::size_t(sy + d.second) * w + sx + d.first];
+            }))
+            continue;
+        members.clear();
+        stack.assign(1, start);
+        seen[start] = 1;
+        int left = sx, right = sx, top = sy, bottom = sy;
+        int fillRim = 0, otherRim = 0;
+        bool large = false;
+        while (!stack.empty() && !large) {
+            const std::size_t i = stack.back();
+            stack.pop_back();
+            members.push_back(i);
+            const int x = int(i % std::size_t(w));
+            const int y = int(i / std::size_t(w));
+            left = std::min(left, x);
+            right = std::max(right, x);
+            top = std::min(top, y);
+            bottom = std::max(bottom, y);
+            large = right - left >= kJointSize || bottom - top >= kJointSize;
+            for (const auto& [dx, dy] : kSides) {
+                if (!inside(x + dx, y + dy)) {
+                    large = true;
+                    continue;
+                }
+                const std::size_t j = std::size_t(y + dy) * w + x + dx;
+                if (ink[j]) ++fillRim;
+                else if (dark[j] || !fillLike[j]) ++otherRim;
+                else if (seen[j] == 2) large = true;
+                else if (!seen[j]) {
+                    seen[j] = 1;
+                    stack.push_back(j);
+                }
+            }
+        }
+        if (large) {
+            for (const std::size_t i : members) seen[i] = 2;
+            for (const std::size_t i : stack) seen[i] = 2;
+            continue;
+        }
+        if (fillRim * 100 < (fillRim + otherRim) * kJointFillRim) continue;
+        joints.insert(joints.end(), members.begin(), members.end());
+    }
+    // Only once every patch was judged against the fill as found.
+    for (const std::size_t i : joints) ink[i] = 1;
+}
 
 QImage enclosedLightInk(const QImage& rgb, bool darkByValue, int darkLevel, int fillReach)
 {
@@ -259,6 +385,11 @@ QImage enclosedLightInk(const QImage& rgb, bool darkByValue, int darkLevel, int 
     const int level = std::max(128, top - kFillMargin);
     std::vector<uchar> ink(value.size());
     for (std::size_t i = 0; i < value.size(); ++i) ink[i] = enclosed(i) && value[i] + fillReach >= level;
+    std::vector<uchar> fillLike(value.size());
+    for (std::size_t i = 0; i < value.size(); ++i) fillLike[i] = value[i] + fillReach >= level;
+    // Not where the fill's dim edges count as fill: there the edge round a letter's hole borders
+    // the pale ground seen through it as the fill would.
+    if (fillReach == kFillReach) filledJoints(ink, dark, fillLike, w, h);
 
     // A letter's fill is sealed by its outline all round; a piece of bright ground caught
     // between the text's outline and a dark thing of the scene opens onto more ground on its
@@ -608,7 +739,12 @@ TesseractTextRecognizer::PreparedImage TesseractTextRecognizer::preparedImage(co
     // as stray marks and which upset its guess of the letters' height (a line in capitals).
     const std::vector<uchar> specks =
         flat ? std::vector<uchar>() : speckMask(faint, rgb, polarity == Polarity::ByGround);
-    const TextRows rows = textRows(ink, specks, w, h);
+    TextRows rows = textRows(ink, specks, w, h);
+    if (rows.found) {
+        const int dense = denseLineHeight(ink, specks, w, h);
+        if (dense > 0 && rows.lineHeight > kTargetLineHeight && rows.lineHeight > kMergedRuns * dense)
+            rows.lineHeight = int(std::lround(kDenseToLine * dense));
+    }
     if (!rows.found) {
         prepared.grey = std::move(grey);
         return prepared;
@@ -974,6 +1110,26 @@ bool reachesBeyond(const TesseractTextRecognizer::PreparedImage& prepared, const
     return inkLeft < left - reach || inkRight > right + reach;
 }
 
+// Whether a line read leaves a gap between two of its words wider than a line's height: the
+// words of a subtitle stand a third of that apart, so a word was lost there (on a bright
+// ground the threshold leaves only the outline of white letters, and the model may read a
+// line of hollow letters with confidence but for one word).
+constexpr double kLostWordGap = 1.0;  // line heights
+
+bool leavesGap(const Recognition& recognition, QSize frame)
+{
+    for (qsizetype i = 0; i < recognition.lines.size(); ++i) {
+        const RecognizedLine& line = recognition.lines.at(i);
+        if (line.confidence < 0.4f) continue;
+        const double height = line.box.height() * frame.height();
+        const QList<WordRead>& words = recognition.words.at(i);
+        for (qsizetype k = 0; k + 1 < words.size(); ++k) {
+            if ((words.at(k + 1).box.minX - words.at(k).box.maxX) * frame.width() > kLostWordGap * height) return true;
+        }
+    }
+    return false;
+}
+
 // The part of a line's row beside what was read: a speaker's name drawn in another colour than
 // the line, or the first or last words over a part of the scene that the whole picture's
 // threshold took for ground, can be missing from a reading that is sure of the rest. That part
@@ -1125,11 +1281,18 @@ void withSurerWords(Recognition& winner, const Recognition& other, const KnownWo
                     !seenCore.isEmpty() && !ownCore.isEmpty() && seenCore.at(0).script() == ownCore.at(0).script();
                 const bool alike = sameScript && std::abs(seenCore.size() - ownCore.size()) <= 1
                     && w.confidence + kClearlySurerWord >= word.confidence;
-                const bool better = alike && seenKnown != ownKnown
-                    ? seenKnown
-                    : w.confidence >= word.confidence + kClearlySurerWord
-                        && (sameScript ? !ownKnown || w.confidence >= word.confidence + kFarSurerWord
-                                       : seenCore.at(0).script() == lineScript);
+                // A word of the other script that no dictionary knows, where the other reading saw
+                // a known word of the line's own script about as long: the model took the letters
+                // for their look-alikes («Uli» for «Щит»), however sure it was of them.
+                const bool strayScript = !sameScript && !seenCore.isEmpty() && !ownCore.isEmpty() && seenKnown
+                    && !ownKnown && seenCore.at(0).script() == lineScript && ownCore.at(0).script() != lineScript
+                    && std::abs(seenCore.size() - ownCore.size()) <= 1;
+                const bool better = strayScript
+                    || (alike && seenKnown != ownKnown
+                            ? seenKnown
+                            : w.confidence >= word.confidence + kClearlySurerWord
+                                && (sameScript ? !ownKnown || w.confidence >= word.confidence + kFarSurerWord
+                                               : seenCore.at(0).script() == lineScript));
                 if (better && seenCore != ownCore && hasLetter(seenText)) {
                     take(source, w);
                     changed = true;
@@ -1155,6 +1318,129 @@ bool mostlyLetters(const QString& text)
         else if (!c.isSpace()) ++others;
     }
     return letters >= 2 && letters >= others;
+}
+
+// The words `other` read in a gap that `winner` left between two words of a line (wider than
+// kLostWordGap line heights), put there: a word a dictionary knows, or one read with fair
+// confidence. Their glyphs come along.
+constexpr float kGapWordConfidence = 60;  // points of Tesseract's word confidence
+
+void withGapsFilled(Recognition& winner, const Recognition& other, const KnownWord& known, QSize frame)
+{
+    for (qsizetype i = 0; i < winner.lines.size(); ++i) {
+        RecognizedLine& line = winner.lines[i];
+        if (line.confidence < 0.4f) continue;
+        const double height = line.box.height() * frame.height();
+        const double slack = 0.2 * height / frame.width();  // boxes of neighbouring words may touch
+        QList<WordRead>& words = winner.words[i];
+        for (qsizetype k = words.size() - 2; k >= 0; --k) {
+            const WordRead& before = words.at(k);
+            const WordRead& after = words.at(k + 1);
+            if ((after.box.minX - before.box.maxX) * frame.width() <= kLostWordGap * height) continue;
+            // The other reading's words inside the gap, left to right.
+            QString added;
+            QList<GlyphBox> glyphs;
+            QList<WordRead> placed;
+            for (qsizetype j = 0; j < other.lines.size(); ++j) {
+                const RecognizedLine& source = other.lines.at(j);
+                if (!sameRow(source.box, line.box)) continue;
+                for (const WordRead& w : other.words.at(j)) {
+                    if (w.box.minX < before.box.maxX - slack || w.box.maxX > after.box.minX + slack) continue;
+                    const QString text = source.text.mid(w.start, w.length);
+                    const QString core = wordCore(text);
+                    if (core.size() < 2 || !mostlyLetters(text) || (w.confidence < kGapWordConfidence && !known(core))) continue;
+                    WordRead word = w;
+                    word.start = added.size() + 1;  // after the space before it, from the end of `before`
+                    for (GlyphBox glyph : source.glyphs) {
+                        if (glyph.start < w.start || glyph.start + glyph.length > w.start + w.length) continue;
+                        glyph.start += word.start - w.start;
+                        glyphs.append(glyph);
+                    }
+                    added += QLatin1Char(' ') + text;
+                    placed.append(word);
+                }
+            }
+            if (added.isEmpty()) continue;
+            const qsizetype at = before.start + before.length;
+            line.text.insert(at, added);
+            for (GlyphBox& glyph : line.glyphs) {
+                if (glyph.start >= at) glyph.start += added.size();
+            }
+            for (GlyphBox& glyph : glyphs) glyph.start += at;
+            line.glyphs += glyphs;
+            std::sort(line.glyphs.begin(), line.glyphs.end(), [](const GlyphBox& a, const GlyphBox& b) { return a.start < b.start; });
+            for (qsizetype m = k + 1; m < words.size(); ++m) words[m].start += added.size();
+            for (WordRead& word : placed) word.start += at;
+            for (qsizetype m = 0; m < placed.size(); ++m) words.insert(k + 1 + m, placed.at(m));
+        }
+    }
+}
+
+// A word of `winner` that no dictionary knows, where `other` read two or more known words in
+// its place: a piece of the scene between the words, taken for fill, glued them together
+// («showighfave» for «should leave»). The other reading's words and glyphs take its place.
+constexpr double kGluedCover = 0.7;  // of the glued word's width the words must span
+
+void withGluedWordsSplit(Recognition& winner, const Recognition& other, const KnownWord& known)
+{
+    for (qsizetype i = 0; i < winner.lines.size(); ++i) {
+        RecognizedLine& line = winner.lines[i];
+        if (line.confidence < 0.4f) continue;
+        QList<WordRead>& words = winner.words[i];
+        for (qsizetype k = words.size() - 1; k >= 0; --k) {
+            const WordRead glued = words.at(k);
+            const QString core = wordCore(QStringView(line.text).mid(glued.start, glued.length));
+            if (core.size() < 4 || known(core)) continue;
+            // The other reading's words inside this one, left to right.
+            const RecognizedLine* source = nullptr;
+            QList<WordRead> parts;
+            bool allKnown = true;
+            double left = 1, right = 0;
+            for (qsizetype j = 0; j < other.lines.size() && allKnown; ++j) {
+                if (!sameRow(other.lines.at(j).box, line.box)) continue;
+                for (const WordRead& w : other.words.at(j)) {
+                    const double inside = std::min(w.box.maxX, glued.box.maxX) - std::max(w.box.minX, glued.box.minX);
+                    if (inside < kSameWordOverlap * w.box.width()) continue;
+                    if (source && source != &other.lines.at(j)) allKnown = false;
+                    source = &other.lines.at(j);
+                    const QString part = wordCore(QStringView(source->text).mid(w.start, w.length));
+                    allKnown = allKnown && !part.isEmpty() && known(part);
+                    parts.append(w);
+                    left = std::min(left, w.box.minX);
+                    right = std::max(right, w.box.maxX);
+                }
+            }
+            if (!allKnown || parts.size() < 2 || right - left < kGluedCover * glued.box.width()) continue;
+            // The parts' text from the first one's start to the last one's end, spaces kept.
+            const qsizetype from = parts.first().start;
+            const qsizetype to = parts.last().start + parts.last().length;
+            const QString text = source->text.mid(from, to - from);
+            QList<GlyphBox> glyphs;
+            for (GlyphBox glyph : source->glyphs) {
+                if (glyph.start < from || glyph.start + glyph.length > to) continue;
+                glyph.start += glued.start - from;
+                glyphs.append(glyph);
+            }
+            const qsizetype shift = text.size() - glued.length;
+            QList<GlyphBox> kept;
+            for (GlyphBox glyph : std::as_const(line.glyphs)) {
+                if (glyph.start >= glued.start && glyph.start < glued.start + glued.length) continue;
+                if (glyph.start >= glued.start + glued.length) glyph.start += shift;
+                kept.append(glyph);
+            }
+            kept += glyphs;
+            std::sort(kept.begin(), kept.end(), [](const GlyphBox& a, const GlyphBox& b) { return a.start < b.start; });
+            line.text.replace(glued.start, glued.length, text);
+            line.glyphs = kept;
+            for (qsizetype m = k + 1; m < words.size(); ++m) words[m].start += shift;
+            words.removeAt(k);
+            for (qsizetype m = 0; m < parts.size(); ++m) {
+                WordRead part = parts.at(m);
+                part.start += glued.start - from;
+                words.insert(k + m, part);
+            }
+        }
+    }
 }
 
 // The regions left and right of `line` up to the next line read on the same row or kSideReach
@@ -1578,7 +1864,8 @@ Result<QList<RecognizedLine>> TesseractTextRecognizer::recognize(const QImage& i
     // with more confident text wins. A flat dark ground needs no second look.
     // Even a confident reading may have missed part of a line, such as a coloured name before
     // it that the ground's threshold took for the scene: when the outlined ink reaches well
-    // beyond the lines read, that part is read too.
+    // beyond the lines read, that part is read too; so is a line with a gap between two words
+    // where a word was lost.
     // The dictionaries of the languages read, for choosing between two readings of a word.
     const QStringList dictionaries = dictionaryLanguages(set);
     const KnownWord known = [this, &dictionaries](const QString& word) {
@@ -1599,7 +1886,8 @@ Result<QList<RecognizedLine>> TesseractTextRecognizer::recognize(const QImage& i
     Recognition recognition = firstReading.get();
     reader = &worker;
     const bool secondReading = outlined && !recognition.engineMissing && !recognition.timedOut
-        && (!confident(recognition.lines) || reachesBeyond(enclosed, recognition.lines, image.size()));
+        && (!confident(recognition.lines) || reachesBeyond(enclosed, recognition.lines, image.size())
+            || leavesGap(recognition, image.size()));
     if (firstModels != set && !secondReading && !recognition.engineMissing && !recognition.timedOut
         && hasOtherScriptLookAlike(recognition, known))
         recognition = read(prepared);
@@ -1610,7 +1898,7 @@ Result<QList<RecognizedLine>> TesseractTextRecognizer::recognize(const QImage& i
     if (set.contains(QLatin1Char('+')) && leadingLanguage(recognition) == firstModel) alone = &workerFor(firstModel);
     if (!recognition.engineMissing && !recognition.timedOut && !prepared.settled && options.level == RecognitionLevel::Accurate) {
         const bool sure = confident(recognition.lines);
-        if (!sure || reachesBeyond(enclosed, recognition.lines, image.size())) {
+        if (!sure || reachesBeyond(enclosed, recognition.lines, image.size()) || leavesGap(recognition, image.size())) {
             Recognition other = read(enclosed);
             if (leadingLanguage(other) != firstModel) alone = &worker;
             // A confident first reading gives way only to a clearly better one: two readings of
@@ -1620,6 +1908,9 @@ Result<QList<RecognizedLine>> TesseractTextRecognizer::recognize(const QImage& i
             // A second reading stopped at the deadline leaves the first one standing.
             if (!other.timedOut && weight(other.lines) > margin * weight(recognition.lines)) std::swap(recognition, other);
             if (!other.timedOut) withSurerWords(recognition, other, known);
+            if (!other.timedOut) withGluedWordsSplit(recognition, other, known);
+            // A word the winner lost in the middle of a line, where the other reading saw one.
+            if (!other.timedOut) withGapsFilled(recognition, other, known, image.size());
             // The reading that lost may still have seen a line's edge better: a first letter
             // («Щ» of «Щит») or a closing full stop the winner cut off.
             // Not where the winner read another piece of the row: that piece holds those letters.
@@ -1663,6 +1954,7 @@ Result<QList<RecognizedLine>> TesseractTextRecognizer::recognize(const QImage& i
                 && 5 * words(wide.lines) >= 4 * words(recognition.lines))
                 std::swap(recognition, wide);
             if (!wide.timedOut) withSurerWords(recognition, wide, known);
+            if (!wide.timedOut) withGluedWordsSplit(recognition, wide, known);
         }
     }
     // A word neither reading spelled right may still be among the engine's own second thoughts.

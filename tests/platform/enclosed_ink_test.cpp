@@ -1,0 +1,122 @@
+// How the recognizer prepares outlined light text on bright and busy grounds: the letters' fill
+// must come through whole, and the text must keep a readable size.
+#include "platform/hard_scene_fixtures.h"
+#include "platform/linux/tesseract_text_recognizer.h"
+#include "platform/rendered_subtitle.h"
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+
+namespace tolveramin {
+namespace {
+
+using testing::Backdrop;
+using testing::renderSubtitle;
+using testing::SubtitleSpec;
+using Polarity = TesseractTextRecognizer::Polarity;
+
+// The share of the letters' inner fill (at least two pixels inside the fill, as drawn) that the
+// prepared picture shows as ink.
+double fillKept(const SubtitleSpec& spec, Polarity polarity)
+{
+    const QImage picture = renderSubtitle(spec).image;
+    // The same line alone in white on black: where its fill lies.
+    SubtitleSpec bare = spec;
+    bare.ground = QColor(Qt::black);
+    bare.outline.reset();
+    bare.shadow.reset();
+    bare.textColour = Qt::white;
+    const QImage fill = renderSubtitle(bare).image;
+    const auto prepared = TesseractTextRecognizer::preparedImage(picture, RecognitionLevel::Accurate, polarity);
+
+    auto isFill = [&fill](int x, int y) {
+        return x >= 0 && y >= 0 && x < fill.width() && y < fill.height() && qGray(fill.pixel(x, y)) > 200;
+    };
+    int inner = 0, kept = 0;
+    for (int y = 0; y < fill.height(); ++y) {
+        for (int x = 0; x < fill.width(); ++x) {
+            if (!isFill(x, y) || !isFill(x - 2, y) || !isFill(x + 2, y) || !isFill(x, y - 2) || !isFill(x, y + 2)) continue;
+            ++inner;
+            const int gx = int((x - prepared.crop.x()) * prepared.scale);
+            const int gy = int((y - prepared.crop.y()) * prepared.scale);
+            if (gx < 0 || gy < 0 || gx >= prepared.grey.width() || gy >= prepared.grey.height()) continue;
+            kept += qGray(prepared.grey.pixel(gx, gy)) < 128;
+        }
+    }
+    return inner ? double(kept) / inner : 0;
+}
+
+// Bold strokes meet in joints (the corners of «Г» and «Е», the foot of «д», the middle of «ж»)
+// where the fill runs on along both the row and the column: the outline is far on both, and
+// unless the joint is taken for fill the letter falls apart and its pieces are dropped as ground.
+TEST(TesseractTextRecognizerInk, BoldLettersComeThroughWholeWithTheirJoints)
+{
+    const struct {
+        const char* name;
+        QString line;
+        Backdrop backdrop;
+        double outlineWidth;  // 0: a twelfth of the size
+        bool shadow;
+        quint32 seed;
+    } cases[] = {
+        {"Ukrainian on a bright sky, thin outline and shadow", QStringLiteral("Єдине, що я бачив, це їжак і сніг."),
+         Backdrop::Bright, 1.5, true, 3},
+        {"Russian joints on a bright sky", QStringLiteral("Где же ГЖД, ЕТЛ?"), Backdrop::Bright, 0, false, 11},
+        {"Latin capitals over large shapes", QStringLiteral("THE FELL LEFT HELL"), Backdrop::Shapes, 0, false, 5},
+        {"Russian over a busy scene", QStringLiteral("Ты опоздал на поезд, Геральт."), Backdrop::Busy, 0, false, 6009},
+    };
+    for (const auto& c : cases) {
+        for (const int size : {32, 38, 44, 48}) {
+            SubtitleSpec spec;
+            spec.lines = {c.line};
+            spec.pixelSize = size;
+            spec.bold = true;
+            spec.backdrop = c.backdrop;
+            spec.seed = c.seed;
+            spec.outline = QColor(30, 24, 20);
+            spec.outlineWidth = c.outlineWidth;
+            if (c.shadow) spec.shadow = QColor(Qt::black);
+            EXPECT_GT(fillKept(spec, Polarity::EnclosedLight), 0.85) << c.name << ", " << size << " px";
+        }
+    }
+}
+
+// On a busy ground the scene's ink in the rows above and below the line can make the rows that
+// hold any ink one run as tall as the picture: taken for the line's height, it would scale a
+// 30 px line down to a few pixels. The text keeps a readable size.
+TEST(TesseractTextRecognizerInk, TheSceneAboveAndBelowALineDoesNotShrinkIt)
+{
+    for (const QString& category : {QStringLiteral("busy"), QStringLiteral("shapes"), QStringLiteral("name")}) {
+        for (const testing::SceneCase& c : testing::sceneCases(category)) {
+            const QImage picture = renderSubtitle(c.spec).image;
+            const auto prepared = TesseractTextRecognizer::preparedImage(picture, RecognitionLevel::Accurate, Polarity::EnclosedLight);
+            EXPECT_GE(prepared.scale * c.spec.pixelSize, 14.0) << qPrintable(c.file) << ": line height " << prepared.lineHeight;
+        }
+    }
+}
+
+// White letters with a dark outline on a bright sky: the ground's threshold leaves only their
+// outline, which the model reads with confidence but for a word in the middle («está»). The
+// gap where it stood sends the line to be read by what the outline encloses, and the word that
+// reading saw there is put back.
+TEST(TesseractTextRecognizerInk, AWordLostInTheMiddleOfALineComesBack)
+{
+    TesseractTextRecognizer recognizer;
+    for (const testing::SceneCase& c : testing::sceneCases(QStringLiteral("bright"))) {
+        if (c.file != QLatin1String("bright-23-pt.png")) continue;
+        const auto recognized =
+            recognizer.recognize(renderSubtitle(c.spec).image, {RecognitionLevel::Accurate, c.recognitionLanguages});
+        ASSERT_TRUE(recognized.ok());
+        QStringList texts;
+        for (const RecognizedLine& line : recognized.value()) {
+            if (line.confidence >= 0.4f) texts.append(line.text);
+        }
+        EXPECT_EQ(texts.join(QLatin1Char(' ')), c.expected);
+        return;
+    }
+    FAIL() << "no bright-23-pt case";
+}
+
+}  // namespace
+}  // namespace tolveramin
