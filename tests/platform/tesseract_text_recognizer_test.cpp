@@ -209,6 +209,62 @@ TEST_F(TesseractTextRecognizerTest, AScreenshotIsReadAtTheFastLevel)
     EXPECT_LT(recognized.value().first().box.maxY, 0.55);
 }
 
+// A pale ground out of focus behind white text with a thin dark outline, the picture itself a
+// little soft: the outline blurs into a grey only a little darker than the ground and the fill
+// is about as bright as the ground, so neither the ground's threshold nor what the outline
+// encloses holds the letters. A person reads them by their outlines, and so must the reader.
+TEST_F(TesseractTextRecognizerTest, AThinOutlineBlurredOnAPaleGroundOutOfFocusIsRead)
+{
+    const struct {
+        const char* name;
+        QString line;
+        QStringList languages;
+        const char* family;
+        double outlineWidth;  // 0: the usual 1/12 of the size
+        int pixelSize;
+        quint32 seed;
+        bool readWhole;  // the serif's and the blurred usual outline's letters still come back partly misread
+    } cases[] = {
+        {"hairline outline, sans", QStringLiteral("Nobody trusts the old Baron anymore."), kEnglish, "DejaVu Sans", 1.5, 32, 43, true},
+        {"hairline outline, serif", QStringLiteral("We should leave before the rain comes."), kEnglish, "DejaVu Serif", 1.5, 28, 41, false},
+        {"usual outline", QStringLiteral("Мы почти пришли, держись рядом."), kRussian, "DejaVu Sans", 0, 28, 47, false},
+    };
+    for (const auto& c : cases) {
+        SubtitleSpec spec;
+        spec.lines = {c.line};
+        spec.family = QString::fromLatin1(c.family);
+        spec.pixelSize = c.pixelSize;
+        spec.backdrop = Backdrop::Bright;
+        spec.groundBlur = 9;
+        spec.textBlur = 1;
+        spec.outline = QColor(30, 24, 20);
+        spec.outlineWidth = c.outlineWidth;
+        spec.seed = c.seed;
+        const auto rendered = renderSubtitle(spec);
+        const auto recognized = recognizer().recognize(rendered.image, {RecognitionLevel::Accurate, c.languages});
+        ASSERT_TRUE(recognized.ok()) << c.name;
+        QList<RecognizedLine> text = recognized.value();
+        text.removeIf([](const RecognizedLine& l) { return l.confidence < 0.4f; });
+        if (c.readWhole) EXPECT_EQ(joined(text), c.line) << c.name;
+
+        // Read as what is darker than the ground around it, the line's ink is found where it was
+        // drawn; the same scene in focus holds edges of its own, and nothing is taken from it.
+        const auto dark = TesseractTextRecognizer::preparedImage(rendered.image, RecognitionLevel::Accurate,
+                                                                 TesseractTextRecognizer::Polarity::DarkerThanGround);
+        const TextBox& drawn = rendered.lineBoxes.first();
+        const double width = rendered.image.width();
+        EXPECT_NEAR(dark.ink.left() / width, drawn.minX, 0.01) << c.name;
+        EXPECT_NEAR((dark.ink.right() + 1) / width, drawn.maxX, 0.01) << c.name;
+        SubtitleSpec sharp = spec;
+        sharp.groundBlur = 0;
+        sharp.textBlur = 0;
+        EXPECT_TRUE(TesseractTextRecognizer::preparedImage(renderSubtitle(sharp).image, RecognitionLevel::Accurate,
+                                                           TesseractTextRecognizer::Polarity::DarkerThanGround)
+                        .ink.isEmpty())
+            << c.name;
+    }
+}
+
 TEST(TesseractLetters, ALoneStrokeIsTheLanguagesOneStrokeWord)
 {
     struct Case {

@@ -325,6 +325,110 @@ QImage enclosedLightInk(const QImage& rgb, bool darkByValue, int darkLevel, int 
     return grey;
 }
 
+// A letter seen as a whole against the ground around it: on a pale ground out of focus a thin
+// outline, blurred, is a grey line only a little darker than the ground, and the fill between
+// two such lines about as bright as the ground, so neither the ground's threshold nor what the
+// outline encloses finds the strokes, though a person reads them by their outlines. The
+// ground's own level under the text is the picture's closing (the brightest pixel within
+// `reach` of each, then the darkest of those): anything narrower than `reach` on both sides,
+// a letter with its outline, is taken out, while a ground out of focus has no such narrow
+// dark things. What lies darker than that level is ink, an outline as well as a fill dimmed
+// by the blur; the darkness is scaled to the picture's own strongest ink, so an outline
+// faint as a whole still reads black.
+constexpr int kGroundReach = 8;          // pixels: wider than a stroke with its outline at 16-44 px
+constexpr int kLeastDarkening = 12;      // luminance steps under the ground that are no ink at all
+constexpr double kStrongInkShare = 0.995;  // the share of pixels below the strongest ink
+constexpr int kSharpStep = 8;            // luminance steps between neighbours: an edge in focus
+constexpr double kMostSharpShare = 0.015;  // of the pixels; a lit scene in focus has two or more times as many
+
+// The brightest (or darkest) value within `reach` along rows, then along columns: van Herk and
+// Gil-Werman's running extremes over blocks of 2 × reach + 1, two passes and one comparison
+// more a pixel whatever the reach. Columns are run a whole row at a time.
+template <bool brightest>
+std::vector<uchar> extremeFilter(const std::vector<uchar>& in, int w, int h, int reach)
+{
+    auto better = [](uchar a, uchar b) { return brightest ? std::max(a, b) : std::min(a, b); };
+    const int size = 2 * reach + 1;
+    std::vector<uchar> across(in.size());
+    std::vector<uchar> forward(static_cast<std::size_t>(w)), backward(forward.size());
+    for (int y = 0; y < h; ++y) {
+        const uchar* src = in.data() + std::size_t(y) * w;
+        uchar* dst = across.data() + std::size_t(y) * w;
+        for (int start = 0; start < w; start += size) {
+            const int end = std::min(w, start + size);
+            forward[start] = src[start];
+            for (int i = start + 1; i < end; ++i) forward[i] = better(forward[i - 1], src[i]);
+            backward[end - 1] = src[end - 1];
+            for (int i = end - 2; i >= start; --i) backward[i] = better(backward[i + 1], src[i]);
+        }
+        for (int i = 0; i < w; ++i) dst[i] = better(backward[std::max(0, i - reach)], forward[std::min(w - 1, i + reach)]);
+    }
+    std::vector<uchar> down(in.size()), up(in.size()), out(in.size());
+    for (int y = 0; y < h; ++y) {
+        const uchar* src = across.data() + std::size_t(y) * w;
+        uchar* f = down.data() + std::size_t(y) * w;
+        if (y % size == 0) std::copy(src, src + w, f);
+        else for (int x = 0; x < w; ++x) f[x] = better(f[x - w], src[x]);
+    }
+    for (int y = h - 1; y >= 0; --y) {
+        const uchar* src = across.data() + std::size_t(y) * w;
+        uchar* b = up.data() + std::size_t(y) * w;
+        if (y % size == size - 1 || y == h - 1) std::copy(src, src + w, b);
+        else for (int x = 0; x < w; ++x) b[x] = better(b[x + w], src[x]);
+    }
+    for (int y = 0; y < h; ++y) {
+        const uchar* b = up.data() + std::size_t(std::max(0, y - reach)) * w;
+        const uchar* f = down.data() + std::size_t(std::min(h - 1, y + reach)) * w;
+        uchar* dst = out.data() + std::size_t(y) * w;
+        for (int x = 0; x < w; ++x) dst[x] = better(b[x], f[x]);
+    }
+    return out;
+}
+
+// A null picture where the ground is in focus.
+QImage darkerThanGroundInk(const QImage& rgb)
+{
+    const int w = rgb.width();
+    const int h = rgb.height();
+    std::vector<uchar> lum(std::size_t(w) * h);
+    for (int y = 0; y < h; ++y) {
+        const auto* in = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
+        for (int x = 0; x < w; ++x) lum[std::size_t(y) * w + x] = uchar(luminance(in[x]));
+    }
+    const std::vector<uchar> ground =
+        extremeFilter<false>(extremeFilter<true>(lum, w, h, kGroundReach), w, h, kGroundReach);
+    // Only a ground out of focus: its level changes by less than a few steps from one pixel to
+    // the next, while the edges of a sharp scene's things stay in the closing and would be read
+    // as ink beside the letters.
+    qint64 sharp = 0;
+    for (int y = 0; y + 1 < h; ++y) {
+        const uchar* g = ground.data() + std::size_t(y) * w;
+        for (int x = 0; x + 1 < w; ++x)
+            sharp += std::abs(int(g[x + 1]) - int(g[x])) >= kSharpStep || std::abs(int(g[x + w]) - int(g[x])) >= kSharpStep;
+    }
+    if (double(sharp) > kMostSharpShare * double(lum.size())) return {};
+    std::array<qint64, 256> histogram{};
+    std::vector<uchar> darker(lum.size());
+    for (std::size_t i = 0; i < lum.size(); ++i) {
+        darker[i] = uchar(std::max(0, int(ground[i]) - int(lum[i])));
+        ++histogram[darker[i]];
+    }
+    int strong = 0;
+    for (qint64 seen = 0; strong < 255; ++strong) {
+        seen += histogram[strong];
+        if (seen >= qint64(kStrongInkShare * double(lum.size()))) break;
+    }
+    // Half the strong ink's darkness is the middle grey, where ink begins.
+    const int half = std::max(kLeastDarkening, strong / 2);
+    QImage grey(w, h, QImage::Format_Grayscale8);
+    for (int y = 0; y < h; ++y) {
+        uchar* out = grey.scanLine(y);
+        const uchar* d = darker.data() + std::size_t(y) * w;
+        for (int x = 0; x < w; ++x) out[x] = uchar(std::clamp(255 - int(d[x]) * 128 / half, 0, 255));
+    }
+    return grey;
+}
+
 QString threadName(const QString& languages)
 {
     // Linux thread names hold 15 bytes.
@@ -501,7 +605,10 @@ TesseractTextRecognizer::PreparedImage TesseractTextRecognizer::preparedImage(co
     prepared.crop = QRect(0, 0, w, h);
     bool flat = false;
     QImage grey;
-    if (polarity != Polarity::ByGround) {
+    if (polarity == Polarity::DarkerThanGround) {
+        grey = darkerThanGroundInk(rgb);
+        if (grey.isNull()) return prepared;  // not a ground out of focus: nothing found
+    } else if (polarity != Polarity::ByGround) {
         grey = enclosedLightInk(rgb, polarity == Polarity::EnclosedColour,
                                 polarity == Polarity::EnclosedSoft ? kEnclosingSoftDark : kEnclosingDark,
                                 polarity == Polarity::EnclosedWide ? kWideFillReach : kFillReach);
@@ -1158,6 +1265,37 @@ bool contractionOfI(const QString& t, qsizetype apostrophe)
     return tail == QLatin1String("m") || tail == QLatin1String("ll") || tail == QLatin1String("ve") || tail == QLatin1String("d");
 }
 
+// The words of the lines above the cut.
+qsizetype wordsOf(const QList<RecognizedLine>& lines)
+{
+    qsizetype count = 0;
+    for (const RecognizedLine& line : lines) {
+        if (line.confidence >= 0.4f) count += line.text.count(QLatin1Char(' ')) + 1;
+    }
+    return count;
+}
+
+// A reading still unsure, or one that left out ink beside its lines (a name read, the line
+// after it not), tried once more on the letters as a whole darker than the ground around them:
+// a blurred thin outline on a pale ground. It wins with more confident letters and without
+// words glued together.
+template <typename Read>
+void withLettersDarkerThanGround(Recognition& recognition, const QImage& image, RecognitionLevel level, const Read& read,
+                                 const KnownWord& known)
+{
+    if (recognition.timedOut) return;
+    using Polarity = TesseractTextRecognizer::Polarity;
+    const TesseractTextRecognizer::PreparedImage prepared =
+        TesseractTextRecognizer::preparedImage(image, level, Polarity::DarkerThanGround);
+    if (prepared.ink.isEmpty()) return;
+    if (confident(recognition.lines) && !reachesBeyond(prepared, recognition.lines, image.size())) return;
+    Recognition dark = read(prepared);
+    if (dark.timedOut) return;
+    if (weight(dark.lines) > weight(recognition.lines) && 5 * wordsOf(dark.lines) >= 4 * wordsOf(recognition.lines))
+        std::swap(recognition, dark);
+    withSurerWords(recognition, dark, known);
+}
+
 }  // namespace
 
 QString TesseractTextRecognizer::withLoneStrokesRead(QString t, bool english, bool ukrainian)
@@ -1432,6 +1570,7 @@ Result<QList<RecognizedLine>> TesseractTextRecognizer::recognize(const QImage& i
                 std::swap(recognition, wide);
             if (!wide.timedOut) withSurerWords(recognition, wide, known);
         }
+        withLettersDarkerThanGround(recognition, image, options.level, read, known);
     }
     if (!recognition.engineMissing && !prepared.settled && options.level == RecognitionLevel::Accurate) {
         // Beside each line that counts, the part of its row that the reading left out: read
