@@ -265,6 +265,43 @@ TEST_F(TesseractTextRecognizerTest, AThinOutlineBlurredOnAPaleGroundOutOfFocusIs
     }
 }
 
+// A pale orange name before a white line, both with a hairline outline blurred on a pale
+// ground out of focus: read with the line, the name's letters come back misread («Jogo:»);
+// read apart as what is of its colour, the name is clear.
+TEST_F(TesseractTextRecognizerTest, ANameInItsOwnColourIsReadApartFromTheLine)
+{
+    const QStringList kPortuguese{QStringLiteral("pt-BR")};
+    const struct {
+        const char* name;
+        QString line;
+        QString speaker;
+        QStringList languages;
+        quint32 seed;
+    } cases[] = {
+        {"portuguese", QStringLiteral("João: As crianças já estão na estação."), QStringLiteral("João"), kPortuguese, 11094},
+        {"portuguese, another line", QStringLiteral("João: Onde está a chave do porão?"), QStringLiteral("João"), kPortuguese, 11094},
+    };
+    for (const auto& c : cases) {
+        SubtitleSpec spec;
+        spec.lines = {c.line};
+        spec.family = QStringLiteral("Open Sans");
+        spec.bold = true;
+        spec.pixelSize = 44;
+        spec.backdrop = Backdrop::Bright;
+        spec.groundBlur = 9;
+        spec.textBlur = 1;
+        spec.outline = QColor(Qt::black);
+        spec.outlineWidth = 1.5;
+        spec.nameColour = QColor(255, 170, 90);
+        spec.seed = c.seed;
+        const auto recognized = recognizer().recognize(renderSubtitle(spec).image, {RecognitionLevel::Accurate, c.languages});
+        ASSERT_TRUE(recognized.ok()) << c.name;
+        QList<RecognizedLine> text = recognized.value();
+        text.removeIf([](const RecognizedLine& l) { return l.confidence < 0.4f; });
+        EXPECT_TRUE(joined(text).startsWith(c.speaker + QLatin1Char(':'))) << c.name << ": " << joined(text).toStdString();
+    }
+}
+
 TEST(TesseractLetters, ALoneStrokeIsTheLanguagesOneStrokeWord)
 {
     struct Case {

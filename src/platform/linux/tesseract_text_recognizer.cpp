@@ -1265,6 +1265,255 @@ bool contractionOfI(const QString& t, qsizetype apostrophe)
     return tail == QLatin1String("m") || tail == QLatin1String("ll") || tail == QLatin1String("ve") || tail == QLatin1String("d");
 }
 
+// A speaker's name drawn in its own colour before the line («Олена:» in amber, the rest in
+// white): read with the line, its letters are the ones the line's preparation suits least, and
+// they come back misread («у Флена», «Tomá a»). The glyphs that open the line in a colour far
+// from the rest of it are read again on their own, as what is of that colour, and a clear name
+// read there takes their place.
+constexpr float kNameInkApart = 0.25f;     // of the scale, in the farthest channel: another ink
+constexpr float kVividName = 0.3f;         // (brightest − dimmest channel) ÷ brightest of a name's ink
+constexpr int kNameColourNear = 40;        // channel steps from the name's colour that are its ink
+constexpr int kNameColourFar = 100;        // … and that are ground
+constexpr float kClearName = 0.7f;         // the confidence a name read apart needs
+constexpr qsizetype kLongestName = 32;
+
+struct Ink {
+    float red = 0, green = 0, blue = 0;  // 0…1
+};
+
+// The colour of a glyph's fill: the mean of the brightest quarter of its box by the brightest
+// channel (the outline and most of the ground are darker).
+std::optional<Ink> glyphInk(const QImage& rgb, const TextBox& box)
+{
+    const QRect r = framePixels(box, rgb.size()).intersected(rgb.rect());
+    if (r.width() < 2 || r.height() < 2) return std::nullopt;
+    std::array<int, 256> histogram{};
+    for (int y = r.top(); y <= r.bottom(); ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
+        for (int x = r.left(); x <= r.right(); ++x) ++histogram[std::max({qRed(row[x]), qGreen(row[x]), qBlue(row[x])})];
+    }
+    const int count = r.width() * r.height();
+    int level = 255;
+    for (int seen = 0; level > 0; --level) {
+        seen += histogram[level];
+        if (seen * 4 >= count) break;
+    }
+    double red = 0, green = 0, blue = 0;
+    int n = 0;
+    for (int y = r.top(); y <= r.bottom(); ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
+        for (int x = r.left(); x <= r.right(); ++x) {
+            if (std::max({qRed(row[x]), qGreen(row[x]), qBlue(row[x])}) < level) continue;
+            red += qRed(row[x]);
+            green += qGreen(row[x]);
+            blue += qBlue(row[x]);
+            ++n;
+        }
+    }
+    if (n == 0) return std::nullopt;
+    return Ink{float(red / n / 255), float(green / n / 255), float(blue / n / 255)};
+}
+
+float inkApart(const Ink& a, const Ink& b)
+{
+    return std::max({std::abs(a.red - b.red), std::abs(a.green - b.green), std::abs(a.blue - b.blue)});
+}
+
+bool vivid(const Ink& c)
+{
+    const float high = std::max({c.red, c.green, c.blue});
+    const float low = std::min({c.red, c.green, c.blue});
+    return high > 0.25f && (high - low) / high > kVividName;
+}
+
+// One to three words of letters (a hyphen or an apostrophe inside), the first a capital, and
+// perhaps the colon: what a speaker's name read apart must look like.
+bool nameShaped(const QString& text)
+{
+    QString t = text.trimmed();
+    if (t.endsWith(QLatin1Char(':'))) t.chop(1);
+    const QStringList words = t.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    if (words.isEmpty() || words.size() > 3 || t.size() > kLongestName || !words.first().at(0).isUpper()) return false;
+    qsizetype letters = 0;
+    for (const QString& word : words) {
+        for (const QChar c : word) {
+            if (c.isLetter() || c.isMark()) ++letters;
+            else if (c != u'-' && c != u'\'' && c != QChar(0x2019)) return false;
+        }
+    }
+    return letters >= 3;
+}
+
+// The number of glyphs that open `line` in a vivid ink far from its other glyphs' (the name
+// with its colon), 0 when the line does not open so.
+qsizetype colouredOpening(const RecognizedLine& line, const QImage& rgb, Ink& ink)
+{
+    const qsizetype limit = std::min<qsizetype>(line.glyphs.size(), kLongestName + 2);
+    if (line.glyphs.size() < 6) return 0;
+    // The line's own ink: the middle of its later glyphs' (a name is at most its first words).
+    QList<Ink> later;
+    for (qsizetype i = line.glyphs.size() / 2; i < line.glyphs.size(); ++i) {
+        if (line.glyphs.at(i).start < line.text.size() && !line.text.at(line.glyphs.at(i).start).isLetter()) continue;
+        if (const auto c = glyphInk(rgb, line.glyphs.at(i).box)) later.append(*c);
+    }
+    if (later.size() < 3) return 0;
+    auto middle = [&later](float Ink::*channel) {
+        QList<float> values;
+        for (const Ink& c : later) values.append(c.*channel);
+        std::sort(values.begin(), values.end());
+        return values.at(values.size() / 2);
+    };
+    const Ink own{middle(&Ink::red), middle(&Ink::green), middle(&Ink::blue)};
+    qsizetype count = 0;
+    QList<Ink> opening;
+    for (; count < limit; ++count) {
+        const GlyphBox& glyph = line.glyphs.at(count);
+        const auto c = glyphInk(rgb, glyph.box);
+        if (!c || inkApart(*c, own) < kNameInkApart) break;
+        opening.append(*c);
+    }
+    if (count < 2 || count >= limit) return 0;
+    Ink mean;
+    for (const Ink& c : opening) {
+        mean.red += c.red / float(opening.size());
+        mean.green += c.green / float(opening.size());
+        mean.blue += c.blue / float(opening.size());
+    }
+    if (!vivid(mean)) return 0;
+    ink = mean;
+    return count;
+}
+
+// The part of `rgb` in `region` as dark ink where it is of the colour `ink`, white elsewhere,
+// scaled by `scale`. Pieces of that colour too large for a letter of a line `lineHeight` high,
+// or wider than `widest` (the name's letters, glued by a blur, make one piece), or beside the
+// rows of `name` (where its glyphs were read, in the region's pixels) or after it, are the
+// scene's or the line's and stay white.
+QImage inkOfColour(const QImage& rgb, QRect region, const Ink& ink, int lineHeight, int widest, QRect name, double scale)
+{
+    const int w = region.width();
+    const int h = region.height();
+    const int r0 = int(ink.red * 255), g0 = int(ink.green * 255), b0 = int(ink.blue * 255);
+    std::vector<int> apart(std::size_t(w) * h);
+    for (int y = 0; y < h; ++y) {
+        const auto* in = reinterpret_cast<const QRgb*>(rgb.constScanLine(region.top() + y)) + region.left();
+        for (int x = 0; x < w; ++x)
+            apart[std::size_t(y) * w + x] =
+                std::max({std::abs(qRed(in[x]) - r0), std::abs(qGreen(in[x]) - g0), std::abs(qBlue(in[x]) - b0)});
+    }
+    constexpr int kMiddle = (kNameColourNear + kNameColourFar) / 2;
+    std::vector<uchar> kept(apart.size(), 0);
+    std::vector<int> label(apart.size(), -1);
+    std::vector<int> stack;
+    std::vector<QRect> letters;
+    for (std::size_t start = 0; start < apart.size(); ++start) {
+        if (apart[start] >= kMiddle || label[start] >= 0) continue;
+        label[start] = int(letters.size());
+        stack.assign(1, int(start));
+        int x0 = w, x1 = -1, y0 = h, y1 = -1;
+        while (!stack.empty()) {
+            const int i = stack.back();
+            stack.pop_back();
+            const int x = i % w, y = i / w;
+            x0 = std::min(x0, x);
+            x1 = std::max(x1, x);
+            y0 = std::min(y0, y);
+            y1 = std::max(y1, y);
+            for (const auto& [dx, dy] : std::array<std::pair<int, int>, 4>{{{1, 0}, {-1, 0}, {0, 1}, {0, -1}}}) {
+                const int xx = x + dx, yy = y + dy;
+                if (xx < 0 || yy < 0 || xx >= w || yy >= h) continue;
+                const std::size_t j = std::size_t(yy) * w + xx;
+                if (apart[j] < kMiddle && label[j] < 0) {
+                    label[j] = label[start];
+                    stack.push_back(int(j));
+                }
+            }
+        }
+        const QRect box(QPoint(x0, y0), QPoint(x1, y1));
+        letters.push_back(box);
+        if (box.height() > 1.25 * lineHeight || box.width() > widest || box.bottom() < name.top() || box.top() > name.bottom()
+            || box.left() > name.right())
+            continue;
+        for (int y = std::max(0, y0 - 1); y <= std::min(h - 1, y1 + 1); ++y)
+            for (int x = std::max(0, x0 - 1); x <= std::min(w - 1, x1 + 1); ++x) kept[std::size_t(y) * w + x] = 1;
+    }
+    QImage grey(region.size(), QImage::Format_Grayscale8);
+    for (int y = 0; y < h; ++y) {
+        uchar* out = grey.scanLine(y);
+        for (int x = 0; x < w; ++x) {
+            const std::size_t i = std::size_t(y) * w + x;
+            out[x] = kept[i] ? uchar(std::clamp((apart[i] - kNameColourNear) * 255 / (kNameColourFar - kNameColourNear), 0, 255)) : 255;
+        }
+    }
+    if (scale != 1.0)
+        grey = grey.scaled(std::max(2, int(std::lround(grey.width() * scale))), std::max(2, int(std::lround(grey.height() * scale))),
+                           Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    return grey;
+}
+
+template <typename ReadLine>
+void withNameReadApart(RecognizedLine& line, const QImage& rgb, const ReadLine& readLine)
+{
+    Ink ink;
+    const qsizetype count = colouredOpening(line, rgb, ink);
+    if (count == 0) return;
+    TextBox name = line.glyphs.first().box;
+    for (qsizetype i = 1; i < count; ++i) name = name.united(line.glyphs.at(i).box);
+    const QRect own = framePixels(line.box, rgb.size());
+    const int height = own.height();
+    const QRect glyphs = framePixels(name, rgb.size());
+    // A letter may have been lost before the name, none after its colour ends.
+    const QRect region = QRect(QPoint(glyphs.left() - height / 2, own.top() - height / 3),
+                               QPoint(glyphs.right() + height / 2, own.bottom() + height / 3))
+                             .intersected(rgb.rect());
+    const QRect where(glyphs.left() - region.left(), own.top() - region.top(), glyphs.width(), own.height());
+    if (region.width() < 4 || region.height() < 4) return;
+    const double scale = height > kTargetLineHeight ? double(kTargetLineHeight) / height
+                         : height < kSmallLineHeight ? double(kSmallTarget) / height : 1.0;
+    const Recognition piece = readLine(inkOfColour(rgb, region, ink, height, glyphs.width() + height, where, scale), region);
+    if (piece.lines.size() != 1 || piece.words.first().isEmpty()) return;
+    // The name runs to the first word with a colon; marks of the scene after it are no part of it.
+    const RecognizedLine& found = piece.lines.first();
+    const QList<WordRead>& words = piece.words.first();
+    qsizetype end = 0;
+    float surest = 100;
+    for (const WordRead& word : words) {
+        end = word.start + word.length;
+        surest = std::min(surest, word.confidence);
+        if (found.text.mid(word.start, word.length).contains(QLatin1Char(':'))) break;
+    }
+    QString text = found.text.left(end).trimmed();
+    if (TesseractTextRecognizer::calibratedConfidence(surest) < kClearName || !nameShaped(text)) return;
+    const qsizetype restFrom = line.glyphs.at(count).start;
+    const QString before = line.text.left(restFrom).trimmed();
+    // The colon stays where the line had it; one read with the name is not read twice.
+    if (before.endsWith(QLatin1Char(':')) && !text.endsWith(QLatin1Char(':'))) text.append(QLatin1Char(':'));
+    if (before == text) return;
+    qsizetype lead = restFrom;
+    while (lead < line.text.size() && line.text.at(lead).isSpace()) ++lead;
+    if (text.endsWith(QLatin1Char(':')) && lead < line.text.size() && line.text.at(lead) == u':') {
+        ++lead;
+        while (lead < line.text.size() && line.text.at(lead).isSpace()) ++lead;
+    }
+    RecognizedLine named;
+    named.text = text + QLatin1Char(' ') + line.text.mid(lead);
+    named.confidence = line.confidence;
+    named.box = line.box;
+    for (const GlyphBox& glyph : found.glyphs) {
+        if (glyph.start + glyph.length > text.size()) continue;
+        named.glyphs.append(glyph);
+        named.box = named.box.united(glyph.box);
+    }
+    const qsizetype shift = text.size() + 1 - lead;
+    for (qsizetype i = count; i < line.glyphs.size(); ++i) {
+        GlyphBox glyph = line.glyphs.at(i);
+        if (glyph.start < lead) continue;
+        glyph.start += shift;
+        named.glyphs.append(glyph);
+    }
+    line = std::move(named);
+}
+
 // The words of the lines above the cut.
 qsizetype wordsOf(const QList<RecognizedLine>& lines)
 {
@@ -1603,6 +1852,17 @@ Result<QList<RecognizedLine>> TesseractTextRecognizer::recognize(const QImage& i
                 if (!piece) piece = readSide(region, lineHeight, Polarity::EnclosedColour);
                 if (piece) joinPiece(recognition.lines[i], std::move(*piece), region.left);
             }
+        }
+    }
+    if (!recognition.engineMissing && !prepared.settled && options.level == RecognitionLevel::Accurate) {
+        const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
+        auto readLine = [&](const QImage& grey, QRect region) {
+            return worker.run<Recognition>([&grey, region, frame = image.size(), ukrainian, deadline](tesseract::TessBaseAPI* api) {
+                return recognizeWith(api, grey, frame, region, tesseract::PSM_SINGLE_LINE, ukrainian, deadline);
+            });
+        };
+        for (RecognizedLine& line : recognition.lines) {
+            if (line.confidence >= 0.4f) withNameReadApart(line, rgb, readLine);
         }
     }
     const bool english = set.split(QLatin1Char('+')).contains(QLatin1String("eng"));
