@@ -338,8 +338,9 @@ QImage enclosedLightInk(const QImage& rgb, bool darkByValue, int darkLevel, int 
 constexpr int kGroundReach = 8;          // pixels: wider than a stroke with its outline at 16-44 px
 constexpr int kLeastDarkening = 12;      // luminance steps under the ground that are no ink at all
 constexpr double kStrongInkShare = 0.995;  // the share of pixels below the strongest ink
-constexpr int kSharpStep = 8;            // luminance steps between neighbours: an edge in focus
-constexpr double kMostSharpShare = 0.015;  // of the pixels; a lit scene in focus has two or more times as many
+constexpr int kSharpStep = 16;           // luminance steps between neighbours at half size: an edge in focus
+constexpr double kMostSharpShare = 0.02;   // of the pixels; a lit scene in focus has 2.8 % or more
+constexpr int kFlatGround = 12;          // luminance steps between the ground's darkest and brightest twentieth
 
 // The brightest (or darkest) value within `reach` along rows, then along columns: van Herk and
 // Gil-Werman's running extremes over blocks of 2 × reach + 1, two passes and one comparison
@@ -386,6 +387,18 @@ std::vector<uchar> extremeFilter(const std::vector<uchar>& in, int w, int h, int
 }
 
 // A null picture where the ground is in focus.
+// The share of the pixels of `ground` that step by `step` or more to the next one across or down.
+double sharpShare(const std::vector<uchar>& ground, int w, int h, int step)
+{
+    qint64 sharp = 0;
+    for (int y = 0; y + 1 < h; ++y) {
+        const uchar* g = ground.data() + std::size_t(y) * w;
+        for (int x = 0; x + 1 < w; ++x)
+            sharp += std::abs(int(g[x + 1]) - int(g[x])) >= step || std::abs(int(g[x + w]) - int(g[x])) >= step;
+    }
+    return double(sharp) / double(std::max(1, w * h));
+}
+
 QImage darkerThanGroundInk(const QImage& rgb)
 {
     const int w = rgb.width();
@@ -395,18 +408,37 @@ QImage darkerThanGroundInk(const QImage& rgb)
         const auto* in = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
         for (int x = 0; x < w; ++x) lum[std::size_t(y) * w + x] = uchar(luminance(in[x]));
     }
-    const std::vector<uchar> ground =
-        extremeFilter<false>(extremeFilter<true>(lum, w, h, kGroundReach), w, h, kGroundReach);
     // Only a ground out of focus: its level changes by less than a few steps from one pixel to
     // the next, while the edges of a sharp scene's things stay in the closing and would be read
-    // as ink beside the letters.
-    qint64 sharp = 0;
-    for (int y = 0; y + 1 < h; ++y) {
-        const uchar* g = ground.data() + std::size_t(y) * w;
-        for (int x = 0; x + 1 < w; ++x)
-            sharp += std::abs(int(g[x + 1]) - int(g[x])) >= kSharpStep || std::abs(int(g[x + w]) - int(g[x])) >= kSharpStep;
+    // as ink beside the letters. Told on the picture at half its size, which costs a quarter:
+    // most pictures stop there.
+    const int hw = w / 2, hh = h / 2;
+    if (hw < 2 || hh < 2) return {};
+    std::vector<uchar> halved(std::size_t(hw) * hh);
+    for (int y = 0; y < hh; ++y) {
+        const uchar* a = lum.data() + std::size_t(2 * y) * w;
+        const uchar* b = a + w;
+        for (int x = 0; x < hw; ++x)
+            halved[std::size_t(y) * hw + x] = uchar((a[2 * x] + a[2 * x + 1] + b[2 * x] + b[2 * x + 1] + 2) / 4);
     }
-    if (double(sharp) > kMostSharpShare * double(lum.size())) return {};
+    // A flat ground (a page), whose levels lie within a few steps, is left to its own threshold,
+    // which reads all it holds.
+    const int halfReach = kGroundReach / 2;
+    const std::vector<uchar> closed = extremeFilter<false>(extremeFilter<true>(halved, hw, hh, halfReach), hw, hh, halfReach);
+    if (sharpShare(closed, hw, hh, kSharpStep) > kMostSharpShare) return {};
+    std::array<qint64, 256> levels{};
+    for (const uchar v : closed) ++levels[v];
+    auto level = [&](double share) {
+        qint64 seen = 0;
+        for (int v = 0; v < 256; ++v) {
+            seen += levels[v];
+            if (double(seen) > share * double(closed.size())) return v;
+        }
+        return 255;
+    };
+    if (level(0.95) - level(0.05) < kFlatGround) return {};
+    const std::vector<uchar> ground =
+        extremeFilter<false>(extremeFilter<true>(lum, w, h, kGroundReach), w, h, kGroundReach);
     std::array<qint64, 256> histogram{};
     std::vector<uchar> darker(lum.size());
     for (std::size_t i = 0; i < lum.size(); ++i) {
