@@ -171,8 +171,13 @@ QList<RecognizedLine> keptLines(const QList<RecognizedLine>& lines, bool centere
             }
         }
     }
-    std::stable_sort(kept.begin(), kept.end(),
-                     [](const RecognizedLine& a, const RecognizedLine& b) { return a.box.midY() > b.box.midY(); });
+    // Top first; pieces of one row (centres within a quarter of a line's height) left first,
+    // whatever order the recogniser found them in.
+    std::stable_sort(kept.begin(), kept.end(), [](const RecognizedLine& a, const RecognizedLine& b) {
+        if (std::abs(a.box.midY() - b.box.midY()) <= 0.25 * std::min(a.box.height(), b.box.height()))
+            return a.box.minX < b.box.minX;
+        return a.box.midY() > b.box.midY();
+    });
     return kept;
 }
 

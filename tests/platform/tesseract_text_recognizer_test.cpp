@@ -246,6 +246,99 @@ TEST_F(TesseractTextRecognizerTest, AMisreadLetterComesBackFromTheEnginesOwnChoi
     }
 }
 
+// A pale ground out of focus behind white text with a thin dark outline, the picture itself a
+// little soft: the outline blurs into a grey only a little darker than the ground and the fill
+// is about as bright as the ground, so neither the ground's threshold nor what the outline
+// encloses holds the letters. A person reads them by their outlines, and so must the reader.
+TEST_F(TesseractTextRecognizerTest, AThinOutlineBlurredOnAPaleGroundOutOfFocusIsRead)
+{
+    const struct {
+        const char* name;
+        QString line;
+        QStringList languages;
+        const char* family;
+        double outlineWidth;  // 0: the usual 1/12 of the size
+        int pixelSize;
+        quint32 seed;
+        bool readWhole;  // the serif's and the blurred usual outline's letters still come back partly misread
+    } cases[] = {
+        {"hairline outline, sans", QStringLiteral("Nobody trusts the old Baron anymore."), kEnglish, "DejaVu Sans", 1.5, 32, 43, true},
+        {"hairline outline, serif", QStringLiteral("We should leave before the rain comes."), kEnglish, "DejaVu Serif", 1.5, 28, 41, false},
+        {"usual outline", QStringLiteral("Мы почти пришли, держись рядом."), kRussian, "DejaVu Sans", 0, 28, 47, false},
+    };
+    for (const auto& c : cases) {
+        SubtitleSpec spec;
+        spec.lines = {c.line};
+        spec.family = QString::fromLatin1(c.family);
+        spec.pixelSize = c.pixelSize;
+        spec.backdrop = Backdrop::Bright;
+        spec.groundBlur = 9;
+        spec.textBlur = 1;
+        spec.outline = QColor(30, 24, 20);
+        spec.outlineWidth = c.outlineWidth;
+        spec.seed = c.seed;
+        const auto rendered = renderSubtitle(spec);
+        const auto recognized = recognizer().recognize(rendered.image, {RecognitionLevel::Accurate, c.languages});
+        ASSERT_TRUE(recognized.ok()) << c.name;
+        QList<RecognizedLine> text = recognized.value();
+        text.removeIf([](const RecognizedLine& l) { return l.confidence < 0.4f; });
+        if (c.readWhole) EXPECT_EQ(joined(text), c.line) << c.name;
+
+        // Read as what is darker than the ground around it, the line's ink is found where it was
+        // drawn; the same scene in focus holds edges of its own, and nothing is taken from it.
+        const auto dark = TesseractTextRecognizer::preparedImage(rendered.image, RecognitionLevel::Accurate,
+                                                                 TesseractTextRecognizer::Polarity::DarkerThanGround);
+        const TextBox& drawn = rendered.lineBoxes.first();
+        const double width = rendered.image.width();
+        EXPECT_NEAR(dark.ink.left() / width, drawn.minX, 0.01) << c.name;
+        EXPECT_NEAR((dark.ink.right() + 1) / width, drawn.maxX, 0.01) << c.name;
+        SubtitleSpec sharp = spec;
+        sharp.groundBlur = 0;
+        sharp.textBlur = 0;
+        EXPECT_TRUE(TesseractTextRecognizer::preparedImage(renderSubtitle(sharp).image, RecognitionLevel::Accurate,
+                                                           TesseractTextRecognizer::Polarity::DarkerThanGround)
+                        .ink.isEmpty())
+            << c.name;
+    }
+}
+
+// A pale orange name before a white line, both with a hairline outline blurred on a pale
+// ground out of focus: read with the line, the name's letters come back misread («Jogo:»);
+// read apart as what is of its colour, the name is clear.
+TEST_F(TesseractTextRecognizerTest, ANameInItsOwnColourIsReadApartFromTheLine)
+{
+    const QStringList kPortuguese{QStringLiteral("pt-BR")};
+    const struct {
+        const char* name;
+        QString line;
+        QString speaker;
+        QStringList languages;
+        quint32 seed;
+    } cases[] = {
+        {"portuguese", QStringLiteral("João: As crianças já estão na estação."), QStringLiteral("João"), kPortuguese, 11094},
+        {"portuguese, another line", QStringLiteral("João: Onde está a chave do porão?"), QStringLiteral("João"), kPortuguese, 11094},
+    };
+    for (const auto& c : cases) {
+        SubtitleSpec spec;
+        spec.lines = {c.line};
+        spec.family = QStringLiteral("Open Sans");
+        spec.bold = true;
+        spec.pixelSize = 44;
+        spec.backdrop = Backdrop::Bright;
+        spec.groundBlur = 9;
+        spec.textBlur = 1;
+        spec.outline = QColor(Qt::black);
+        spec.outlineWidth = 1.5;
+        spec.nameColour = QColor(255, 170, 90);
+        spec.seed = c.seed;
+        const auto recognized = recognizer().recognize(renderSubtitle(spec).image, {RecognitionLevel::Accurate, c.languages});
+        ASSERT_TRUE(recognized.ok()) << c.name;
+        QList<RecognizedLine> text = recognized.value();
+        text.removeIf([](const RecognizedLine& l) { return l.confidence < 0.4f; });
+        EXPECT_TRUE(joined(text).startsWith(c.speaker + QLatin1Char(':'))) << c.name << ": " << joined(text).toStdString();
+    }
+}
+
 TEST(TesseractLetters, ALoneStrokeIsTheLanguagesOneStrokeWord)
 {
     struct Case {

@@ -163,6 +163,11 @@ TEST(ZoneRecognition, LinesComeTopFirstAndEqualCentresKeepTheirOrder)
                                       fakeLine(QStringLiteral("левая"), centredBox(0.5, 0.05, 0.1, 0.45)),
                                       fakeLine(QStringLiteral("правая"), centredBox(0.5, 0.05, 0.1, 0.55))};
     EXPECT_EQ(textOf(lines, true, kGame), QStringLiteral("верхняя левая правая нижняя"));
+    // Two pieces of one row too far apart to be joined, the right one found first and its box a
+    // hair higher: still read left to right.
+    const QList<RecognizedLine> row{fakeLine(QStringLiteral("João."), TextBox{0.569, 0.430, 0.603, 0.540}),
+                                    fakeLine(QStringLiteral("João: Não posso"), TextBox{0.396, 0.425, 0.527, 0.545})};
+    EXPECT_EQ(textOf(row, true, kGame), QStringLiteral("João: Não posso João."));
 }
 
 TEST(ZoneRecognition, LinesMostlyWithoutLettersAreDropped)

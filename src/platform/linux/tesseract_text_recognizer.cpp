@@ -456,6 +456,142 @@ QImage enclosedLightInk(const QImage& rgb, bool darkByValue, int darkLevel, int 
     return grey;
 }
 
+// A letter seen as a whole against the ground around it: on a pale ground out of focus a thin
+// outline, blurred, is a grey line only a little darker than the ground, and the fill between
+// two such lines about as bright as the ground, so neither the ground's threshold nor what the
+// outline encloses finds the strokes, though a person reads them by their outlines. The
+// ground's own level under the text is the picture's closing (the brightest pixel within
+// `reach` of each, then the darkest of those): anything narrower than `reach` on both sides,
+// a letter with its outline, is taken out, while a ground out of focus has no such narrow
+// dark things. What lies darker than that level is ink, an outline as well as a fill dimmed
+// by the blur; the darkness is scaled to the picture's own strongest ink, so an outline
+// faint as a whole still reads black.
+constexpr int kGroundReach = 8;          // pixels: wider than a stroke with its outline at 16-44 px
+constexpr int kLeastDarkening = 12;      // luminance steps under the ground that are no ink at all
+constexpr double kStrongInkShare = 0.995;  // the share of pixels below the strongest ink
+constexpr int kSharpStep = 16;           // luminance steps between neighbours at half size: an edge in focus
+constexpr double kMostSharpShare = 0.02;   // of the pixels; a lit scene in focus has 2.8 % or more
+constexpr int kFlatGround = 12;          // luminance steps between the ground's darkest and brightest twentieth
+
+// The brightest (or darkest) value within `reach` along rows, then along columns: van Herk and
+// Gil-Werman's running extremes over blocks of 2 × reach + 1, two passes and one comparison
+// more a pixel whatever the reach. Columns are run a whole row at a time.
+template <bool brightest>
+std::vector<uchar> extremeFilter(const std::vector<uchar>& in, int w, int h, int reach)
+{
+    auto better = [](uchar a, uchar b) { return brightest ? std::max(a, b) : std::min(a, b); };
+    const int size = 2 * reach + 1;
+    std::vector<uchar> across(in.size());
+    std::vector<uchar> forward(static_cast<std::size_t>(w)), backward(forward.size());
+    for (int y = 0; y < h; ++y) {
+        const uchar* src = in.data() + std::size_t(y) * w;
+        uchar* dst = across.data() + std::size_t(y) * w;
+        for (int start = 0; start < w; start += size) {
+            const int end = std::min(w, start + size);
+            forward[start] = src[start];
+            for (int i = start + 1; i < end; ++i) forward[i] = better(forward[i - 1], src[i]);
+            backward[end - 1] = src[end - 1];
+            for (int i = end - 2; i >= start; --i) backward[i] = better(backward[i + 1], src[i]);
+        }
+        for (int i = 0; i < w; ++i) dst[i] = better(backward[std::max(0, i - reach)], forward[std::min(w - 1, i + reach)]);
+    }
+    std::vector<uchar> down(in.size()), up(in.size()), out(in.size());
+    for (int y = 0; y < h; ++y) {
+        const uchar* src = across.data() + std::size_t(y) * w;
+        uchar* f = down.data() + std::size_t(y) * w;
+        if (y % size == 0) std::copy(src, src + w, f);
+        else for (int x = 0; x < w; ++x) f[x] = better(f[x - w], src[x]);
+    }
+    for (int y = h - 1; y >= 0; --y) {
+        const uchar* src = across.data() + std::size_t(y) * w;
+        uchar* b = up.data() + std::size_t(y) * w;
+        if (y % size == size - 1 || y == h - 1) std::copy(src, src + w, b);
+        else for (int x = 0; x < w; ++x) b[x] = better(b[x + w], src[x]);
+    }
+    for (int y = 0; y < h; ++y) {
+        const uchar* b = up.data() + std::size_t(std::max(0, y - reach)) * w;
+        const uchar* f = down.data() + std::size_t(std::min(h - 1, y + reach)) * w;
+        uchar* dst = out.data() + std::size_t(y) * w;
+        for (int x = 0; x < w; ++x) dst[x] = better(b[x], f[x]);
+    }
+    return out;
+}
+
+// A null picture where the ground is in focus.
+// The share of the pixels of `ground` that step by `step` or more to the next one across or down.
+double sharpShare(const std::vector<uchar>& ground, int w, int h, int step)
+{
+    qint64 sharp = 0;
+    for (int y = 0; y + 1 < h; ++y) {
+        const uchar* g = ground.data() + std::size_t(y) * w;
+        for (int x = 0; x + 1 < w; ++x)
+            sharp += std::abs(int(g[x + 1]) - int(g[x])) >= step || std::abs(int(g[x + w]) - int(g[x])) >= step;
+    }
+    return double(sharp) / double(std::max(1, w * h));
+}
+
+QImage darkerThanGroundInk(const QImage& rgb)
+{
+    const int w = rgb.width();
+    const int h = rgb.height();
+    std::vector<uchar> lum(std::size_t(w) * h);
+    for (int y = 0; y < h; ++y) {
+        const auto* in = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
+        for (int x = 0; x < w; ++x) lum[std::size_t(y) * w + x] = uchar(luminance(in[x]));
+    }
+    // Only a ground out of focus: its level changes by less than a few steps from one pixel to
+    // the next, while the edges of a sharp scene's things stay in the closing and would be read
+    // as ink beside the letters. Told on the picture at half its size, which costs a quarter:
+    // most pictures stop there.
+    const int hw = w / 2, hh = h / 2;
+    if (hw < 2 || hh < 2) return {};
+    std::vector<uchar> halved(std::size_t(hw) * hh);
+    for (int y = 0; y < hh; ++y) {
+        const uchar* a = lum.data() + std::size_t(2 * y) * w;
+        const uchar* b = a + w;
+        for (int x = 0; x < hw; ++x)
+            halved[std::size_t(y) * hw + x] = uchar((a[2 * x] + a[2 * x + 1] + b[2 * x] + b[2 * x + 1] + 2) / 4);
+    }
+    // A flat ground (a page), whose levels lie within a few steps, is left to its own threshold,
+    // which reads all it holds.
+    const int halfReach = kGroundReach / 2;
+    const std::vector<uchar> closed = extremeFilter<false>(extremeFilter<true>(halved, hw, hh, halfReach), hw, hh, halfReach);
+    if (sharpShare(closed, hw, hh, kSharpStep) > kMostSharpShare) return {};
+    std::array<qint64, 256> levels{};
+    for (const uchar v : closed) ++levels[v];
+    auto level = [&](double share) {
+        qint64 seen = 0;
+        for (int v = 0; v < 256; ++v) {
+            seen += levels[v];
+            if (double(seen) > share * double(closed.size())) return v;
+        }
+        return 255;
+    };
+    if (level(0.95) - level(0.05) < kFlatGround) return {};
+    const std::vector<uchar> ground =
+        extremeFilter<false>(extremeFilter<true>(lum, w, h, kGroundReach), w, h, kGroundReach);
+    std::array<qint64, 256> histogram{};
+    std::vector<uchar> darker(lum.size());
+    for (std::size_t i = 0; i < lum.size(); ++i) {
+        darker[i] = uchar(std::max(0, int(ground[i]) - int(lum[i])));
+        ++histogram[darker[i]];
+    }
+    int strong = 0;
+    for (qint64 seen = 0; strong < 255; ++strong) {
+        seen += histogram[strong];
+        if (seen >= qint64(kStrongInkShare * double(lum.size()))) break;
+    }
+    // Half the strong ink's darkness is the middle grey, where ink begins.
+    const int half = std::max(kLeastDarkening, strong / 2);
+    QImage grey(w, h, QImage::Format_Grayscale8);
+    for (int y = 0; y < h; ++y) {
+        uchar* out = grey.scanLine(y);
+        const uchar* d = darker.data() + std::size_t(y) * w;
+        for (int x = 0; x < w; ++x) out[x] = uchar(std::clamp(255 - int(d[x]) * 128 / half, 0, 255));
+    }
+    return grey;
+}
+
 QString threadName(const QString& languages)
 {
     // Linux thread names hold 15 bytes.
@@ -640,7 +776,10 @@ TesseractTextRecognizer::PreparedImage TesseractTextRecognizer::preparedImage(co
     prepared.crop = QRect(0, 0, w, h);
     bool flat = false;
     QImage grey;
-    if (polarity != Polarity::ByGround) {
+    if (polarity == Polarity::DarkerThanGround) {
+        grey = darkerThanGroundInk(rgb);
+        if (grey.isNull()) return prepared;  // not a ground out of focus: nothing found
+    } else if (polarity != Polarity::ByGround) {
         grey = enclosedLightInk(rgb, polarity == Polarity::EnclosedColour,
                                 polarity == Polarity::EnclosedSoft ? kEnclosingSoftDark : kEnclosingDark,
                                 polarity == Polarity::EnclosedWide ? kWideFillReach : kFillReach);
@@ -1566,6 +1705,286 @@ bool contractionOfI(const QString& t, qsizetype apostrophe)
     return tail == QLatin1String("m") || tail == QLatin1String("ll") || tail == QLatin1String("ve") || tail == QLatin1String("d");
 }
 
+// A speaker's name drawn in its own colour before the line («Олена:» in amber, the rest in
+// white): read with the line, its letters are the ones the line's preparation suits least, and
+// they come back misread («у Флена», «Tomá a»). The glyphs that open the line in a colour far
+// from the rest of it are read again on their own, as what is of that colour, and a clear name
+// read there takes their place.
+constexpr float kNameInkApart = 0.25f;     // of the scale, in the farthest channel: another ink
+constexpr float kVividName = 0.3f;         // (brightest − dimmest channel) ÷ brightest of a name's ink
+constexpr int kNameColourNear = 40;        // channel steps from the name's colour that are its ink
+constexpr int kNameColourFar = 100;        // … and that are ground
+constexpr float kClearName = 0.7f;         // the confidence a name read apart needs
+constexpr qsizetype kLongestName = 32;
+
+struct Ink {
+    float red = 0, green = 0, blue = 0;  // 0…1
+};
+
+// The colour of a glyph's fill: the mean of the brightest quarter of its box by the brightest
+// channel (the outline and most of the ground are darker).
+std::optional<Ink> glyphInk(const QImage& rgb, const TextBox& box)
+{
+    const QRect r = framePixels(box, rgb.size()).intersected(rgb.rect());
+    if (r.width() < 2 || r.height() < 2) return std::nullopt;
+    std::array<int, 256> histogram{};
+    for (int y = r.top(); y <= r.bottom(); ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
+        for (int x = r.left(); x <= r.right(); ++x) ++histogram[std::max({qRed(row[x]), qGreen(row[x]), qBlue(row[x])})];
+    }
+    const int count = r.width() * r.height();
+    int level = 255;
+    for (int seen = 0; level > 0; --level) {
+        seen += histogram[level];
+        if (seen * 4 >= count) break;
+    }
+    double red = 0, green = 0, blue = 0;
+    int n = 0;
+    for (int y = r.top(); y <= r.bottom(); ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
+        for (int x = r.left(); x <= r.right(); ++x) {
+            if (std::max({qRed(row[x]), qGreen(row[x]), qBlue(row[x])}) < level) continue;
+            red += qRed(row[x]);
+            green += qGreen(row[x]);
+            blue += qBlue(row[x]);
+            ++n;
+        }
+    }
+    if (n == 0) return std::nullopt;
+    return Ink{float(red / n / 255), float(green / n / 255), float(blue / n / 255)};
+}
+
+float inkApart(const Ink& a, const Ink& b)
+{
+    return std::max({std::abs(a.red - b.red), std::abs(a.green - b.green), std::abs(a.blue - b.blue)});
+}
+
+bool vivid(const Ink& c)
+{
+    const float high = std::max({c.red, c.green, c.blue});
+    const float low = std::min({c.red, c.green, c.blue});
+    return high > 0.25f && (high - low) / high > kVividName;
+}
+
+// One to three words of letters (a hyphen or an apostrophe inside), the first a capital, and
+// perhaps the colon: what a speaker's name read apart must look like.
+bool nameShaped(const QString& text)
+{
+    QString t = text.trimmed();
+    if (t.endsWith(QLatin1Char(':'))) t.chop(1);
+    const QStringList words = t.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    if (words.isEmpty() || words.size() > 3 || t.size() > kLongestName || !words.first().at(0).isUpper()) return false;
+    qsizetype letters = 0;
+    for (const QString& word : words) {
+        for (const QChar c : word) {
+            if (c.isLetter() || c.isMark()) ++letters;
+            else if (c != u'-' && c != u'\'' && c != QChar(0x2019)) return false;
+        }
+    }
+    return letters >= 3;
+}
+
+// The number of glyphs that open `line` in a vivid ink far from its other glyphs' (the name
+// with its colon), 0 when the line does not open so.
+qsizetype colouredOpening(const RecognizedLine& line, const QImage& rgb, Ink& ink)
+{
+    const qsizetype limit = std::min<qsizetype>(line.glyphs.size(), kLongestName + 2);
+    if (line.glyphs.size() < 6) return 0;
+    // The line's own ink: the middle of its later glyphs' (a name is at most its first words).
+    QList<Ink> later;
+    for (qsizetype i = line.glyphs.size() / 2; i < line.glyphs.size(); ++i) {
+        if (line.glyphs.at(i).start < line.text.size() && !line.text.at(line.glyphs.at(i).start).isLetter()) continue;
+        if (const auto c = glyphInk(rgb, line.glyphs.at(i).box)) later.append(*c);
+    }
+    if (later.size() < 3) return 0;
+    auto middle = [&later](float Ink::*channel) {
+        QList<float> values;
+        for (const Ink& c : later) values.append(c.*channel);
+        std::sort(values.begin(), values.end());
+        return values.at(values.size() / 2);
+    };
+    const Ink own{middle(&Ink::red), middle(&Ink::green), middle(&Ink::blue)};
+    qsizetype count = 0;
+    QList<Ink> opening;
+    for (; count < limit; ++count) {
+        const GlyphBox& glyph = line.glyphs.at(count);
+        const auto c = glyphInk(rgb, glyph.box);
+        if (!c || inkApart(*c, own) < kNameInkApart) break;
+        opening.append(*c);
+    }
+    if (count < 2 || count >= limit) return 0;
+    Ink mean;
+    for (const Ink& c : opening) {
+        mean.red += c.red / float(opening.size());
+        mean.green += c.green / float(opening.size());
+        mean.blue += c.blue / float(opening.size());
+    }
+    if (!vivid(mean)) return 0;
+    ink = mean;
+    return count;
+}
+
+// The part of `rgb` in `region` as dark ink where it is of the colour `ink`, white elsewhere,
+// scaled by `scale`. Pieces of that colour too large for a letter of a line `lineHeight` high,
+// or wider than `widest` (the name's letters, glued by a blur, make one piece), or beside the
+// rows of `name` (where its glyphs were read, in the region's pixels) or after it, are the
+// scene's or the line's and stay white.
+QImage inkOfColour(const QImage& rgb, QRect region, const Ink& ink, int lineHeight, int widest, QRect name, double scale)
+{
+    const int w = region.width();
+    const int h = region.height();
+    const int r0 = int(ink.red * 255), g0 = int(ink.green * 255), b0 = int(ink.blue * 255);
+    std::vector<int> apart(std::size_t(w) * h);
+    for (int y = 0; y < h; ++y) {
+        const auto* in = reinterpret_cast<const QRgb*>(rgb.constScanLine(region.top() + y)) + region.left();
+        for (int x = 0; x < w; ++x)
+            apart[std::size_t(y) * w + x] =
+                std::max({std::abs(qRed(in[x]) - r0), std::abs(qGreen(in[x]) - g0), std::abs(qBlue(in[x]) - b0)});
+    }
+    constexpr int kMiddle = (kNameColourNear + kNameColourFar) / 2;
+    std::vector<uchar> kept(apart.size(), 0);
+    std::vector<int> label(apart.size(), -1);
+    std::vector<int> stack;
+    std::vector<QRect> letters;
+    for (std::size_t start = 0; start < apart.size(); ++start) {
+        if (apart[start] >= kMiddle || label[start] >= 0) continue;
+        label[start] = int(letters.size());
+        stack.assign(1, int(start));
+        int x0 = w, x1 = -1, y0 = h, y1 = -1;
+        while (!stack.empty()) {
+            const int i = stack.back();
+            stack.pop_back();
+            const int x = i % w, y = i / w;
+            x0 = std::min(x0, x);
+            x1 = std::max(x1, x);
+            y0 = std::min(y0, y);
+            y1 = std::max(y1, y);
+            for (const auto& [dx, dy] : std::array<std::pair<int, int>, 4>{{{1, 0}, {-1, 0}, {0, 1}, {0, -1}}}) {
+                const int xx = x + dx, yy = y + dy;
+                if (xx < 0 || yy < 0 || xx >= w || yy >= h) continue;
+                const std::size_t j = std::size_t(yy) * w + xx;
+                if (apart[j] < kMiddle && label[j] < 0) {
+                    label[j] = label[start];
+                    stack.push_back(int(j));
+                }
+            }
+        }
+        const QRect box(QPoint(x0, y0), QPoint(x1, y1));
+        letters.push_back(box);
+        if (box.height() > 1.25 * lineHeight || box.width() > widest || box.bottom() < name.top() || box.top() > name.bottom()
+            || box.left() > name.right())
+            continue;
+        for (int y = std::max(0, y0 - 1); y <= std::min(h - 1, y1 + 1); ++y)
+            for (int x = std::max(0, x0 - 1); x <= std::min(w - 1, x1 + 1); ++x) kept[std::size_t(y) * w + x] = 1;
+    }
+    QImage grey(region.size(), QImage::Format_Grayscale8);
+    for (int y = 0; y < h; ++y) {
+        uchar* out = grey.scanLine(y);
+        for (int x = 0; x < w; ++x) {
+            const std::size_t i = std::size_t(y) * w + x;
+            out[x] = kept[i] ? uchar(std::clamp((apart[i] - kNameColourNear) * 255 / (kNameColourFar - kNameColourNear), 0, 255)) : 255;
+        }
+    }
+    if (scale != 1.0)
+        grey = grey.scaled(std::max(2, int(std::lround(grey.width() * scale))), std::max(2, int(std::lround(grey.height() * scale))),
+                           Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    return grey;
+}
+
+template <typename ReadLine>
+void withNameReadApart(RecognizedLine& line, const QImage& rgb, const ReadLine& readLine)
+{
+    Ink ink;
+    const qsizetype count = colouredOpening(line, rgb, ink);
+    if (count == 0) return;
+    TextBox name = line.glyphs.first().box;
+    for (qsizetype i = 1; i < count; ++i) name = name.united(line.glyphs.at(i).box);
+    const QRect own = framePixels(line.box, rgb.size());
+    const int height = own.height();
+    const QRect glyphs = framePixels(name, rgb.size());
+    // A letter may have been lost before the name, none after its colour ends.
+    const QRect region = QRect(QPoint(glyphs.left() - height / 2, own.top() - height / 3),
+                               QPoint(glyphs.right() + height / 2, own.bottom() + height / 3))
+                             .intersected(rgb.rect());
+    const QRect where(glyphs.left() - region.left(), own.top() - region.top(), glyphs.width(), own.height());
+    if (region.width() < 4 || region.height() < 4) return;
+    const double scale = height > kTargetLineHeight ? double(kTargetLineHeight) / height
+                         : height < kSmallLineHeight ? double(kSmallTarget) / height : 1.0;
+    const Recognition piece = readLine(inkOfColour(rgb, region, ink, height, glyphs.width() + height, where, scale), region);
+    if (piece.lines.size() != 1 || piece.words.first().isEmpty()) return;
+    // The name runs to the first word with a colon; marks of the scene after it are no part of it.
+    const RecognizedLine& found = piece.lines.first();
+    const QList<WordRead>& words = piece.words.first();
+    qsizetype end = 0;
+    float surest = 100;
+    for (const WordRead& word : words) {
+        end = word.start + word.length;
+        surest = std::min(surest, word.confidence);
+        if (found.text.mid(word.start, word.length).contains(QLatin1Char(':'))) break;
+    }
+    QString text = found.text.left(end).trimmed();
+    if (TesseractTextRecognizer::calibratedConfidence(surest) < kClearName || !nameShaped(text)) return;
+    const qsizetype restFrom = line.glyphs.at(count).start;
+    const QString before = line.text.left(restFrom).trimmed();
+    // The colon stays where the line had it; one read with the name is not read twice.
+    if (before.endsWith(QLatin1Char(':')) && !text.endsWith(QLatin1Char(':'))) text.append(QLatin1Char(':'));
+    if (before == text) return;
+    qsizetype lead = restFrom;
+    while (lead < line.text.size() && line.text.at(lead).isSpace()) ++lead;
+    if (text.endsWith(QLatin1Char(':')) && lead < line.text.size() && line.text.at(lead) == u':') {
+        ++lead;
+        while (lead < line.text.size() && line.text.at(lead).isSpace()) ++lead;
+    }
+    RecognizedLine named;
+    named.text = text + QLatin1Char(' ') + line.text.mid(lead);
+    named.confidence = line.confidence;
+    named.box = line.box;
+    for (const GlyphBox& glyph : found.glyphs) {
+        if (glyph.start + glyph.length > text.size()) continue;
+        named.glyphs.append(glyph);
+        named.box = named.box.united(glyph.box);
+    }
+    const qsizetype shift = text.size() + 1 - lead;
+    for (qsizetype i = count; i < line.glyphs.size(); ++i) {
+        GlyphBox glyph = line.glyphs.at(i);
+        if (glyph.start < lead) continue;
+        glyph.start += shift;
+        named.glyphs.append(glyph);
+    }
+    line = std::move(named);
+}
+
+// The words of the lines above the cut.
+qsizetype wordsOf(const QList<RecognizedLine>& lines)
+{
+    qsizetype count = 0;
+    for (const RecognizedLine& line : lines) {
+        if (line.confidence >= 0.4f) count += line.text.count(QLatin1Char(' ')) + 1;
+    }
+    return count;
+}
+
+// A reading still unsure, or one that left out ink beside its lines (a name read, the line
+// after it not), tried once more on the letters as a whole darker than the ground around them:
+// a blurred thin outline on a pale ground. It wins with more confident letters and without
+// words glued together.
+template <typename Read>
+void withLettersDarkerThanGround(Recognition& recognition, const QImage& image, RecognitionLevel level, const Read& read,
+                                 const KnownWord& known)
+{
+    if (recognition.timedOut) return;
+    using Polarity = TesseractTextRecognizer::Polarity;
+    const TesseractTextRecognizer::PreparedImage prepared =
+        TesseractTextRecognizer::preparedImage(image, level, Polarity::DarkerThanGround);
+    if (prepared.ink.isEmpty()) return;
+    if (confident(recognition.lines) && !reachesBeyond(prepared, recognition.lines, image.size())) return;
+    Recognition dark = read(prepared);
+    if (dark.timedOut) return;
+    if (weight(dark.lines) > weight(recognition.lines) && 5 * wordsOf(dark.lines) >= 4 * wordsOf(recognition.lines))
+        std::swap(recognition, dark);
+    withSurerWords(recognition, dark, known);
+}
+
 }  // namespace
 
 QString TesseractTextRecognizer::wordFromChoices(const QStringList& glyphs, const QList<QList<CharacterChoice>>& choices,
@@ -1956,6 +2375,7 @@ Result<QList<RecognizedLine>> TesseractTextRecognizer::recognize(const QImage& i
             if (!wide.timedOut) withSurerWords(recognition, wide, known);
             if (!wide.timedOut) withGluedWordsSplit(recognition, wide, known);
         }
+        withLettersDarkerThanGround(recognition, image, options.level, read, known);
     }
     // A word neither reading spelled right may still be among the engine's own second thoughts.
     if (options.level == RecognitionLevel::Accurate) withChoicesSpelled(recognition, known);
@@ -1990,6 +2410,17 @@ Result<QList<RecognizedLine>> TesseractTextRecognizer::recognize(const QImage& i
                 if (!piece) piece = readSide(region, lineHeight, Polarity::EnclosedColour);
                 if (piece) joinPiece(recognition.lines[i], std::move(*piece), region.left);
             }
+        }
+    }
+    if (!recognition.engineMissing && !prepared.settled && options.level == RecognitionLevel::Accurate) {
+        const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
+        auto readLine = [&](const QImage& grey, QRect region) {
+            return worker.run<Recognition>([&grey, region, frame = image.size(), ukrainian, deadline](tesseract::TessBaseAPI* api) {
+                return recognizeWith(api, grey, frame, region, tesseract::PSM_SINGLE_LINE, ukrainian, deadline);
+            });
+        };
+        for (RecognizedLine& line : recognition.lines) {
+            if (line.confidence >= 0.4f) withNameReadApart(line, rgb, readLine);
         }
     }
     const bool english = set.split(QLatin1Char('+')).contains(QLatin1String("eng"));

@@ -112,7 +112,9 @@ public:
     // EnclosedSoft takes a paler grey for dark, as a thin outline becomes once the picture is
     // blurred (a scaled video, a scene out of focus): only for pictures nothing else could read.
     // EnclosedWide is EnclosedLight with the fill's dimmer edges counted as fill: thin strokes.
-    enum class Polarity { ByGround, EnclosedLight, EnclosedColour, EnclosedSoft, EnclosedWide };
+    // DarkerThanGround takes for ink whatever is darker than the ground's level around it, a
+    // letter's blurred outline and fill together: for outlined text on a pale ground out of focus.
+    enum class Polarity { ByGround, EnclosedLight, EnclosedColour, EnclosedSoft, EnclosedWide, DarkerThanGround };
     [[nodiscard]] static PreparedImage preparedImage(const QImage& image, RecognitionLevel level,
                                                      Polarity polarity = Polarity::ByGround);
 
