@@ -24,25 +24,60 @@ const QStringList kRussian{QStringLiteral("ru-RU"), QStringLiteral("en-US")};
 const QStringList kUkrainian{QStringLiteral("uk-UA"), QStringLiteral("ru-RU"), QStringLiteral("en-US")};
 const QStringList kEnglish{QStringLiteral("en-US"), QStringLiteral("ru-RU")};
 
-TEST(ZoneRecognitionX11, LinesOfACapturedWindowComeOutExactlyWithTheNameColour)
-{
-    if (qEnvironmentVariableIsEmpty("DISPLAY")) GTEST_SKIP() << "needs scripts/test-env (no DISPLAY)";
-    FixtureWindowProcess fixture;
-    // Subtitles in the lowest 40 % of a game picture, names in amber.
-    ASSERT_TRUE(fixture.start({QStringLiteral("--title"), QStringLiteral("Fixture game"), QStringLiteral("--geometry"),
-                               QStringLiteral("960x300+30+30"), QStringLiteral("--text-rect"),
-                               QStringLiteral("0,0.6,1,0.4"), QStringLiteral("--valign"), QStringLiteral("center"),
-                               QStringLiteral("--font-size"), QStringLiteral("30"), QStringLiteral("--name-color"),
-                               QStringLiteral("#fac828"), QStringLiteral("--line"), QStringLiteral("Загрузка")}));
-    XcbCaptureBackend backend;
-    const std::optional<CaptureWindow> window = testing::listedWindow(backend, fixture.windowID());
-    ASSERT_TRUE(window);
-    const CaptureTarget target{window->windowID, 0, {}, window->frame.size(), 1.0};
-    SubtitleStream stream(backend, Clock::system());
-    ASSERT_TRUE(stream.start(target, QRectF(0, 0, 1, 0.4)));  // origin at the lower-left corner
-    std::optional<QImage> frame;
-    ASSERT_TRUE(waitUntil([&] { return (frame = stream.nextFrame()).has_value(); }));
+// A fixture window showing its line in the lowest 40 % of a 960 × 300 game picture, captured
+// through the subtitle stream; `frame` is the zone's latest picture.
+class ZoneRecognitionX11 : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (qEnvironmentVariableIsEmpty("DISPLAY")) GTEST_SKIP() << "needs scripts/test-env (no DISPLAY)";
+    }
 
+    // Starts the window with the font options in `look` and waits for the zone's first frame.
+    void start(const QStringList& look)
+    {
+        ASSERT_TRUE(m_fixture.start(QStringList{QStringLiteral("--title"), QStringLiteral("Fixture game"),
+                                                QStringLiteral("--geometry"), QStringLiteral("960x300+30+30"),
+                                                QStringLiteral("--text-rect"), QStringLiteral("0,0.6,1,0.4"),
+                                                QStringLiteral("--valign"), QStringLiteral("center")}
+                                    + look + QStringList{QStringLiteral("--line"), QStringLiteral("Загрузка")}));
+        const std::optional<CaptureWindow> window = testing::listedWindow(m_backend, m_fixture.windowID());
+        ASSERT_TRUE(window);
+        const CaptureTarget target{window->windowID, 0, {}, window->frame.size(), 1.0};
+        ASSERT_TRUE(m_stream.start(target, QRectF(0, 0, 1, 0.4)));  // origin at the lower-left corner
+        ASSERT_TRUE(waitUntil([&] { return (frame = m_stream.nextFrame()).has_value(); }));
+    }
+
+    // Shows `line` in the window and waits until the zone's picture has changed to it.
+    [[nodiscard]] bool show(const QString& line)
+    {
+        const Fingerprint before = SubtitleStream::signature(*frame);
+        if (!m_fixture.show(line, ++m_generation)) return false;
+        return waitUntil([&] {
+            std::optional<QImage> next = m_stream.nextFrame();
+            if (!next || SubtitleStream::distance(SubtitleStream::signature(*next), before) < SubtitleStream::kUnchangedDistance)
+                return false;
+            frame = std::move(next);
+            return true;
+        });
+    }
+
+    void TearDown() override { m_stream.stop(); }
+
+    std::optional<QImage> frame;
+
+private:
+    FixtureWindowProcess m_fixture;
+    XcbCaptureBackend m_backend;
+    SubtitleStream m_stream{m_backend, Clock::system()};
+    int m_generation = 1;
+};
+
+TEST_F(ZoneRecognitionX11, LinesOfACapturedWindowComeOutExactlyWithTheNameColour)
+{
+    // Subtitles in the lowest 40 % of a game picture, names in amber.
+    start({QStringLiteral("--font-size"), QStringLiteral("30"), QStringLiteral("--name-color"), QStringLiteral("#fac828")});
+    if (HasFatalFailure()) return;
     TesseractTextRecognizer recognizer;
     FakeClock clock;
     struct Case {
@@ -57,17 +92,8 @@ TEST(ZoneRecognitionX11, LinesOfACapturedWindowComeOutExactlyWithTheNameColour)
         {"english", QStringLiteral("Where did you hide the key, Johnny?"), kEnglish, {}},
         {"named", QStringLiteral("Имя: текст этой реплики здесь."), kRussian, QStringLiteral("761")},
     };
-    int generation = 1;
     for (const Case& c : cases) {
-        const Fingerprint before = SubtitleStream::signature(*frame);
-        ASSERT_TRUE(fixture.show(c.line, ++generation)) << c.name;
-        ASSERT_TRUE(waitUntil([&] {
-            std::optional<QImage> next = stream.nextFrame();
-            if (!next || SubtitleStream::distance(SubtitleStream::signature(*next), before) < SubtitleStream::kUnchangedDistance)
-                return false;
-            frame = std::move(next);
-            return true;
-        })) << c.name << ": the new line never reached the zone";
+        ASSERT_TRUE(show(c.line)) << c.name << ": the new line never reached the zone";
 
         const ZoneRecognitionParams params{true, 0.12, c.languages, true};
         const auto reading = ZoneRecognition::recognize(recognizer, *frame, params, clock.now());
@@ -82,29 +108,15 @@ TEST(ZoneRecognitionX11, LinesOfACapturedWindowComeOutExactlyWithTheNameColour)
         EXPECT_EQ(reading->names->first().name, QStringLiteral("имя"));
         EXPECT_EQ(NameInks::bucket(reading->names->first().color), *c.nameBucket);
     }
-    stream.stop();
 }
 
 // A thin rounded font at 18 px: the engine's first choice for some letters is a look-alike
 // («ждол», «аверь», «оважоы»), and the letter it weighed beside it gives the word back.
-TEST(ZoneRecognitionX11, LettersARoundedFontMisleadsComeBackFromTheEnginesChoices)
+TEST_F(ZoneRecognitionX11, LettersARoundedFontMisleadsComeBackFromTheEnginesChoices)
 {
-    if (qEnvironmentVariableIsEmpty("DISPLAY")) GTEST_SKIP() << "needs scripts/test-env (no DISPLAY)";
-    FixtureWindowProcess fixture;
-    ASSERT_TRUE(fixture.start({QStringLiteral("--title"), QStringLiteral("Fixture game"), QStringLiteral("--geometry"),
-                               QStringLiteral("960x300+30+30"), QStringLiteral("--text-rect"),
-                               QStringLiteral("0,0.6,1,0.4"), QStringLiteral("--valign"), QStringLiteral("center"),
-                               QStringLiteral("--font-family"), QStringLiteral("Comfortaa Light"), QStringLiteral("--font-size"),
-                               QStringLiteral("18"), QStringLiteral("--line"), QStringLiteral("Загрузка")}));
-    XcbCaptureBackend backend;
-    const std::optional<CaptureWindow> window = testing::listedWindow(backend, fixture.windowID());
-    ASSERT_TRUE(window);
-    const CaptureTarget target{window->windowID, 0, {}, window->frame.size(), 1.0};
-    SubtitleStream stream(backend, Clock::system());
-    ASSERT_TRUE(stream.start(target, QRectF(0, 0, 1, 0.4)));
-    std::optional<QImage> frame;
-    ASSERT_TRUE(waitUntil([&] { return (frame = stream.nextFrame()).has_value(); }));
-
+    start({QStringLiteral("--font-family"), QStringLiteral("Comfortaa Light"), QStringLiteral("--font-size"),
+           QStringLiteral("18")});
+    if (HasFatalFailure()) return;
     TesseractTextRecognizer recognizer;
     FakeClock clock;
     struct Case {
@@ -115,24 +127,14 @@ TEST(ZoneRecognitionX11, LettersARoundedFontMisleadsComeBackFromTheEnginesChoice
         {QStringLiteral("Он ждал в лесу лишь до утра."), {QStringLiteral("ждал"), QStringLiteral("лесу"), QStringLiteral("утра.")}},
         {QStringLiteral("Вдруг в дверь постучали дважды."), {QStringLiteral("дверь"), QStringLiteral("постучали"), QStringLiteral("дважды.")}},
     };
-    int generation = 1;
     for (const Case& c : cases) {
-        const Fingerprint before = SubtitleStream::signature(*frame);
-        ASSERT_TRUE(fixture.show(c.line, ++generation)) << c.line.toStdString();
-        ASSERT_TRUE(waitUntil([&] {
-            std::optional<QImage> next = stream.nextFrame();
-            if (!next || SubtitleStream::distance(SubtitleStream::signature(*next), before) < SubtitleStream::kUnchangedDistance)
-                return false;
-            frame = std::move(next);
-            return true;
-        })) << c.line.toStdString() << ": the new line never reached the zone";
+        ASSERT_TRUE(show(c.line)) << c.line.toStdString() << ": the new line never reached the zone";
         const ZoneRecognitionParams params{true, 0.12, kRussian, true};
         const auto reading = ZoneRecognition::recognize(recognizer, *frame, params, clock.now());
         ASSERT_TRUE(reading.ok()) << c.line.toStdString();
         const QStringList read = reading->text.split(QLatin1Char(' '));
         for (const QString& word : c.words) EXPECT_TRUE(read.contains(word)) << (word + QStringLiteral(" in «") + reading->text + QStringLiteral("»")).toStdString();
     }
-    stream.stop();
 }
 
 }  // namespace
