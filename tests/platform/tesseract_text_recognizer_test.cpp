@@ -526,6 +526,28 @@ TEST(TesseractLetters, AnUnknownWordIsSpelledFromTheEnginesOwnChoices)
     EXPECT_EQ(TesseractTextRecognizer::wordFromChoices(glyphs, choices, known), QStringLiteral("lear"));
 }
 
+TEST(TesseractLetters, ALineUnderTheCutCountsAsTextOnlyWhenItsWordsAreKnown)
+{
+    const QStringList words{"we", "should", "lean", "before", "the", "comes", "me", "cur", "axes", "poe",
+                            "я", "олени", "мы", "почти", "пришли", "держись", "рядом", "со", "мной"};
+    const auto known = [&](const QString& word) { return words.contains(word.toLower()); };
+    struct Case {
+        const char* text;
+        bool isText;
+    };
+    const QList<Case> cases{
+        {"Marcus: We should lean before the stormm comes.", true},  // six of eight known
+        {"Мы почти пришли, держись рядом", true},
+        {"Олена: Cyne, myo x Garmm, me Saxe 1 cur.", false},       // two of seven known
+        {"Ольхих Я нэ axes, Wyo TH олени, Poe.", false},           // both scripts
+        {"we the me", false},                                      // too few long words
+        {"Marcus: We should lean before stormm comes xqz.", false},  // five of eight known
+        {"", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(TesseractTextRecognizer::readsAsKnownWords(QString::fromUtf8(c.text), known), c.isText) << c.text;
+}
+
 TEST(TesseractLanguages, LocaleCodesMapToInstalledModelsInOrder)
 {
     const QStringList installed{"eng", "rus", "ukr", "spa", "por"};

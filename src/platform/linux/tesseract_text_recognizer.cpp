@@ -1964,6 +1964,19 @@ qsizetype wordsOf(const QList<RecognizedLine>& lines)
     return count;
 }
 
+// The confidence a line under the cut is lifted to when its words are plainly text.
+constexpr float kKnownWordsLine = 0.45f;
+constexpr qsizetype kLeastKnownWords = 4;
+
+// The lines of `lines` under the cut whose words the dictionaries know, lifted above it.
+void withKnownLinesLifted(QList<RecognizedLine>& lines, const KnownWord& known)
+{
+    for (RecognizedLine& line : lines) {
+        if (line.confidence < 0.4f && TesseractTextRecognizer::readsAsKnownWords(line.text, known))
+            line.confidence = kKnownWordsLine;
+    }
+}
+
 // A reading still unsure, or one that left out ink beside its lines (a name read, the line
 // after it not), tried once more on the letters as a whole darker than the ground around them:
 // a blurred thin outline on a pale ground. It wins with more confident letters and without
@@ -1980,12 +1993,33 @@ void withLettersDarkerThanGround(Recognition& recognition, const QImage& image, 
     if (confident(recognition.lines) && !reachesBeyond(prepared, recognition.lines, image.size())) return;
     Recognition dark = read(prepared);
     if (dark.timedOut) return;
+    withKnownLinesLifted(dark.lines, known);
     if (weight(dark.lines) > weight(recognition.lines) && 5 * wordsOf(dark.lines) >= 4 * wordsOf(recognition.lines))
         std::swap(recognition, dark);
     withSurerWords(recognition, dark, known);
 }
 
 }  // namespace
+
+bool TesseractTextRecognizer::readsAsKnownWords(const QString& text, const std::function<bool(const QString&)>& known)
+{
+    qsizetype words = 0, knownWords = 0, longKnown = 0, cyrillic = 0, latin = 0;
+    for (const QString& word : text.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        const QString core = wordCore(word);
+        if (core.size() < 2) continue;
+        ++words;
+        for (const QChar c : core) {
+            cyrillic += c.script() == QChar::Script_Cyrillic;
+            latin += c.script() == QChar::Script_Latin;
+        }
+        if (!known(core)) continue;
+        ++knownWords;
+        longKnown += core.size() >= 3;
+    }
+    // Letters of both scripts: a scene read as look-alikes of either.
+    if (std::min(cyrillic, latin) * 10 > cyrillic + latin) return false;
+    return longKnown >= kLeastKnownWords && 4 * knownWords >= 3 * words;
+}
 
 QString TesseractTextRecognizer::wordFromChoices(const QStringList& glyphs, const QList<QList<CharacterChoice>>& choices,
                                                  const std::function<bool(const QString&)>& known)
@@ -2408,6 +2442,9 @@ Result<QList<RecognizedLine>> TesseractTextRecognizer::recognize(const QImage& i
             for (const SideRegion& region : sideRegions(lines.at(i), lines, image.size())) {
                 std::optional<RecognizedLine> piece = readSide(region, lineHeight, Polarity::EnclosedLight);
                 if (!piece) piece = readSide(region, lineHeight, Polarity::EnclosedColour);
+                // A thin outline blurred on a pale ground, which neither finds: the letters as
+                // a whole darker than the ground around them.
+                if (!piece) piece = readSide(region, lineHeight, Polarity::DarkerThanGround);
                 if (piece) joinPiece(recognition.lines[i], std::move(*piece), region.left);
             }
         }
