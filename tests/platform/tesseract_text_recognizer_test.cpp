@@ -339,6 +339,37 @@ TEST_F(TesseractTextRecognizerTest, ANameInItsOwnColourIsReadApartFromTheLine)
     }
 }
 
+// Pictures of the hard-scene set with a speaker's name over a pale ground out of focus: a line
+// of known words the engine was unsure of (0.31) and a name whose colon the line read as a point.
+TEST_F(TesseractTextRecognizerTest, ALineOfKnownWordsAndAColonSeenApartAreKeptOnABlurredGround)
+{
+    struct Case {
+        const char* file;
+        const char* opening;  // what the line must open with
+        const char* word;     // and a word of it after the name
+    };
+    const QList<Case> cases{
+        {"name-blur-07-en.png", "Marcus: ", "should"},
+        {"name-blur-12-pt.png", "João: ", "sabe"},
+    };
+    const QList<testing::SceneCase> scenes = testing::sceneCases();
+    for (const Case& c : cases) {
+        const auto scene = std::find_if(scenes.cbegin(), scenes.cend(),
+                                        [&](const testing::SceneCase& scene) { return scene.file == QLatin1String(c.file); });
+        ASSERT_NE(scene, scenes.cend()) << c.file;
+        const auto lines = recognizer().recognize(testing::renderSubtitle(scene->spec).image,
+                                                  {RecognitionLevel::Accurate, scene->recognitionLanguages});
+        ASSERT_TRUE(lines.ok()) << c.file;
+        QStringList kept;  // the lines the zone's rules keep
+        for (const RecognizedLine& line : lines.value()) {
+            if (line.confidence >= 0.4f) kept.append(line.text);
+        }
+        const QString text = kept.join(QLatin1Char(' '));
+        EXPECT_TRUE(text.startsWith(QString::fromUtf8(c.opening))) << c.file << ": " << text.toStdString();
+        EXPECT_TRUE(text.split(QLatin1Char(' ')).contains(QString::fromUtf8(c.word))) << c.file << ": " << text.toStdString();
+    }
+}
+
 TEST(TesseractLetters, ALoneStrokeIsTheLanguagesOneStrokeWord)
 {
     struct Case {

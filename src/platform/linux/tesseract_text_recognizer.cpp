@@ -1891,6 +1891,18 @@ QImage inkOfColour(const QImage& rgb, QRect region, const Ink& ink, int lineHeig
     return grey;
 }
 
+// A name read apart too unsure to stand still tells how it closes: where it ends in a colon
+// after as many letters as `before`, the line's own reading of the name's glyphs, which closed
+// with a point or a comma there («João.» against «Noão:»), that mark is the name's colon.
+void withNameColonRead(RecognizedLine& line, const QString& before, const QString& apart)
+{
+    if (!apart.endsWith(QLatin1Char(':')) || before.size() < 2 || !QStringView(u".,;").contains(before.back())) return;
+    const QString name = before.chopped(1);
+    auto letters = [](const QString& text) { return std::count_if(text.cbegin(), text.cend(), [](QChar c) { return c.isLetter(); }); };
+    if (!nameShaped(name) || letters(name) != letters(apart) || !line.text.startsWith(before)) return;
+    line.text[before.size() - 1] = QLatin1Char(':');
+}
+
 template <typename ReadLine>
 void withNameReadApart(RecognizedLine& line, const QImage& rgb, const ReadLine& readLine)
 {
@@ -1923,9 +1935,12 @@ void withNameReadApart(RecognizedLine& line, const QImage& rgb, const ReadLine& 
         if (found.text.mid(word.start, word.length).contains(QLatin1Char(':'))) break;
     }
     QString text = found.text.left(end).trimmed();
-    if (TesseractTextRecognizer::calibratedConfidence(surest) < kClearName || !nameShaped(text)) return;
     const qsizetype restFrom = line.glyphs.at(count).start;
     const QString before = line.text.left(restFrom).trimmed();
+    if (TesseractTextRecognizer::calibratedConfidence(surest) < kClearName || !nameShaped(text)) {
+        withNameColonRead(line, before, text);
+        return;
+    }
     // The colon stays where the line had it; one read with the name is not read twice.
     if (before.endsWith(QLatin1Char(':')) && !text.endsWith(QLatin1Char(':'))) text.append(QLatin1Char(':'));
     if (before == text) return;
