@@ -340,7 +340,8 @@ TEST_F(TesseractTextRecognizerTest, ANameInItsOwnColourIsReadApartFromTheLine)
 }
 
 // Pictures of the hard-scene set with a speaker's name over a pale ground out of focus: a line
-// of known words the engine was unsure of (0.31) and a name whose colon the line read as a point.
+// of known words the engine was unsure of (0.31), a name whose colon the line read as a point,
+// and letters a blurred outline glues together.
 TEST_F(TesseractTextRecognizerTest, ALineOfKnownWordsAndAColonSeenApartAreKeptOnABlurredGround)
 {
     struct Case {
@@ -351,6 +352,7 @@ TEST_F(TesseractTextRecognizerTest, ALineOfKnownWordsAndAColonSeenApartAreKeptOn
     const QList<Case> cases{
         {"name-blur-07-en.png", "Marcus: ", "should"},
         {"name-blur-12-pt.png", "João: ", "sabe"},
+        {"name-blur-13-pt.png", "João: ", "crianças"},  // «ariameas»: strokes grown into each other
     };
     const QList<testing::SceneCase> scenes = testing::sceneCases();
     for (const Case& c : cases) {

@@ -467,6 +467,7 @@ QImage enclosedLightInk(const QImage& rgb, bool darkByValue, int darkLevel, int 
 // by the blur; the darkness is scaled to the picture's own strongest ink, so an outline
 // faint as a whole still reads black.
 constexpr int kGroundReach = 8;          // pixels: wider than a stroke with its outline at 16-44 px
+constexpr int kInkBeginsAt = 60;         // percent of the strong ink's darkness: the middle grey
 constexpr int kLeastDarkening = 12;      // luminance steps under the ground that are no ink at all
 constexpr double kStrongInkShare = 0.995;  // the share of pixels below the strongest ink
 constexpr int kSharpStep = 16;           // luminance steps between neighbours at half size: an edge in focus
@@ -581,13 +582,15 @@ QImage darkerThanGroundInk(const QImage& rgb)
         seen += histogram[strong];
         if (seen >= qint64(kStrongInkShare * double(lum.size()))) break;
     }
-    // Half the strong ink's darkness is the middle grey, where ink begins.
-    const int half = std::max(kLeastDarkening, strong / 2);
+    // Ink begins at three fifths of the strong ink's darkness, the middle grey: a blur spreads
+    // the outline's dark into the fill and the gaps beside it, and at half of it the strokes
+    // grew into each other («escondliste», «ariameas» for «crianças»).
+    const int middle = std::max(kLeastDarkening, strong * kInkBeginsAt / 100);
     QImage grey(w, h, QImage::Format_Grayscale8);
     for (int y = 0; y < h; ++y) {
         uchar* out = grey.scanLine(y);
         const uchar* d = darker.data() + std::size_t(y) * w;
-        for (int x = 0; x < w; ++x) out[x] = uchar(std::clamp(255 - int(d[x]) * 128 / half, 0, 255));
+        for (int x = 0; x < w; ++x) out[x] = uchar(std::clamp(255 - int(d[x]) * 128 / middle, 0, 255));
     }
     return grey;
 }
