@@ -339,10 +339,11 @@ TEST_F(TesseractTextRecognizerTest, ANameInItsOwnColourIsReadApartFromTheLine)
     }
 }
 
-// Pictures of the hard-scene set with a speaker's name over a pale ground out of focus: a line
-// of known words the engine was unsure of (0.31), a name whose colon the line read as a point,
-// and letters a blurred outline glues together.
-TEST_F(TesseractTextRecognizerTest, ALineOfKnownWordsAndAColonSeenApartAreKeptOnABlurredGround)
+// Pictures of the hard-scene set with a speaker's name in its own colour: over a pale ground out
+// of focus a line of known words the engine was unsure of (0.31), a name whose colon the line
+// read as a point and letters a blurred outline glues together; over a busy scene a name after
+// a wire read as a letter.
+TEST_F(TesseractTextRecognizerTest, ASpeakersNameAndLineOverAHardGroundAreReadWhole)
 {
     struct Case {
         const char* file;
@@ -353,6 +354,7 @@ TEST_F(TesseractTextRecognizerTest, ALineOfKnownWordsAndAColonSeenApartAreKeptOn
         {"name-blur-07-en.png", "Marcus: ", "should"},
         {"name-blur-12-pt.png", "João: ", "sabe"},
         {"name-blur-13-pt.png", "João: ", "crianças"},  // «ariameas»: strokes grown into each other
+        {"name-07-uk.png", "Олена", "Чому"},             // «у Олена Чому…»
     };
     const QList<testing::SceneCase> scenes = testing::sceneCases();
     for (const Case& c : cases) {
@@ -362,13 +364,12 @@ TEST_F(TesseractTextRecognizerTest, ALineOfKnownWordsAndAColonSeenApartAreKeptOn
         const auto lines = recognizer().recognize(testing::renderSubtitle(scene->spec).image,
                                                   {RecognitionLevel::Accurate, scene->recognitionLanguages});
         ASSERT_TRUE(lines.ok()) << c.file;
-        QStringList kept;  // the lines the zone's rules keep
-        for (const RecognizedLine& line : lines.value()) {
-            if (line.confidence >= 0.4f) kept.append(line.text);
-        }
-        const QString text = kept.join(QLatin1Char(' '));
-        EXPECT_TRUE(text.startsWith(QString::fromUtf8(c.opening))) << c.file << ": " << text.toStdString();
-        EXPECT_TRUE(text.split(QLatin1Char(' ')).contains(QString::fromUtf8(c.word))) << c.file << ": " << text.toStdString();
+        // The line above the cut that holds the word (specks of the scene may make lines of their own).
+        const auto line = std::find_if(lines.value().cbegin(), lines.value().cend(), [&](const RecognizedLine& line) {
+            return line.confidence >= 0.4f && line.text.split(QLatin1Char(' ')).contains(QString::fromUtf8(c.word));
+        });
+        ASSERT_NE(line, lines.value().cend()) << c.file << ": " << joined(lines.value()).toStdString();
+        EXPECT_TRUE(line->text.startsWith(QString::fromUtf8(c.opening))) << c.file << ": " << line->text.toStdString();
     }
 }
 

@@ -1788,9 +1788,12 @@ bool nameShaped(const QString& text)
 }
 
 // The number of glyphs that open `line` in a vivid ink far from its other glyphs' (the name
-// with its colon), 0 when the line does not open so.
-qsizetype colouredOpening(const RecognizedLine& line, const QImage& rgb, Ink& ink)
+// with its colon), 0 when the line does not open so. A lone glyph before them, a word of its
+// own in neither ink, is a mark of the scene read as a letter («у Олена: Чому…» beside a wire):
+// `from` is then 1, the first of the name's glyphs, and the count takes it in.
+qsizetype colouredOpening(const RecognizedLine& line, const QImage& rgb, Ink& ink, qsizetype& from)
 {
+    from = 0;
     const qsizetype limit = std::min<qsizetype>(line.glyphs.size(), kLongestName + 2);
     if (line.glyphs.size() < 6) return 0;
     // The line's own ink: the middle of its later glyphs' (a name is at most its first words).
@@ -1809,13 +1812,23 @@ qsizetype colouredOpening(const RecognizedLine& line, const QImage& rgb, Ink& in
     const Ink own{middle(&Ink::red), middle(&Ink::green), middle(&Ink::blue)};
     qsizetype count = 0;
     QList<Ink> opening;
+    const GlyphBox& lone = line.glyphs.first();
+    if (lone.start + lone.length < line.text.size() && line.text.at(lone.start + lone.length) == u' ') {
+        const auto c = glyphInk(rgb, lone.box);
+        if (c && inkApart(*c, own) >= kNameInkApart) {
+            const auto next = glyphInk(rgb, line.glyphs.at(1).box);
+            if (next && inkApart(*next, own) >= kNameInkApart && inkApart(*c, *next) >= kNameInkApart) from = count = 1;
+        } else if (const auto next = glyphInk(rgb, line.glyphs.at(1).box); next && inkApart(*next, own) >= kNameInkApart) {
+            from = count = 1;
+        }
+    }
     for (; count < limit; ++count) {
         const GlyphBox& glyph = line.glyphs.at(count);
         const auto c = glyphInk(rgb, glyph.box);
         if (!c || inkApart(*c, own) < kNameInkApart) break;
         opening.append(*c);
     }
-    if (count < 2 || count >= limit) return 0;
+    if (count - from < 2 || count >= limit) return 0;
     Ink mean;
     for (const Ink& c : opening) {
         mean.red += c.red / float(opening.size());
@@ -1910,15 +1923,18 @@ template <typename ReadLine>
 void withNameReadApart(RecognizedLine& line, const QImage& rgb, const ReadLine& readLine)
 {
     Ink ink;
-    const qsizetype count = colouredOpening(line, rgb, ink);
+    qsizetype from = 0;
+    const qsizetype count = colouredOpening(line, rgb, ink, from);
     if (count == 0) return;
-    TextBox name = line.glyphs.first().box;
-    for (qsizetype i = 1; i < count; ++i) name = name.united(line.glyphs.at(i).box);
+    TextBox name = line.glyphs.at(from).box;
+    for (qsizetype i = from + 1; i < count; ++i) name = name.united(line.glyphs.at(i).box);
     const QRect own = framePixels(line.box, rgb.size());
     const int height = own.height();
     const QRect glyphs = framePixels(name, rgb.size());
-    // A letter may have been lost before the name, none after its colour ends.
-    const QRect region = QRect(QPoint(glyphs.left() - height / 2, own.top() - height / 3),
+    // A letter may have been lost before the name, none after its colour ends; nor before it
+    // where a mark of the scene was read there.
+    const int margin = from > 0 ? height / 8 : height / 2;
+    const QRect region = QRect(QPoint(glyphs.left() - margin, own.top() - height / 3),
                                QPoint(glyphs.right() + height / 2, own.bottom() + height / 3))
                              .intersected(rgb.rect());
     const QRect where(glyphs.left() - region.left(), own.top() - region.top(), glyphs.width(), own.height());
