@@ -339,6 +339,40 @@ TEST_F(TesseractTextRecognizerTest, ANameInItsOwnColourIsReadApartFromTheLine)
     }
 }
 
+// Pictures of the hard-scene set with a speaker's name in its own colour: over a pale ground out
+// of focus a line of known words the engine was unsure of (0.31), a name whose colon the line
+// read as a point and letters a blurred outline glues together; over a busy scene a name after
+// a wire read as a letter.
+TEST_F(TesseractTextRecognizerTest, ASpeakersNameAndLineOverAHardGroundAreReadWhole)
+{
+    struct Case {
+        const char* file;
+        const char* opening;  // what the line must open with
+        const char* word;     // and a word of it after the name
+    };
+    const QList<Case> cases{
+        {"name-blur-07-en.png", "Marcus: ", "should"},
+        {"name-blur-12-pt.png", "João: ", "sabe"},
+        {"name-blur-13-pt.png", "João: ", "crianças"},  // «ariameas»: strokes grown into each other
+        {"name-07-uk.png", "Олена", "Чому"},             // «у Олена Чому…»
+    };
+    const QList<testing::SceneCase> scenes = testing::sceneCases();
+    for (const Case& c : cases) {
+        const auto scene = std::find_if(scenes.cbegin(), scenes.cend(),
+                                        [&](const testing::SceneCase& scene) { return scene.file == QLatin1String(c.file); });
+        ASSERT_NE(scene, scenes.cend()) << c.file;
+        const auto lines = recognizer().recognize(testing::renderSubtitle(scene->spec).image,
+                                                  {RecognitionLevel::Accurate, scene->recognitionLanguages});
+        ASSERT_TRUE(lines.ok()) << c.file;
+        // The line above the cut that holds the word (specks of the scene may make lines of their own).
+        const auto line = std::find_if(lines.value().cbegin(), lines.value().cend(), [&](const RecognizedLine& line) {
+            return line.confidence >= 0.4f && line.text.split(QLatin1Char(' ')).contains(QString::fromUtf8(c.word));
+        });
+        ASSERT_NE(line, lines.value().cend()) << c.file << ": " << joined(lines.value()).toStdString();
+        EXPECT_TRUE(line->text.startsWith(QString::fromUtf8(c.opening))) << c.file << ": " << line->text.toStdString();
+    }
+}
+
 TEST(TesseractLetters, ALoneStrokeIsTheLanguagesOneStrokeWord)
 {
     struct Case {
@@ -524,6 +558,28 @@ TEST(TesseractLetters, AnUnknownWordIsSpelledFromTheEnginesOwnChoices)
     auto [glyphs, choices] = glyphChoices("l|h:30 e a r");
     choices.removeLast();
     EXPECT_EQ(TesseractTextRecognizer::wordFromChoices(glyphs, choices, known), QStringLiteral("lear"));
+}
+
+TEST(TesseractLetters, ALineUnderTheCutCountsAsTextOnlyWhenItsWordsAreKnown)
+{
+    const QStringList words{"we", "should", "lean", "before", "the", "comes", "me", "cur", "axes", "poe",
+                            "я", "олени", "мы", "почти", "пришли", "держись", "рядом", "со", "мной"};
+    const auto known = [&](const QString& word) { return words.contains(word.toLower()); };
+    struct Case {
+        const char* text;
+        bool isText;
+    };
+    const QList<Case> cases{
+        {"Marcus: We should lean before the stormm comes.", true},  // six of eight known
+        {"Мы почти пришли, держись рядом", true},
+        {"Олена: Cyne, myo x Garmm, me Saxe 1 cur.", false},       // two of seven known
+        {"Ольхих Я нэ axes, Wyo TH олени, Poe.", false},           // both scripts
+        {"we the me", false},                                      // too few long words
+        {"Marcus: We should lean before stormm comes xqz.", false},  // five of eight known
+        {"", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(TesseractTextRecognizer::readsAsKnownWords(QString::fromUtf8(c.text), known), c.isText) << c.text;
 }
 
 TEST(TesseractLanguages, LocaleCodesMapToInstalledModelsInOrder)

@@ -467,6 +467,7 @@ QImage enclosedLightInk(const QImage& rgb, bool darkByValue, int darkLevel, int 
 // by the blur; the darkness is scaled to the picture's own strongest ink, so an outline
 // faint as a whole still reads black.
 constexpr int kGroundReach = 8;          // pixels: wider than a stroke with its outline at 16-44 px
+constexpr int kInkBeginsAt = 60;         // percent of the strong ink's darkness: the middle grey
 constexpr int kLeastDarkening = 12;      // luminance steps under the ground that are no ink at all
 constexpr double kStrongInkShare = 0.995;  // the share of pixels below the strongest ink
 constexpr int kSharpStep = 16;           // luminance steps between neighbours at half size: an edge in focus
@@ -581,13 +582,15 @@ QImage darkerThanGroundInk(const QImage& rgb)
         seen += histogram[strong];
         if (seen >= qint64(kStrongInkShare * double(lum.size()))) break;
     }
-    // Half the strong ink's darkness is the middle grey, where ink begins.
-    const int half = std::max(kLeastDarkening, strong / 2);
+    // Ink begins at three fifths of the strong ink's darkness, the middle grey: a blur spreads
+    // the outline's dark into the fill and the gaps beside it, and at half of it the strokes
+    // grew into each other («escondliste», «ariameas» for «crianças»).
+    const int middle = std::max(kLeastDarkening, strong * kInkBeginsAt / 100);
     QImage grey(w, h, QImage::Format_Grayscale8);
     for (int y = 0; y < h; ++y) {
         uchar* out = grey.scanLine(y);
         const uchar* d = darker.data() + std::size_t(y) * w;
-        for (int x = 0; x < w; ++x) out[x] = uchar(std::clamp(255 - int(d[x]) * 128 / half, 0, 255));
+        for (int x = 0; x < w; ++x) out[x] = uchar(std::clamp(255 - int(d[x]) * 128 / middle, 0, 255));
     }
     return grey;
 }
@@ -1785,9 +1788,12 @@ bool nameShaped(const QString& text)
 }
 
 // The number of glyphs that open `line` in a vivid ink far from its other glyphs' (the name
-// with its colon), 0 when the line does not open so.
-qsizetype colouredOpening(const RecognizedLine& line, const QImage& rgb, Ink& ink)
+// with its colon), 0 when the line does not open so. A lone glyph before them, a word of its
+// own in neither ink, is a mark of the scene read as a letter («у Олена: Чому…» beside a wire):
+// `from` is then 1, the first of the name's glyphs, and the count takes it in.
+qsizetype colouredOpening(const RecognizedLine& line, const QImage& rgb, Ink& ink, qsizetype& from)
 {
+    from = 0;
     const qsizetype limit = std::min<qsizetype>(line.glyphs.size(), kLongestName + 2);
     if (line.glyphs.size() < 6) return 0;
     // The line's own ink: the middle of its later glyphs' (a name is at most its first words).
@@ -1806,13 +1812,23 @@ qsizetype colouredOpening(const RecognizedLine& line, const QImage& rgb, Ink& in
     const Ink own{middle(&Ink::red), middle(&Ink::green), middle(&Ink::blue)};
     qsizetype count = 0;
     QList<Ink> opening;
+    const GlyphBox& lone = line.glyphs.first();
+    if (lone.start + lone.length < line.text.size() && line.text.at(lone.start + lone.length) == u' ') {
+        const auto c = glyphInk(rgb, lone.box);
+        if (c && inkApart(*c, own) >= kNameInkApart) {
+            const auto next = glyphInk(rgb, line.glyphs.at(1).box);
+            if (next && inkApart(*next, own) >= kNameInkApart && inkApart(*c, *next) >= kNameInkApart) from = count = 1;
+        } else if (const auto next = glyphInk(rgb, line.glyphs.at(1).box); next && inkApart(*next, own) >= kNameInkApart) {
+            from = count = 1;
+        }
+    }
     for (; count < limit; ++count) {
         const GlyphBox& glyph = line.glyphs.at(count);
         const auto c = glyphInk(rgb, glyph.box);
         if (!c || inkApart(*c, own) < kNameInkApart) break;
         opening.append(*c);
     }
-    if (count < 2 || count >= limit) return 0;
+    if (count - from < 2 || count >= limit) return 0;
     Ink mean;
     for (const Ink& c : opening) {
         mean.red += c.red / float(opening.size());
@@ -1891,19 +1907,34 @@ QImage inkOfColour(const QImage& rgb, QRect region, const Ink& ink, int lineHeig
     return grey;
 }
 
+// A name read apart too unsure to stand still tells how it closes: where it ends in a colon
+// after as many letters as `before`, the line's own reading of the name's glyphs, which closed
+// with a point or a comma there («João.» against «Noão:»), that mark is the name's colon.
+void withNameColonRead(RecognizedLine& line, const QString& before, const QString& apart)
+{
+    if (!apart.endsWith(QLatin1Char(':')) || before.size() < 2 || !QStringView(u".,;").contains(before.back())) return;
+    const QString name = before.chopped(1);
+    auto letters = [](const QString& text) { return std::count_if(text.cbegin(), text.cend(), [](QChar c) { return c.isLetter(); }); };
+    if (!nameShaped(name) || letters(name) != letters(apart) || !line.text.startsWith(before)) return;
+    line.text[before.size() - 1] = QLatin1Char(':');
+}
+
 template <typename ReadLine>
 void withNameReadApart(RecognizedLine& line, const QImage& rgb, const ReadLine& readLine)
 {
     Ink ink;
-    const qsizetype count = colouredOpening(line, rgb, ink);
+    qsizetype from = 0;
+    const qsizetype count = colouredOpening(line, rgb, ink, from);
     if (count == 0) return;
-    TextBox name = line.glyphs.first().box;
-    for (qsizetype i = 1; i < count; ++i) name = name.united(line.glyphs.at(i).box);
+    TextBox name = line.glyphs.at(from).box;
+    for (qsizetype i = from + 1; i < count; ++i) name = name.united(line.glyphs.at(i).box);
     const QRect own = framePixels(line.box, rgb.size());
     const int height = own.height();
     const QRect glyphs = framePixels(name, rgb.size());
-    // A letter may have been lost before the name, none after its colour ends.
-    const QRect region = QRect(QPoint(glyphs.left() - height / 2, own.top() - height / 3),
+    // A letter may have been lost before the name, none after its colour ends; nor before it
+    // where a mark of the scene was read there.
+    const int margin = from > 0 ? height / 8 : height / 2;
+    const QRect region = QRect(QPoint(glyphs.left() - margin, own.top() - height / 3),
                                QPoint(glyphs.right() + height / 2, own.bottom() + height / 3))
                              .intersected(rgb.rect());
     const QRect where(glyphs.left() - region.left(), own.top() - region.top(), glyphs.width(), own.height());
@@ -1923,9 +1954,12 @@ void withNameReadApart(RecognizedLine& line, const QImage& rgb, const ReadLine& 
         if (found.text.mid(word.start, word.length).contains(QLatin1Char(':'))) break;
     }
     QString text = found.text.left(end).trimmed();
-    if (TesseractTextRecognizer::calibratedConfidence(surest) < kClearName || !nameShaped(text)) return;
     const qsizetype restFrom = line.glyphs.at(count).start;
     const QString before = line.text.left(restFrom).trimmed();
+    if (TesseractTextRecognizer::calibratedConfidence(surest) < kClearName || !nameShaped(text)) {
+        withNameColonRead(line, before, text);
+        return;
+    }
     // The colon stays where the line had it; one read with the name is not read twice.
     if (before.endsWith(QLatin1Char(':')) && !text.endsWith(QLatin1Char(':'))) text.append(QLatin1Char(':'));
     if (before == text) return;
@@ -1964,6 +1998,19 @@ qsizetype wordsOf(const QList<RecognizedLine>& lines)
     return count;
 }
 
+// The confidence a line under the cut is lifted to when its words are plainly text.
+constexpr float kKnownWordsLine = 0.45f;
+constexpr qsizetype kLeastKnownWords = 4;
+
+// The lines of `lines` under the cut whose words the dictionaries know, lifted above it.
+void withKnownLinesLifted(QList<RecognizedLine>& lines, const KnownWord& known)
+{
+    for (RecognizedLine& line : lines) {
+        if (line.confidence < 0.4f && TesseractTextRecognizer::readsAsKnownWords(line.text, known))
+            line.confidence = kKnownWordsLine;
+    }
+}
+
 // A reading still unsure, or one that left out ink beside its lines (a name read, the line
 // after it not), tried once more on the letters as a whole darker than the ground around them:
 // a blurred thin outline on a pale ground. It wins with more confident letters and without
@@ -1980,12 +2027,33 @@ void withLettersDarkerThanGround(Recognition& recognition, const QImage& image, 
     if (confident(recognition.lines) && !reachesBeyond(prepared, recognition.lines, image.size())) return;
     Recognition dark = read(prepared);
     if (dark.timedOut) return;
+    withKnownLinesLifted(dark.lines, known);
     if (weight(dark.lines) > weight(recognition.lines) && 5 * wordsOf(dark.lines) >= 4 * wordsOf(recognition.lines))
         std::swap(recognition, dark);
     withSurerWords(recognition, dark, known);
 }
 
 }  // namespace
+
+bool TesseractTextRecognizer::readsAsKnownWords(const QString& text, const std::function<bool(const QString&)>& known)
+{
+    qsizetype words = 0, knownWords = 0, longKnown = 0, cyrillic = 0, latin = 0;
+    for (const QString& word : text.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        const QString core = wordCore(word);
+        if (core.size() < 2) continue;
+        ++words;
+        for (const QChar c : core) {
+            cyrillic += c.script() == QChar::Script_Cyrillic;
+            latin += c.script() == QChar::Script_Latin;
+        }
+        if (!known(core)) continue;
+        ++knownWords;
+        longKnown += core.size() >= 3;
+    }
+    // Letters of both scripts: a scene read as look-alikes of either.
+    if (std::min(cyrillic, latin) * 10 > cyrillic + latin) return false;
+    return longKnown >= kLeastKnownWords && 4 * knownWords >= 3 * words;
+}
 
 QString TesseractTextRecognizer::wordFromChoices(const QStringList& glyphs, const QList<QList<CharacterChoice>>& choices,
                                                  const std::function<bool(const QString&)>& known)
@@ -2408,6 +2476,9 @@ Result<QList<RecognizedLine>> TesseractTextRecognizer::recognize(const QImage& i
             for (const SideRegion& region : sideRegions(lines.at(i), lines, image.size())) {
                 std::optional<RecognizedLine> piece = readSide(region, lineHeight, Polarity::EnclosedLight);
                 if (!piece) piece = readSide(region, lineHeight, Polarity::EnclosedColour);
+                // A thin outline blurred on a pale ground, which neither finds: the letters as
+                // a whole darker than the ground around them.
+                if (!piece) piece = readSide(region, lineHeight, Polarity::DarkerThanGround);
                 if (piece) joinPiece(recognition.lines[i], std::move(*piece), region.left);
             }
         }

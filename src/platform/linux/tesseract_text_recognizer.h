@@ -91,6 +91,13 @@ public:
     [[nodiscard]] static QString wordFromChoices(const QStringList& glyphs, const QList<QList<CharacterChoice>>& choices,
                                                  const std::function<bool(const QString&)>& known);
 
+    // Whether a line read under the cut is still plainly text: four words of three letters or
+    // more that `known` knows, at least three of every four words of two letters or more known,
+    // and those words all of one script. A blurred outline makes the engine unsure of letters it
+    // reads right («We should lean before the storm comes.» at 0.31), while the specks and
+    // stripes of a scene read as unknown words or words of both scripts.
+    [[nodiscard]] static bool readsAsKnownWords(const QString& text, const std::function<bool(const QString&)>& known);
+
     // Tesseract's line confidence (0–100, the mean of its word confidences) on the scale of
     // RecognizedLine::confidence, where 0.4 is the cut between text and noise.
     [[nodiscard]] static float calibratedConfidence(float tesseractConfidence);
