@@ -318,7 +318,7 @@ void filledJoints(std::vector<uchar>& ink, const std::vector<uchar>& dark, const
     for (const std::size_t i : joints) ink[i] = 1;
 }
 
-QImage enclosedLightInk(const QImage& rgb, bool darkByValue, int darkLevel, int fillReach)
+QImage enclosedLightInk(const QImage& rgb, bool darkByValue, int darkLevel, int fillReach, bool fillJoints)
 {
     const int w = rgb.width();
     const int h = rgb.height();
@@ -388,8 +388,11 @@ QImage enclosedLightInk(const QImage& rgb, bool darkByValue, int darkLevel, int 
     std::vector<uchar> fillLike(value.size());
     for (std::size_t i = 0; i < value.size(); ++i) fillLike[i] = value[i] + fillReach >= level;
     // Not where the fill's dim edges count as fill: there the edge round a letter's hole borders
-    // the pale ground seen through it as the fill would.
-    if (fillReach == kFillReach) filledJoints(ink, dark, fillLike, w, h);
+    // the pale ground seen through it as the fill would. Nor where a pale grey counts as the
+    // outline: between two letters, or two words, whose pale outlines almost meet, the vivid
+    // ground left in the narrow gap is as bright as the fill and bordered by it, and filling it
+    // glues them together («Елки уже» read «ЕлАмуже»).
+    if (fillJoints) filledJoints(ink, dark, fillLike, w, h);
 
     // A letter's fill is sealed by its outline all round; a piece of bright ground caught
     // between the text's outline and a dark thing of the scene opens onto more ground on its
@@ -782,7 +785,8 @@ TesseractTextRecognizer::PreparedImage TesseractTextRecognizer::preparedImage(co
     } else if (polarity != Polarity::ByGround) {
         grey = enclosedLightInk(rgb, polarity == Polarity::EnclosedColour,
                                 polarity == Polarity::EnclosedSoft ? kEnclosingSoftDark : kEnclosingDark,
-                                polarity == Polarity::EnclosedWide ? kWideFillReach : kFillReach);
+                                polarity == Polarity::EnclosedWide ? kWideFillReach : kFillReach,
+                                polarity == Polarity::EnclosedLight || polarity == Polarity::EnclosedColour);
     } else {
 
     // The ground is what most pixels are: subtitle text covers a small part of its zone. Every
@@ -1513,6 +1517,23 @@ void withGapsFilled(Recognition& winner, const Recognition& other, const KnownWo
             for (qsizetype m = 0; m < placed.size(); ++m) words.insert(k + 1 + m, placed.at(m));
         }
     }
+}
+
+// Whether a line above the cut holds a word of kLongUnknownWord letters or more that no
+// dictionary knows: most often two or three words glued together.
+constexpr qsizetype kLongUnknownWord = 8;
+
+bool holdsLongUnknownWord(const Recognition& recognition, const KnownWord& known)
+{
+    for (qsizetype i = 0; i < recognition.lines.size(); ++i) {
+        const RecognizedLine& line = recognition.lines.at(i);
+        if (line.confidence < 0.4f) continue;
+        for (const WordRead& word : recognition.words.at(i)) {
+            const QString core = wordCore(QStringView(line.text).mid(word.start, word.length));
+            if (core.size() >= kLongUnknownWord && !known(core)) return true;
+        }
+    }
+    return false;
 }
 
 // A word of `winner` that no dictionary knows, where `other` read two or more known words in
@@ -2350,9 +2371,17 @@ Result<QList<RecognizedLine>> TesseractTextRecognizer::recognize(const QImage& i
         }
         reader = alone;
         // Nothing clear yet: perhaps a thin outline that a blur has made pale.
-        if (weight(recognition.lines) == 0) {
+        // Unsure, with a long word no dictionary knows: the outline's reading may have glued words
+        // where a vivid ground between them passed for fill, which the paler outline keeps apart.
+        const bool nothing = weight(recognition.lines) == 0;
+        const bool glued = !nothing && !confident(recognition.lines) && holdsLongUnknownWord(recognition, known);
+        if (nothing || glued) {
             Recognition soft = read(preparedImage(image, options.level, Polarity::EnclosedSoft));
-            if (weight(soft.lines) > 0) recognition = std::move(soft);
+            if (nothing) {
+                if (weight(soft.lines) > 0) recognition = std::move(soft);
+            } else if (!soft.timedOut) {
+                withGluedWordsSplit(recognition, soft, known);
+            }
         }
         // Still unsure: thin strokes lose their edges, which the outline dims, to the fill's
         // level; read with those edges counted as fill.

@@ -110,7 +110,8 @@ public:
     // is EnclosedLight with dark meaning dark in every channel, so that a red or blue fill,
     // as dim as an outline by its luminance, still counts as light: a speaker's name.
     // EnclosedSoft takes a paler grey for dark, as a thin outline becomes once the picture is
-    // blurred (a scaled video, a scene out of focus): only for pictures nothing else could read.
+    // blurred (a scaled video, a scene out of focus): only for pictures nothing else could read,
+    // or whose reading glued words together.
     // EnclosedWide is EnclosedLight with the fill's dimmer edges counted as fill: thin strokes.
     // DarkerThanGround takes for ink whatever is darker than the ground's level around it, a
     // letter's blurred outline and fill together: for outlined text on a pale ground out of focus.
