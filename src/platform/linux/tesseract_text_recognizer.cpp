@@ -1468,6 +1468,13 @@ bool mostlyLetters(const QString& text)
 // confidence. Their glyphs come along.
 constexpr float kGapWordConfidence = 60;  // points of Tesseract's word confidence
 
+// Where a word read as one parts into two known words, the gap between the boxes of the
+// letters on either side is at least kGluedSpace line heights and kGluedSpaceOverLetters line
+// heights wider than any other gap in the word. The engine's boxes for a glyph are rough (they
+// may overlap their neighbours), so only a space that stands out this far is believed.
+constexpr double kGluedSpace = 0.2;
+constexpr double kGluedSpaceOverLetters = 0.15;
+
 void withGapsFilled(Recognition& winner, const Recognition& other, const KnownWord& known, QSize frame)
 {
     for (qsizetype i = 0; i < winner.lines.size(); ++i) {
@@ -1712,6 +1719,61 @@ void withChoicesSpelled(Recognition& recognition, const KnownWord& known)
             if (glyphs.join(QString()) != word.text) continue;
             const QString spelled = TesseractTextRecognizer::wordFromChoices(glyphs, word.choices, known);
             if (spelled.size() == word.length) line.text.replace(word.start, word.length, spelled);
+        }
+    }
+}
+
+// Each word of a line no dictionary knows that gluedWordSplit parts in two gets a space where
+// the second word starts; its glyphs and the words after it move along.
+void withGluedWordsParted(Recognition& recognition, const KnownWord& known, QSize frame)
+{
+    for (qsizetype i = 0; i < recognition.lines.size(); ++i) {
+        RecognizedLine& line = recognition.lines[i];
+        if (line.confidence < 0.4f) continue;
+        QList<WordRead>& words = recognition.words[i];
+        for (qsizetype k = words.size() - 1; k >= 0; --k) {
+            const WordRead word = words.at(k);
+            if (QStringView(line.text).mid(word.start, word.length) != word.text) continue;
+            QList<qsizetype> own;  // indices into line.glyphs, in order
+            for (qsizetype g = 0; g < line.glyphs.size(); ++g) {
+                const GlyphBox& glyph = line.glyphs.at(g);
+                if (glyph.start >= word.start && glyph.start + glyph.length <= word.start + word.length) own.append(g);
+            }
+            QStringList glyphs;
+            QList<double> gaps;
+            for (qsizetype n = 0; n < own.size(); ++n) {
+                const GlyphBox& glyph = line.glyphs.at(own.at(n));
+                glyphs.append(line.text.mid(glyph.start, glyph.length));
+                if (n > 0) gaps.append((glyph.box.minX - line.glyphs.at(own.at(n - 1)).box.maxX) * frame.width());
+            }
+            if (glyphs.join(QString()) != word.text) continue;
+            const qsizetype at =
+                TesseractTextRecognizer::gluedWordSplit(glyphs, gaps, line.box.height() * frame.height(), known);
+            if (at < 0) continue;
+            const qsizetype cut = line.glyphs.at(own.at(at)).start;
+            line.text.insert(cut, QLatin1Char(' '));
+            for (GlyphBox& glyph : line.glyphs) {
+                if (glyph.start >= cut) ++glyph.start;
+            }
+            for (qsizetype m = k + 1; m < words.size(); ++m) ++words[m].start;
+            // The word becomes its two parts, each with its letters' boxes and choices.
+            WordRead first = word, second = word;
+            first.length = cut - word.start;
+            first.text = word.text.left(first.length);
+            first.box.maxX = line.glyphs.at(own.at(at - 1)).box.maxX;
+            second.start = cut + 1;
+            second.length = word.length - first.length;
+            second.text = word.text.mid(first.length);
+            second.box.minX = line.glyphs.at(own.at(at)).box.minX;
+            if (word.choices.size() == glyphs.size()) {
+                first.choices = word.choices.mid(0, at);
+                second.choices = word.choices.mid(at);
+            } else {
+                first.choices.clear();
+                second.choices.clear();
+            }
+            words[k] = first;
+            words.insert(k + 1, second);
         }
     }
 }
@@ -2083,6 +2145,40 @@ QString TesseractTextRecognizer::wordFromChoices(const QStringList& glyphs, cons
     return found ? found->first : word;
 }
 
+qsizetype TesseractTextRecognizer::gluedWordSplit(const QStringList& glyphs, const QList<double>& gaps, double lineHeight,
+                                                  const std::function<bool(const QString&)>& known)
+{
+    if (glyphs.size() < 4 || gaps.size() != glyphs.size() - 1 || lineHeight <= 0) return -1;
+    const QString word = glyphs.join(QString());
+    const QString core = wordCore(word);
+    // A word of letters of one script, lower case from its first letter: a name the dictionary
+    // does not know («Tobias») is not two words («To bias»).
+    if (core.size() < 4 || known(core) || !core.at(0).isLower()) return -1;
+    if (!std::all_of(core.cbegin(), core.cend(), [&core](QChar c) { return c.isLetter() && c.script() == core.at(0).script(); }))
+        return -1;
+    // A letter alone is a word where the language has such words; dictionaries of the Latin
+    // script list every letter by its name, so there only a vowel stands alone («a», «y», «o»).
+    auto part = [&known](const QString& text) {
+        if (text.size() == 1 && text.at(0).script() == QChar::Script_Latin)
+            return QStringLiteral("aeiouy").contains(text.at(0).toLower());
+        return known(text);
+    };
+    // The one gap that stands out from all the others, between two letters of the word itself.
+    for (qsizetype at = 1; at < glyphs.size(); ++at) {
+        double others = -lineHeight;
+        for (qsizetype n = 0; n < gaps.size(); ++n) {
+            if (n != at - 1) others = std::max(others, gaps.at(n));
+        }
+        const double gap = gaps.at(at - 1);
+        if (gap < kGluedSpace * lineHeight || gap < others + kGluedSpaceOverLetters * lineHeight) continue;
+        if (!glyphs.at(at - 1).back().isLetter() || !glyphs.at(at).front().isLetter()) return -1;
+        const QString left = wordCore(glyphs.mid(0, at).join(QString()));
+        const QString right = wordCore(glyphs.mid(at).join(QString()));
+        return !left.isEmpty() && !right.isEmpty() && part(left) && part(right) ? at : -1;
+    }
+    return -1;
+}
+
 QString TesseractTextRecognizer::withLoneStrokesRead(QString t, bool english, bool ukrainian)
 {
     bool cyrillic = false;
@@ -2408,6 +2504,7 @@ Result<QList<RecognizedLine>> TesseractTextRecognizer::recognize(const QImage& i
     }
     // A word neither reading spelled right may still be among the engine's own second thoughts.
     if (options.level == RecognitionLevel::Accurate) withChoicesSpelled(recognition, known);
+    if (options.level == RecognitionLevel::Accurate) withGluedWordsParted(recognition, known, image.size());
     if (!recognition.engineMissing && !prepared.settled && options.level == RecognitionLevel::Accurate) {
         // Beside each line that counts, the part of its row that the reading left out: read
         // as light text first, then, when that finds no clear text, as a coloured fill.
