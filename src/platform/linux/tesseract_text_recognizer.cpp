@@ -2443,8 +2443,9 @@ Result<QList<RecognizedLine>> TesseractTextRecognizer::recognize(const QImage& i
             const double margin = sure ? kClearlyBetter : 1.0;
             // A second reading stopped at the deadline leaves the first one standing.
             if (!other.timedOut && weight(other.lines) > margin * weight(recognition.lines)) std::swap(recognition, other);
-            if (!other.timedOut) withSurerWords(recognition, other, known);
+            // A glued word first: compared word by word, it would give way to one of its parts.
             if (!other.timedOut) withGluedWordsSplit(recognition, other, known);
+            if (!other.timedOut) withSurerWords(recognition, other, known);
             // A word the winner lost in the middle of a line, where the other reading saw one.
             if (!other.timedOut) withGapsFilled(recognition, other, known, image.size());
             // The reading that lost may still have seen a line's edge better: a first letter
@@ -2497,8 +2498,8 @@ Result<QList<RecognizedLine>> TesseractTextRecognizer::recognize(const QImage& i
             if (!wide.timedOut && weight(wide.lines) > weight(recognition.lines)
                 && 5 * words(wide.lines) >= 4 * words(recognition.lines))
                 std::swap(recognition, wide);
-            if (!wide.timedOut) withSurerWords(recognition, wide, known);
             if (!wide.timedOut) withGluedWordsSplit(recognition, wide, known);
+            if (!wide.timedOut) withSurerWords(recognition, wide, known);
         }
         withLettersDarkerThanGround(recognition, image, options.level, read, known);
     }
