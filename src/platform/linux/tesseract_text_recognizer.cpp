@@ -21,6 +21,7 @@
 #include <dlfcn.h>
 #include <functional>
 #include <future>
+#include <numeric>
 #include <optional>
 #include <pthread.h>
 #include <thread>
@@ -1610,6 +1611,96 @@ void withGluedWordsSplit(Recognition& winner, const Recognition& other, const Kn
     }
 }
 
+// A word of `winner` that no dictionary knows, where `other` read two or more known words in its
+// place with as many letters in all: the other reading saw the spaces, though perhaps not the
+// letters («спиту» where it read «слит у»). Where the winner's own letters, parted as the other
+// reading's words are, make known words too («спит у»), the spaces go in there and the letters
+// stay the winner's.
+constexpr double kSpacedSlack = 0.5;  // line heights
+
+void withGluedWordsSpacedAsOther(Recognition& winner, const Recognition& other, const KnownWord& known, QSize frame)
+{
+    auto letters = [](const QString& core) { return std::all_of(core.cbegin(), core.cend(), [](QChar c) { return c.isLetter(); }); };
+    for (qsizetype i = 0; i < winner.lines.size(); ++i) {
+        RecognizedLine& line = winner.lines[i];
+        if (line.confidence < 0.4f) continue;
+        QList<WordRead>& words = winner.words[i];
+        for (qsizetype k = words.size() - 1; k >= 0; --k) {
+            const WordRead glued = words.at(k);
+            if (QStringView(line.text).mid(glued.start, glued.length) != glued.text) continue;
+            const QString core = wordCore(glued.text);
+            if (core.size() < 3 || known(core) || !letters(core)) continue;
+            // The other reading's words from the one over this word's start, left to right, as
+            // long as they start within it (the engine's word boxes are rough: a last letter
+            // may lie just past the box), until they hold as many letters.
+            QList<qsizetype> sizes;
+            qsizetype total = 0;
+            const double slack = kSpacedSlack * line.box.height() * frame.height() / frame.width();
+            for (qsizetype j = 0; j < other.lines.size() && sizes.isEmpty(); ++j) {
+                const RecognizedLine& source = other.lines.at(j);
+                if (!sameRow(source.box, line.box)) continue;
+                for (const WordRead& w : other.words.at(j)) {
+                    if (total >= core.size()) break;
+                    if (sizes.isEmpty() ? w.box.maxX <= glued.box.minX || w.box.minX > glued.box.minX + slack
+                                        : w.box.minX > glued.box.maxX + slack)
+                        continue;
+                    const QString part = wordCore(QStringView(source.text).mid(w.start, w.length));
+                    if (part.isEmpty() || !letters(part) || !known(part)) break;
+                    sizes.append(part.size());
+                    total += part.size();
+                }
+            }
+            if (sizes.size() < 2 || total != core.size()) continue;
+            // The winner's letters parted as the other reading's words.
+            QStringList parts;
+            qsizetype from = 0;
+            for (const qsizetype size : std::as_const(sizes)) {
+                parts.append(core.mid(from, size));
+                from += size;
+            }
+            if (!std::all_of(parts.cbegin(), parts.cend(), [&known](const QString& part) { return known(part); })) continue;
+            // Spaces into the line after each part but the last; the glyphs after them move along.
+            const qsizetype coreStart = glued.start + glued.text.indexOf(core);
+            QList<qsizetype> cuts;
+            from = 0;
+            for (qsizetype m = 0; m + 1 < sizes.size(); ++m) {
+                from += sizes.at(m);
+                cuts.append(coreStart + from);
+            }
+            for (qsizetype m = cuts.size() - 1; m >= 0; --m) {
+                line.text.insert(cuts.at(m), QLatin1Char(' '));
+                for (GlyphBox& glyph : line.glyphs) {
+                    if (glyph.start >= cuts.at(m)) ++glyph.start;
+                }
+            }
+            for (qsizetype m = k + 1; m < words.size(); ++m) words[m].start += cuts.size();
+            // The word becomes its parts, the box shared out by letters; the marks before and
+            // after it stay with the first and the last.
+            QList<WordRead> pieces;
+            const qsizetype before = coreStart - glued.start;
+            const qsizetype after = glued.length - before - core.size();
+            qsizetype at = glued.start;
+            from = 0;
+            for (qsizetype m = 0; m < sizes.size(); ++m) {
+                WordRead piece = glued;
+                piece.start = at;
+                piece.length = sizes.at(m) + (m == 0 ? before : 0) + (m + 1 == sizes.size() ? after : 0);
+                piece.text = line.text.mid(piece.start, piece.length);
+                piece.box.minX = glued.box.minX + glued.box.width() * double(from) / double(core.size());
+                from += sizes.at(m);
+                piece.box.maxX = glued.box.minX + glued.box.width() * double(from) / double(core.size());
+                piece.choices.clear();
+                if (glued.choices.size() == glued.length)
+                    piece.choices = glued.choices.mid(piece.start - glued.start - m, piece.length);
+                pieces.append(piece);
+                at += piece.length + 1;
+            }
+            words.removeAt(k);
+            for (qsizetype m = 0; m < pieces.size(); ++m) words.insert(k + m, pieces.at(m));
+        }
+    }
+}
+
 // The regions left and right of `line` up to the next line read on the same row or kSideReach
 // line heights, cut to the frame.
 QList<SideRegion> sideRegions(const RecognizedLine& line, const QList<RecognizedLine>& all, QSize frame)
@@ -2445,6 +2536,7 @@ Result<QList<RecognizedLine>> TesseractTextRecognizer::recognize(const QImage& i
             if (!other.timedOut && weight(other.lines) > margin * weight(recognition.lines)) std::swap(recognition, other);
             // A glued word first: compared word by word, it would give way to one of its parts.
             if (!other.timedOut) withGluedWordsSplit(recognition, other, known);
+            if (!other.timedOut) withGluedWordsSpacedAsOther(recognition, other, known, image.size());
             if (!other.timedOut) withSurerWords(recognition, other, known);
             // A word the winner lost in the middle of a line, where the other reading saw one.
             if (!other.timedOut) withGapsFilled(recognition, other, known, image.size());
