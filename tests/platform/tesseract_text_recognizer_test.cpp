@@ -582,6 +582,41 @@ TEST(TesseractLetters, ALineUnderTheCutCountsAsTextOnlyWhenItsWordsAreKnown)
         EXPECT_EQ(TesseractTextRecognizer::readsAsKnownWords(QString::fromUtf8(c.text), known), c.isText) << c.text;
 }
 
+TEST(TesseractLetters, AWordGluedFromTwoIsPartedWhereTheSpaceStandsOut)
+{
+    // Lower case as Hunspell checks; Latin dictionaries know every letter by its name.
+    const QStringList words{"rum", "to", "run", "спи", "ту", "спит", "у", "на", "иди", "газ", "да", "of", "b", "eat",
+                            "is", "it", "this", "his", "tobias", "bias", "уже", "в"};
+    const auto known = [&](const QString& word) { return words.contains(word.toLower()); };
+    constexpr double kLine = 30;  // px
+    struct Case {
+        const char* glyphs;  // space-separated
+        QList<double> gaps;  // px before each glyph after the first
+        int expected;        // the glyph the second word starts at, -1: left whole
+    };
+    const QList<Case> cases{
+        {"r u m t o", {-12, -2, 9, -14}, 3},       // «rum to»
+        {"r u m t o ,", {-12, -2, 9, -14, 1}, 3},  // a mark after the word stays with it
+        {"r u m t o", {-12, -2, 5, -14}, -1},      // no wider than a letter's gap may be
+        {"r u m t o", {-12, 6, 9, -14}, -1},       // another gap about as wide
+        {"н а и д и", {5, 5, 4, 5}, -1},           // «наиди»: the boxes show no space
+        {"с п и т у", {4, 5, 12, 4}, 3},           // «спи ту», not «спит у»: where the boxes part
+        {"с п и т у", {4, 5, 4, 12}, 4},
+        {"t h i s i s", {1, 1, 1, 10, 1}, 4},      // «this is»: «t» and «s» are no words alone
+        {"у ж е в", {1, 1, 10}, 3},                // a Cyrillic letter alone is the dictionary's to tell
+        {"t o b i a s", {1, 1, 10, 1, 1}, -1},     // a known word stays
+        {"T o b i a s", {1, 1, 10, 1, 1}, -1},     // a name, not «To bias»
+        {"b e a t", {10, 1, 1}, -1},               // a Latin consonant is no word alone
+        {"r u m", {1, 1}, -1},                     // too short to be two words
+        {"r u m - t o", {1, 1, 10, 1, 1}, -1},     // parted at a hyphen only
+        {"r u m t o", {-12, -2, 9}, -1},           // gaps that do not match the glyphs
+    };
+    for (const Case& c : cases) {
+        const QStringList glyphs = QString::fromUtf8(c.glyphs).split(QLatin1Char(' '));
+        EXPECT_EQ(TesseractTextRecognizer::gluedWordSplit(glyphs, c.gaps, kLine, known), c.expected) << c.glyphs;
+    }
+}
+
 TEST(TesseractLanguages, LocaleCodesMapToInstalledModelsInOrder)
 {
     const QStringList installed{"eng", "rus", "ukr", "spa", "por"};

@@ -21,6 +21,7 @@
 #include <dlfcn.h>
 #include <functional>
 #include <future>
+#include <numeric>
 #include <optional>
 #include <pthread.h>
 #include <thread>
@@ -318,7 +319,7 @@ void filledJoints(std::vector<uchar>& ink, const std::vector<uchar>& dark, const
     for (const std::size_t i : joints) ink[i] = 1;
 }
 
-QImage enclosedLightInk(const QImage& rgb, bool darkByValue, int darkLevel, int fillReach)
+QImage enclosedLightInk(const QImage& rgb, bool darkByValue, int darkLevel, int fillReach, bool fillJoints)
 {
     const int w = rgb.width();
     const int h = rgb.height();
@@ -388,8 +389,11 @@ QImage enclosedLightInk(const QImage& rgb, bool darkByValue, int darkLevel, int 
     std::vector<uchar> fillLike(value.size());
     for (std::size_t i = 0; i < value.size(); ++i) fillLike[i] = value[i] + fillReach >= level;
     // Not where the fill's dim edges count as fill: there the edge round a letter's hole borders
-    // the pale ground seen through it as the fill would.
-    if (fillReach == kFillReach) filledJoints(ink, dark, fillLike, w, h);
+    // the pale ground seen through it as the fill would. Nor where a pale grey counts as the
+    // outline: between two letters, or two words, whose pale outlines almost meet, the vivid
+    // ground left in the narrow gap is as bright as the fill and bordered by it, and filling it
+    // glues them together («Елки уже» read «ЕлАмуже»).
+    if (fillJoints) filledJoints(ink, dark, fillLike, w, h);
 
     // A letter's fill is sealed by its outline all round; a piece of bright ground caught
     // between the text's outline and a dark thing of the scene opens onto more ground on its
@@ -785,7 +789,8 @@ TesseractTextRecognizer::PreparedImage TesseractTextRecognizer::preparedImage(co
     } else if (polarity != Polarity::ByGround) {
         grey = enclosedLightInk(rgb, polarity == Polarity::EnclosedColour,
                                 polarity == Polarity::EnclosedSoft ? kEnclosingSoftDark : kEnclosingDark,
-                                polarity == Polarity::EnclosedWide ? kWideFillReach : kFillReach);
+                                polarity == Polarity::EnclosedWide ? kWideFillReach : kFillReach,
+                                polarity == Polarity::EnclosedLight || polarity == Polarity::EnclosedColour);
     } else {
 
     // The ground is what most pixels are: subtitle text covers a small part of its zone. Every
@@ -1467,6 +1472,13 @@ bool mostlyLetters(const QString& text)
 // confidence. Their glyphs come along.
 constexpr float kGapWordConfidence = 60;  // points of Tesseract's word confidence
 
+// Where a word read as one parts into two known words, the gap between the boxes of the
+// letters on either side is at least kGluedSpace line heights and kGluedSpaceOverLetters line
+// heights wider than any other gap in the word. The engine's boxes for a glyph are rough (they
+// may overlap their neighbours), so only a space that stands out this far is believed.
+constexpr double kGluedSpace = 0.2;
+constexpr double kGluedSpaceOverLetters = 0.15;
+
 void withGapsFilled(Recognition& winner, const Recognition& other, const KnownWord& known, QSize frame)
 {
     for (qsizetype i = 0; i < winner.lines.size(); ++i) {
@@ -1516,6 +1528,23 @@ void withGapsFilled(Recognition& winner, const Recognition& other, const KnownWo
             for (qsizetype m = 0; m < placed.size(); ++m) words.insert(k + 1 + m, placed.at(m));
         }
     }
+}
+
+// Whether a line above the cut holds a word of kLongUnknownWord letters or more that no
+// dictionary knows: most often two or three words glued together.
+constexpr qsizetype kLongUnknownWord = 8;
+
+bool holdsLongUnknownWord(const Recognition& recognition, const KnownWord& known)
+{
+    for (qsizetype i = 0; i < recognition.lines.size(); ++i) {
+        const RecognizedLine& line = recognition.lines.at(i);
+        if (line.confidence < 0.4f) continue;
+        for (const WordRead& word : recognition.words.at(i)) {
+            const QString core = wordCore(QStringView(line.text).mid(word.start, word.length));
+            if (core.size() >= kLongUnknownWord && !known(core)) return true;
+        }
+    }
+    return false;
 }
 
 // A word of `winner` that no dictionary knows, where `other` read two or more known words in
@@ -1581,6 +1610,96 @@ void withGluedWordsSplit(Recognition& winner, const Recognition& other, const Kn
                 part.start += glued.start - from;
                 words.insert(k + m, part);
             }
+        }
+    }
+}
+
+// A word of `winner` that no dictionary knows, where `other` read two or more known words in its
+// place with as many letters in all: the other reading saw the spaces, though perhaps not the
+// letters («спиту» where it read «слит у»). Where the winner's own letters, parted as the other
+// reading's words are, make known words too («спит у»), the spaces go in there and the letters
+// stay the winner's.
+constexpr double kSpacedSlack = 0.5;  // line heights
+
+void withGluedWordsSpacedAsOther(Recognition& winner, const Recognition& other, const KnownWord& known, QSize frame)
+{
+    auto letters = [](const QString& core) { return std::all_of(core.cbegin(), core.cend(), [](QChar c) { return c.isLetter(); }); };
+    for (qsizetype i = 0; i < winner.lines.size(); ++i) {
+        RecognizedLine& line = winner.lines[i];
+        if (line.confidence < 0.4f) continue;
+        QList<WordRead>& words = winner.words[i];
+        for (qsizetype k = words.size() - 1; k >= 0; --k) {
+            const WordRead glued = words.at(k);
+            if (QStringView(line.text).mid(glued.start, glued.length) != glued.text) continue;
+            const QString core = wordCore(glued.text);
+            if (core.size() < 3 || known(core) || !letters(core)) continue;
+            // The other reading's words from the one over this word's start, left to right, as
+            // long as they start within it (the engine's word boxes are rough: a last letter
+            // may lie just past the box), until they hold as many letters.
+            QList<qsizetype> sizes;
+            qsizetype total = 0;
+            const double slack = kSpacedSlack * line.box.height() * frame.height() / frame.width();
+            for (qsizetype j = 0; j < other.lines.size() && sizes.isEmpty(); ++j) {
+                const RecognizedLine& source = other.lines.at(j);
+                if (!sameRow(source.box, line.box)) continue;
+                for (const WordRead& w : other.words.at(j)) {
+                    if (total >= core.size()) break;
+                    if (sizes.isEmpty() ? w.box.maxX <= glued.box.minX || w.box.minX > glued.box.minX + slack
+                                        : w.box.minX > glued.box.maxX + slack)
+                        continue;
+                    const QString part = wordCore(QStringView(source.text).mid(w.start, w.length));
+                    if (part.isEmpty() || !letters(part) || !known(part)) break;
+                    sizes.append(part.size());
+                    total += part.size();
+                }
+            }
+            if (sizes.size() < 2 || total != core.size()) continue;
+            // The winner's letters parted as the other reading's words.
+            QStringList parts;
+            qsizetype from = 0;
+            for (const qsizetype size : std::as_const(sizes)) {
+                parts.append(core.mid(from, size));
+                from += size;
+            }
+            if (!std::all_of(parts.cbegin(), parts.cend(), [&known](const QString& part) { return known(part); })) continue;
+            // Spaces into the line after each part but the last; the glyphs after them move along.
+            const qsizetype coreStart = glued.start + glued.text.indexOf(core);
+            QList<qsizetype> cuts;
+            from = 0;
+            for (qsizetype m = 0; m + 1 < sizes.size(); ++m) {
+                from += sizes.at(m);
+                cuts.append(coreStart + from);
+            }
+            for (qsizetype m = cuts.size() - 1; m >= 0; --m) {
+                line.text.insert(cuts.at(m), QLatin1Char(' '));
+                for (GlyphBox& glyph : line.glyphs) {
+                    if (glyph.start >= cuts.at(m)) ++glyph.start;
+                }
+            }
+            for (qsizetype m = k + 1; m < words.size(); ++m) words[m].start += cuts.size();
+            // The word becomes its parts, the box shared out by letters; the marks before and
+            // after it stay with the first and the last.
+            QList<WordRead> pieces;
+            const qsizetype before = coreStart - glued.start;
+            const qsizetype after = glued.length - before - core.size();
+            qsizetype at = glued.start;
+            from = 0;
+            for (qsizetype m = 0; m < sizes.size(); ++m) {
+                WordRead piece = glued;
+                piece.start = at;
+                piece.length = sizes.at(m) + (m == 0 ? before : 0) + (m + 1 == sizes.size() ? after : 0);
+                piece.text = line.text.mid(piece.start, piece.length);
+                piece.box.minX = glued.box.minX + glued.box.width() * double(from) / double(core.size());
+                from += sizes.at(m);
+                piece.box.maxX = glued.box.minX + glued.box.width() * double(from) / double(core.size());
+                piece.choices.clear();
+                if (glued.choices.size() == glued.length)
+                    piece.choices = glued.choices.mid(piece.start - glued.start - m, piece.length);
+                pieces.append(piece);
+                at += piece.length + 1;
+            }
+            words.removeAt(k);
+            for (qsizetype m = 0; m < pieces.size(); ++m) words.insert(k + m, pieces.at(m));
         }
     }
 }
@@ -1694,6 +1813,61 @@ void withChoicesSpelled(Recognition& recognition, const KnownWord& known)
             if (glyphs.join(QString()) != word.text) continue;
             const QString spelled = TesseractTextRecognizer::wordFromChoices(glyphs, word.choices, known);
             if (spelled.size() == word.length) line.text.replace(word.start, word.length, spelled);
+        }
+    }
+}
+
+// Each word of a line no dictionary knows that gluedWordSplit parts in two gets a space where
+// the second word starts; its glyphs and the words after it move along.
+void withGluedWordsParted(Recognition& recognition, const KnownWord& known, QSize frame)
+{
+    for (qsizetype i = 0; i < recognition.lines.size(); ++i) {
+        RecognizedLine& line = recognition.lines[i];
+        if (line.confidence < 0.4f) continue;
+        QList<WordRead>& words = recognition.words[i];
+        for (qsizetype k = words.size() - 1; k >= 0; --k) {
+            const WordRead word = words.at(k);
+            if (QStringView(line.text).mid(word.start, word.length) != word.text) continue;
+            QList<qsizetype> own;  // indices into line.glyphs, in order
+            for (qsizetype g = 0; g < line.glyphs.size(); ++g) {
+                const GlyphBox& glyph = line.glyphs.at(g);
+                if (glyph.start >= word.start && glyph.start + glyph.length <= word.start + word.length) own.append(g);
+            }
+            QStringList glyphs;
+            QList<double> gaps;
+            for (qsizetype n = 0; n < own.size(); ++n) {
+                const GlyphBox& glyph = line.glyphs.at(own.at(n));
+                glyphs.append(line.text.mid(glyph.start, glyph.length));
+                if (n > 0) gaps.append((glyph.box.minX - line.glyphs.at(own.at(n - 1)).box.maxX) * frame.width());
+            }
+            if (glyphs.join(QString()) != word.text) continue;
+            const qsizetype at =
+                TesseractTextRecognizer::gluedWordSplit(glyphs, gaps, line.box.height() * frame.height(), known);
+            if (at < 0) continue;
+            const qsizetype cut = line.glyphs.at(own.at(at)).start;
+            line.text.insert(cut, QLatin1Char(' '));
+            for (GlyphBox& glyph : line.glyphs) {
+                if (glyph.start >= cut) ++glyph.start;
+            }
+            for (qsizetype m = k + 1; m < words.size(); ++m) ++words[m].start;
+            // The word becomes its two parts, each with its letters' boxes and choices.
+            WordRead first = word, second = word;
+            first.length = cut - word.start;
+            first.text = word.text.left(first.length);
+            first.box.maxX = line.glyphs.at(own.at(at - 1)).box.maxX;
+            second.start = cut + 1;
+            second.length = word.length - first.length;
+            second.text = word.text.mid(first.length);
+            second.box.minX = line.glyphs.at(own.at(at)).box.minX;
+            if (word.choices.size() == glyphs.size()) {
+                first.choices = word.choices.mid(0, at);
+                second.choices = word.choices.mid(at);
+            } else {
+                first.choices.clear();
+                second.choices.clear();
+            }
+            words[k] = first;
+            words.insert(k + 1, second);
         }
     }
 }
@@ -2130,6 +2304,40 @@ QString TesseractTextRecognizer::wordFromChoices(const QStringList& glyphs, cons
     return found ? found->first : word;
 }
 
+qsizetype TesseractTextRecognizer::gluedWordSplit(const QStringList& glyphs, const QList<double>& gaps, double lineHeight,
+                                                  const std::function<bool(const QString&)>& known)
+{
+    if (glyphs.size() < 4 || gaps.size() != glyphs.size() - 1 || lineHeight <= 0) return -1;
+    const QString word = glyphs.join(QString());
+    const QString core = wordCore(word);
+    // A word of letters of one script, lower case from its first letter: a name the dictionary
+    // does not know («Tobias») is not two words («To bias»).
+    if (core.size() < 4 || known(core) || !core.at(0).isLower()) return -1;
+    if (!std::all_of(core.cbegin(), core.cend(), [&core](QChar c) { return c.isLetter() && c.script() == core.at(0).script(); }))
+        return -1;
+    // A letter alone is a word where the language has such words; dictionaries of the Latin
+    // script list every letter by its name, so there only a vowel stands alone («a», «y», «o»).
+    auto part = [&known](const QString& text) {
+        if (text.size() == 1 && text.at(0).script() == QChar::Script_Latin)
+            return QStringLiteral("aeiouy").contains(text.at(0).toLower());
+        return known(text);
+    };
+    // The one gap that stands out from all the others, between two letters of the word itself.
+    for (qsizetype at = 1; at < glyphs.size(); ++at) {
+        double others = -lineHeight;
+        for (qsizetype n = 0; n < gaps.size(); ++n) {
+            if (n != at - 1) others = std::max(others, gaps.at(n));
+        }
+        const double gap = gaps.at(at - 1);
+        if (gap < kGluedSpace * lineHeight || gap < others + kGluedSpaceOverLetters * lineHeight) continue;
+        if (!glyphs.at(at - 1).back().isLetter() || !glyphs.at(at).front().isLetter()) return -1;
+        const QString left = wordCore(glyphs.mid(0, at).join(QString()));
+        const QString right = wordCore(glyphs.mid(at).join(QString()));
+        return !left.isEmpty() && !right.isEmpty() && part(left) && part(right) ? at : -1;
+    }
+    return -1;
+}
+
 QString TesseractTextRecognizer::withLoneStrokesRead(QString t, bool english, bool ukrainian)
 {
     bool cyrillic = false;
@@ -2394,8 +2602,10 @@ Result<QList<RecognizedLine>> TesseractTextRecognizer::recognize(const QImage& i
             const double margin = sure ? kClearlyBetter : 1.0;
             // A second reading stopped at the deadline leaves the first one standing.
             if (!other.timedOut && weight(other.lines) > margin * weight(recognition.lines)) std::swap(recognition, other);
-            if (!other.timedOut) withSurerWords(recognition, other, known);
+            // A glued word first: compared word by word, it would give way to one of its parts.
             if (!other.timedOut) withGluedWordsSplit(recognition, other, known);
+            if (!other.timedOut) withGluedWordsSpacedAsOther(recognition, other, known, image.size());
+            if (!other.timedOut) withSurerWords(recognition, other, known);
             // A word the winner lost in the middle of a line, where the other reading saw one.
             if (!other.timedOut) withGapsFilled(recognition, other, known, image.size());
             // The reading that lost may still have seen a line's edge better: a first letter
@@ -2418,9 +2628,17 @@ Result<QList<RecognizedLine>> TesseractTextRecognizer::recognize(const QImage& i
         }
         reader = alone;
         // Nothing clear yet: perhaps a thin outline that a blur has made pale.
-        if (weight(recognition.lines) == 0) {
+        // Unsure, with a long word no dictionary knows: the outline's reading may have glued words
+        // where a vivid ground between them passed for fill, which the paler outline keeps apart.
+        const bool nothing = weight(recognition.lines) == 0;
+        const bool glued = !nothing && !confident(recognition.lines) && holdsLongUnknownWord(recognition, known);
+        if (nothing || glued) {
             Recognition soft = read(preparedImage(image, options.level, Polarity::EnclosedSoft));
-            if (weight(soft.lines) > 0) recognition = std::move(soft);
+            if (nothing) {
+                if (weight(soft.lines) > 0) recognition = std::move(soft);
+            } else if (!soft.timedOut) {
+                withGluedWordsSplit(recognition, soft, known);
+            }
         }
         // Still unsure: thin strokes lose their edges, which the outline dims, to the fill's
         // level; read with those edges counted as fill.
@@ -2440,13 +2658,14 @@ Result<QList<RecognizedLine>> TesseractTextRecognizer::recognize(const QImage& i
             if (!wide.timedOut && weight(wide.lines) > weight(recognition.lines)
                 && 5 * words(wide.lines) >= 4 * words(recognition.lines))
                 std::swap(recognition, wide);
-            if (!wide.timedOut) withSurerWords(recognition, wide, known);
             if (!wide.timedOut) withGluedWordsSplit(recognition, wide, known);
+            if (!wide.timedOut) withSurerWords(recognition, wide, known);
         }
         withLettersDarkerThanGround(recognition, image, options.level, read, known);
     }
     // A word neither reading spelled right may still be among the engine's own second thoughts.
     if (options.level == RecognitionLevel::Accurate) withChoicesSpelled(recognition, known);
+    if (options.level == RecognitionLevel::Accurate) withGluedWordsParted(recognition, known, image.size());
     if (!recognition.engineMissing && !prepared.settled && options.level == RecognitionLevel::Accurate) {
         // Beside each line that counts, the part of its row that the reading left out: read
         // as light text first, then, when that finds no clear text, as a coloured fill.

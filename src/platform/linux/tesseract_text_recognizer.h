@@ -98,6 +98,17 @@ public:
     // stripes of a scene read as unknown words or words of both scripts.
     [[nodiscard]] static bool readsAsKnownWords(const QString& text, const std::function<bool(const QString&)>& known);
 
+    // Where a word the dictionary does not know was read as one though it is two («rumto» for
+    // «rum to»): the glyph the second word starts at, or -1. `glyphs` are the word's characters
+    // as read, `gaps` the space before each glyph after the first (glyphs less one, in pixels,
+    // negative where the boxes overlap), `lineHeight` the line's in pixels. Only a word of one
+    // script in lower case, of four letters or more, at the one gap that stands out from the
+    // others by a good part of a space, where it parts into two known words; a lone Latin
+    // letter is a word only as a vowel. The dictionary alone would part many a misread word
+    // («наиди» as «на иди»).
+    [[nodiscard]] static qsizetype gluedWordSplit(const QStringList& glyphs, const QList<double>& gaps, double lineHeight,
+                                                  const std::function<bool(const QString&)>& known);
+
     // Tesseract's line confidence (0–100, the mean of its word confidences) on the scale of
     // RecognizedLine::confidence, where 0.4 is the cut between text and noise.
     [[nodiscard]] static float calibratedConfidence(float tesseractConfidence);
@@ -117,7 +128,8 @@ public:
     // is EnclosedLight with dark meaning dark in every channel, so that a red or blue fill,
     // as dim as an outline by its luminance, still counts as light: a speaker's name.
     // EnclosedSoft takes a paler grey for dark, as a thin outline becomes once the picture is
-    // blurred (a scaled video, a scene out of focus): only for pictures nothing else could read.
+    // blurred (a scaled video, a scene out of focus): only for pictures nothing else could read,
+    // or whose reading glued words together.
     // EnclosedWide is EnclosedLight with the fill's dimmer edges counted as fill: thin strokes.
     // DarkerThanGround takes for ink whatever is darker than the ground's level around it, a
     // letter's blurred outline and fill together: for outlined text on a pale ground out of focus.
