@@ -469,6 +469,37 @@ TEST(TesseractLetters, StrayMarksBeforeTheFirstWordAreDroppedWithTheirGlyphs)
     }
 }
 
+TEST(TesseractLetters, SpecksReadAfterTheLastSentenceEndAreDroppedWithTheirGlyphs)
+{
+    struct Case {
+        const char* read;
+        const char* expected;
+    };
+    const QList<Case> cases{
+        {"Onde está a chave do porão? j »", "Onde está a chave do porão?"},
+        {"Onde está a chave do porão? p", "Onde está a chave do porão?"},
+        {"Где ты была всю ночь, Анна? и", "Где ты была всю ночь, Анна?"},
+        {"Where are you? I", "Where are you? I"},              // a capital opens a sentence
+        {"Você? É.", "Você? É."},
+        {"Ну что? ну.", "Ну что? ну."},                          // a sentence end of its own
+        {"Wait... and then", "Wait... and then"},              // longer than a speck
+        {"Он ушёл. в 5", "Он ушёл. в 5"},                        // a digit
+        {"Tell Marcus I will be there soon.", "Tell Marcus I will be there soon."},
+        {"Là-bas ok", "Là-bas ok"},                            // no sentence end before it
+    };
+    for (const Case& c : cases) {
+        RecognizedLine line;
+        line.text = QString::fromUtf8(c.read);
+        for (qsizetype i = 0; i < line.text.size(); ++i) line.glyphs.append(GlyphBox{i, 1, TextBox{i * 0.01, 0, i * 0.01 + 0.01, 1}});
+        const RecognizedLine cleaned = TesseractTextRecognizer::withStrayTailDropped(line);
+        EXPECT_EQ(cleaned.text, QString::fromUtf8(c.expected)) << c.read;
+        for (const GlyphBox& glyph : cleaned.glyphs) {
+            ASSERT_LT(glyph.start, cleaned.text.size()) << c.read;
+            EXPECT_EQ(cleaned.text.at(glyph.start), line.text.at(glyph.start)) << c.read;
+        }
+    }
+}
+
 // A word's glyphs and what the engine weighed for each, written "W a l|t:79|i:75 t": glyphs
 // apart by spaces, each the character read and after «|» the others with their confidence.
 std::pair<QStringList, QList<QList<TesseractTextRecognizer::CharacterChoice>>> glyphChoices(const char* written)

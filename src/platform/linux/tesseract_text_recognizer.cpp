@@ -2296,6 +2296,39 @@ QString TesseractTextRecognizer::withDigitLookAlikesRead(QString t)
     return t;
 }
 
+RecognizedLine TesseractTextRecognizer::withStrayTailDropped(RecognizedLine line)
+{
+    constexpr qsizetype kLongestTail = 3;
+    static const QString kEnds = QStringLiteral(".?!\u2026");
+    qsizetype end = line.text.size();
+    while (end > 0 && line.text.at(end - 1).isSpace()) --end;
+    // The last sentence end that a space follows.
+    qsizetype cut = -1;
+    for (qsizetype i = end - 1; i > 0; --i) {
+        if (line.text.at(i).isSpace() && kEnds.contains(line.text.at(i - 1))) {
+            cut = i;
+            break;
+        }
+    }
+    if (cut < 0) return line;
+    const QStringView tail = QStringView(line.text).mid(cut, end - cut);
+    qsizetype characters = 0;
+    for (const QChar c : tail) {
+        if (c.isSpace()) continue;
+        if (c.isUpper() || c.isDigit()) return line;
+        ++characters;
+    }
+    if (characters == 0 || characters > kLongestTail || kEnds.contains(tail.back())) return line;
+    line.text.truncate(cut);
+    while (!line.text.isEmpty() && line.text.back().isSpace()) line.text.chop(1);
+    QList<GlyphBox> kept;
+    for (const GlyphBox& glyph : std::as_const(line.glyphs)) {
+        if (glyph.start < line.text.size()) kept.append(glyph);
+    }
+    line.glyphs = kept;
+    return line;
+}
+
 RecognizedLine TesseractTextRecognizer::withStrayMarksDropped(RecognizedLine line)
 {
     auto drop = [&line](qsizetype start, qsizetype length) {
@@ -2536,6 +2569,7 @@ Result<QList<RecognizedLine>> TesseractTextRecognizer::recognize(const QImage& i
         // it have gone, it opens the line itself.
         line.text = withLoneStrokesRead(line.text, english, ukrainian);
         line = withStrayMarksDropped(std::move(line));
+        line = withStrayTailDropped(std::move(line));
         line.text = withDigitLookAlikesRead(line.text);
         line.text = withLoneStrokesRead(line.text, english, ukrainian);
         if (cyrillic) line.text = withLookAlikeCapitalsRead(line.text);
