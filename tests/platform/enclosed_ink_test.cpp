@@ -16,19 +16,24 @@ using testing::renderSubtitle;
 using testing::SubtitleSpec;
 using Polarity = TesseractTextRecognizer::Polarity;
 
-// The share of the letters' inner fill (at least two pixels inside the fill, as drawn) that the
-// prepared picture shows as ink.
-double fillKept(const SubtitleSpec& spec, Polarity polarity)
+// The same line alone in white on black: where its fill lies.
+QImage fillAlone(const SubtitleSpec& spec)
 {
-    const QImage picture = renderSubtitle(spec).image;
-    // The same line alone in white on black: where its fill lies.
     SubtitleSpec bare = spec;
     bare.ground = QColor(Qt::black);
     bare.outline.reset();
     bare.shadow.reset();
     bare.textColour = Qt::white;
     bare.nameColour.reset();
-    const QImage fill = renderSubtitle(bare).image;
+    return renderSubtitle(bare).image;
+}
+
+// The share of the letters' inner fill (at least two pixels inside the fill, as drawn) that the
+// prepared picture shows as ink.
+double fillKept(const SubtitleSpec& spec, Polarity polarity)
+{
+    const QImage picture = renderSubtitle(spec).image;
+    const QImage fill = fillAlone(spec);
     const auto prepared = TesseractTextRecognizer::preparedImage(picture, RecognitionLevel::Accurate, polarity);
 
     auto isFill = [&fill](int x, int y) {
@@ -88,13 +93,7 @@ TEST(TesseractTextRecognizerInk, BoldLettersComeThroughWholeWithTheirJoints)
 double groundAsInk(const SubtitleSpec& spec, Polarity polarity)
 {
     const QImage picture = renderSubtitle(spec).image;
-    SubtitleSpec bare = spec;
-    bare.ground = QColor(Qt::black);
-    bare.outline.reset();
-    bare.shadow.reset();
-    bare.textColour = Qt::white;
-    bare.nameColour.reset();
-    const QImage fill = renderSubtitle(bare).image;
+    const QImage fill = fillAlone(spec);
     const auto prepared = TesseractTextRecognizer::preparedImage(picture, RecognitionLevel::Accurate, polarity);
     auto nearFill = [&fill](int x, int y) {
         for (int dy = -2; dy <= 2; ++dy) {

@@ -432,6 +432,15 @@ TEST(TesseractLetters, ADigitInsideAWordIsTheLetterItLooksLike)
     }
 }
 
+// A line read as `text`, each character its own glyph 0.01 wide, left to right.
+RecognizedLine lineOfOneGlyphEach(const char* text)
+{
+    RecognizedLine line;
+    line.text = QString::fromUtf8(text);
+    for (qsizetype i = 0; i < line.text.size(); ++i) line.glyphs.append(GlyphBox{i, 1, TextBox{i * 0.01, 0, i * 0.01 + 0.01, 1}});
+    return line;
+}
+
 TEST(TesseractLetters, StrayMarksBeforeTheFirstWordAreDroppedWithTheirGlyphs)
 {
     struct Case {
@@ -455,9 +464,7 @@ TEST(TesseractLetters, StrayMarksBeforeTheFirstWordAreDroppedWithTheirGlyphs)
         {"!!", "!!"},                                                  // nothing after it
     };
     for (const Case& c : cases) {
-        RecognizedLine line;
-        line.text = QString::fromUtf8(c.read);
-        for (qsizetype i = 0; i < line.text.size(); ++i) line.glyphs.append(GlyphBox{i, 1, TextBox{i * 0.01, 0, i * 0.01 + 0.01, 1}});
+        const RecognizedLine line = lineOfOneGlyphEach(c.read);
         const RecognizedLine cleaned = TesseractTextRecognizer::withStrayMarksDropped(line);
         EXPECT_EQ(cleaned.text, QString::fromUtf8(c.expected)) << c.read;
         // Each glyph left still stands on its own character.
@@ -488,9 +495,7 @@ TEST(TesseractLetters, SpecksReadAfterTheLastSentenceEndAreDroppedWithTheirGlyph
         {"Là-bas ok", "Là-bas ok"},                            // no sentence end before it
     };
     for (const Case& c : cases) {
-        RecognizedLine line;
-        line.text = QString::fromUtf8(c.read);
-        for (qsizetype i = 0; i < line.text.size(); ++i) line.glyphs.append(GlyphBox{i, 1, TextBox{i * 0.01, 0, i * 0.01 + 0.01, 1}});
+        const RecognizedLine line = lineOfOneGlyphEach(c.read);
         const RecognizedLine cleaned = TesseractTextRecognizer::withStrayTailDropped(line);
         EXPECT_EQ(cleaned.text, QString::fromUtf8(c.expected)) << c.read;
         for (const GlyphBox& glyph : cleaned.glyphs) {
