@@ -25,6 +25,28 @@ bool alignedNeighbour(const RecognizedLine& other, const RecognizedLine& kept)
 // same row as a line, about as tall, with letters in it and no more than a few of the line's
 // characters away, is part of that line, however far it lies from the centre.
 constexpr double kMostRowGapInCharacters = 3.0;
+// A piece half as tall as the line is smaller text, unless its letters are all of the small
+// letters' height («ma,», «на»): against a line with capitals, accents and descenders those
+// stand only 0.4 of its height.
+constexpr double kLeastRowHeight = 0.5;
+constexpr double kLeastSmallLettersHeight = 0.35;
+
+// Only lower-case letters with neither an ascender, a descender, nor a mark above them, and
+// punctuation beside them.
+bool smallLettersOnly(const QString& text)
+{
+    static const QString kSmall = QStringLiteral("acemnorsuvwxzавгежзиклмнопстхчшъыьэюяє");
+    bool letter = false;
+    for (const QChar c : text) {
+        if (c.isLetter()) {
+            if (!kSmall.contains(c)) return false;
+            letter = true;
+        } else if (!c.isPunct() && !c.isSpace()) {
+            return false;
+        }
+    }
+    return letter;
+}
 
 bool pieceOfRow(const RecognizedLine& piece, const RecognizedLine& line)
 {
@@ -32,7 +54,9 @@ bool pieceOfRow(const RecognizedLine& piece, const RecognizedLine& line)
     const TextBox& p = piece.box;
     if (p.midY() < l.minY || p.midY() > l.maxY || l.midY() < p.minY || l.midY() > p.maxY) return false;
     const double ratio = p.height() / std::max(0.001, l.height());
-    if (ratio < 0.5 || ratio > 2.0) return false;
+    if (ratio < (smallLettersOnly(piece.text) ? kLeastSmallLettersHeight : kLeastRowHeight)
+        || ratio > 1 / (smallLettersOnly(line.text) ? kLeastSmallLettersHeight : kLeastRowHeight))
+        return false;
     const double characterWidth = l.width() / std::max<qsizetype>(1, line.text.size());
     const double gap = p.minX >= l.maxX ? p.minX - l.maxX : l.minX - p.maxX;
     return gap >= -characterWidth && gap <= kMostRowGapInCharacters * characterWidth && hasEnoughLetters(piece.text)

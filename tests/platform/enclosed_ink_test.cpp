@@ -16,18 +16,24 @@ using testing::renderSubtitle;
 using testing::SubtitleSpec;
 using Polarity = TesseractTextRecognizer::Polarity;
 
-// The share of the letters' inner fill (at least two pixels inside the fill, as drawn) that the
-// prepared picture shows as ink.
-double fillKept(const SubtitleSpec& spec, Polarity polarity)
+// The same line alone in white on black: where its fill lies.
+QImage fillAlone(const SubtitleSpec& spec)
 {
-    const QImage picture = renderSubtitle(spec).image;
-    // The same line alone in white on black: where its fill lies.
     SubtitleSpec bare = spec;
     bare.ground = QColor(Qt::black);
     bare.outline.reset();
     bare.shadow.reset();
     bare.textColour = Qt::white;
-    const QImage fill = renderSubtitle(bare).image;
+    bare.nameColour.reset();
+    return renderSubtitle(bare).image;
+}
+
+// The share of the letters' inner fill (at least two pixels inside the fill, as drawn) that the
+// prepared picture shows as ink.
+double fillKept(const SubtitleSpec& spec, Polarity polarity)
+{
+    const QImage picture = renderSubtitle(spec).image;
+    const QImage fill = fillAlone(spec);
     const auto prepared = TesseractTextRecognizer::preparedImage(picture, RecognitionLevel::Accurate, polarity);
 
     auto isFill = [&fill](int x, int y) {
@@ -79,6 +85,80 @@ TEST(TesseractTextRecognizerInk, BoldLettersComeThroughWholeWithTheirJoints)
             if (c.shadow) spec.shadow = QColor(Qt::black);
             EXPECT_GT(fillKept(spec, Polarity::EnclosedLight), 0.85) << c.name << ", " << size << " px";
         }
+    }
+}
+
+// The share of what the prepared picture shows as ink that lies off the letters' fill (more
+// than two pixels from it, as drawn): ground taken for text.
+double groundAsInk(const SubtitleSpec& spec, Polarity polarity)
+{
+    const QImage picture = renderSubtitle(spec).image;
+    const QImage fill = fillAlone(spec);
+    const auto prepared = TesseractTextRecognizer::preparedImage(picture, RecognitionLevel::Accurate, polarity);
+    auto nearFill = [&fill](int x, int y) {
+        for (int dy = -2; dy <= 2; ++dy) {
+            for (int dx = -2; dx <= 2; ++dx) {
+                const int xx = x + dx, yy = y + dy;
+                if (xx >= 0 && yy >= 0 && xx < fill.width() && yy < fill.height() && qGray(fill.pixel(xx, yy)) > 100)
+                    return true;
+            }
+        }
+        return false;
+    };
+    int ink = 0, off = 0;
+    for (int gy = 0; gy < prepared.grey.height(); ++gy) {
+        for (int gx = 0; gx < prepared.grey.width(); ++gx) {
+            if (qGray(prepared.grey.pixel(gx, gy)) >= 128) continue;
+            ++ink;
+            off += !nearFill(prepared.crop.x() + int(gx / prepared.scale), prepared.crop.y() + int(gy / prepared.scale));
+        }
+    }
+    return ink ? double(off) / ink : 1;
+}
+
+// A vivid ground (an orange board, a pink patch) is as bright as white by its brightest channel:
+// where it shows between two outlined letters or inside a letter's hole, it must not pass for
+// their fill, or the letters come out hollow and glued. A speaker's name in its own vivid colour
+// opening the line is ink all the same.
+TEST(TesseractTextRecognizerInk, AVividGroundBetweenWhiteLettersIsNotTheirFill)
+{
+    const struct {
+        const char* name;
+        std::optional<QColor> ground;
+        Backdrop backdrop;
+        std::optional<QColor> nameColour;
+        QString line;
+    } cases[] = {
+        {"an orange board", QColor(250, 150, 30), Backdrop::Dark, std::nullopt,
+         QStringLiteral("Where did you hide the key?")},
+        {"a pink patch", QColor(240, 130, 200), Backdrop::Dark, std::nullopt,
+         QStringLiteral("Você não sabe o que está dizendo.")},
+        {"a green banner", QColor(60, 180, 75), Backdrop::Dark, std::nullopt,
+         QStringLiteral("Мы почти пришли, держись рядом со мной.")},
+        {"large shapes", std::nullopt, Backdrop::Shapes, std::nullopt,
+         QStringLiteral("Nobody trusts the Baron anymore.")},
+    };
+    for (const auto& c : cases) {
+        for (const int size : {28, 36}) {
+            SubtitleSpec spec;
+            spec.lines = {c.line};
+            spec.pixelSize = size;
+            spec.ground = c.ground;
+            spec.backdrop = c.backdrop;
+            spec.outline = QColor(30, 24, 20);
+            spec.nameColour = c.nameColour;
+            EXPECT_LT(groundAsInk(spec, Polarity::EnclosedLight), 0.05) << c.name << ", " << size << " px";
+            EXPECT_GT(fillKept(spec, Polarity::EnclosedLight), 0.85) << c.name << ", " << size << " px";
+        }
+    }
+    // A name in yellow or orange before a white line over a bright scene keeps its fill.
+    for (const QColor& colour : {QColor(245, 200, 40), QColor(250, 140, 40)}) {
+        SubtitleSpec spec;
+        spec.lines = {QStringLiteral("Tomás: ¿Dónde escondiste la llave?")};
+        spec.backdrop = Backdrop::Bright;
+        spec.outline = QColor(30, 24, 20);
+        spec.nameColour = colour;
+        EXPECT_GT(fillKept(spec, Polarity::EnclosedLight), 0.85) << qPrintable(colour.name());
     }
 }
 

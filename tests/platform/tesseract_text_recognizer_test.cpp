@@ -466,6 +466,15 @@ TEST(TesseractLetters, ADigitInsideAWordIsTheLetterItLooksLike)
     }
 }
 
+// A line read as `text`, each character its own glyph 0.01 wide, left to right.
+RecognizedLine lineOfOneGlyphEach(const char* text)
+{
+    RecognizedLine line;
+    line.text = QString::fromUtf8(text);
+    for (qsizetype i = 0; i < line.text.size(); ++i) line.glyphs.append(GlyphBox{i, 1, TextBox{i * 0.01, 0, i * 0.01 + 0.01, 1}});
+    return line;
+}
+
 TEST(TesseractLetters, StrayMarksBeforeTheFirstWordAreDroppedWithTheirGlyphs)
 {
     struct Case {
@@ -489,9 +498,7 @@ TEST(TesseractLetters, StrayMarksBeforeTheFirstWordAreDroppedWithTheirGlyphs)
         {"!!", "!!"},                                                  // nothing after it
     };
     for (const Case& c : cases) {
-        RecognizedLine line;
-        line.text = QString::fromUtf8(c.read);
-        for (qsizetype i = 0; i < line.text.size(); ++i) line.glyphs.append(GlyphBox{i, 1, TextBox{i * 0.01, 0, i * 0.01 + 0.01, 1}});
+        const RecognizedLine line = lineOfOneGlyphEach(c.read);
         const RecognizedLine cleaned = TesseractTextRecognizer::withStrayMarksDropped(line);
         EXPECT_EQ(cleaned.text, QString::fromUtf8(c.expected)) << c.read;
         // Each glyph left still stands on its own character.
@@ -499,6 +506,35 @@ TEST(TesseractLetters, StrayMarksBeforeTheFirstWordAreDroppedWithTheirGlyphs)
             ASSERT_LT(glyph.start, cleaned.text.size()) << c.read;
             const qsizetype original = qsizetype(std::lround(glyph.box.minX / 0.01));
             EXPECT_EQ(cleaned.text.at(glyph.start), line.text.at(original)) << c.read;
+        }
+    }
+}
+
+TEST(TesseractLetters, SpecksReadAfterTheLastSentenceEndAreDroppedWithTheirGlyphs)
+{
+    struct Case {
+        const char* read;
+        const char* expected;
+    };
+    const QList<Case> cases{
+        {"Onde está a chave do porão? j »", "Onde está a chave do porão?"},
+        {"Onde está a chave do porão? p", "Onde está a chave do porão?"},
+        {"Где ты была всю ночь, Анна? и", "Где ты была всю ночь, Анна?"},
+        {"Where are you? I", "Where are you? I"},              // a capital opens a sentence
+        {"Você? É.", "Você? É."},
+        {"Ну что? ну.", "Ну что? ну."},                          // a sentence end of its own
+        {"Wait... and then", "Wait... and then"},              // longer than a speck
+        {"Он ушёл. в 5", "Он ушёл. в 5"},                        // a digit
+        {"Tell Marcus I will be there soon.", "Tell Marcus I will be there soon."},
+        {"Là-bas ok", "Là-bas ok"},                            // no sentence end before it
+    };
+    for (const Case& c : cases) {
+        const RecognizedLine line = lineOfOneGlyphEach(c.read);
+        const RecognizedLine cleaned = TesseractTextRecognizer::withStrayTailDropped(line);
+        EXPECT_EQ(cleaned.text, QString::fromUtf8(c.expected)) << c.read;
+        for (const GlyphBox& glyph : cleaned.glyphs) {
+            ASSERT_LT(glyph.start, cleaned.text.size()) << c.read;
+            EXPECT_EQ(cleaned.text.at(glyph.start), line.text.at(glyph.start)) << c.read;
         }
     }
 }

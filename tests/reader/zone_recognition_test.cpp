@@ -112,6 +112,10 @@ TEST(ZoneRecognition, PiecesOfTheCentredLinesRowJoinIt)
         {"four characters away", {fakeLine(QStringLiteral("Меню"), {0.30, 0.40, 0.34, 0.50})}, middle.text},
         {"a row lower", {fakeLine(QStringLiteral("Олена"), {0.30, 0.28, 0.37, 0.38})}, middle.text},
         {"far smaller text", {fakeLine(QStringLiteral("Олена"), {0.33, 0.43, 0.37, 0.47})}, middle.text},
+        {"a word of small letters only, 0.4 of its height", {fakeLine(QStringLiteral("ма,"), {0.35, 0.43, 0.375, 0.47})},
+         QStringLiteral("ма, не прийшов учора, Іване? Ну ж")},
+        {"a word with a descender, 0.4 of its height", {fakeLine(QStringLiteral("ну"), {0.35, 0.43, 0.375, 0.47})}, middle.text},
+        {"small letters far smaller still", {fakeLine(QStringLiteral("ма"), {0.35, 0.44, 0.37, 0.47})}, middle.text},
         {"no letters", {fakeLine(QStringLiteral("=>"), {0.68, 0.40, 0.70, 0.50})}, middle.text},
         {"under the confidence cut", {fakeLine(QStringLiteral("Олена:"), {0.30, 0.40, 0.37, 0.50}, 0.3f)}, middle.text},
     };

@@ -319,6 +319,110 @@ void filledJoints(std::vector<uchar>& ink, const std::vector<uchar>& dark, const
     for (const std::size_t i : joints) ink[i] = 1;
 }
 
+// A vivid ground (an orange board, a pink patch) is as bright as white by its brightest channel,
+// so where it shows between two letters or inside a letter's hole, both sides close to the
+// outline, it passes for fill: the letters come out hollow and glued together. Where a good part
+// of the fill is pale (white text), a piece of vivid ink is such ground when it has a pale piece just
+// before it in its row (or around it) and the ground around it, outside the outline, is of its
+// own colour. A speaker's name in its own colour opens its line, with nothing pale before it,
+// and its colour is not the ground's: it stays; so does a line whose fill is coloured.
+constexpr int kVividPiece = 30;      // per cent: (brightest − dimmest channel) ÷ brightest of vivid ink
+constexpr int kPaleFillShare = 25;   // per cent of the fill's pixels that are pale in white text
+constexpr int kSmallestPalePiece = 12;  // pixels: a letter's stroke, not a speck
+constexpr int kGroundColourNear = 40;   // channel steps from the piece's mean colour
+constexpr int kGroundColourShare = 40;  // per cent of the ground around a piece of its colour
+
+void vividGroundDropped(std::vector<uchar>& ink, const std::vector<uchar>& dark, const QImage& rgb, int w, int h)
+{
+    auto vividPixel = [&](std::size_t i) {
+        const QRgb p = reinterpret_cast<const QRgb*>(rgb.constScanLine(int(i / std::size_t(w))))[i % std::size_t(w)];
+        const int high = std::max({qRed(p), qGreen(p), qBlue(p)});
+        const int low = std::min({qRed(p), qGreen(p), qBlue(p)});
+        return high > 0 && (high - low) * 100 > high * kVividPiece;
+    };
+    struct Piece {
+        int left = 0, top = 0, right = 0, bottom = 0;
+        qint64 pixels = 0, vivid = 0;
+        qint64 red = 0, green = 0, blue = 0;
+        std::vector<std::size_t> members;
+    };
+    std::vector<Piece> pieces;
+    std::vector<int> label(ink.size(), -1);
+    std::vector<std::size_t> stack;
+    qint64 fill = 0, vividFill = 0;
+    constexpr std::array<std::pair<int, int>, 4> kSides{{{1, 0}, {-1, 0}, {0, 1}, {0, -1}}};
+    for (std::size_t start = 0; start < ink.size(); ++start) {
+        if (!ink[start] || label[start] >= 0) continue;
+        Piece piece;
+        piece.left = piece.right = int(start % std::size_t(w));
+        piece.top = piece.bottom = int(start / std::size_t(w));
+        label[start] = int(pieces.size());
+        stack.assign(1, start);
+        while (!stack.empty()) {
+            const std::size_t i = stack.back();
+            stack.pop_back();
+            piece.members.push_back(i);
+            const int x = int(i % std::size_t(w));
+            const int y = int(i / std::size_t(w));
+            piece.left = std::min(piece.left, x);
+            piece.right = std::max(piece.right, x);
+            piece.top = std::min(piece.top, y);
+            piece.bottom = std::max(piece.bottom, y);
+            if (vividPixel(i)) ++piece.vivid;
+            const QRgb p = reinterpret_cast<const QRgb*>(rgb.constScanLine(y))[x];
+            piece.red += qRed(p);
+            piece.green += qGreen(p);
+            piece.blue += qBlue(p);
+            for (const auto& [dx, dy] : kSides) {
+                const int xx = x + dx;
+                const int yy = y + dy;
+                if (xx < 0 || yy < 0 || xx >= w || yy >= h) continue;
+                const std::size_t j = std::size_t(yy) * w + xx;
+                if (ink[j] && label[j] < 0) {
+                    label[j] = label[start];
+                    stack.push_back(j);
+                }
+            }
+        }
+        piece.pixels = qint64(piece.members.size());
+        fill += piece.pixels;
+        vividFill += piece.vivid;
+        pieces.push_back(std::move(piece));
+    }
+    if (fill == 0 || (fill - vividFill) * 100 < fill * kPaleFillShare) return;
+    auto isVivid = [](const Piece& p) { return p.vivid * 2 > p.pixels; };
+    for (const Piece& piece : pieces) {
+        if (!isVivid(piece)) continue;
+        const int height = piece.bottom - piece.top + 1;
+        const bool paleBefore = std::any_of(pieces.cbegin(), pieces.cend(), [&](const Piece& other) {
+            if (&other == &piece || isVivid(other) || other.pixels < kSmallestPalePiece) return false;
+            const int shared = std::min(piece.bottom, other.bottom) - std::max(piece.top, other.top) + 1;
+            const int otherHeight = other.bottom - other.top + 1;
+            return 2 * shared >= std::min(height, otherHeight) && other.left < piece.left
+                && piece.left - other.right <= std::max(height, otherHeight);
+        });
+        if (!paleBefore) continue;
+        // The ground beyond the outline: neither ink nor dark, within a piece's height around it.
+        const int red = int(piece.red / piece.pixels), green = int(piece.green / piece.pixels),
+                  blue = int(piece.blue / piece.pixels);
+        qint64 around = 0, same = 0;
+        for (int y = std::max(0, piece.top - height); y <= std::min(h - 1, piece.bottom + height); ++y) {
+            const auto* row = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
+            for (int x = std::max(0, piece.left - height); x <= std::min(w - 1, piece.right + height); ++x) {
+                const std::size_t i = std::size_t(y) * w + x;
+                if (ink[i] || dark[i]) continue;
+                ++around;
+                const QRgb p = row[x];
+                same += std::max({std::abs(qRed(p) - red), std::abs(qGreen(p) - green), std::abs(qBlue(p) - blue)})
+                    <= kGroundColourNear;
+            }
+        }
+        if (around > 0 && same * 100 >= around * kGroundColourShare) {
+            for (const std::size_t i : piece.members) ink[i] = 0;
+        }
+    }
+}
+
 QImage enclosedLightInk(const QImage& rgb, bool darkByValue, int darkLevel, int fillReach, bool fillJoints)
 {
     const int w = rgb.width();
@@ -448,6 +552,7 @@ QImage enclosedLightInk(const QImage& rgb, bool darkByValue, int darkLevel, int 
             for (const std::size_t i : members) ink[i] = 0;
         }
     }
+    if (!darkByValue) vividGroundDropped(ink, dark, rgb, w, h);
 
     QImage grey(w, h, QImage::Format_Grayscale8);
     for (int y = 0; y < h; ++y) {
@@ -2467,6 +2572,39 @@ QString TesseractTextRecognizer::withDigitLookAlikesRead(QString t)
     return t;
 }
 
+RecognizedLine TesseractTextRecognizer::withStrayTailDropped(RecognizedLine line)
+{
+    constexpr qsizetype kLongestTail = 3;
+    static const QString kEnds = QStringLiteral(".?!\u2026");
+    qsizetype end = line.text.size();
+    while (end > 0 && line.text.at(end - 1).isSpace()) --end;
+    // The last sentence end that a space follows.
+    qsizetype cut = -1;
+    for (qsizetype i = end - 1; i > 0; --i) {
+        if (line.text.at(i).isSpace() && kEnds.contains(line.text.at(i - 1))) {
+            cut = i;
+            break;
+        }
+    }
+    if (cut < 0) return line;
+    const QStringView tail = QStringView(line.text).mid(cut, end - cut);
+    qsizetype characters = 0;
+    for (const QChar c : tail) {
+        if (c.isSpace()) continue;
+        if (c.isUpper() || c.isDigit()) return line;
+        ++characters;
+    }
+    if (characters == 0 || characters > kLongestTail || kEnds.contains(tail.back())) return line;
+    line.text.truncate(cut);
+    while (!line.text.isEmpty() && line.text.back().isSpace()) line.text.chop(1);
+    QList<GlyphBox> kept;
+    for (const GlyphBox& glyph : std::as_const(line.glyphs)) {
+        if (glyph.start < line.text.size()) kept.append(glyph);
+    }
+    line.glyphs = kept;
+    return line;
+}
+
 RecognizedLine TesseractTextRecognizer::withStrayMarksDropped(RecognizedLine line)
 {
     auto drop = [&line](qsizetype start, qsizetype length) {
@@ -2721,6 +2859,7 @@ Result<QList<RecognizedLine>> TesseractTextRecognizer::recognize(const QImage& i
         // it have gone, it opens the line itself.
         line.text = withLoneStrokesRead(line.text, english, ukrainian);
         line = withStrayMarksDropped(std::move(line));
+        line = withStrayTailDropped(std::move(line));
         line.text = withDigitLookAlikesRead(line.text);
         line.text = withLoneStrokesRead(line.text, english, ukrainian);
         if (cyrillic) line.text = withLookAlikeCapitalsRead(line.text);

@@ -74,6 +74,10 @@ public:
     // glued to the first word.
     // The glyphs after them move along.
     [[nodiscard]] static RecognizedLine withStrayMarksDropped(RecognizedLine line);
+    // After the line's last sentence end («.», «?», «!», «…»), a tail of at most three characters
+    // with no capital and no sentence end of its own («porão? j »», «chave? p») is the scene's
+    // specks read as letters: a new sentence opens with a capital. Its glyphs go with it.
+    [[nodiscard]] static RecognizedLine withStrayTailDropped(RecognizedLine line);
 
     // A character the engine weighed for one glyph, and its confidence in it (0–100).
     struct CharacterChoice {
