@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <climits>
 #include <cmath>
@@ -1069,8 +1070,11 @@ void restoreGhe(RecognizedLine& line, const QImage& grey)
 
 using Deadline = std::optional<std::chrono::steady_clock::time_point>;
 
+// `stop`, when given, ends the reading between two words once it is set: a reading begun before
+// it was known to be needed.
 Recognition recognizeWith(tesseract::TessBaseAPI* api, const QImage& grey, QSize frame, QRect crop,
-                          tesseract::PageSegMode mode, bool ukrainian, Deadline deadline)
+                          tesseract::PageSegMode mode, bool ukrainian, Deadline deadline,
+                          const std::atomic<bool>* stop = nullptr)
 {
     Recognition result;
     if (!api) {
@@ -1087,11 +1091,16 @@ Recognition recognizeWith(tesseract::TessBaseAPI* api, const QImage& grey, QSize
         }
         monitor.set_deadline_msecs(int32_t(std::min<long long>(left.count(), INT32_MAX)));
     }
+    if (stop) {
+        monitor.cancel = [](void* flag, int) { return static_cast<const std::atomic<bool>*>(flag)->load(); };
+        monitor.cancel_this = const_cast<std::atomic<bool>*>(stop);
+    }
     api->SetPageSegMode(mode);
     api->SetImage(grey.constBits(), grey.width(), grey.height(), 1, int(grey.bytesPerLine()));
     // Screen text; without a resolution Tesseract assumes 70 dpi and says so on stderr.
     api->SetSourceResolution(96);
-    const int recognized = api->Recognize(deadline ? &monitor : nullptr);
+    const int recognized = api->Recognize(deadline || stop ? &monitor : nullptr);
+    if (stop && stop->load()) return result;
     if (deadline && monitor.deadline_exceeded()) {
         result.timedOut = true;
         return result;
@@ -2301,12 +2310,31 @@ Result<QList<RecognizedLine>> TesseractTextRecognizer::recognize(const QImage& i
     // Meanwhile this thread prepares what the outline encloses, which every picture but a flat
     // dark ground's needs next.
     const bool outlined = !prepared.settled && options.level == RecognitionLevel::Accurate;
-    const PreparedImage enclosed = outlined ? preparedImage(image, options.level, Polarity::EnclosedLight) : PreparedImage{};
-    Recognition recognition = firstReading.get();
+    const auto enclosedImage = std::make_shared<const PreparedImage>(
+        outlined ? preparedImage(image, options.level, Polarity::EnclosedLight) : PreparedImage{});
+    const PreparedImage& enclosed = *enclosedImage;
+    // Where the first reading has an engine of its own, the outline's reading starts beside it
+    // on every model's: most pictures with an outline need it read, and the two readings then
+    // take the time of one. Once the first reading is found sure, it stops between two words
+    // (the worker ends it on its own; the picture and the flag are the job's to keep).
     reader = &worker;
+    const auto outlineNotNeeded = std::make_shared<std::atomic<bool>>(false);
+    std::optional<std::future<Recognition>> outlineReading;
+    if (outlined && firstModels != set)
+        outlineReading = worker.start<Recognition>([enclosedImage, outlineNotNeeded, frame = image.size(), mode, ukrainian,
+                                                    deadline, choiceMode](tesseract::TessBaseAPI* api) {
+            if (api) api->SetVariable("lstm_choice_mode", choiceMode);
+            return recognizeWith(api, enclosedImage->grey, frame, enclosedImage->crop, mode, ukrainian, deadline,
+                                 outlineNotNeeded.get());
+        });
+    Recognition recognition = firstReading.get();
     const bool secondReading = outlined && !recognition.engineMissing && !recognition.timedOut
         && (!confident(recognition.lines) || reachesBeyond(enclosed, recognition.lines, image.size())
             || leavesGap(recognition, image.size()));
+    if (outlineReading && !secondReading) {
+        *outlineNotNeeded = true;
+        outlineReading.reset();
+    }
     if (firstModels != set && !secondReading && !recognition.engineMissing && !recognition.timedOut
         && hasOtherScriptLookAlike(recognition, known))
         recognition = read(prepared);
@@ -2318,7 +2346,7 @@ Result<QList<RecognizedLine>> TesseractTextRecognizer::recognize(const QImage& i
     if (!recognition.engineMissing && !recognition.timedOut && !prepared.settled && options.level == RecognitionLevel::Accurate) {
         const bool sure = confident(recognition.lines);
         if (!sure || reachesBeyond(enclosed, recognition.lines, image.size()) || leavesGap(recognition, image.size())) {
-            Recognition other = read(enclosed);
+            Recognition other = outlineReading ? outlineReading->get() : read(enclosed);
             if (leadingLanguage(other) != firstModel) alone = &worker;
             // A confident first reading gives way only to a clearly better one: two readings of
             // the same words differ by a hair of confidence, and the outline's may have lost a
