@@ -946,6 +946,15 @@ TesseractTextRecognizer::Worker& TesseractTextRecognizer::workerFor(const QStrin
     return *slot;
 }
 
+TesseractTextRecognizer::Worker& TesseractTextRecognizer::besideWorkerFor(const QString& languages)
+{
+    std::lock_guard guard(m_lock);
+    // Keyed apart from the set's own worker: no set of models is named with a space.
+    auto& slot = m_workers[languages + QStringLiteral(" beside")];
+    if (!slot) slot = std::make_unique<Worker>(m_dataPath, languages);
+    return *slot;
+}
+
 namespace {
 
 // The models of `set` in the script of its first one: "ukr+rus" of "ukr+rus+eng", "eng" of
@@ -992,6 +1001,8 @@ void TesseractTextRecognizer::prepare(const QStringList& languages)
         workerFor(set.section(QLatin1Char('+'), 0, 0)).post([](tesseract::TessBaseAPI*) {});
         workerFor(firstScriptModels(set)).post([](tesseract::TessBaseAPI*) {});
     }
+    // Where the models are all of one script, a second engine for the outline's reading.
+    if (firstScriptModels(set) == set) besideWorkerFor(set).post([](tesseract::TessBaseAPI*) {});
 }
 
 namespace {
@@ -2313,15 +2324,17 @@ Result<QList<RecognizedLine>> TesseractTextRecognizer::recognize(const QImage& i
     const auto enclosedImage = std::make_shared<const PreparedImage>(
         outlined ? preparedImage(image, options.level, Polarity::EnclosedLight) : PreparedImage{});
     const PreparedImage& enclosed = *enclosedImage;
-    // Where the first reading has an engine of its own, the outline's reading starts beside it
-    // on every model's: most pictures with an outline need it read, and the two readings then
+    // The outline's reading starts beside the first one, on every model's engine where the
+    // first reading has the first script's, on a second engine of the set where the models are
+    // all of one script: most pictures with an outline need it read, and the two readings then
     // take the time of one. Once the first reading is found sure, it stops between two words
     // (the worker ends it on its own; the picture and the flag are the job's to keep).
     reader = &worker;
     const auto outlineNotNeeded = std::make_shared<std::atomic<bool>>(false);
     std::optional<std::future<Recognition>> outlineReading;
-    if (outlined && firstModels != set)
-        outlineReading = worker.start<Recognition>([enclosedImage, outlineNotNeeded, frame = image.size(), mode, ukrainian,
+    Worker& beside = firstModels != set ? worker : besideWorkerFor(set);
+    if (outlined)
+        outlineReading = beside.start<Recognition>([enclosedImage, outlineNotNeeded, frame = image.size(), mode, ukrainian,
                                                     deadline, choiceMode](tesseract::TessBaseAPI* api) {
             if (api) api->SetVariable("lstm_choice_mode", choiceMode);
             return recognizeWith(api, enclosedImage->grey, frame, enclosedImage->crop, mode, ukrainian, deadline,
