@@ -1987,15 +1987,13 @@ qsizetype wordsOf(const QList<RecognizedLine>& lines)
 // A reading still unsure, or one that left out ink beside its lines (a name read, the line
 // after it not), tried once more on the letters as a whole darker than the ground around them:
 // a blurred thin outline on a pale ground. It wins with more confident letters and without
-// words glued together.
+// words glued together. `prepared` is the picture's DarkerThanGround preparation.
 template <typename Read>
-void withLettersDarkerThanGround(Recognition& recognition, const QImage& image, RecognitionLevel level, const Read& read,
+void withLettersDarkerThanGround(Recognition& recognition, const QImage& image,
+                                 const TesseractTextRecognizer::PreparedImage& prepared, const Read& read,
                                  const KnownWord& known)
 {
     if (recognition.timedOut) return;
-    using Polarity = TesseractTextRecognizer::Polarity;
-    const TesseractTextRecognizer::PreparedImage prepared =
-        TesseractTextRecognizer::preparedImage(image, level, Polarity::DarkerThanGround);
     if (prepared.ink.isEmpty()) return;
     if (confident(recognition.lines) && !reachesBeyond(prepared, recognition.lines, image.size())) return;
     Recognition dark = read(prepared);
@@ -2340,6 +2338,9 @@ Result<QList<RecognizedLine>> TesseractTextRecognizer::recognize(const QImage& i
             return recognizeWith(api, enclosedImage->grey, frame, enclosedImage->crop, mode, ukrainian, deadline,
                                  outlineNotNeeded.get());
         });
+    // Every such picture is tried on its letters darker than the ground too: prepared here,
+    // while the engines read.
+    const PreparedImage darker = outlined ? preparedImage(image, options.level, Polarity::DarkerThanGround) : PreparedImage{};
     Recognition recognition = firstReading.get();
     const bool secondReading = outlined && !recognition.engineMissing && !recognition.timedOut
         && (!confident(recognition.lines) || reachesBeyond(enclosed, recognition.lines, image.size())
@@ -2348,6 +2349,11 @@ Result<QList<RecognizedLine>> TesseractTextRecognizer::recognize(const QImage& i
         *outlineNotNeeded = true;
         outlineReading.reset();
     }
+    // An unsure first reading often stays unsure after the outline's: the picture with the
+    // fill's edges counted as fill is prepared while the outline is read.
+    std::optional<PreparedImage> wideAhead;
+    if (outlineReading && !confident(recognition.lines))
+        wideAhead = preparedImage(image, options.level, Polarity::EnclosedWide);
     if (firstModels != set && !secondReading && !recognition.engineMissing && !recognition.timedOut
         && hasOtherScriptLookAlike(recognition, known))
         recognition = read(prepared);
@@ -2397,8 +2403,9 @@ Result<QList<RecognizedLine>> TesseractTextRecognizer::recognize(const QImage& i
         }
         // Still unsure: thin strokes lose their edges, which the outline dims, to the fill's
         // level; read with those edges counted as fill.
-        const PreparedImage wideImage =
-            confident(recognition.lines) ? PreparedImage{} : preparedImage(image, options.level, Polarity::EnclosedWide);
+        const PreparedImage wideImage = confident(recognition.lines) ? PreparedImage{}
+                                        : wideAhead ? std::move(*wideAhead)
+                                                    : preparedImage(image, options.level, Polarity::EnclosedWide);
         if (!wideImage.ink.isEmpty()) {
             Recognition wide = read(wideImage);
             // Edges counted as fill may also close the gaps between words: a reading that
@@ -2416,7 +2423,7 @@ Result<QList<RecognizedLine>> TesseractTextRecognizer::recognize(const QImage& i
             if (!wide.timedOut) withSurerWords(recognition, wide, known);
             if (!wide.timedOut) withGluedWordsSplit(recognition, wide, known);
         }
-        withLettersDarkerThanGround(recognition, image, options.level, read, known);
+        withLettersDarkerThanGround(recognition, image, darker, read, known);
     }
     // A word neither reading spelled right may still be among the engine's own second thoughts.
     if (options.level == RecognitionLevel::Accurate) withChoicesSpelled(recognition, known);
