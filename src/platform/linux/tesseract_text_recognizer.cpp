@@ -2326,9 +2326,19 @@ Result<QList<RecognizedLine>> TesseractTextRecognizer::recognize(const QImage& i
     // first reading has the first script's, on a second engine of the set where the models are
     // all of one script: most pictures with an outline need it read, and the two readings then
     // take the time of one. Once the first reading is found sure, it stops between two words
-    // (the worker ends it on its own; the picture and the flag are the job's to keep).
+    // (the picture and the flag are the job's to keep).
     reader = &worker;
     const auto outlineNotNeeded = std::make_shared<std::atomic<bool>>(false);
+    // A stopped reading has ended before the zone's answer goes out, so that none runs on once
+    // the caller has it (and may end the process: a reading running through the engines'
+    // teardown crashes it).
+    struct StoppedReadings {
+        std::vector<std::future<Recognition>> readings;
+        ~StoppedReadings()
+        {
+            for (std::future<Recognition>& reading : readings) reading.wait();
+        }
+    } stopped;
     std::optional<std::future<Recognition>> outlineReading;
     Worker& beside = firstModels != set ? worker : besideWorkerFor(set);
     if (outlined)
@@ -2347,6 +2357,7 @@ Result<QList<RecognizedLine>> TesseractTextRecognizer::recognize(const QImage& i
             || leavesGap(recognition, image.size()));
     if (outlineReading && !secondReading) {
         *outlineNotNeeded = true;
+        stopped.readings.push_back(std::move(*outlineReading));
         outlineReading.reset();
     }
     // An unsure first reading often stays unsure after the outline's: the picture with the
