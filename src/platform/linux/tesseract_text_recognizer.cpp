@@ -2362,9 +2362,24 @@ Result<QList<RecognizedLine>> TesseractTextRecognizer::recognize(const QImage& i
     }
     // An unsure first reading often stays unsure after the outline's: the picture with the
     // fill's edges counted as fill is prepared while the outline is read.
-    std::optional<PreparedImage> wideAhead;
+    std::shared_ptr<const PreparedImage> wideAhead;
     if (outlineReading && !confident(recognition.lines))
-        wideAhead = preparedImage(image, options.level, Polarity::EnclosedWide);
+        wideAhead = std::make_shared<const PreparedImage>(preparedImage(image, options.level, Polarity::EnclosedWide));
+    // It is read at once on the engine the readings after the outline's are likely to have
+    // (below), where that engine is not the one reading the outline; the reading stops when the
+    // outline's leaves the zone sure or the later readings go to another engine.
+    Worker* wideReader = &worker;
+    if (set.contains(QLatin1Char('+')) && leadingLanguage(recognition) == set.section(QLatin1Char('+'), 0, 0))
+        wideReader = &workerFor(set.section(QLatin1Char('+'), 0, 0));
+    const auto wideNotNeeded = std::make_shared<std::atomic<bool>>(false);
+    std::optional<std::future<Recognition>> wideReading;
+    if (wideAhead && !wideAhead->ink.isEmpty() && wideReader != &beside)
+        wideReading = wideReader->start<Recognition>([wideAhead, wideNotNeeded, frame = image.size(), mode, ukrainian,
+                                                      deadline, choiceMode](tesseract::TessBaseAPI* api) {
+            if (api) api->SetVariable("lstm_choice_mode", choiceMode);
+            return recognizeWith(api, wideAhead->grey, frame, wideAhead->crop, mode, ukrainian, deadline,
+                                 wideNotNeeded.get());
+        });
     if (firstModels != set && !secondReading && !recognition.engineMissing && !recognition.timedOut
         && hasOtherScriptLookAlike(recognition, known))
         recognition = read(prepared);
@@ -2415,10 +2430,15 @@ Result<QList<RecognizedLine>> TesseractTextRecognizer::recognize(const QImage& i
         // Still unsure: thin strokes lose their edges, which the outline dims, to the fill's
         // level; read with those edges counted as fill.
         const PreparedImage wideImage = confident(recognition.lines) ? PreparedImage{}
-                                        : wideAhead ? std::move(*wideAhead)
+                                        : wideAhead ? *wideAhead
                                                     : preparedImage(image, options.level, Polarity::EnclosedWide);
+        if (wideReading && (wideImage.ink.isEmpty() || reader != wideReader)) {
+            *wideNotNeeded = true;
+            stopped.readings.push_back(std::move(*wideReading));
+            wideReading.reset();
+        }
         if (!wideImage.ink.isEmpty()) {
-            Recognition wide = read(wideImage);
+            Recognition wide = wideReading ? wideReading->get() : read(wideImage);
             // Edges counted as fill may also close the gaps between words: a reading that
             // glued words together is no better, however many letters it holds.
             auto words = [](const QList<RecognizedLine>& lines) {
