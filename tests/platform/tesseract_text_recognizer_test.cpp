@@ -246,6 +246,38 @@ TEST_F(TesseractTextRecognizerTest, AMisreadLetterComesBackFromTheEnginesOwnChoi
     }
 }
 
+// A zone's outline is read on a second engine while the first reading runs, and that reading is
+// stopped halfway when the first turns out sure. Sure and unsure pictures, of a set of two
+// scripts and of one, read one after the other in either order: each comes out the same, so a
+// stopped reading leaves nothing behind for the next zone.
+TEST_F(TesseractTextRecognizerTest, AReadingStoppedHalfwayLeavesTheNextZoneAlone)
+{
+    const QStringList files{QStringLiteral("light-00-ru.png"), QStringLiteral("busy-02-ru.png"),
+                            QStringLiteral("shapes-00-ru.png"), QStringLiteral("light-06-es.png"),
+                            QStringLiteral("busy-12-es.png"), QStringLiteral("shapes-09-es.png")};
+    const QList<testing::SceneCase> scenes = testing::sceneCases();
+    QList<testing::SceneCase> picked;
+    for (const QString& file : files) {
+        const auto scene = std::find_if(scenes.cbegin(), scenes.cend(),
+                                        [&](const testing::SceneCase& scene) { return scene.file == file; });
+        ASSERT_NE(scene, scenes.cend()) << file.toStdString();
+        picked.append(*scene);
+    }
+    TesseractTextRecognizer own;  // engines of its own, so that the first order is the first use
+    auto read = [&](const testing::SceneCase& scene) {
+        const auto lines = own.recognize(testing::renderSubtitle(scene.spec).image,
+                                         {RecognitionLevel::Accurate, scene.recognitionLanguages});
+        return lines.ok() ? joined(lines.value()) : QStringLiteral("<failed>");
+    };
+    QStringList forward;
+    for (const testing::SceneCase& scene : picked) forward.append(read(scene));
+    for (qsizetype i = picked.size() - 1; i >= 0; --i)
+        EXPECT_EQ(read(picked.at(i)), forward.at(i)) << picked.at(i).file.toStdString();
+    // The plain pages are read whole.
+    EXPECT_EQ(forward.at(0), picked.at(0).expected);
+    EXPECT_EQ(forward.at(3), picked.at(3).expected);
+}
+
 // A pale ground out of focus behind white text with a thin dark outline, the picture itself a
 // little soft: the outline blurs into a grey only a little darker than the ground and the fill
 // is about as bright as the ground, so neither the ground's threshold nor what the outline

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <climits>
 #include <cmath>
@@ -1058,6 +1059,15 @@ TesseractTextRecognizer::Worker& TesseractTextRecognizer::workerFor(const QStrin
     return *slot;
 }
 
+TesseractTextRecognizer::Worker& TesseractTextRecognizer::besideWorkerFor(const QString& languages)
+{
+    std::lock_guard guard(m_lock);
+    // Keyed apart from the set's own worker: no set of models is named with a space.
+    auto& slot = m_workers[languages + QStringLiteral(" beside")];
+    if (!slot) slot = std::make_unique<Worker>(m_dataPath, languages);
+    return *slot;
+}
+
 namespace {
 
 // The models of `set` in the script of its first one: "ukr+rus" of "ukr+rus+eng", "eng" of
@@ -1104,6 +1114,8 @@ void TesseractTextRecognizer::prepare(const QStringList& languages)
         workerFor(set.section(QLatin1Char('+'), 0, 0)).post([](tesseract::TessBaseAPI*) {});
         workerFor(firstScriptModels(set)).post([](tesseract::TessBaseAPI*) {});
     }
+    // Where the models are all of one script, a second engine for the outline's reading.
+    if (firstScriptModels(set) == set) besideWorkerFor(set).post([](tesseract::TessBaseAPI*) {});
 }
 
 namespace {
@@ -1182,8 +1194,11 @@ void restoreGhe(RecognizedLine& line, const QImage& grey)
 
 using Deadline = std::optional<std::chrono::steady_clock::time_point>;
 
+// `stop`, when given, ends the reading between two words once it is set: a reading begun before
+// it was known to be needed.
 Recognition recognizeWith(tesseract::TessBaseAPI* api, const QImage& grey, QSize frame, QRect crop,
-                          tesseract::PageSegMode mode, bool ukrainian, Deadline deadline)
+                          tesseract::PageSegMode mode, bool ukrainian, Deadline deadline,
+                          const std::atomic<bool>* stop = nullptr)
 {
     Recognition result;
     if (!api) {
@@ -1200,11 +1215,16 @@ Recognition recognizeWith(tesseract::TessBaseAPI* api, const QImage& grey, QSize
         }
         monitor.set_deadline_msecs(int32_t(std::min<long long>(left.count(), INT32_MAX)));
     }
+    if (stop) {
+        monitor.cancel = [](void* flag, int) { return static_cast<const std::atomic<bool>*>(flag)->load(); };
+        monitor.cancel_this = const_cast<std::atomic<bool>*>(stop);
+    }
     api->SetPageSegMode(mode);
     api->SetImage(grey.constBits(), grey.width(), grey.height(), 1, int(grey.bytesPerLine()));
     // Screen text; without a resolution Tesseract assumes 70 dpi and says so on stderr.
     api->SetSourceResolution(96);
-    const int recognized = api->Recognize(deadline ? &monitor : nullptr);
+    const int recognized = api->Recognize(deadline || stop ? &monitor : nullptr);
+    if (stop && stop->load()) return result;
     if (deadline && monitor.deadline_exceeded()) {
         result.timedOut = true;
         return result;
@@ -2293,15 +2313,13 @@ void withKnownLinesLifted(QList<RecognizedLine>& lines, const KnownWord& known)
 // A reading still unsure, or one that left out ink beside its lines (a name read, the line
 // after it not), tried once more on the letters as a whole darker than the ground around them:
 // a blurred thin outline on a pale ground. It wins with more confident letters and without
-// words glued together.
+// words glued together. `prepared` is the picture's DarkerThanGround preparation.
 template <typename Read>
-void withLettersDarkerThanGround(Recognition& recognition, const QImage& image, RecognitionLevel level, const Read& read,
+void withLettersDarkerThanGround(Recognition& recognition, const QImage& image,
+                                 const TesseractTextRecognizer::PreparedImage& prepared, const Read& read,
                                  const KnownWord& known)
 {
     if (recognition.timedOut) return;
-    using Polarity = TesseractTextRecognizer::Polarity;
-    const TesseractTextRecognizer::PreparedImage prepared =
-        TesseractTextRecognizer::preparedImage(image, level, Polarity::DarkerThanGround);
     if (prepared.ink.isEmpty()) return;
     if (confident(recognition.lines) && !reachesBeyond(prepared, recognition.lines, image.size())) return;
     Recognition dark = read(prepared);
@@ -2715,12 +2733,67 @@ Result<QList<RecognizedLine>> TesseractTextRecognizer::recognize(const QImage& i
     // Meanwhile this thread prepares what the outline encloses, which every picture but a flat
     // dark ground's needs next.
     const bool outlined = !prepared.settled && options.level == RecognitionLevel::Accurate;
-    const PreparedImage enclosed = outlined ? preparedImage(image, options.level, Polarity::EnclosedLight) : PreparedImage{};
-    Recognition recognition = firstReading.get();
+    const auto enclosedImage = std::make_shared<const PreparedImage>(
+        outlined ? preparedImage(image, options.level, Polarity::EnclosedLight) : PreparedImage{});
+    const PreparedImage& enclosed = *enclosedImage;
+    // The outline's reading starts beside the first one, on every model's engine where the
+    // first reading has the first script's, on a second engine of the set where the models are
+    // all of one script: most pictures with an outline need it read, and the two readings then
+    // take the time of one. Once the first reading is found sure, it stops between two words
+    // (the picture and the flag are the job's to keep).
     reader = &worker;
+    const auto outlineNotNeeded = std::make_shared<std::atomic<bool>>(false);
+    // A stopped reading has ended before the zone's answer goes out, so that none runs on once
+    // the caller has it (and may end the process: a reading running through the engines'
+    // teardown crashes it).
+    struct StoppedReadings {
+        std::vector<std::future<Recognition>> readings;
+        ~StoppedReadings()
+        {
+            for (std::future<Recognition>& reading : readings) reading.wait();
+        }
+    } stopped;
+    std::optional<std::future<Recognition>> outlineReading;
+    Worker& beside = firstModels != set ? worker : besideWorkerFor(set);
+    if (outlined)
+        outlineReading = beside.start<Recognition>([enclosedImage, outlineNotNeeded, frame = image.size(), mode, ukrainian,
+                                                    deadline, choiceMode](tesseract::TessBaseAPI* api) {
+            if (api) api->SetVariable("lstm_choice_mode", choiceMode);
+            return recognizeWith(api, enclosedImage->grey, frame, enclosedImage->crop, mode, ukrainian, deadline,
+                                 outlineNotNeeded.get());
+        });
+    // Every such picture is tried on its letters darker than the ground too: prepared here,
+    // while the engines read.
+    const PreparedImage darker = outlined ? preparedImage(image, options.level, Polarity::DarkerThanGround) : PreparedImage{};
+    Recognition recognition = firstReading.get();
     const bool secondReading = outlined && !recognition.engineMissing && !recognition.timedOut
         && (!confident(recognition.lines) || reachesBeyond(enclosed, recognition.lines, image.size())
             || leavesGap(recognition, image.size()));
+    if (outlineReading && !secondReading) {
+        *outlineNotNeeded = true;
+        stopped.readings.push_back(std::move(*outlineReading));
+        outlineReading.reset();
+    }
+    // An unsure first reading often stays unsure after the outline's: the picture with the
+    // fill's edges counted as fill is prepared while the outline is read.
+    std::shared_ptr<const PreparedImage> wideAhead;
+    if (outlineReading && !confident(recognition.lines))
+        wideAhead = std::make_shared<const PreparedImage>(preparedImage(image, options.level, Polarity::EnclosedWide));
+    // It is read at once on the engine the readings after the outline's are likely to have
+    // (below), where that engine is not the one reading the outline; the reading stops when the
+    // outline's leaves the zone sure or the later readings go to another engine.
+    Worker* wideReader = &worker;
+    if (set.contains(QLatin1Char('+')) && leadingLanguage(recognition) == set.section(QLatin1Char('+'), 0, 0))
+        wideReader = &workerFor(set.section(QLatin1Char('+'), 0, 0));
+    const auto wideNotNeeded = std::make_shared<std::atomic<bool>>(false);
+    std::optional<std::future<Recognition>> wideReading;
+    if (wideAhead && !wideAhead->ink.isEmpty() && wideReader != &beside)
+        wideReading = wideReader->start<Recognition>([wideAhead, wideNotNeeded, frame = image.size(), mode, ukrainian,
+                                                      deadline, choiceMode](tesseract::TessBaseAPI* api) {
+            if (api) api->SetVariable("lstm_choice_mode", choiceMode);
+            return recognizeWith(api, wideAhead->grey, frame, wideAhead->crop, mode, ukrainian, deadline,
+                                 wideNotNeeded.get());
+        });
     if (firstModels != set && !secondReading && !recognition.engineMissing && !recognition.timedOut
         && hasOtherScriptLookAlike(recognition, known))
         recognition = read(prepared);
@@ -2732,7 +2805,7 @@ Result<QList<RecognizedLine>> TesseractTextRecognizer::recognize(const QImage& i
     if (!recognition.engineMissing && !recognition.timedOut && !prepared.settled && options.level == RecognitionLevel::Accurate) {
         const bool sure = confident(recognition.lines);
         if (!sure || reachesBeyond(enclosed, recognition.lines, image.size()) || leavesGap(recognition, image.size())) {
-            Recognition other = read(enclosed);
+            Recognition other = outlineReading ? outlineReading->get() : read(enclosed);
             if (leadingLanguage(other) != firstModel) alone = &worker;
             // A confident first reading gives way only to a clearly better one: two readings of
             // the same words differ by a hair of confidence, and the outline's may have lost a
@@ -2780,10 +2853,16 @@ Result<QList<RecognizedLine>> TesseractTextRecognizer::recognize(const QImage& i
         }
         // Still unsure: thin strokes lose their edges, which the outline dims, to the fill's
         // level; read with those edges counted as fill.
-        const PreparedImage wideImage =
-            confident(recognition.lines) ? PreparedImage{} : preparedImage(image, options.level, Polarity::EnclosedWide);
+        const PreparedImage wideImage = confident(recognition.lines) ? PreparedImage{}
+                                        : wideAhead ? *wideAhead
+                                                    : preparedImage(image, options.level, Polarity::EnclosedWide);
+        if (wideReading && (wideImage.ink.isEmpty() || reader != wideReader)) {
+            *wideNotNeeded = true;
+            stopped.readings.push_back(std::move(*wideReading));
+            wideReading.reset();
+        }
         if (!wideImage.ink.isEmpty()) {
-            Recognition wide = read(wideImage);
+            Recognition wide = wideReading ? wideReading->get() : read(wideImage);
             // Edges counted as fill may also close the gaps between words: a reading that
             // glued words together is no better, however many letters it holds.
             auto words = [](const QList<RecognizedLine>& lines) {
@@ -2799,7 +2878,7 @@ Result<QList<RecognizedLine>> TesseractTextRecognizer::recognize(const QImage& i
             if (!wide.timedOut) withGluedWordsSplit(recognition, wide, known);
             if (!wide.timedOut) withSurerWords(recognition, wide, known);
         }
-        withLettersDarkerThanGround(recognition, image, options.level, read, known);
+        withLettersDarkerThanGround(recognition, image, darker, read, known);
     }
     // A word neither reading spelled right may still be among the engine's own second thoughts.
     if (options.level == RecognitionLevel::Accurate) withChoicesSpelled(recognition, known);

@@ -144,6 +144,9 @@ public:
 private:
     class Worker;
     Worker& workerFor(const QString& languages);
+    // A second engine of a set whose models are all of one script, for the outline's reading
+    // beside the first one.
+    Worker& besideWorkerFor(const QString& languages);
 
     QString m_dataPath;
     // Tells a word from a misreading where two readings differ or a word is spelled anew.
