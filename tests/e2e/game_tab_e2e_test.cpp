@@ -155,7 +155,8 @@ TEST(GameTabEndToEnd, TheCardsChooseTheDubLanguageThePronunciationAndTheSubtitle
     activate(GameModeSession::windowTitled(QStringLiteral("Steam Link")));
     const qsizetype spanishBefore = serverLog(session).count(QStringLiteral("speak lang=es"));
     const QString english = play(session, QStringLiteral("Margo: Where are you going?"));
-    EXPECT_FALSE(session.logWith(QStringLiteral("ocr: models eng+")).isEmpty()) << session.logWith(QStringLiteral("ocr: ")).join(u'\n').toStdString();
+    // Read with the English model first: alone ("eng") for the first reading, or with the others.
+    EXPECT_FALSE(session.logWith(QStringLiteral("ocr: models eng")).isEmpty()) << session.logWith(QStringLiteral("ocr: ")).join(u'\n').toStdString();
     ASSERT_EQ(parts(english).size(), 3) << english.toStdString() << "\n" << session.log().join(u'\n').toStdString();
     EXPECT_TRUE(parts(english).at(2).contains(QStringLiteral("Dónde"), Qt::CaseInsensitive)) << english.toStdString();
     EXPECT_GT(serverLog(session).count(QStringLiteral("speak lang=es")), spanishBefore);
