@@ -1672,6 +1672,24 @@ bool holdsLongUnknownWord(const Recognition& recognition, const KnownWord& known
     return false;
 }
 
+// Calls `step(line, words, k)` for each word of each line above the cut, last word first (so a
+// step may part or replace word k without moving the words still to come), skipping a word whose
+// text no longer stands where it was read (another reading widened the line).
+template <typename Step>
+void forEachStandingWordBackwards(Recognition& recognition, Step step)
+{
+    for (qsizetype i = 0; i < recognition.lines.size(); ++i) {
+        RecognizedLine& line = recognition.lines[i];
+        if (line.confidence < 0.4f) continue;
+        QList<WordRead>& words = recognition.words[i];
+        for (qsizetype k = words.size() - 1; k >= 0; --k) {
+            const WordRead& word = words.at(k);
+            if (QStringView(line.text).mid(word.start, word.length) != word.text) continue;
+            step(line, words, k);
+        }
+    }
+}
+
 // A word of `winner` that no dictionary knows, where `other` read two or more known words in
 // its place: a piece of the scene between the words, taken for fill, glued them together
 // («showighfave» for «should leave»). The other reading's words and glyphs take its place.
@@ -1679,64 +1697,59 @@ constexpr double kGluedCover = 0.7;  // of the glued word's width the words must
 
 void withGluedWordsSplit(Recognition& winner, const Recognition& other, const KnownWord& known)
 {
-    for (qsizetype i = 0; i < winner.lines.size(); ++i) {
-        RecognizedLine& line = winner.lines[i];
-        if (line.confidence < 0.4f) continue;
-        QList<WordRead>& words = winner.words[i];
-        for (qsizetype k = words.size() - 1; k >= 0; --k) {
-            const WordRead glued = words.at(k);
-            const QString core = wordCore(QStringView(line.text).mid(glued.start, glued.length));
-            if (core.size() < 4 || known(core)) continue;
-            // The other reading's words inside this one, left to right.
-            const RecognizedLine* source = nullptr;
-            QList<WordRead> parts;
-            bool allKnown = true;
-            double left = 1, right = 0;
-            for (qsizetype j = 0; j < other.lines.size() && allKnown; ++j) {
-                if (!sameRow(other.lines.at(j).box, line.box)) continue;
-                for (const WordRead& w : other.words.at(j)) {
-                    const double inside = std::min(w.box.maxX, glued.box.maxX) - std::max(w.box.minX, glued.box.minX);
-                    if (inside < kSameWordOverlap * w.box.width()) continue;
-                    if (source && source != &other.lines.at(j)) allKnown = false;
-                    source = &other.lines.at(j);
-                    const QString part = wordCore(QStringView(source->text).mid(w.start, w.length));
-                    allKnown = allKnown && !part.isEmpty() && known(part);
-                    parts.append(w);
-                    left = std::min(left, w.box.minX);
-                    right = std::max(right, w.box.maxX);
-                }
-            }
-            if (!allKnown || parts.size() < 2 || right - left < kGluedCover * glued.box.width()) continue;
-            // The parts' text from the first one's start to the last one's end, spaces kept.
-            const qsizetype from = parts.first().start;
-            const qsizetype to = parts.last().start + parts.last().length;
-            const QString text = source->text.mid(from, to - from);
-            QList<GlyphBox> glyphs;
-            for (GlyphBox glyph : source->glyphs) {
-                if (glyph.start < from || glyph.start + glyph.length > to) continue;
-                glyph.start += glued.start - from;
-                glyphs.append(glyph);
-            }
-            const qsizetype shift = text.size() - glued.length;
-            QList<GlyphBox> kept;
-            for (GlyphBox glyph : std::as_const(line.glyphs)) {
-                if (glyph.start >= glued.start && glyph.start < glued.start + glued.length) continue;
-                if (glyph.start >= glued.start + glued.length) glyph.start += shift;
-                kept.append(glyph);
-            }
-            kept += glyphs;
-            std::sort(kept.begin(), kept.end(), [](const GlyphBox& a, const GlyphBox& b) { return a.start < b.start; });
-            line.text.replace(glued.start, glued.length, text);
-            line.glyphs = kept;
-            for (qsizetype m = k + 1; m < words.size(); ++m) words[m].start += shift;
-            words.removeAt(k);
-            for (qsizetype m = 0; m < parts.size(); ++m) {
-                WordRead part = parts.at(m);
-                part.start += glued.start - from;
-                words.insert(k + m, part);
+    forEachStandingWordBackwards(winner, [&](RecognizedLine& line, QList<WordRead>& words, qsizetype k) {
+        const WordRead glued = words.at(k);
+        const QString core = wordCore(glued.text);
+        if (core.size() < 4 || known(core)) return;
+        // The other reading's words inside this one, left to right.
+        const RecognizedLine* source = nullptr;
+        QList<WordRead> parts;
+        bool allKnown = true;
+        double left = 1, right = 0;
+        for (qsizetype j = 0; j < other.lines.size() && allKnown; ++j) {
+            if (!sameRow(other.lines.at(j).box, line.box)) continue;
+            for (const WordRead& w : other.words.at(j)) {
+                const double inside = std::min(w.box.maxX, glued.box.maxX) - std::max(w.box.minX, glued.box.minX);
+                if (inside < kSameWordOverlap * w.box.width()) continue;
+                if (source && source != &other.lines.at(j)) allKnown = false;
+                source = &other.lines.at(j);
+                const QString part = wordCore(QStringView(source->text).mid(w.start, w.length));
+                allKnown = allKnown && !part.isEmpty() && known(part);
+                parts.append(w);
+                left = std::min(left, w.box.minX);
+                right = std::max(right, w.box.maxX);
             }
         }
-    }
+        if (!allKnown || parts.size() < 2 || right - left < kGluedCover * glued.box.width()) return;
+        // The parts' text from the first one's start to the last one's end, spaces kept.
+        const qsizetype from = parts.first().start;
+        const qsizetype to = parts.last().start + parts.last().length;
+        const QString text = source->text.mid(from, to - from);
+        QList<GlyphBox> glyphs;
+        for (GlyphBox glyph : source->glyphs) {
+            if (glyph.start < from || glyph.start + glyph.length > to) continue;
+            glyph.start += glued.start - from;
+            glyphs.append(glyph);
+        }
+        const qsizetype shift = text.size() - glued.length;
+        QList<GlyphBox> kept;
+        for (GlyphBox glyph : std::as_const(line.glyphs)) {
+            if (glyph.start >= glued.start && glyph.start < glued.start + glued.length) continue;
+            if (glyph.start >= glued.start + glued.length) glyph.start += shift;
+            kept.append(glyph);
+        }
+        kept += glyphs;
+        std::sort(kept.begin(), kept.end(), [](const GlyphBox& a, const GlyphBox& b) { return a.start < b.start; });
+        line.text.replace(glued.start, glued.length, text);
+        line.glyphs = kept;
+        for (qsizetype m = k + 1; m < words.size(); ++m) words[m].start += shift;
+        words.removeAt(k);
+        for (qsizetype m = 0; m < parts.size(); ++m) {
+            WordRead part = parts.at(m);
+            part.start += glued.start - from;
+            words.insert(k + m, part);
+        }
+    });
 }
 
 // A word of `winner` that no dictionary knows, where `other` read two or more known words in its
@@ -1749,84 +1762,78 @@ constexpr double kSpacedSlack = 0.5;  // line heights
 void withGluedWordsSpacedAsOther(Recognition& winner, const Recognition& other, const KnownWord& known, QSize frame)
 {
     auto letters = [](const QString& core) { return std::all_of(core.cbegin(), core.cend(), [](QChar c) { return c.isLetter(); }); };
-    for (qsizetype i = 0; i < winner.lines.size(); ++i) {
-        RecognizedLine& line = winner.lines[i];
-        if (line.confidence < 0.4f) continue;
-        QList<WordRead>& words = winner.words[i];
-        for (qsizetype k = words.size() - 1; k >= 0; --k) {
-            const WordRead glued = words.at(k);
-            if (QStringView(line.text).mid(glued.start, glued.length) != glued.text) continue;
-            const QString core = wordCore(glued.text);
-            if (core.size() < 3 || known(core) || !letters(core)) continue;
-            // The other reading's words from the one over this word's start, left to right, as
-            // long as they start within it (the engine's word boxes are rough: a last letter
-            // may lie just past the box), until they hold as many letters.
-            QList<qsizetype> sizes;
-            qsizetype total = 0;
-            const double slack = kSpacedSlack * line.box.height() * frame.height() / frame.width();
-            for (qsizetype j = 0; j < other.lines.size() && sizes.isEmpty(); ++j) {
-                const RecognizedLine& source = other.lines.at(j);
-                if (!sameRow(source.box, line.box)) continue;
-                for (const WordRead& w : other.words.at(j)) {
-                    if (total >= core.size()) break;
-                    if (sizes.isEmpty() ? w.box.maxX <= glued.box.minX || w.box.minX > glued.box.minX + slack
-                                        : w.box.minX > glued.box.maxX + slack)
-                        continue;
-                    const QString part = wordCore(QStringView(source.text).mid(w.start, w.length));
-                    if (part.isEmpty() || !letters(part) || !known(part)) break;
-                    sizes.append(part.size());
-                    total += part.size();
-                }
+    forEachStandingWordBackwards(winner, [&](RecognizedLine& line, QList<WordRead>& words, qsizetype k) {
+        const WordRead glued = words.at(k);
+        const QString core = wordCore(glued.text);
+        if (core.size() < 3 || known(core) || !letters(core)) return;
+        // The other reading's words from the one over this word's start, left to right, as
+        // long as they start within it (the engine's word boxes are rough: a last letter
+        // may lie just past the box), until they hold as many letters.
+        QList<qsizetype> sizes;
+        qsizetype total = 0;
+        const double slack = kSpacedSlack * line.box.height() * frame.height() / frame.width();
+        for (qsizetype j = 0; j < other.lines.size() && sizes.isEmpty(); ++j) {
+            const RecognizedLine& source = other.lines.at(j);
+            if (!sameRow(source.box, line.box)) continue;
+            for (const WordRead& w : other.words.at(j)) {
+                if (total >= core.size()) break;
+                if (sizes.isEmpty() ? w.box.maxX <= glued.box.minX || w.box.minX > glued.box.minX + slack
+                                    : w.box.minX > glued.box.maxX + slack)
+                    continue;
+                const QString part = wordCore(QStringView(source.text).mid(w.start, w.length));
+                if (part.isEmpty() || !letters(part) || !known(part)) break;
+                sizes.append(part.size());
+                total += part.size();
             }
-            if (sizes.size() < 2 || total != core.size()) continue;
-            // The winner's letters parted as the other reading's words.
-            QStringList parts;
-            qsizetype from = 0;
-            for (const qsizetype size : std::as_const(sizes)) {
-                parts.append(core.mid(from, size));
-                from += size;
-            }
-            if (!std::all_of(parts.cbegin(), parts.cend(), [&known](const QString& part) { return known(part); })) continue;
-            // Spaces into the line after each part but the last; the glyphs after them move along.
-            const qsizetype coreStart = glued.start + glued.text.indexOf(core);
-            QList<qsizetype> cuts;
-            from = 0;
-            for (qsizetype m = 0; m + 1 < sizes.size(); ++m) {
-                from += sizes.at(m);
-                cuts.append(coreStart + from);
-            }
-            for (qsizetype m = cuts.size() - 1; m >= 0; --m) {
-                line.text.insert(cuts.at(m), QLatin1Char(' '));
-                for (GlyphBox& glyph : line.glyphs) {
-                    if (glyph.start >= cuts.at(m)) ++glyph.start;
-                }
-            }
-            for (qsizetype m = k + 1; m < words.size(); ++m) words[m].start += cuts.size();
-            // The word becomes its parts, the box shared out by letters; the marks before and
-            // after it stay with the first and the last.
-            QList<WordRead> pieces;
-            const qsizetype before = coreStart - glued.start;
-            const qsizetype after = glued.length - before - core.size();
-            qsizetype at = glued.start;
-            from = 0;
-            for (qsizetype m = 0; m < sizes.size(); ++m) {
-                WordRead piece = glued;
-                piece.start = at;
-                piece.length = sizes.at(m) + (m == 0 ? before : 0) + (m + 1 == sizes.size() ? after : 0);
-                piece.text = line.text.mid(piece.start, piece.length);
-                piece.box.minX = glued.box.minX + glued.box.width() * double(from) / double(core.size());
-                from += sizes.at(m);
-                piece.box.maxX = glued.box.minX + glued.box.width() * double(from) / double(core.size());
-                piece.choices.clear();
-                if (glued.choices.size() == glued.length)
-                    piece.choices = glued.choices.mid(piece.start - glued.start - m, piece.length);
-                pieces.append(piece);
-                at += piece.length + 1;
-            }
-            words.removeAt(k);
-            for (qsizetype m = 0; m < pieces.size(); ++m) words.insert(k + m, pieces.at(m));
         }
-    }
+        if (sizes.size() < 2 || total != core.size()) return;
+        // The winner's letters parted as the other reading's words.
+        QStringList parts;
+        qsizetype from = 0;
+        for (const qsizetype size : std::as_const(sizes)) {
+            parts.append(core.mid(from, size));
+            from += size;
+        }
+        if (!std::all_of(parts.cbegin(), parts.cend(), [&known](const QString& part) { return known(part); })) return;
+        // Spaces into the line after each part but the last; the glyphs after them move along.
+        const qsizetype coreStart = glued.start + glued.text.indexOf(core);
+        QList<qsizetype> cuts;
+        from = 0;
+        for (qsizetype m = 0; m + 1 < sizes.size(); ++m) {
+            from += sizes.at(m);
+            cuts.append(coreStart + from);
+        }
+        for (qsizetype m = cuts.size() - 1; m >= 0; --m) {
+            line.text.insert(cuts.at(m), QLatin1Char(' '));
+            for (GlyphBox& glyph : line.glyphs) {
+                if (glyph.start >= cuts.at(m)) ++glyph.start;
+            }
+        }
+        for (qsizetype m = k + 1; m < words.size(); ++m) words[m].start += cuts.size();
+        // The word becomes its parts, the box shared out by letters; the marks before and
+        // after it stay with the first and the last.
+        QList<WordRead> pieces;
+        const qsizetype before = coreStart - glued.start;
+        const qsizetype after = glued.length - before - core.size();
+        qsizetype at = glued.start;
+        from = 0;
+        for (qsizetype m = 0; m < sizes.size(); ++m) {
+            WordRead piece = glued;
+            piece.start = at;
+            piece.length = sizes.at(m) + (m == 0 ? before : 0) + (m + 1 == sizes.size() ? after : 0);
+            piece.text = line.text.mid(piece.start, piece.length);
+            piece.box.minX = glued.box.minX + glued.box.width() * double(from) / double(core.size());
+            from += sizes.at(m);
+            piece.box.maxX = glued.box.minX + glued.box.width() * double(from) / double(core.size());
+            piece.choices.clear();
+            if (glued.choices.size() == glued.length)
+                piece.choices = glued.choices.mid(piece.start - glued.start - m, piece.length);
+            pieces.append(piece);
+            at += piece.length + 1;
+        }
+        words.removeAt(k);
+        for (qsizetype m = 0; m < pieces.size(); ++m) words.insert(k + m, pieces.at(m));
+    });
 }
 
 // The regions left and right of `line` up to the next line read on the same row or kSideReach
@@ -1946,55 +1953,49 @@ void withChoicesSpelled(Recognition& recognition, const KnownWord& known)
 // the second word starts; its glyphs and the words after it move along.
 void withGluedWordsParted(Recognition& recognition, const KnownWord& known, QSize frame)
 {
-    for (qsizetype i = 0; i < recognition.lines.size(); ++i) {
-        RecognizedLine& line = recognition.lines[i];
-        if (line.confidence < 0.4f) continue;
-        QList<WordRead>& words = recognition.words[i];
-        for (qsizetype k = words.size() - 1; k >= 0; --k) {
-            const WordRead word = words.at(k);
-            if (QStringView(line.text).mid(word.start, word.length) != word.text) continue;
-            QList<qsizetype> own;  // indices into line.glyphs, in order
-            for (qsizetype g = 0; g < line.glyphs.size(); ++g) {
-                const GlyphBox& glyph = line.glyphs.at(g);
-                if (glyph.start >= word.start && glyph.start + glyph.length <= word.start + word.length) own.append(g);
-            }
-            QStringList glyphs;
-            QList<double> gaps;
-            for (qsizetype n = 0; n < own.size(); ++n) {
-                const GlyphBox& glyph = line.glyphs.at(own.at(n));
-                glyphs.append(line.text.mid(glyph.start, glyph.length));
-                if (n > 0) gaps.append((glyph.box.minX - line.glyphs.at(own.at(n - 1)).box.maxX) * frame.width());
-            }
-            if (glyphs.join(QString()) != word.text) continue;
-            const qsizetype at =
-                TesseractTextRecognizer::gluedWordSplit(glyphs, gaps, line.box.height() * frame.height(), known);
-            if (at < 0) continue;
-            const qsizetype cut = line.glyphs.at(own.at(at)).start;
-            line.text.insert(cut, QLatin1Char(' '));
-            for (GlyphBox& glyph : line.glyphs) {
-                if (glyph.start >= cut) ++glyph.start;
-            }
-            for (qsizetype m = k + 1; m < words.size(); ++m) ++words[m].start;
-            // The word becomes its two parts, each with its letters' boxes and choices.
-            WordRead first = word, second = word;
-            first.length = cut - word.start;
-            first.text = word.text.left(first.length);
-            first.box.maxX = line.glyphs.at(own.at(at - 1)).box.maxX;
-            second.start = cut + 1;
-            second.length = word.length - first.length;
-            second.text = word.text.mid(first.length);
-            second.box.minX = line.glyphs.at(own.at(at)).box.minX;
-            if (word.choices.size() == glyphs.size()) {
-                first.choices = word.choices.mid(0, at);
-                second.choices = word.choices.mid(at);
-            } else {
-                first.choices.clear();
-                second.choices.clear();
-            }
-            words[k] = first;
-            words.insert(k + 1, second);
+    forEachStandingWordBackwards(recognition, [&](RecognizedLine& line, QList<WordRead>& words, qsizetype k) {
+        const WordRead word = words.at(k);
+        QList<qsizetype> own;  // indices into line.glyphs, in order
+        for (qsizetype g = 0; g < line.glyphs.size(); ++g) {
+            const GlyphBox& glyph = line.glyphs.at(g);
+            if (glyph.start >= word.start && glyph.start + glyph.length <= word.start + word.length) own.append(g);
         }
-    }
+        QStringList glyphs;
+        QList<double> gaps;
+        for (qsizetype n = 0; n < own.size(); ++n) {
+            const GlyphBox& glyph = line.glyphs.at(own.at(n));
+            glyphs.append(line.text.mid(glyph.start, glyph.length));
+            if (n > 0) gaps.append((glyph.box.minX - line.glyphs.at(own.at(n - 1)).box.maxX) * frame.width());
+        }
+        if (glyphs.join(QString()) != word.text) return;
+        const qsizetype at =
+            TesseractTextRecognizer::gluedWordSplit(glyphs, gaps, line.box.height() * frame.height(), known);
+        if (at < 0) return;
+        const qsizetype cut = line.glyphs.at(own.at(at)).start;
+        line.text.insert(cut, QLatin1Char(' '));
+        for (GlyphBox& glyph : line.glyphs) {
+            if (glyph.start >= cut) ++glyph.start;
+        }
+        for (qsizetype m = k + 1; m < words.size(); ++m) ++words[m].start;
+        // The word becomes its two parts, each with its letters' boxes and choices.
+        WordRead first = word, second = word;
+        first.length = cut - word.start;
+        first.text = word.text.left(first.length);
+        first.box.maxX = line.glyphs.at(own.at(at - 1)).box.maxX;
+        second.start = cut + 1;
+        second.length = word.length - first.length;
+        second.text = word.text.mid(first.length);
+        second.box.minX = line.glyphs.at(own.at(at)).box.minX;
+        if (word.choices.size() == glyphs.size()) {
+            first.choices = word.choices.mid(0, at);
+            second.choices = word.choices.mid(at);
+        } else {
+            first.choices.clear();
+            second.choices.clear();
+        }
+        words[k] = first;
+        words.insert(k + 1, second);
+    });
 }
 
 // Whether a word from `apostrophe` on is one of the contractions of «I»: 'm, 'll, 've, 'd.
