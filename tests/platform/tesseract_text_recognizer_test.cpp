@@ -334,6 +334,61 @@ TEST_F(TesseractTextRecognizerTest, AThinOutlineBlurredOnAPaleGroundOutOfFocusIs
     }
 }
 
+// A name and its line with a hairline outline on a pale ground out of focus, the fill dimmed by
+// the blur below the ground: read by the outline, or as a whole darker than the ground, the
+// strokes merge and letters inside words are lost («“ca» for «fica», «Mañ ma» for «Mañana»,
+// «ave» for «leave»); read by the fill the outline's darkest ring seals off from the ground, the line is
+// whole. The fill is found where the line was drawn.
+TEST_F(TesseractTextRecognizerTest, AnOutlineMergedWithItsFillOutOfFocusIsReadByTheFillItSeals)
+{
+    const QStringList kPortuguese{QStringLiteral("pt-BR")};
+    const QStringList kSpanish{QStringLiteral("es-ES")};
+    const struct {
+        const char* name;
+        QString line;
+        QStringList languages;
+        const char* family;
+        bool bold;
+        int pixelSize;
+        int groundBlur;
+        QColor nameColour;
+        quint32 seed;
+    } cases[] = {
+        {"portuguese, large", QStringLiteral("Pedro: Ninguém sabe onde fica a ponte antiga."), kPortuguese, "Roboto", false, 40, 6,
+         QColor(255, 220, 120), 90524},
+        {"spanish, bold", QStringLiteral("Tomás: Mañana buscaremos el camino hacia la montaña."), kSpanish, "Roboto", true, 30,
+         6, QColor(255, 170, 90), 61006},
+        {"english", QStringLiteral("Marcus: We should leave before the storm comes."), kEnglish, "Open Sans", false, 30, 9,
+         QColor(255, 170, 90), 61009},
+    };
+    for (const auto& c : cases) {
+        SubtitleSpec spec;
+        spec.lines = {c.line};
+        spec.family = QString::fromLatin1(c.family);
+        spec.bold = c.bold;
+        spec.pixelSize = c.pixelSize;
+        spec.backdrop = Backdrop::Bright;
+        spec.groundBlur = c.groundBlur;
+        spec.outline = QColor(Qt::black);
+        spec.outlineWidth = 1.5;
+        spec.nameColour = c.nameColour;
+        spec.seed = c.seed;
+        const auto rendered = renderSubtitle(spec);
+        const auto recognized = recognizer().recognize(rendered.image, {RecognitionLevel::Accurate, c.languages});
+        ASSERT_TRUE(recognized.ok()) << c.name;
+        QList<RecognizedLine> text = recognized.value();
+        text.removeIf([](const RecognizedLine& l) { return l.confidence < 0.4f; });
+        EXPECT_EQ(joined(text), c.line) << c.name;
+
+        const auto fill = TesseractTextRecognizer::preparedImage(rendered.image, RecognitionLevel::Accurate,
+                                                                 TesseractTextRecognizer::Polarity::RingSealedFill);
+        const TextBox& drawn = rendered.lineBoxes.first();
+        const double width = rendered.image.width();
+        EXPECT_NEAR(fill.ink.left() / width, drawn.minX, 0.01) << c.name;
+        EXPECT_NEAR((fill.ink.right() + 1) / width, drawn.maxX, 0.01) << c.name;
+    }
+}
+
 // A pale orange name before a white line, both with a hairline outline blurred on a pale
 // ground out of focus: read with the line, the name's letters come back misread («Jogo:»);
 // read apart as what is of its colour, the name is clear.

@@ -705,6 +705,137 @@ QImage darkerThanGroundInk(const QImage& rgb)
     return grey;
 }
 
+// The fill of outlined letters on a pale ground out of focus, apart from their outline. Read as
+// a whole darker than the ground, a blurred outline and the fill it holds merge into bold blobs
+// glued to each other (an outline with a shadow, a fill the blur has dimmed below the ground);
+// the letters are still drawn by the fill's ridges between the outline's darkest pixels. A
+// pixel belongs to the ring when it lies in the darker part of its small neighbourhood's range
+// and clearly darker than the ground's own level; what the rings seal off from the ground is a
+// letter's fill, unless every way across its ring leads to another sealed part (the hole of an
+// «о» or an «а», ground seen through the letter). The ring reaches past the middle of the range,
+// so that a ring the blur has thinned at a stroke's end still seals.
+constexpr int kRingReach = 3;         // pixels: the neighbourhood whose range tells the ring from the fill
+constexpr int kRingShare = 60;        // per cent of that range from its darkest end: the ring
+constexpr int kRingLeast = 25;        // per cent of the strong ink's darkness under the ground: no ring above
+constexpr int kRingCrossing = 12;     // pixels: the widest ring with its shadow, at 16-44 px text
+constexpr int kGroundFillShare = 25;  // per cent of a sealed part's crossings that reach the ground: a fill
+
+// What each of the light pixels `open` (4-connected parts) is: a part touching the picture's edge
+// or as large as a sixteenth of it is ground; a part a ring seals off from it is a letter's fill
+// when enough of the ways across its ring lead to the ground, else a hole seen through a letter.
+enum : uchar { kNoPart, kGroundPart, kHolePart, kFillPart };
+
+std::vector<uchar> sealedFill(const std::vector<uchar>& open, int w, int h)
+{
+    std::vector<int> label(open.size(), -1);
+    std::vector<char> isGround;
+    std::vector<int> stack;
+    constexpr std::array<std::pair<int, int>, 4> kSides{{{1, 0}, {-1, 0}, {0, 1}, {0, -1}}};
+    for (std::size_t start = 0; start < open.size(); ++start) {
+        if (!open[start] || label[start] >= 0) continue;
+        const int id = int(isGround.size());
+        qint64 area = 0;
+        bool edge = false;
+        stack.assign(1, int(start));
+        label[start] = id;
+        while (!stack.empty()) {
+            const std::size_t i = std::size_t(stack.back());
+            stack.pop_back();
+            ++area;
+            const int x = int(i % std::size_t(w));
+            const int y = int(i / std::size_t(w));
+            edge = edge || x == 0 || y == 0 || x == w - 1 || y == h - 1;
+            for (const auto& [dx, dy] : kSides) {
+                const int xx = x + dx;
+                const int yy = y + dy;
+                if (xx < 0 || yy < 0 || xx >= w || yy >= h) continue;
+                const std::size_t j = std::size_t(yy) * w + xx;
+                if (open[j] && label[j] < 0) {
+                    label[j] = id;
+                    stack.push_back(int(j));
+                }
+            }
+        }
+        isGround.push_back(edge || area * 16 > qint64(w) * h);
+    }
+    // Where the ways across each sealed part's ring lead.
+    std::vector<int> toGround(isGround.size()), toSealed(isGround.size());
+    for (std::size_t i = 0; i < open.size(); ++i) {
+        if (!open[i] || isGround[std::size_t(label[i])]) continue;
+        const int x = int(i % std::size_t(w));
+        const int y = int(i / std::size_t(w));
+        for (const auto& [dx, dy] : kSides) {
+            for (int k = 1; k <= kRingCrossing; ++k) {
+                const int xx = x + dx * k;
+                const int yy = y + dy * k;
+                if (xx < 0 || yy < 0 || xx >= w || yy >= h) break;
+                const std::size_t j = std::size_t(yy) * w + xx;
+                if (!open[j]) continue;
+                if (k > 1) {
+                    if (isGround[std::size_t(label[j])]) ++toGround[std::size_t(label[i])];
+                    else ++toSealed[std::size_t(label[i])];
+                }
+                break;
+            }
+        }
+    }
+    auto fill = [&](std::size_t i) {
+        if (!open[i]) return false;
+        const std::size_t part = std::size_t(label[i]);
+        return !isGround[part] && toGround[part] * 100 >= kGroundFillShare * (toGround[part] + toSealed[part])
+            && toGround[part] > 0;
+    };
+    std::vector<uchar> parts(open.size(), kNoPart);
+    for (std::size_t i = 0; i < open.size(); ++i) {
+        if (open[i]) parts[i] = isGround[std::size_t(label[i])] ? kGroundPart : fill(i) ? kFillPart : kHolePart;
+    }
+    return parts;
+}
+
+QImage ringSealedFill(const QImage& rgb)
+{
+    const int w = rgb.width();
+    const int h = rgb.height();
+    if (w < 3 || h < 3) return {};
+    std::vector<uchar> lum(std::size_t(w) * h);
+    for (int y = 0; y < h; ++y) {
+        const auto* in = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
+        for (int x = 0; x < w; ++x) lum[std::size_t(y) * w + x] = uchar(luminance(in[x]));
+    }
+    const std::vector<uchar> ground =
+        extremeFilter<false>(extremeFilter<true>(lum, w, h, kGroundReach), w, h, kGroundReach);
+    std::array<qint64, 256> histogram{};
+    for (std::size_t i = 0; i < lum.size(); ++i) ++histogram[std::max(0, int(ground[i]) - int(lum[i]))];
+    int strong = 0;
+    for (qint64 seen = 0; strong < 255; ++strong) {
+        seen += histogram[strong];
+        if (seen >= qint64(kStrongInkShare * double(lum.size()))) break;
+    }
+    const int least = std::max(kLeastDarkening, strong * kRingLeast / 100);
+    const std::vector<uchar> brightest = extremeFilter<true>(lum, w, h, kRingReach);
+    const std::vector<uchar> darkest = extremeFilter<false>(lum, w, h, kRingReach);
+    std::vector<uchar> light(lum.size());
+    for (std::size_t i = 0; i < lum.size(); ++i) {
+        const bool ring = int(ground[i]) - int(lum[i]) >= least
+            && (int(lum[i]) - int(darkest[i])) * 100 < kRingShare * (int(brightest[i]) - int(darkest[i]));
+        light[i] = !ring;
+    }
+    const std::vector<uchar> parts = sealedFill(light, w, h);
+    QImage grey(w, h, QImage::Format_Grayscale8);
+    bool any = false;
+    for (int y = 0; y < h; ++y) {
+        uchar* out = grey.scanLine(y);
+        for (int x = 0; x < w; ++x) {
+            const std::size_t i = std::size_t(y) * w + x;
+            const bool ink = parts[i] == kFillPart;
+            out[x] = ink ? 0 : 255;
+            any = any || ink;
+        }
+    }
+    if (!any) return {};
+    return grey;
+}
+
 QString threadName(const QString& languages)
 {
     // Linux thread names hold 15 bytes.
@@ -892,6 +1023,9 @@ TesseractTextRecognizer::PreparedImage TesseractTextRecognizer::preparedImage(co
     if (polarity == Polarity::DarkerThanGround) {
         grey = darkerThanGroundInk(rgb);
         if (grey.isNull()) return prepared;  // not a ground out of focus: nothing found
+    } else if (polarity == Polarity::RingSealedFill) {
+        grey = ringSealedFill(rgb);
+        if (grey.isNull()) return prepared;
     } else if (polarity != Polarity::ByGround) {
         grey = enclosedLightInk(rgb, polarity == Polarity::EnclosedColour,
                                 polarity == Polarity::EnclosedSoft ? kEnclosingSoftDark : kEnclosingDark,
@@ -2289,6 +2423,16 @@ void withNameReadApart(RecognizedLine& line, const QImage& rgb, const ReadLine& 
 }
 
 // The words of the lines above the cut.
+// Whether reading a line's name apart turned a name the dictionaries know into a word they do
+// not («Tomás» into «Momás»: on a ground out of focus the name's colour keeps its letters only
+// in part).
+bool lostKnownName(const QString& before, const QString& after, const KnownWord& known)
+{
+    const QString was = wordCore(before.section(QLatin1Char(' '), 0, 0));
+    const QString now = wordCore(after.section(QLatin1Char(' '), 0, 0));
+    return was != now && was.size() >= 2 && known(was) && !known(now);
+}
+
 qsizetype wordsOf(const QList<RecognizedLine>& lines)
 {
     qsizetype count = 0;
@@ -2329,6 +2473,72 @@ void withLettersDarkerThanGround(Recognition& recognition, const QImage& image,
     if (weight(dark.lines) > weight(recognition.lines) && 5 * wordsOf(dark.lines) >= 4 * wordsOf(recognition.lines))
         std::swap(recognition, dark);
     withSurerWords(recognition, dark, known);
+}
+
+// The letters of the words of three letters or more in the lines that count, and how many of
+// them are of words the dictionaries know: a reading that lost letters inside its words («maña a»
+// for «mañana») may still have as many known words. Shorter words are left out: the pieces of a
+// misread word are often known two-letter words.
+struct KnownWords {
+    qsizetype letters = 0;
+    qsizetype known = 0;
+};
+
+KnownWords knownWordsOf(const QList<RecognizedLine>& lines, const KnownWord& known)
+{
+    KnownWords count;
+    for (const RecognizedLine& line : lines) {
+        if (line.confidence < 0.4f) continue;
+        for (const QString& word : line.text.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+            const QString core = wordCore(word);
+            if (core.size() < 3) continue;
+            count.letters += core.size();
+            if (known(core)) count.known += core.size();
+        }
+    }
+    return count;
+}
+
+// A picture on a pale ground out of focus (`darker`, its DarkerThanGround preparation, is found
+// there only) read once more on the letters' fill apart from their ring: a blurred outline
+// merged with its fill, which the readings of the outline or of both together glue into bold
+// blobs and lose letters of, even where the engine is sure («q eda nos» for «quedarnos»). That
+// reading wins with more letters in known words and no smaller share of them, or, where the
+// reading so far is unsure, with as many and more confident letters and no words glued together.
+template <typename Read>
+void withRingSealedFillRead(Recognition& recognition, const QImage& image,
+                            const TesseractTextRecognizer::PreparedImage& darker, const Read& read, const KnownWord& known)
+{
+    if (recognition.timedOut || darker.ink.isEmpty()) return;
+    const TesseractTextRecognizer::PreparedImage prepared = TesseractTextRecognizer::preparedImage(
+        image, RecognitionLevel::Accurate, TesseractTextRecognizer::Polarity::RingSealedFill);
+    if (prepared.ink.isEmpty()) return;
+    Recognition fill = read(prepared);
+    if (fill.timedOut) return;
+    withKnownLinesLifted(fill.lines, known);
+    const KnownWords byFill = knownWordsOf(fill.lines, known);
+    const KnownWords now = knownWordsOf(recognition.lines, known);
+    const bool noSmallerShare = byFill.known * now.letters >= now.known * byFill.letters;
+    // Words glued together are no known words: more letters in known words, at no smaller share,
+    // say that the words were parted right, however many fewer there are.
+    const bool better = byFill.known > now.known
+        || (byFill.known == now.known && !confident(recognition.lines) && weight(fill.lines) > weight(recognition.lines)
+            && 5 * wordsOf(fill.lines) >= 4 * wordsOf(recognition.lines));
+    // Nor where it lost part of what was read before: a name whose pale fill went with the ring.
+    auto span = [&image](const QList<RecognizedLine>& lines) {
+        QRect all;
+        for (const RecognizedLine& line : lines) {
+            if (line.confidence >= 0.4f) all = all.united(framePixels(line.box, image.size()));
+        }
+        return all;
+    };
+    const QRect spanNow = span(recognition.lines);
+    const QRect spanFill = span(fill.lines);
+    const int slack = spanNow.height() / 2;
+    const bool keepsAll = spanNow.isEmpty()
+        || (spanFill.left() <= spanNow.left() + slack && spanFill.right() >= spanNow.right() - slack);
+    if (noSmallerShare && better && keepsAll) std::swap(recognition, fill);
+    withSurerWords(recognition, fill, known);
 }
 
 }  // namespace
@@ -2880,6 +3090,7 @@ Result<QList<RecognizedLine>> TesseractTextRecognizer::recognize(const QImage& i
             if (!wide.timedOut) withSurerWords(recognition, wide, known);
         }
         withLettersDarkerThanGround(recognition, image, darker, read, known);
+        withRingSealedFillRead(recognition, image, darker, read, known);
     }
     // A word neither reading spelled right may still be among the engine's own second thoughts.
     if (options.level == RecognitionLevel::Accurate) withChoicesSpelled(recognition, known);
@@ -2928,7 +3139,10 @@ Result<QList<RecognizedLine>> TesseractTextRecognizer::recognize(const QImage& i
             });
         };
         for (RecognizedLine& line : recognition.lines) {
-            if (line.confidence >= 0.4f) withNameReadApart(line, rgb, readLine);
+            if (line.confidence < 0.4f) continue;
+            const RecognizedLine before = line;
+            withNameReadApart(line, rgb, readLine);
+            if (lostKnownName(before.text, line.text, known)) line = before;
         }
     }
     const bool english = set.split(QLatin1Char('+')).contains(QLatin1String("eng"));

@@ -137,7 +137,10 @@ public:
     // EnclosedWide is EnclosedLight with the fill's dimmer edges counted as fill: thin strokes.
     // DarkerThanGround takes for ink whatever is darker than the ground's level around it, a
     // letter's blurred outline and fill together: for outlined text on a pale ground out of focus.
-    enum class Polarity { ByGround, EnclosedLight, EnclosedColour, EnclosedSoft, EnclosedWide, DarkerThanGround };
+    // RingSealedFill takes there the fill alone: what the ring of an outline's darkest pixels
+    // seals off from the ground, where the blur has merged outline and fill into bold blobs.
+    enum class Polarity { ByGround, EnclosedLight, EnclosedColour, EnclosedSoft, EnclosedWide, DarkerThanGround,
+                          RingSealedFill };
     [[nodiscard]] static PreparedImage preparedImage(const QImage& image, RecognitionLevel level,
                                                      Polarity polarity = Polarity::ByGround);
 
