@@ -360,6 +360,9 @@ TEST_F(TesseractTextRecognizerTest, AnOutlineMergedWithItsFillOutOfFocusIsReadBy
          6, QColor(255, 170, 90), 61006},
         {"english", QStringLiteral("Marcus: We should leave before the storm comes."), kEnglish, "Open Sans", false, 30, 9,
          QColor(255, 170, 90), 61009},
+        // The name read apart as what is of its colour comes back as «Шарає»: the known name stays.
+        {"ukrainian, pale blue name", QStringLiteral("Тарас: Ми знайшли ключ біля старої криниці."), kUkrainian,
+         "DejaVu Sans", false, 30, 9, QColor(150, 210, 255), 90131},
     };
     for (const auto& c : cases) {
         SubtitleSpec spec;
