@@ -374,7 +374,7 @@ TEST_F(TesseractTextRecognizerTest, ANameInItsOwnColourIsReadApartFromTheLine)
 // Pictures of the hard-scene set with a speaker's name in its own colour: over a pale ground out
 // of focus a line of known words the engine was unsure of (0.31), a name whose colon the line
 // read as a point and letters a blurred outline glues together; over a busy scene a name after
-// a wire read as a letter.
+// a wire read as a letter; over a busy scene a name beside a line whose box specks stretched.
 TEST_F(TesseractTextRecognizerTest, ASpeakersNameAndLineOverAHardGroundAreReadWhole)
 {
     struct Case {
@@ -387,6 +387,10 @@ TEST_F(TesseractTextRecognizerTest, ASpeakersNameAndLineOverAHardGroundAreReadWh
         {"name-blur-12-pt.png", "João: ", "sabe"},
         {"name-blur-13-pt.png", "João: ", "crianças"},  // «ariameas»: strokes grown into each other
         {"name-07-uk.png", "Олена", "Чому"},             // «у Олена Чому…»
+        // Specks stretched the line's box to twice its letters' height, the name's last letters
+        // read as a mark before the line: «¿Dónde escondiste…» without the name.
+        {"name-12-es.png", "Tomás: ", "escondiste"},
+        {"name-00-ru.png", "поезд,", "поезд,"},          // a piece of the row: «по езд,», a false space
     };
     const QList<testing::SceneCase> scenes = testing::sceneCases();
     for (const Case& c : cases) {

@@ -1843,6 +1843,27 @@ void withGluedWordsSpacedAsOther(Recognition& winner, const Recognition& other, 
     });
 }
 
+// The height of a line in pixels as its letters stand: its box's, unless specks of the scene
+// read with it stretched the box well beyond its tallest letters (a 67 px box over 30 px
+// letters), where it is that of those letters with room for the descenders.
+constexpr double kStretchedLine = 1.6;     // the box's height over the tall letters' at the least
+constexpr double kLettersLine = 1.25;      // a line's height over its tall letters'
+
+double lettersLineHeight(const RecognizedLine& line, QSize frame)
+{
+    const double box = line.box.height() * frame.height();
+    std::vector<double> heights;
+    for (const GlyphBox& glyph : line.glyphs) {
+        if (glyph.length == 1 && line.text.at(glyph.start).isLetter()) heights.push_back(glyph.box.height() * frame.height());
+    }
+    if (heights.size() < 4) return box;
+    // The tall letters: capitals and ascenders, the quarter tallest of the line (a speck read as
+    // a letter, or glued to one, stands above them).
+    const auto tall = heights.begin() + qsizetype(heights.size() * 3 / 4);
+    std::nth_element(heights.begin(), tall, heights.end());
+    return box > kStretchedLine * *tall ? kLettersLine * *tall : box;
+}
+
 // The regions left and right of `line` up to the next line read on the same row or kSideReach
 // line heights, cut to the frame.
 QList<SideRegion> sideRegions(const RecognizedLine& line, const QList<RecognizedLine>& all, QSize frame)
@@ -3095,7 +3116,10 @@ Result<QList<RecognizedLine>> TesseractTextRecognizer::recognize(const QImage& i
         // as light text first, then, when that finds no clear text, as a coloured fill.
         auto readSide = [&](const SideRegion& region, double lineHeight, Polarity polarity) -> std::optional<RecognizedLine> {
             PreparedImage side = preparedImage(image.copy(region.rect), options.level, polarity);
-            if (side.ink.isEmpty() || side.lineHeight * 4 < region.rect.height()) return std::nullopt;
+            // The region is the line's box with a margin above and below (1.7 of its height),
+            // of a stretched box still as tall as the letters' line would make it.
+            if (side.ink.isEmpty() || side.lineHeight * 4 < std::min(double(region.rect.height()), 1.7 * lineHeight))
+                return std::nullopt;
             // A name or a word is at least two letters wide and no taller than the line's own
             // letters; a speck, a stroke of the scene or a taller shape is not read.
             if (side.ink.width() < kSidePieceWidth * lineHeight || side.lineHeight > kSideMostHeight * lineHeight)
@@ -3112,17 +3136,32 @@ Result<QList<RecognizedLine>> TesseractTextRecognizer::recognize(const QImage& i
             if (found.confidence < kSideConfidence || !mostlyLetters(found.text)) return std::nullopt;
             return std::move(found);
         };
-        const QList<RecognizedLine> lines = recognition.lines;
+        // A line opening with marks, such as the last letters of a name before it read as
+        // «>», begins where its words do: the name's piece reaches up to them, and the marks
+        // do not stand between it and the line.
+        QList<RecognizedLine> lines = recognition.lines;
+        const bool english = set.split(QLatin1Char('+')).contains(QLatin1String("eng"));
+        for (RecognizedLine& line : lines) {
+            RecognizedLine opened = line;
+            opened.text = withLoneStrokesRead(opened.text, english, ukrainian);
+            opened = withStrayMarksDropped(std::move(opened));
+            if (opened.text.size() == line.text.size() || opened.glyphs.isEmpty()) continue;
+            const double left = opened.glyphs.first().box.minX;
+            if (left > opened.box.minX && left < opened.box.maxX) opened.box.minX = left;
+            line = std::move(opened);
+        }
         for (qsizetype i = 0; i < lines.size(); ++i) {
             if (lines.at(i).confidence < 0.4f || !mostlyLetters(lines.at(i).text)) continue;
-            const double lineHeight = lines.at(i).box.height() * image.height();
+            const double lineHeight = lettersLineHeight(lines.at(i), image.size());
             for (const SideRegion& region : sideRegions(lines.at(i), lines, image.size())) {
                 std::optional<RecognizedLine> piece = readSide(region, lineHeight, Polarity::EnclosedLight);
                 if (!piece) piece = readSide(region, lineHeight, Polarity::EnclosedColour);
                 // A thin outline blurred on a pale ground, which neither finds: the letters as
                 // a whole darker than the ground around them.
                 if (!piece) piece = readSide(region, lineHeight, Polarity::DarkerThanGround);
-                if (piece) joinPiece(recognition.lines[i], std::move(*piece), region.left);
+                if (!piece) continue;
+                if (region.left) recognition.lines[i] = lines.at(i);
+                joinPiece(recognition.lines[i], std::move(*piece), region.left);
             }
         }
     }
