@@ -800,7 +800,7 @@ TEST(TesseractLetters, FalseSpacesGoFromLinesAndBetweenPiecesOfARow)
 
 TEST(TesseractLetters, ALetterOfTheOtherScriptIsReadAsItsLookAlikeWhereThatMakesAWord)
 {
-    const QStringList words{"behind", "not", "wait", "for", "me", "все", "здесь", "уже", "і", "сніг", "їжак"};
+    const QStringList words{"behind", "not", "wait", "for", "me", "все", "здесь", "уже", "і", "сніг", "їжак", "от", "не"};
     const auto known = [&](const QString& word) { return words.contains(word.toLower()); };
     struct Case {
         const char* read;
@@ -810,12 +810,16 @@ TEST(TesseractLetters, ALetterOfTheOtherScriptIsReadAsItsLookAlikeWhereThatMakes
         {"а behind, do not wait", "a behind, do not wait"},   // a Cyrillic «а» in an English line
         {"І will not wait", "I will not wait"},               // a Ukrainian «І»
         {"Bce здесь уже.", "Все здесь уже."},                 // Latin look-alikes in a Russian line
-        {"Їжак I сніг", "Їжак І сніг"},
+        {"Їжак I сніг", "Їжак і сніг"},                       // the small «і» inside a sentence
         {"р behind, do not wait", "р behind, do not wait"},   // a Latin consonant is no word alone
         {"Мое is not here", "Мое is not here"},               // «Moe» is no word
         {"а behind", "а behind"},                             // one word of the line's script
         {"Say да or нет", "Say да or нет"},                   // no line of one script
         {"Всё здесь уже", "Всё здесь уже"},
+        {"найди ключ OT подвала.", "найди ключ от подвала."},  // small «т» read as a capital
+        {"Щенок спит у двери He буди его", "Щенок спит у двери не буди его"},
+        {"Щенок спит. He буди его", "Щенок спит. Не буди его"},  // a sentence opens with it
+        {"Борис: He буди его", "Борис: Не буди его"},             // after a speaker's name too
     };
     for (const Case& c : cases)
         EXPECT_EQ(TesseractTextRecognizer::withOtherScriptLettersRead(QString::fromUtf8(c.read), known), QString::fromUtf8(c.expected)) << c.read;

@@ -2643,6 +2643,12 @@ QString TesseractTextRecognizer::withOtherScriptLettersRead(QString t, const std
             read.append(to.at(at));
         }
         if (read.size() != word.second - word.first) continue;
+        // Small «н», «т», «к», «м», «в» look like Latin capitals: inside a sentence, a word of
+        // them is the small word where the dictionary knows that («ключ OT подвала»).
+        qsizetype before = word.first - 1;
+        while (before >= 0 && t.at(before).isSpace()) --before;
+        const bool inside = before >= 0 && !QStringLiteral(".!?:\u2026").contains(t.at(before));
+        if (line == QChar::Script_Cyrillic && inside && read != read.toLower() && known(read.toLower())) read = read.toLower();
         const bool isWord = read.size() == 1 && line == QChar::Script_Latin
             ? read == u'I' || QStringLiteral("aeouy").contains(read.at(0).toLower())
             : known(read);

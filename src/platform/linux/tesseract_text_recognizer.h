@@ -117,7 +117,9 @@ public:
     // at least («а» for «a» in an English line, «Bce» for «Все» in a Russian one): read as the
     // line's script where each of its letters has a look-alike there and the word so read is one
     // `known` knows; a lone Latin letter only as «I» or a vowel (dictionaries know every letter
-    // by its name). Other words and marks stay.
+    // by its name). Latin capitals inside a sentence of a Cyrillic line become small letters
+    // where the dictionary knows the small word («ключ OT подвала»: small «т» looks like «T»).
+    // Other words and marks stay.
     [[nodiscard]] static QString withOtherScriptLettersRead(QString t, const std::function<bool(const QString&)>& known);
 
     // Where one word was read as two pieces at a false space («по езд» for «поезд», «Tom ás» for
