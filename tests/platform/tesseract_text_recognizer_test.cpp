@@ -432,7 +432,7 @@ TEST_F(TesseractTextRecognizerTest, ANameInItsOwnColourIsReadApartFromTheLine)
 // Pictures of the hard-scene set with a speaker's name in its own colour: over a pale ground out
 // of focus a line of known words the engine was unsure of (0.31), a name whose colon the line
 // read as a point and letters a blurred outline glues together; over a busy scene a name after
-// a wire read as a letter.
+// a wire read as a letter; over a busy scene a name beside a line whose box specks stretched.
 TEST_F(TesseractTextRecognizerTest, ASpeakersNameAndLineOverAHardGroundAreReadWhole)
 {
     struct Case {
@@ -445,6 +445,10 @@ TEST_F(TesseractTextRecognizerTest, ASpeakersNameAndLineOverAHardGroundAreReadWh
         {"name-blur-12-pt.png", "João: ", "sabe"},
         {"name-blur-13-pt.png", "João: ", "crianças"},  // «ariameas»: strokes grown into each other
         {"name-07-uk.png", "Олена", "Чому"},             // «у Олена Чому…»
+        // Specks stretched the line's box to twice its letters' height, the name's last letters
+        // read as a mark before the line: «¿Dónde escondiste…» without the name.
+        {"name-12-es.png", "Tomás: ", "escondiste"},
+        {"name-00-ru.png", "поезд,", "поезд,"},          // a piece of the row: «по езд,», a false space
     };
     const QList<testing::SceneCase> scenes = testing::sceneCases();
     for (const Case& c : cases) {
@@ -741,6 +745,142 @@ TEST(TesseractLetters, AWordGluedFromTwoIsPartedWhereTheSpaceStandsOut)
         const QStringList glyphs = QString::fromUtf8(c.glyphs).split(QLatin1Char(' '));
         EXPECT_EQ(TesseractTextRecognizer::gluedWordSplit(glyphs, c.gaps, kLine, known), c.expected) << c.glyphs;
     }
+}
+
+TEST(TesseractLetters, AKnownWordReadAsTwoPiecesLosesItsFalseSpace)
+{
+    // Lower case as Hunspell checks.
+    const QStringList words{"на", "по", "поезд", "llave", "tom", "tomás", "puente", "ah", "ora", "ahora", "иди", "со"};
+    const auto known = [&](const QString& word) { return words.contains(word.toLower()); };
+    constexpr double kLetters = 20;  // px
+    struct Case {
+        const char* words;    // space-separated, as read
+        QList<double> gaps;   // px between each word and the next
+        QList<bool> dropped;  // for each space
+    };
+    const QList<Case> cases{
+        {"на по езд,", {12, 4}, {false, true}},          // «поезд»: the room a third of a space
+        {"на по езд,", {12, 9}, {false, false}},         // about a space
+        {"llave, Tom ás?", {14, 5}, {false, true}},      // a capital before the false space
+        {"llave, Tom Ás", {14, 5}, {false, false}},      // a capital after it opens a word
+        {"puente ah ora!", {13, 5}, {false, true}},      // two known pieces: hardly a space
+        {"puente ah ora!", {13, 7}, {false, false}},     // two known words half a space apart
+        {"на по, езд", {12, 4}, {false, false}},         // a mark between the pieces
+        {"на иди", {2}, {false}},                        // «наиди» is no word
+        {"по езд", {3}, {true}},                         // no other space: against the letters
+        {"по езд", {8}, {false}},
+        {"на по езд", {4}, {false, false}},              // gaps that do not match the words
+        {"на по eзд", {12, 4}, {false, false}},          // pieces of two scripts
+        {"на по езд", {12, qInf()}, {false, false}},     // a piece without glyphs stays apart
+    };
+    for (const Case& c : cases) {
+        const QStringList pieces = QString::fromUtf8(c.words).split(QLatin1Char(' '));
+        QList<bool> expected = c.dropped;
+        if (c.gaps.size() != pieces.size() - 1) expected = QList<bool>(pieces.size() - 1, false);
+        EXPECT_EQ(TesseractTextRecognizer::falseSpaces(pieces, c.gaps, kLetters, known), expected) << c.words;
+    }
+}
+
+// A line of `text` in a frame 1000 px wide and 100 high: each character a glyph 10 px wide and
+// 20 high starting `x` px from the left, one pixel between letters, each space `spaces` px wide
+// in turn.
+RecognizedLine lineAt(const char* text, double x, QList<double> spaces, float confidence = 0.9f)
+{
+    RecognizedLine line;
+    line.text = QString::fromUtf8(text);
+    line.confidence = confidence;
+    const double top = 0.6, bottom = 0.4;
+    const double from = x;
+    for (qsizetype i = 0; i < line.text.size(); ++i) {
+        if (line.text.at(i) == u' ') {
+            x += spaces.isEmpty() ? 12 : spaces.takeFirst();
+            continue;
+        }
+        line.glyphs.append(GlyphBox{i, 1, TextBox{x / 1000, bottom, (x + 10) / 1000, top}});
+        x += 11;
+    }
+    line.box = TextBox{from / 1000, bottom, x / 1000, top};
+    return line;
+}
+
+TEST(TesseractLetters, FalseSpacesGoFromLinesAndBetweenPiecesOfARow)
+{
+    const QStringList words{"на", "по", "поезд", "llave", "tom", "tomás", "мы", "ехали"};
+    const auto known = [&](const QString& word) { return words.contains(word.toLower()); };
+    const QSize frame(1000, 100);
+    struct Case {
+        const char* name;
+        QList<RecognizedLine> lines;
+        const char* expected;  // the lines' texts, '|' between them
+    };
+    const QList<Case> cases{
+        {"in one line", {lineAt("мы ехали на по езд", 50, {12, 12, 12, 3})}, "мы ехали на поезд"},
+        {"the piece after the false space read as a line of its own",
+         {lineAt("¿dónde la llave, Tom", 50, {14, 14, 14}), lineAt("ás?", 50 + 17 * 11 + 3 * 14 + 3, {})},
+         "¿dónde la llave, Tomás?"},
+        {"a piece a space away stays a line of its own",
+         {lineAt("¿dónde la llave, Tom", 50, {14, 14, 14}), lineAt("ás?", 50 + 17 * 11 + 3 * 14 + 13, {})},
+         "¿dónde la llave, Tom|ás?"},
+        {"a piece of another row stays", {lineAt("мы ехали на по", 50, {12, 12, 12}), [] {
+              RecognizedLine below = lineAt("езд", 50 + 11 * 11 + 3 * 12 + 2, {});
+              for (GlyphBox& glyph : below.glyphs) glyph.box = TextBox{glyph.box.minX, 0.1, glyph.box.maxX, 0.3};
+              below.box = TextBox{below.box.minX, 0.1, below.box.maxX, 0.3};
+              return below;
+          }()},
+         "мы ехали на по|езд"},
+        {"a line under the cut is left as read", {lineAt("мы ехали на по езд", 50, {12, 12, 12, 3}, 0.3f)},
+         "мы ехали на по езд"},
+    };
+    for (const Case& c : cases) {
+        const QList<RecognizedLine> read = TesseractTextRecognizer::withFalseSpacesJoined(c.lines, known, frame);
+        QStringList texts;
+        for (const RecognizedLine& line : read) texts.append(line.text);
+        EXPECT_EQ(texts.join(QLatin1Char('|')), QString::fromUtf8(c.expected)) << c.name;
+        // Each glyph still stands on its own character, left to right, within the line's box.
+        QString original;
+        for (const RecognizedLine& line : c.lines) original += line.text;
+        original.remove(QLatin1Char(' '));
+        QString glyphs;
+        for (const RecognizedLine& line : read) {
+            double right = 0;
+            for (const GlyphBox& glyph : line.glyphs) {
+                ASSERT_LT(glyph.start, line.text.size()) << c.name;
+                EXPECT_GE(glyph.box.minX, right) << c.name;
+                EXPECT_GE(glyph.box.minX, line.box.minX - 1e-9) << c.name;
+                EXPECT_LE(glyph.box.maxX, line.box.maxX + 1e-9) << c.name;
+                right = glyph.box.maxX;
+                glyphs += line.text.mid(glyph.start, glyph.length);
+            }
+        }
+        EXPECT_EQ(glyphs, original) << c.name;
+    }
+}
+
+TEST(TesseractLetters, ALetterOfTheOtherScriptIsReadAsItsLookAlikeWhereThatMakesAWord)
+{
+    const QStringList words{"behind", "not", "wait", "for", "me", "все", "здесь", "уже", "і", "сніг", "їжак", "от", "не"};
+    const auto known = [&](const QString& word) { return words.contains(word.toLower()); };
+    struct Case {
+        const char* read;
+        const char* expected;
+    };
+    const QList<Case> cases{
+        {"а behind, do not wait", "a behind, do not wait"},   // a Cyrillic «а» in an English line
+        {"І will not wait", "I will not wait"},               // a Ukrainian «І»
+        {"Bce здесь уже.", "Все здесь уже."},                 // Latin look-alikes in a Russian line
+        {"Їжак I сніг", "Їжак і сніг"},                       // the small «і» inside a sentence
+        {"р behind, do not wait", "р behind, do not wait"},   // a Latin consonant is no word alone
+        {"Мое is not here", "Мое is not here"},               // «Moe» is no word
+        {"а behind", "а behind"},                             // one word of the line's script
+        {"Say да or нет", "Say да or нет"},                   // no line of one script
+        {"Всё здесь уже", "Всё здесь уже"},
+        {"найди ключ OT подвала.", "найди ключ от подвала."},  // small «т» read as a capital
+        {"Щенок спит у двери He буди его", "Щенок спит у двери не буди его"},
+        {"Щенок спит. He буди его", "Щенок спит. Не буди его"},  // a sentence opens with it
+        {"Борис: He буди его", "Борис: Не буди его"},             // after a speaker's name too
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(TesseractTextRecognizer::withOtherScriptLettersRead(QString::fromUtf8(c.read), known), QString::fromUtf8(c.expected)) << c.read;
 }
 
 TEST(TesseractLanguages, LocaleCodesMapToInstalledModelsInOrder)

@@ -21,6 +21,7 @@
 #include <deque>
 #include <dlfcn.h>
 #include <functional>
+#include <limits>
 #include <future>
 #include <numeric>
 #include <optional>
@@ -1735,6 +1736,12 @@ constexpr float kGapWordConfidence = 60;  // points of Tesseract's word confiden
 // letters on either side is at least kGluedSpace line heights and kGluedSpaceOverLetters line
 // heights wider than any other gap in the word. The engine's boxes for a glyph are rough (they
 // may overlap their neighbours), so only a space that stands out this far is believed.
+// A space between two pieces is false when the room there is at most kFalseSpace of the line's
+// other spaces (their median), or, in a line of two words, kFalseSpaceOfLetters of its letters'
+// height times kFalseSpace.
+constexpr double kFalseSpace = 0.6;
+constexpr double kFalseSpaceOfLetters = 0.3;
+constexpr double kFalseSpaceBetweenWords = 0.4;
 constexpr double kGluedSpace = 0.2;
 constexpr double kGluedSpaceOverLetters = 0.15;
 
@@ -1970,6 +1977,27 @@ void withGluedWordsSpacedAsOther(Recognition& winner, const Recognition& other, 
     });
 }
 
+// The height of a line in pixels as its letters stand: its box's, unless specks of the scene
+// read with it stretched the box well beyond its tallest letters (a 67 px box over 30 px
+// letters), where it is that of those letters with room for the descenders.
+constexpr double kStretchedLine = 1.6;     // the box's height over the tall letters' at the least
+constexpr double kLettersLine = 1.25;      // a line's height over its tall letters'
+
+double lettersLineHeight(const RecognizedLine& line, QSize frame)
+{
+    const double box = line.box.height() * frame.height();
+    std::vector<double> heights;
+    for (const GlyphBox& glyph : line.glyphs) {
+        if (glyph.length == 1 && line.text.at(glyph.start).isLetter()) heights.push_back(glyph.box.height() * frame.height());
+    }
+    if (heights.size() < 4) return box;
+    // The tall letters: capitals and ascenders, the quarter tallest of the line (a speck read as
+    // a letter, or glued to one, stands above them).
+    const auto tall = heights.begin() + qsizetype(heights.size() * 3 / 4);
+    std::nth_element(heights.begin(), tall, heights.end());
+    return box > kStretchedLine * *tall ? kLettersLine * *tall : box;
+}
+
 // The regions left and right of `line` up to the next line read on the same row or kSideReach
 // line heights, cut to the frame.
 QList<SideRegion> sideRegions(const RecognizedLine& line, const QList<RecognizedLine>& all, QSize frame)
@@ -2131,6 +2159,118 @@ void withGluedWordsParted(Recognition& recognition, const KnownWord& known, QSiz
         words.insert(k + 1, second);
     });
 }
+
+// The spaces of a line that falseSpaces finds false: for each space between its words, whether
+// it goes. The room between two words is measured between their glyphs' boxes; a word without
+// glyphs stays apart.
+QList<bool> falseSpacesOf(const RecognizedLine& line, const KnownWord& known, QSize frame)
+{
+    struct Piece {
+        qsizetype start = 0, end = 0;  // of the word in the line's text
+        const GlyphBox* first = nullptr;
+        const GlyphBox* last = nullptr;
+    };
+    QList<Piece> pieces;
+    for (qsizetype i = 0; i < line.text.size();) {
+        while (i < line.text.size() && line.text.at(i) == u' ') ++i;
+        const qsizetype start = i;
+        while (i < line.text.size() && line.text.at(i) != u' ') ++i;
+        if (i > start) pieces.append({start, i});
+    }
+    if (pieces.size() < 2) return {};
+    std::vector<double> heights;
+    for (const GlyphBox& glyph : line.glyphs) {
+        for (Piece& piece : pieces) {
+            if (glyph.start < piece.start || glyph.start >= piece.end) continue;
+            if (!piece.first || glyph.start < piece.first->start) piece.first = &glyph;
+            if (!piece.last || glyph.start > piece.last->start) piece.last = &glyph;
+        }
+        if (glyph.length == 1 && line.text.at(glyph.start).isLetter()) heights.push_back(glyph.box.height() * frame.height());
+    }
+    if (heights.empty()) return {};
+    std::nth_element(heights.begin(), heights.begin() + heights.size() / 2, heights.end());
+    const double letterHeight = heights.at(heights.size() / 2);
+    QStringList words;
+    QList<double> gaps;
+    for (qsizetype k = 0; k < pieces.size(); ++k) {
+        words.append(line.text.mid(pieces.at(k).start, pieces.at(k).end - pieces.at(k).start));
+        if (k == 0) continue;
+        const Piece& a = pieces.at(k - 1);
+        const Piece& b = pieces.at(k);
+        gaps.append(a.last && b.first ? (b.first->box.minX - a.last->box.maxX) * frame.width()
+                                      : std::numeric_limits<double>::infinity());
+    }
+    return TesseractTextRecognizer::falseSpaces(words, gaps, letterHeight, known);
+}
+
+// `line` without the spaces `drop` marks (one for each run of spaces between its words, left
+// to right); its glyphs move along.
+void withSpacesDropped(RecognizedLine& line, const QList<bool>& drop)
+{
+    QList<qsizetype> spaces;  // where each run of spaces starts
+    for (qsizetype i = 1; i < line.text.size(); ++i) {
+        if (line.text.at(i) == u' ' && line.text.at(i - 1) != u' ') spaces.append(i);
+    }
+    if (!spaces.isEmpty() && line.text.back() == u' ') spaces.removeLast();
+    for (qsizetype k = std::min(spaces.size(), drop.size()) - 1; k >= 0; --k) {
+        if (!drop.at(k)) continue;
+        const qsizetype from = spaces.at(k);
+        qsizetype removed = 0;
+        while (from + removed < line.text.size() && line.text.at(from + removed) == u' ') ++removed;
+        line.text.remove(from, removed);
+        for (GlyphBox& glyph : line.glyphs) {
+            if (glyph.start >= from) glyph.start -= removed;
+        }
+    }
+}
+
+}  // namespace
+
+QList<RecognizedLine> TesseractTextRecognizer::withFalseSpacesJoined(QList<RecognizedLine> lines,
+                                                                     const std::function<bool(const QString&)>& known,
+                                                                     QSize frame)
+{
+    auto counts = [](const RecognizedLine& line) { return line.confidence >= 0.4f && !line.text.trimmed().isEmpty(); };
+    for (bool joined = true; joined;) {
+        joined = false;
+        for (qsizetype i = 0; i < lines.size() && !joined; ++i) {
+            if (!counts(lines.at(i))) continue;
+            // The nearest line to the right in the row.
+            qsizetype next = -1;
+            for (qsizetype j = 0; j < lines.size(); ++j) {
+                const TextBox& a = lines.at(i).box;
+                const TextBox& b = lines.at(j).box;
+                if (j == i || !counts(lines.at(j)) || !sameRow(a, b) || b.minX < a.maxX - a.height() / 2) continue;
+                if (next < 0 || b.minX < lines.at(next).box.minX) next = j;
+            }
+            if (next < 0) continue;
+            const RecognizedLine& left = lines.at(i);
+            const RecognizedLine& right = lines.at(next);
+            RecognizedLine both = left;
+            both.text = left.text + QLatin1Char(' ') + right.text;
+            both.box = left.box.united(right.box);
+            const double wl = double(left.text.size()), wr = double(right.text.size());
+            both.confidence = float((left.confidence * wl + right.confidence * wr) / std::max(1.0, wl + wr));
+            for (GlyphBox glyph : right.glyphs) {
+                glyph.start += left.text.size() + 1;
+                both.glyphs.append(glyph);
+            }
+            const QList<bool> drop = falseSpacesOf(both, known, frame);
+            const qsizetype junction = QStringView(left.text).trimmed().split(u' ', Qt::SkipEmptyParts).size() - 1;
+            if (junction >= drop.size() || !drop.at(junction)) continue;
+            withSpacesDropped(both, drop);
+            lines[i] = std::move(both);
+            lines.removeAt(next);
+            joined = true;
+        }
+    }
+    for (RecognizedLine& line : lines) {
+        if (counts(line)) withSpacesDropped(line, falseSpacesOf(line, known, frame));
+    }
+    return lines;
+}
+
+namespace {
 
 // Whether a word from `apostrophe` on is one of the contractions of «I»: 'm, 'll, 've, 'd.
 bool contractionOfI(const QString& t, qsizetype apostrophe)
@@ -2672,6 +2812,99 @@ qsizetype TesseractTextRecognizer::gluedWordSplit(const QStringList& glyphs, con
     return -1;
 }
 
+QString TesseractTextRecognizer::withOtherScriptLettersRead(QString t, const std::function<bool(const QString&)>& known)
+{
+    // Letters drawn alike in both scripts, Cyrillic first.
+    static const QString kCyrillic = QStringLiteral("аАВеЕКМНоОрРсСТуУхХіІјЈѕЅ");
+    static const QString kLatin = QStringLiteral("aABeEKMHoOpPcCTyYxXiIjJsS");
+    QList<std::pair<qsizetype, qsizetype>> words;  // [start, end) of each run of letters
+    for (qsizetype i = 0; i < t.size();) {
+        while (i < t.size() && !t.at(i).isLetter()) ++i;
+        const qsizetype start = i;
+        while (i < t.size() && t.at(i).isLetter()) ++i;
+        if (i > start) words.append({start, i});
+    }
+    auto scriptOf = [&t](std::pair<qsizetype, qsizetype> word) {
+        const QChar::Script script = t.at(word.first).script();
+        for (qsizetype i = word.first; i < word.second; ++i) {
+            if (t.at(i).script() != script) return QChar::Script_Unknown;
+        }
+        return script;
+    };
+    for (const auto& word : std::as_const(words)) {
+        const QChar::Script own = scriptOf(word);
+        if (own != QChar::Script_Cyrillic && own != QChar::Script_Latin) continue;
+        const QChar::Script line = own == QChar::Script_Cyrillic ? QChar::Script_Latin : QChar::Script_Cyrillic;
+        int ofLine = 0;
+        bool oneScript = true;
+        for (const auto& other : std::as_const(words)) {
+            if (other == word) continue;
+            const QChar::Script script = scriptOf(other);
+            ofLine += script == line;
+            oneScript = oneScript && script == line;
+        }
+        if (!oneScript || ofLine < 2) continue;
+        const QString& from = own == QChar::Script_Cyrillic ? kCyrillic : kLatin;
+        const QString& to = own == QChar::Script_Cyrillic ? kLatin : kCyrillic;
+        QString read;
+        for (qsizetype i = word.first; i < word.second; ++i) {
+            const qsizetype at = from.indexOf(t.at(i));
+            if (at < 0) break;
+            read.append(to.at(at));
+        }
+        if (read.size() != word.second - word.first) continue;
+        // Small «н», «т», «к», «м», «в» look like Latin capitals: inside a sentence, a word of
+        // them is the small word where the dictionary knows that («ключ OT подвала»).
+        qsizetype before = word.first - 1;
+        while (before >= 0 && t.at(before).isSpace()) --before;
+        const bool inside = before >= 0 && !QStringLiteral(".!?:\u2026").contains(t.at(before));
+        if (line == QChar::Script_Cyrillic && inside && read != read.toLower() && known(read.toLower())) read = read.toLower();
+        const bool isWord = read.size() == 1 && line == QChar::Script_Latin
+            ? read == u'I' || QStringLiteral("aeouy").contains(read.at(0).toLower())
+            : known(read);
+        if (!isWord) continue;
+        t.replace(word.first, read.size(), read);
+    }
+    return t;
+}
+
+QList<bool> TesseractTextRecognizer::falseSpaces(const QStringList& words, const QList<double>& gaps, double letterHeight,
+                                                 const std::function<bool(const QString&)>& known)
+{
+    QList<bool> drop(std::max<qsizetype>(words.size() - 1, 0), false);
+    if (words.size() < 2 || gaps.size() != words.size() - 1 || letterHeight <= 0) return drop;
+    auto letters = [](const QString& core) {
+        return !core.isEmpty() && std::all_of(core.cbegin(), core.cend(), [&core](QChar c) {
+            return c.isLetter() && c.script() == core.at(0).script();
+        });
+    };
+    for (qsizetype k = 0; k + 1 < words.size(); ++k) {
+        // A piece joined to the one before stays with it: three pieces are not weighed as two.
+        if (k > 0 && drop.at(k - 1)) continue;
+        const QString& left = words.at(k);
+        const QString& right = words.at(k + 1);
+        if (left.isEmpty() || right.isEmpty() || !left.back().isLetter() || !right.front().isLetter() || !right.front().isLower())
+            continue;
+        const QString a = wordCore(left);
+        const QString b = wordCore(right);
+        if (!letters(a) || !letters(b) || !letters(a + b)) continue;
+        if (!known(a + b)) continue;
+        // Two words, each known, stand apart unless the room between them is hardly a space.
+        const double most = known(a) && known(b) ? kFalseSpaceBetweenWords : kFalseSpace;
+        std::vector<double> others;
+        for (qsizetype n = 0; n < gaps.size(); ++n) {
+            if (n != k && std::isfinite(gaps.at(n))) others.push_back(gaps.at(n));
+        }
+        double reference = kFalseSpaceOfLetters * letterHeight;
+        if (!others.empty()) {
+            std::nth_element(others.begin(), others.begin() + others.size() / 2, others.end());
+            reference = others.at(others.size() / 2);
+        }
+        if (gaps.at(k) <= most * reference) drop[k] = true;
+    }
+    return drop;
+}
+
 QString TesseractTextRecognizer::withLoneStrokesRead(QString t, bool english, bool ukrainian)
 {
     bool cyrillic = false;
@@ -3100,7 +3333,10 @@ Result<QList<RecognizedLine>> TesseractTextRecognizer::recognize(const QImage& i
         // as light text first, then, when that finds no clear text, as a coloured fill.
         auto readSide = [&](const SideRegion& region, double lineHeight, Polarity polarity) -> std::optional<RecognizedLine> {
             PreparedImage side = preparedImage(image.copy(region.rect), options.level, polarity);
-            if (side.ink.isEmpty() || side.lineHeight * 4 < region.rect.height()) return std::nullopt;
+            // The region is the line's box with a margin above and below (1.7 of its height),
+            // of a stretched box still as tall as the letters' line would make it.
+            if (side.ink.isEmpty() || side.lineHeight * 4 < std::min(double(region.rect.height()), 1.7 * lineHeight))
+                return std::nullopt;
             // A name or a word is at least two letters wide and no taller than the line's own
             // letters; a speck, a stroke of the scene or a taller shape is not read.
             if (side.ink.width() < kSidePieceWidth * lineHeight || side.lineHeight > kSideMostHeight * lineHeight)
@@ -3117,17 +3353,32 @@ Result<QList<RecognizedLine>> TesseractTextRecognizer::recognize(const QImage& i
             if (found.confidence < kSideConfidence || !mostlyLetters(found.text)) return std::nullopt;
             return std::move(found);
         };
-        const QList<RecognizedLine> lines = recognition.lines;
+        // A line opening with marks, such as the last letters of a name before it read as
+        // «>», begins where its words do: the name's piece reaches up to them, and the marks
+        // do not stand between it and the line.
+        QList<RecognizedLine> lines = recognition.lines;
+        const bool english = set.split(QLatin1Char('+')).contains(QLatin1String("eng"));
+        for (RecognizedLine& line : lines) {
+            RecognizedLine opened = line;
+            opened.text = withLoneStrokesRead(opened.text, english, ukrainian);
+            opened = withStrayMarksDropped(std::move(opened));
+            if (opened.text.size() == line.text.size() || opened.glyphs.isEmpty()) continue;
+            const double left = opened.glyphs.first().box.minX;
+            if (left > opened.box.minX && left < opened.box.maxX) opened.box.minX = left;
+            line = std::move(opened);
+        }
         for (qsizetype i = 0; i < lines.size(); ++i) {
             if (lines.at(i).confidence < 0.4f || !mostlyLetters(lines.at(i).text)) continue;
-            const double lineHeight = lines.at(i).box.height() * image.height();
+            const double lineHeight = lettersLineHeight(lines.at(i), image.size());
             for (const SideRegion& region : sideRegions(lines.at(i), lines, image.size())) {
                 std::optional<RecognizedLine> piece = readSide(region, lineHeight, Polarity::EnclosedLight);
                 if (!piece) piece = readSide(region, lineHeight, Polarity::EnclosedColour);
                 // A thin outline blurred on a pale ground, which neither finds: the letters as
                 // a whole darker than the ground around them.
                 if (!piece) piece = readSide(region, lineHeight, Polarity::DarkerThanGround);
-                if (piece) joinPiece(recognition.lines[i], std::move(*piece), region.left);
+                if (!piece) continue;
+                if (region.left) recognition.lines[i] = lines.at(i);
+                joinPiece(recognition.lines[i], std::move(*piece), region.left);
             }
         }
     }
@@ -3158,7 +3409,10 @@ Result<QList<RecognizedLine>> TesseractTextRecognizer::recognize(const QImage& i
         line.text = withLoneStrokesRead(line.text, english, ukrainian);
         if (cyrillic) line.text = withLookAlikeCapitalsRead(line.text);
         if (russian) line.text = withYoRestored(line.text);
+        if (options.level == RecognitionLevel::Accurate) line.text = withOtherScriptLettersRead(line.text, known);
     }
+    if (options.level == RecognitionLevel::Accurate)
+        recognition.lines = withFalseSpacesJoined(std::move(recognition.lines), known, image.size());
     if (recognition.timedOut) {
         return Failure{FailureKind::TimedOut, QStringLiteral("Распознавание текста не уложилось во время."),
                        QStringLiteral("ocr: recognition stopped after %1 s").arg(options.timeLimitSeconds, 0, 'f', 1)};

@@ -113,6 +113,34 @@ public:
     [[nodiscard]] static qsizetype gluedWordSplit(const QStringList& glyphs, const QList<double>& gaps, double lineHeight,
                                                   const std::function<bool(const QString&)>& known);
 
+    // A word of the other script in a line whose other words are all of one script, two of them
+    // at least («а» for «a» in an English line, «Bce» for «Все» in a Russian one): read as the
+    // line's script where each of its letters has a look-alike there and the word so read is one
+    // `known` knows; a lone Latin letter only as «I» or a vowel (dictionaries know every letter
+    // by its name). Latin capitals inside a sentence of a Cyrillic line become small letters
+    // where the dictionary knows the small word («ключ OT подвала»: small «т» looks like «T»).
+    // Other words and marks stay.
+    [[nodiscard]] static QString withOtherScriptLettersRead(QString t, const std::function<bool(const QString&)>& known);
+
+    // Where one word was read as two pieces at a false space («по езд» for «поезд», «Tom ás» for
+    // «Tomás»): for each space between `words` (a line's words as read, left to right), whether
+    // it goes. `gaps` holds the room between each word's last glyph and the next word's first (in
+    // pixels, one less than the words), `letterHeight` the line's letters' height in pixels. A
+    // space goes where the pieces, letters of one script meeting at it with the second in lower
+    // case, make a word `known` knows while one of them at least is no word, and the room is
+    // narrow beside the line's other spaces (or, with no other space, beside its letters).
+    [[nodiscard]] static QList<bool> falseSpaces(const QStringList& words, const QList<double>& gaps, double letterHeight,
+                                                 const std::function<bool(const QString&)>& known);
+
+    // `lines` without the spaces falseSpaces finds false in those above the cut (0.4), the
+    // room between two words measured between their glyphs' boxes in `frame`'s pixels. A piece
+    // of a row read as a line of its own («ás?» beside «… la llave, Tom»), whose first word goes
+    // on the last word of the line before it there, first becomes one line with it. The glyphs
+    // keep their boxes and move along with their characters.
+    [[nodiscard]] static QList<RecognizedLine> withFalseSpacesJoined(QList<RecognizedLine> lines,
+                                                                     const std::function<bool(const QString&)>& known,
+                                                                     QSize frame);
+
     // Tesseract's line confidence (0–100, the mean of its word confidences) on the scale of
     // RecognizedLine::confidence, where 0.4 is the cut between text and noise.
     [[nodiscard]] static float calibratedConfidence(float tesseractConfidence);
