@@ -628,6 +628,28 @@ TEST(TesseractLetters, AnUnknownWordIsSpelledFromTheEnginesOwnChoices)
     EXPECT_EQ(TesseractTextRecognizer::wordFromChoices(glyphs, choices, known), QStringLiteral("lear"));
 }
 
+TEST(TesseractLetters, ACyrillicWordOfLatinLookAlikesInALatinLineIsTheLatinWord)
+{
+    const QStringList words{"can", "hear", "them", "open", "сап", "море"};
+    const auto known = [&](const QString& word) { return words.contains(word.toLower()); };
+    struct Case {
+        const char* read;
+        const char* expected;
+    };
+    const QList<Case> cases{
+        {"Walt | сап hear them coming closer.", "Walt | can hear them coming closer."},
+        {"We should ореп the door.", "We should open the door."},       // «п» as «n»
+        {"Tell her: СAN you hear?", "Tell her: СAN you hear?"},          // mixed scripts in one word stay
+        {"We saw море at sea.", "We saw море at sea."},                  // «м» and «р»: «мope» is no word
+        {"Они сап hear", "Они сап hear"},                                // a second Cyrillic word: a Russian line
+        {"сап", "сап"},                                                  // no Latin line around it
+        {"then сапе here", "then сапе here"},                            // «cane» unknown
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(TesseractTextRecognizer::withLatinLookAlikesRead(QString::fromUtf8(c.read), known), QString::fromUtf8(c.expected))
+            << c.read;
+}
+
 TEST(TesseractLetters, ALineUnderTheCutCountsAsTextOnlyWhenItsWordsAreKnown)
 {
     const QStringList words{"we", "should", "lean", "before", "the", "comes", "me", "cur", "axes", "poe",
