@@ -2694,6 +2694,54 @@ QString TesseractTextRecognizer::withLatinLookAlikesRead(QString t, const std::f
     return t;
 }
 
+QString TesseractTextRecognizer::withGheSpelled(QString t, const std::function<bool(const QString&)>& known)
+{
+    auto other = [](QChar c) {
+        switch (c.unicode()) {
+        case 0x0433: return QChar(0x0491);  // г → ґ
+        case 0x0491: return QChar(0x0433);
+        case 0x0413: return QChar(0x0490);  // Г → Ґ
+        case 0x0490: return QChar(0x0413);
+        case 0x0442: return QChar(0x0491);  // т → ґ: a thin outline's hook and bar look alike
+        case 0x0422: return QChar(0x0490);  // Т → Ґ
+        default: return QChar();
+        }
+    };
+    // Only a line with a letter Russian does not write: a Russian line read with the Ukrainian
+    // model keeps its own spelling.
+    static const QString kUkrainianOnly = QStringLiteral("іїєґІЇЄҐ");
+    if (std::none_of(t.cbegin(), t.cend(), [](QChar c) { return kUkrainianOnly.contains(c); })) return t;
+    for (qsizetype i = 0; i < t.size();) {
+        while (i < t.size() && !t.at(i).isLetter()) ++i;
+        const qsizetype start = i;
+        while (i < t.size() && t.at(i).isLetter()) ++i;
+        const QString word = t.mid(start, i - start);
+        QList<qsizetype> at;
+        for (qsizetype k = 0; k < word.size(); ++k) {
+            if (!other(word.at(k)).isNull()) at.append(k);
+        }
+        if (at.isEmpty() || known(word)) continue;
+        // Each one alone first, then all of them.
+        QStringList candidates;
+        for (const qsizetype k : std::as_const(at)) {
+            QString c = word;
+            c[k] = other(word.at(k));
+            candidates.append(c);
+        }
+        if (at.size() > 1) {
+            QString c = word;
+            for (const qsizetype k : std::as_const(at)) c[k] = other(word.at(k));
+            candidates.append(c);
+        }
+        for (const QString& c : std::as_const(candidates)) {
+            if (!known(c)) continue;
+            t.replace(start, word.size(), c);
+            break;
+        }
+    }
+    return t;
+}
+
 QString TesseractTextRecognizer::withYoRestored(QString t)
 {
     // No other Russian word is spelt like these with «е».
@@ -3110,6 +3158,7 @@ Result<QList<RecognizedLine>> TesseractTextRecognizer::recognize(const QImage& i
     const bool cyrillic = ukrainian || russian;
     for (RecognizedLine& line : recognition.lines) {
         if (english) line.text = withLatinLookAlikesRead(line.text, known);
+        if (ukrainian) line.text = withGheSpelled(line.text, known);
         // A lone stroke opening the line is a word, not a stray mark; once the marks before
         // it have gone, it opens the line itself.
         line.text = withLoneStrokesRead(line.text, english, ukrainian);
