@@ -28,9 +28,9 @@ QImage fillAlone(const SubtitleSpec& spec)
     return renderSubtitle(bare).image;
 }
 
-// The share of the letters' inner fill (at least two pixels inside the fill, as drawn) that the
-// prepared picture shows as ink.
-double fillKept(const SubtitleSpec& spec, Polarity polarity)
+// The share of the letters' inner fill (at least `inset` pixels inside the fill, as drawn) that
+// the prepared picture shows as ink.
+double fillKept(const SubtitleSpec& spec, Polarity polarity, int inset = 2)
 {
     const QImage picture = renderSubtitle(spec).image;
     const QImage fill = fillAlone(spec);
@@ -42,7 +42,8 @@ double fillKept(const SubtitleSpec& spec, Polarity polarity)
     int inner = 0, kept = 0;
     for (int y = 0; y < fill.height(); ++y) {
         for (int x = 0; x < fill.width(); ++x) {
-            if (!isFill(x, y) || !isFill(x - 2, y) || !isFill(x + 2, y) || !isFill(x, y - 2) || !isFill(x, y + 2)) continue;
+            if (!isFill(x, y) || !isFill(x - inset, y) || !isFill(x + inset, y) || !isFill(x, y - inset) || !isFill(x, y + inset))
+                continue;
             ++inner;
             const int gx = int((x - prepared.crop.x()) * prepared.scale);
             const int gy = int((y - prepared.crop.y()) * prepared.scale);
@@ -196,6 +197,57 @@ TEST(TesseractTextRecognizerInk, AWordLostInTheMiddleOfALineComesBack)
         return;
     }
     FAIL() << "no bright-23-pt case";
+}
+
+// The hard-scene case `file` drawn over another part of its scene (`seedShift` added to its seed).
+std::optional<SubtitleSpec> sceneCaseElsewhere(const QString& category, const QString& file, quint32 seedShift)
+{
+    for (const testing::SceneCase& c : testing::sceneCases(category)) {
+        if (c.file != file) continue;
+        SubtitleSpec spec = c.spec;
+        spec.seed += seedShift;
+        return spec;
+    }
+    return std::nullopt;
+}
+
+// A thin outline (a pixel and a half, two) over a bright scene straddles pixel rows as it falls:
+// on the sides no shadow darkens, the top and the left, it is a grey line much paler than an
+// outline's level, and the bar of «Т», the top of «п» or the stem of «Ґ» opens onto the ground
+// and is lost with it. The letters keep their fill.
+TEST(TesseractTextRecognizerInk, AThinOutlineOnABrightSceneKeepsItsLettersFill)
+{
+    const struct {
+        const char* file;
+        quint32 seedShift;
+        double least;  // of the fill, every pixel of it counted
+    } cases[] = {
+        {"bright-shadow-04-uk.png", 500, 0.8},  // 0.73 when the paler parts of the outline are ground
+        {"bright-shadow-18-pt.png", 900, 0.65}, // 0.38
+    };
+    for (const auto& c : cases) {
+        const auto spec = sceneCaseElsewhere(QStringLiteral("bright-shadow"), QString::fromLatin1(c.file), c.seedShift);
+        ASSERT_TRUE(spec) << c.file;
+        EXPECT_GT(fillKept(*spec, Polarity::EnclosedLight, 0), c.least) << c.file;
+    }
+}
+
+// Where a bright sky or snow is as bright as the letters' fill, the ground in the counter of «n»
+// or «m», between two stems, and in the gap between two letters is closed by outlines on three
+// sides: it must not pass for fill, or the letters come out glued into blots. Every bright case
+// of the set, drawn over other parts of its scene (left in, that ground was up to a quarter of
+// the ink, over an eighth in 9 of the 90 pictures; now at most 0.11).
+TEST(TesseractTextRecognizerInk, AGroundAsBrightAsTheFillIsNotTakenForIt)
+{
+    for (const QString& category : {QStringLiteral("bright"), QStringLiteral("bright-shadow")}) {
+        for (const testing::SceneCase& c : testing::sceneCases(category)) {
+            for (const quint32 seedShift : {500u, 900u}) {
+                SubtitleSpec spec = c.spec;
+                spec.seed += seedShift;
+                EXPECT_LT(groundAsInk(spec, Polarity::EnclosedLight), 0.12) << qPrintable(c.file) << ", seed +" << seedShift;
+            }
+        }
+    }
 }
 
 }  // namespace

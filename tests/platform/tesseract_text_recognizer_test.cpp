@@ -690,6 +690,51 @@ TEST(TesseractLetters, AnUnknownWordIsSpelledFromTheEnginesOwnChoices)
     EXPECT_EQ(TesseractTextRecognizer::wordFromChoices(glyphs, choices, known), QStringLiteral("lear"));
 }
 
+TEST(TesseractLetters, ACyrillicWordOfLatinLookAlikesInALatinLineIsTheLatinWord)
+{
+    const QStringList words{"can", "hear", "them", "open", "сап", "море"};
+    const auto known = [&](const QString& word) { return words.contains(word.toLower()); };
+    struct Case {
+        const char* read;
+        const char* expected;
+    };
+    const QList<Case> cases{
+        {"Walt | сап hear them coming closer.", "Walt | can hear them coming closer."},
+        {"We should ореп the door.", "We should open the door."},       // «п» as «n»
+        {"Tell her: СAN you hear?", "Tell her: СAN you hear?"},          // mixed scripts in one word stay
+        {"We saw море at sea.", "We saw море at sea."},                  // «м» and «р»: «мope» is no word
+        {"Они сап hear", "Они сап hear"},                                // a second Cyrillic word: a Russian line
+        {"сап", "сап"},                                                  // no Latin line around it
+        {"then сапе here", "then сапе here"},                            // «cane» unknown
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(TesseractTextRecognizer::withLatinLookAlikesRead(QString::fromUtf8(c.read), known), QString::fromUtf8(c.expected))
+            << c.read;
+}
+
+TEST(TesseractLetters, AUkrainianGheAndItsHookedPairAreChosenByTheDictionary)
+{
+    const QStringList words{"гарна", "гора", "ґанок", "ґудзик", "танок", "ґазда", "газда", "гуґл", "тон"};
+    const auto known = [&](const QString& word) { return words.contains(word.toLower()); };
+    struct Case {
+        const char* read;
+        const char* expected;
+    };
+    const QList<Case> cases{
+        {"Ганок, ґудзик і ґарна ґора.", "Ґанок, ґудзик і гарна гора."},
+        {"ГАНОК І ҐОРА", "ҐАНОК І ГОРА"},   // capitals
+        {"Ганок, гора", "Ганок, гора"},      // no letter only Ukrainian writes: perhaps Russian
+        {"Танок, гудзик і", "Танок, ґудзик і"},  // a known word stays, whatever it was meant to be
+        {"газда, ґазда", "газда, ґазда"},        // both known: as read
+        {"гугл і", "гуґл і"},                    // one of two
+        {"ґрім", "ґрім"},                        // neither known
+        {"тудзик, Танок і", "ґудзик, Танок і"},  // «т» for «ґ», not the other way
+        {"ґанок", "ґанок"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(TesseractTextRecognizer::withGheSpelled(QString::fromUtf8(c.read), known), QString::fromUtf8(c.expected)) << c.read;
+}
+
 TEST(TesseractLetters, ALineUnderTheCutCountsAsTextOnlyWhenItsWordsAreKnown)
 {
     const QStringList words{"we", "should", "lean", "before", "the", "comes", "me", "cur", "axes", "poe",

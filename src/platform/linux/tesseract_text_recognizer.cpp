@@ -242,6 +242,7 @@ constexpr int kEnclosedWidth = 18;     // widest light stroke between two dark s
 constexpr int kSealReach = 3;          // an outline this close seals a fill's edge
 constexpr int kMostOpenEdge = 25;      // per cent of a piece's edge that may open onto ground
 constexpr int kFillMargin = 10;        // fill level: the enclosed pixels' upper share less this
+constexpr int kMostOpenOntoFill = 3;   // edges of a piece that open onto ground as bright as the fill
 
 constexpr int kFillReach = 6;          // levels under the fill's that still count as fill
 constexpr int kWideFillReach = 16;     // for thin strokes, dimmed by the outline on both sides
@@ -425,6 +426,67 @@ void vividGroundDropped(std::vector<uchar>& ink, const std::vector<uchar>& dark,
     }
 }
 
+// A thin outline (a pixel and a half) falls across pixel rows as it may: where it straddles two,
+// each holds only part of its darkness and may stay well above an outline's level, most often
+// on the sides no shadow darkens (the top and the left), so the bar of «Т» or the top of «п»
+// opens onto the ground and is lost with it. Such a line is still a narrow valley: a pixel far
+// darker than the brightest within two pixels on both of its sides, along its row or its column.
+// Those pixels count as outline too. A fill is never darker than what lies on both sides of it.
+constexpr int kValleyReach = 2;    // pixels on each side: an outline straddling two rows
+constexpr int kValleyDepth = 56;   // luminance steps under the brighter side's
+constexpr int kValleyMost = 200;   // a pixel brighter than this is no outline however dark around
+constexpr int kValleySides = 200;  // both sides bright: a white fill beside a bright ground
+constexpr int kValleyFill = 240;   // and one of them as bright as a white fill
+constexpr int kValleyBrightGround = 170;  // luminance of a bright scene's pixel
+constexpr int kValleyAround = 10;        // pixels each way of the square looked at
+constexpr int kValleyBrightShare = 65;   // per cent of that square bright
+
+void withThinOutlinesDark(std::vector<uchar>& dark, const std::vector<uchar>& lum, int w, int h)
+{
+    // Only amid a bright scene: a thin line of a busy one's is no outline. The share of bright
+    // pixels around each, from a summed-area table.
+    const int stride = w + 1;
+    std::vector<int> sums(std::size_t(stride) * (h + 1), 0);
+    for (int y = 0; y < h; ++y) {
+        int acc = 0;
+        for (int x = 0; x < w; ++x) {
+            acc += lum[std::size_t(y) * w + x] >= kValleyBrightGround;
+            sums[std::size_t(y + 1) * stride + x + 1] = sums[std::size_t(y) * stride + x + 1] + acc;
+        }
+    }
+    auto brightAround = [&](int x, int y) {
+        const int l = std::max(0, x - kValleyAround), r = std::min(w, x + kValleyAround + 1);
+        const int t = std::max(0, y - kValleyAround), b = std::min(h, y + kValleyAround + 1);
+        const int bright = sums[std::size_t(b) * stride + r] - sums[std::size_t(t) * stride + r]
+            - sums[std::size_t(b) * stride + l] + sums[std::size_t(t) * stride + l];
+        return bright * 100 >= (r - l) * (b - t) * kValleyBrightShare;
+    };
+    auto valley = [&](std::size_t i, std::ptrdiff_t step, int at, int size) {
+        // Beside a dark pixel it is the dimmed edge of an outline already found, not a gap in one:
+        // taken in, it would thin the fill of a thin stroke.
+        if ((at > 0 && dark[std::size_t(std::ptrdiff_t(i) - step)]) || (at + 1 < size && dark[std::size_t(std::ptrdiff_t(i) + step)]))
+            return false;
+        int before = 0, after = 0;
+        for (int k = 1; k <= kValleyReach; ++k) {
+            if (at - k >= 0) before = std::max<int>(before, lum[std::size_t(std::ptrdiff_t(i) - k * step)]);
+            if (at + k < size) after = std::max<int>(after, lum[std::size_t(std::ptrdiff_t(i) + k * step)]);
+        }
+        return std::min(before, after) >= kValleySides && std::max(before, after) >= kValleyFill
+            && std::min(before, after) - int(lum[i]) >= kValleyDepth;
+    };
+    std::vector<uchar> found(dark.size(), 0);
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            const std::size_t i = std::size_t(y) * w + x;
+            if (dark[i] || lum[i] > kValleyMost) continue;
+            found[i] = (valley(i, 1, x, w) || valley(i, w, y, h)) && brightAround(x, y);
+        }
+    }
+    for (std::size_t i = 0; i < dark.size(); ++i) dark[i] = dark[i] || found[i];
+}
+
+bool groundOutOfFocus(const std::vector<uchar>& lum, int w, int h);
+
 QImage enclosedLightInk(const QImage& rgb, bool darkByValue, int darkLevel, int fillReach, bool fillJoints)
 {
     const int w = rgb.width();
@@ -439,6 +501,16 @@ QImage enclosedLightInk(const QImage& rgb, bool darkByValue, int darkLevel, int 
             dark[std::size_t(y) * w + x] =
                 darkByValue ? value[std::size_t(y) * w + x] < kEnclosingDarkValue : luminance(p) < darkLevel;
         }
+    }
+    bool groundInFocus = false;
+    if (!darkByValue) {
+        std::vector<uchar> lum(std::size_t(w) * h);
+        for (int y = 0; y < h; ++y) {
+            const auto* in = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
+            for (int x = 0; x < w; ++x) lum[std::size_t(y) * w + x] = uchar(luminance(in[x]));
+        }
+        withThinOutlinesDark(dark, lum, w, h);
+        groundInFocus = !groundOutOfFocus(lum, w, h);
     }
     // Distances to the nearest dark pixel on each side, capped; 0 on a dark pixel.
     constexpr uchar kFar = 255;
@@ -515,6 +587,37 @@ QImage enclosedLightInk(const QImage& rgb, bool darkByValue, int darkLevel, int 
         }
         return false;
     };
+    // A piece that opens onto ground of its own colour as bright as the fill, at a few edges,
+    // is that ground: the counter of «n» or «m» and the gap between two stems, which the
+    // outlines close on three sides, where a bright sky or snow is as bright as the fill. A
+    // letter's fill, sealed all round, meets its ground across the outline; a coloured name
+    // that a blur lets out through its outline meets a ground of another colour.
+    auto colourOf = [&](std::size_t i) {
+        return reinterpret_cast<const QRgb*>(rgb.constScanLine(int(i / std::size_t(w))))[i % std::size_t(w)];
+    };
+    auto opensOntoItsColour = [&](const std::vector<std::size_t>& members, const std::vector<std::size_t>& onto) {
+        if (qsizetype(onto.size()) < kMostOpenOntoFill) return false;
+        qint64 r = 0, g = 0, b = 0;
+        for (const std::size_t i : members) {
+            const QRgb p = colourOf(i);
+            r += qRed(p);
+            g += qGreen(p);
+            b += qBlue(p);
+        }
+        const qint64 n = qint64(members.size());
+        int same = 0;
+        for (const std::size_t j : onto) {
+            const QRgb p = colourOf(j);
+            same += std::abs(qRed(p) - r / n) <= kGroundColourNear && std::abs(qGreen(p) - g / n) <= kGroundColourNear
+                && std::abs(qBlue(p) - b / n) <= kGroundColourNear;
+        }
+        return same >= kMostOpenOntoFill;
+    };
+    // Not on a ground out of focus, where a blurred thin outline lets many a letter's fill out
+    // onto a ground as pale, nor where the fill's dim edges count as fill (a pale ground of
+    // another colour then passes for fill too).
+    const bool fillsOnly = groundInFocus && fillReach <= kFillReach;
+    std::vector<std::size_t> openOnto;
     std::vector<int> label(value.size(), -1);
     std::vector<int> stack;
     std::vector<std::size_t> members;
@@ -525,6 +628,7 @@ QImage enclosedLightInk(const QImage& rgb, bool darkByValue, int darkLevel, int 
         stack.assign(1, int(start));
         label[start] = int(start);
         int sealed = 0, open = 0;
+        openOnto.clear();
         while (!stack.empty()) {
             const std::size_t i = std::size_t(stack.back());
             stack.pop_back();
@@ -547,10 +651,13 @@ QImage enclosedLightInk(const QImage& rgb, bool darkByValue, int darkLevel, int 
                     continue;
                 }
                 if (sealedTowards(x, y, dx, dy)) ++sealed;
-                else ++open;
+                else {
+                    ++open;
+                    if (fillLike[j]) openOnto.push_back(j);
+                }
             }
         }
-        if (open * 100 > (open + sealed) * kMostOpenEdge) {
+        if (open * 100 > (open + sealed) * kMostOpenEdge || (fillsOnly && opensOntoItsColour(members, openOnto))) {
             for (const std::size_t i : members) ink[i] = 0;
         }
     }
@@ -642,6 +749,33 @@ double sharpShare(const std::vector<uchar>& ground, int w, int h, int step)
     return double(sharp) / double(std::max(1, w * h));
 }
 
+// The ground's own level at half size (`hw` × `hh`): the picture halved, then its closing, which
+// takes the letters out.
+std::vector<uchar> halvedGround(const std::vector<uchar>& lum, int w, int h, int& hw, int& hh)
+{
+    hw = w / 2;
+    hh = h / 2;
+    if (hw < 2 || hh < 2) return {};
+    std::vector<uchar> halved(std::size_t(hw) * hh);
+    for (int y = 0; y < hh; ++y) {
+        const uchar* a = lum.data() + std::size_t(2 * y) * w;
+        const uchar* b = a + w;
+        for (int x = 0; x < hw; ++x)
+            halved[std::size_t(y) * hw + x] = uchar((a[2 * x] + a[2 * x + 1] + b[2 * x] + b[2 * x + 1] + 2) / 4);
+    }
+    const int halfReach = kGroundReach / 2;
+    return extremeFilter<false>(extremeFilter<true>(halved, hw, hh, halfReach), hw, hh, halfReach);
+}
+
+// Whether the ground behind the text is out of focus: its level changes by less than a few
+// steps from one pixel to the next.
+bool groundOutOfFocus(const std::vector<uchar>& lum, int w, int h)
+{
+    int hw = 0, hh = 0;
+    const std::vector<uchar> closed = halvedGround(lum, w, h, hw, hh);
+    return !closed.empty() && sharpShare(closed, hw, hh, kSharpStep) <= kMostSharpShare;
+}
+
 QImage darkerThanGroundInk(const QImage& rgb)
 {
     const int w = rgb.width();
@@ -655,19 +789,11 @@ QImage darkerThanGroundInk(const QImage& rgb)
     // the next, while the edges of a sharp scene's things stay in the closing and would be read
     // as ink beside the letters. Told on the picture at half its size, which costs a quarter:
     // most pictures stop there.
-    const int hw = w / 2, hh = h / 2;
-    if (hw < 2 || hh < 2) return {};
-    std::vector<uchar> halved(std::size_t(hw) * hh);
-    for (int y = 0; y < hh; ++y) {
-        const uchar* a = lum.data() + std::size_t(2 * y) * w;
-        const uchar* b = a + w;
-        for (int x = 0; x < hw; ++x)
-            halved[std::size_t(y) * hw + x] = uchar((a[2 * x] + a[2 * x + 1] + b[2 * x] + b[2 * x + 1] + 2) / 4);
-    }
+    int hw = 0, hh = 0;
+    const std::vector<uchar> closed = halvedGround(lum, w, h, hw, hh);
+    if (closed.empty()) return {};
     // A flat ground (a page), whose levels lie within a few steps, is left to its own threshold,
     // which reads all it holds.
-    const int halfReach = kGroundReach / 2;
-    const std::vector<uchar> closed = extremeFilter<false>(extremeFilter<true>(halved, hw, hh, halfReach), hw, hh, halfReach);
     if (sharpShare(closed, hw, hh, kSharpStep) > kMostSharpShare) return {};
     std::array<qint64, 256> levels{};
     for (const uchar v : closed) ++levels[v];
@@ -2963,6 +3089,102 @@ QString TesseractTextRecognizer::withLookAlikeCapitalsRead(QString t)
     return t;
 }
 
+QString TesseractTextRecognizer::withLatinLookAlikesRead(QString t, const std::function<bool(const QString&)>& known)
+{
+    static const QHash<QChar, QChar> kLookAlikes{
+        {QChar(0x0430), u'a'}, {QChar(0x0435), u'e'}, {QChar(0x043E), u'o'}, {QChar(0x0440), u'p'},
+        {QChar(0x0441), u'c'}, {QChar(0x0443), u'y'}, {QChar(0x0445), u'x'}, {QChar(0x043F), u'n'},
+        {QChar(0x0456), u'i'}, {QChar(0x0458), u'j'}, {QChar(0x0455), u's'}, {QChar(0x04BB), u'h'},
+        {QChar(0x0410), u'A'}, {QChar(0x0412), u'B'}, {QChar(0x0415), u'E'}, {QChar(0x041A), u'K'},
+        {QChar(0x041C), u'M'}, {QChar(0x041D), u'H'}, {QChar(0x041E), u'O'}, {QChar(0x0420), u'P'},
+        {QChar(0x0421), u'C'}, {QChar(0x0422), u'T'}, {QChar(0x0425), u'X'}, {QChar(0x0406), u'I'},
+        {QChar(0x0408), u'J'}, {QChar(0x0405), u'S'},
+    };
+    struct Word {
+        qsizetype start = 0;
+        qsizetype length = 0;
+        qsizetype cyrillic = 0;
+        qsizetype latin = 0;
+    };
+    QList<Word> words;
+    for (qsizetype i = 0; i < t.size();) {
+        while (i < t.size() && t.at(i).isSpace()) ++i;
+        if (i >= t.size()) break;
+        Word word{i};
+        while (i < t.size() && !t.at(i).isSpace()) {
+            word.cyrillic += t.at(i).script() == QChar::Script_Cyrillic;
+            word.latin += t.at(i).script() == QChar::Script_Latin;
+            ++i;
+        }
+        word.length = i - word.start;
+        words.append(word);
+    }
+    const auto cyrillicWords = std::count_if(words.cbegin(), words.cend(), [](const Word& w) { return w.cyrillic > 0; });
+    const auto latinWords = std::count_if(words.cbegin(), words.cend(), [](const Word& w) { return w.latin > 0; });
+    if (cyrillicWords != 1 || latinWords < 2) return t;
+    for (const Word& word : std::as_const(words)) {
+        if (word.cyrillic == 0 || word.latin > 0) continue;
+        QString latin = t.mid(word.start, word.length);
+        for (QChar& c : latin) {
+            if (c.script() != QChar::Script_Cyrillic) continue;
+            const auto found = kLookAlikes.constFind(c);
+            if (found == kLookAlikes.cend()) return t;
+            c = *found;
+        }
+        const QString core = wordCore(latin);
+        if (!core.isEmpty() && known(core)) t.replace(word.start, word.length, latin);
+    }
+    return t;
+}
+
+QString TesseractTextRecognizer::withGheSpelled(QString t, const std::function<bool(const QString&)>& known)
+{
+    auto other = [](QChar c) {
+        switch (c.unicode()) {
+        case 0x0433: return QChar(0x0491);  // г → ґ
+        case 0x0491: return QChar(0x0433);
+        case 0x0413: return QChar(0x0490);  // Г → Ґ
+        case 0x0490: return QChar(0x0413);
+        case 0x0442: return QChar(0x0491);  // т → ґ: a thin outline's hook and bar look alike
+        case 0x0422: return QChar(0x0490);  // Т → Ґ
+        default: return QChar();
+        }
+    };
+    // Only a line with a letter Russian does not write: a Russian line read with the Ukrainian
+    // model keeps its own spelling.
+    static const QString kUkrainianOnly = QStringLiteral("іїєґІЇЄҐ");
+    if (std::none_of(t.cbegin(), t.cend(), [](QChar c) { return kUkrainianOnly.contains(c); })) return t;
+    for (qsizetype i = 0; i < t.size();) {
+        while (i < t.size() && !t.at(i).isLetter()) ++i;
+        const qsizetype start = i;
+        while (i < t.size() && t.at(i).isLetter()) ++i;
+        const QString word = t.mid(start, i - start);
+        QList<qsizetype> at;
+        for (qsizetype k = 0; k < word.size(); ++k) {
+            if (!other(word.at(k)).isNull()) at.append(k);
+        }
+        if (at.isEmpty() || known(word)) continue;
+        // Each one alone first, then all of them.
+        QStringList candidates;
+        for (const qsizetype k : std::as_const(at)) {
+            QString c = word;
+            c[k] = other(word.at(k));
+            candidates.append(c);
+        }
+        if (at.size() > 1) {
+            QString c = word;
+            for (const qsizetype k : std::as_const(at)) c[k] = other(word.at(k));
+            candidates.append(c);
+        }
+        for (const QString& c : std::as_const(candidates)) {
+            if (!known(c)) continue;
+            t.replace(start, word.size(), c);
+            break;
+        }
+    }
+    return t;
+}
+
 QString TesseractTextRecognizer::withYoRestored(QString t)
 {
     // No other Russian word is spelt like these with «е».
@@ -3400,6 +3622,8 @@ Result<QList<RecognizedLine>> TesseractTextRecognizer::recognize(const QImage& i
     const bool russian = set.split(QLatin1Char('+')).contains(QLatin1String("rus"));
     const bool cyrillic = ukrainian || russian;
     for (RecognizedLine& line : recognition.lines) {
+        if (english) line.text = withLatinLookAlikesRead(line.text, known);
+        if (ukrainian) line.text = withGheSpelled(line.text, known);
         // A lone stroke opening the line is a word, not a stray mark; once the marks before
         // it have gone, it opens the line itself.
         line.text = withLoneStrokesRead(line.text, english, ukrainian);

@@ -55,6 +55,21 @@ public:
     // capitals stay as read. Every character keeps its place.
     [[nodiscard]] static QString withLookAlikeCapitalsRead(QString text);
 
+    // A word of Cyrillic letters that each look like a Latin one («сап»), in a line whose other
+    // words are all Latin, when the Latin spelling is a word `known` knows («can»): the other
+    // script's model read a Latin word as its look-alikes, which that script's dictionary may
+    // know as well. It becomes the Latin word; every character
+    // keeps its place. A line of one word, or with another Cyrillic word, stays as read.
+    [[nodiscard]] static QString withLatinLookAlikesRead(QString text, const std::function<bool(const QString&)>& known);
+
+    // A Ukrainian word `known` does not know that holds «г» or «ґ» (either case), where one of
+    // them put for the other makes a known word («ґарна» → «гарна», «Ганок» → «Ґанок»): the
+    // hook of «ґ» is a pixel or two, which the model and the height of the stem both misjudge.
+    // A «т» may be a «ґ» too («тудзик» → «ґудзик»): a thin outline makes the hook and the bar
+    // look alike. Only in a line holding a letter only Ukrainian writes (і, ї, є, ґ).
+    // Known words stay as read; every character keeps its place.
+    [[nodiscard]] static QString withGheSpelled(QString text, const std::function<bool(const QString&)>& known);
+
     // The Russian words that are only ever written with «ё» where the model read «е» (its
     // «ё» loses the dots on a busy ground): «ее» → «её», «еще» → «ещё», «свое» → «своё»… in
     // any case of the first letter. Every character keeps its place.
