@@ -690,28 +690,6 @@ TEST(TesseractLetters, AnUnknownWordIsSpelledFromTheEnginesOwnChoices)
     EXPECT_EQ(TesseractTextRecognizer::wordFromChoices(glyphs, choices, known), QStringLiteral("lear"));
 }
 
-TEST(TesseractLetters, ACyrillicWordOfLatinLookAlikesInALatinLineIsTheLatinWord)
-{
-    const QStringList words{"can", "hear", "them", "open", "сап", "море"};
-    const auto known = [&](const QString& word) { return words.contains(word.toLower()); };
-    struct Case {
-        const char* read;
-        const char* expected;
-    };
-    const QList<Case> cases{
-        {"Walt | сап hear them coming closer.", "Walt | can hear them coming closer."},
-        {"We should ореп the door.", "We should open the door."},       // «п» as «n»
-        {"Tell her: СAN you hear?", "Tell her: СAN you hear?"},          // mixed scripts in one word stay
-        {"We saw море at sea.", "We saw море at sea."},                  // «м» and «р»: «мope» is no word
-        {"Они сап hear", "Они сап hear"},                                // a second Cyrillic word: a Russian line
-        {"сап", "сап"},                                                  // no Latin line around it
-        {"then сапе here", "then сапе here"},                            // «cane» unknown
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(TesseractTextRecognizer::withLatinLookAlikesRead(QString::fromUtf8(c.read), known), QString::fromUtf8(c.expected))
-            << c.read;
-}
-
 TEST(TesseractLetters, AUkrainianGheAndItsHookedPairAreChosenByTheDictionary)
 {
     const QStringList words{"гарна", "гора", "ґанок", "ґудзик", "танок", "ґазда", "газда", "гуґл", "тон"};
@@ -903,7 +881,8 @@ TEST(TesseractLetters, FalseSpacesGoFromLinesAndBetweenPiecesOfARow)
 
 TEST(TesseractLetters, ALetterOfTheOtherScriptIsReadAsItsLookAlikeWhereThatMakesAWord)
 {
-    const QStringList words{"behind", "not", "wait", "for", "me", "все", "здесь", "уже", "і", "сніг", "їжак", "от", "не"};
+    const QStringList words{"behind", "not", "wait", "for", "me", "can", "hear", "them", "open",
+                            "сап", "море", "все", "здесь", "уже", "і", "сніг", "їжак", "от", "не"};
     const auto known = [&](const QString& word) { return words.contains(word.toLower()); };
     struct Case {
         const char* read;
@@ -912,6 +891,13 @@ TEST(TesseractLetters, ALetterOfTheOtherScriptIsReadAsItsLookAlikeWhereThatMakes
     const QList<Case> cases{
         {"а behind, do not wait", "a behind, do not wait"},   // a Cyrillic «а» in an English line
         {"І will not wait", "I will not wait"},               // a Ukrainian «І»
+        {"Walt | сап hear them coming closer.", "Walt | can hear them coming closer."},  // a known word either way
+        {"We should ореп the door.", "We should open the door."},  // «п» as «n»
+        {"Tell her: СAN you hear?", "Tell her: СAN you hear?"},    // mixed scripts in one word stay
+        {"We saw море at sea.", "We saw море at sea."},            // «м» has no look-alike
+        {"Они сап hear", "Они сап hear"},                          // no line of one script
+        {"сап", "сап"},                                            // no line around it
+        {"then сапе here", "then сапе here"},                      // «cane» unknown
         {"Bce здесь уже.", "Все здесь уже."},                 // Latin look-alikes in a Russian line
         {"Їжак I сніг", "Їжак і сніг"},                       // the small «і» inside a sentence
         {"р behind, do not wait", "р behind, do not wait"},   // a Latin consonant is no word alone

@@ -2941,8 +2941,8 @@ qsizetype TesseractTextRecognizer::gluedWordSplit(const QStringList& glyphs, con
 QString TesseractTextRecognizer::withOtherScriptLettersRead(QString t, const std::function<bool(const QString&)>& known)
 {
     // Letters drawn alike in both scripts, Cyrillic first.
-    static const QString kCyrillic = QStringLiteral("аАВеЕКМНоОрРсСТуУхХіІјЈѕЅ");
-    static const QString kLatin = QStringLiteral("aABeEKMHoOpPcCTyYxXiIjJsS");
+    static const QString kCyrillic = QStringLiteral("аАВеЕКМНоОрРсСТуУхХіІјЈѕЅпһ");
+    static const QString kLatin = QStringLiteral("aABeEKMHoOpPcCTyYxXiIjJsSnh");
     QList<std::pair<qsizetype, qsizetype>> words;  // [start, end) of each run of letters
     for (qsizetype i = 0; i < t.size();) {
         while (i < t.size() && !t.at(i).isLetter()) ++i;
@@ -3088,55 +3088,6 @@ QString TesseractTextRecognizer::withLookAlikeCapitalsRead(QString t)
     }
     return t;
 }
-
-QString TesseractTextRecognizer::withLatinLookAlikesRead(QString t, const std::function<bool(const QString&)>& known)
-{
-    static const QHash<QChar, QChar> kLookAlikes{
-        {QChar(0x0430), u'a'}, {QChar(0x0435), u'e'}, {QChar(0x043E), u'o'}, {QChar(0x0440), u'p'},
-        {QChar(0x0441), u'c'}, {QChar(0x0443), u'y'}, {QChar(0x0445), u'x'}, {QChar(0x043F), u'n'},
-        {QChar(0x0456), u'i'}, {QChar(0x0458), u'j'}, {QChar(0x0455), u's'}, {QChar(0x04BB), u'h'},
-        {QChar(0x0410), u'A'}, {QChar(0x0412), u'B'}, {QChar(0x0415), u'E'}, {QChar(0x041A), u'K'},
-        {QChar(0x041C), u'M'}, {QChar(0x041D), u'H'}, {QChar(0x041E), u'O'}, {QChar(0x0420), u'P'},
-        {QChar(0x0421), u'C'}, {QChar(0x0422), u'T'}, {QChar(0x0425), u'X'}, {QChar(0x0406), u'I'},
-        {QChar(0x0408), u'J'}, {QChar(0x0405), u'S'},
-    };
-    struct Word {
-        qsizetype start = 0;
-        qsizetype length = 0;
-        qsizetype cyrillic = 0;
-        qsizetype latin = 0;
-    };
-    QList<Word> words;
-    for (qsizetype i = 0; i < t.size();) {
-        while (i < t.size() && t.at(i).isSpace()) ++i;
-        if (i >= t.size()) break;
-        Word word{i};
-        while (i < t.size() && !t.at(i).isSpace()) {
-            word.cyrillic += t.at(i).script() == QChar::Script_Cyrillic;
-            word.latin += t.at(i).script() == QChar::Script_Latin;
-            ++i;
-        }
-        word.length = i - word.start;
-        words.append(word);
-    }
-    const auto cyrillicWords = std::count_if(words.cbegin(), words.cend(), [](const Word& w) { return w.cyrillic > 0; });
-    const auto latinWords = std::count_if(words.cbegin(), words.cend(), [](const Word& w) { return w.latin > 0; });
-    if (cyrillicWords != 1 || latinWords < 2) return t;
-    for (const Word& word : std::as_const(words)) {
-        if (word.cyrillic == 0 || word.latin > 0) continue;
-        QString latin = t.mid(word.start, word.length);
-        for (QChar& c : latin) {
-            if (c.script() != QChar::Script_Cyrillic) continue;
-            const auto found = kLookAlikes.constFind(c);
-            if (found == kLookAlikes.cend()) return t;
-            c = *found;
-        }
-        const QString core = wordCore(latin);
-        if (!core.isEmpty() && known(core)) t.replace(word.start, word.length, latin);
-    }
-    return t;
-}
-
 QString TesseractTextRecognizer::withGheSpelled(QString t, const std::function<bool(const QString&)>& known)
 {
     auto other = [](QChar c) {
@@ -3622,7 +3573,6 @@ Result<QList<RecognizedLine>> TesseractTextRecognizer::recognize(const QImage& i
     const bool russian = set.split(QLatin1Char('+')).contains(QLatin1String("rus"));
     const bool cyrillic = ukrainian || russian;
     for (RecognizedLine& line : recognition.lines) {
-        if (english) line.text = withLatinLookAlikesRead(line.text, known);
         if (ukrainian) line.text = withGheSpelled(line.text, known);
         // A lone stroke opening the line is a word, not a stray mark; once the marks before
         // it have gone, it opens the line itself.

@@ -55,12 +55,6 @@ public:
     // capitals stay as read. Every character keeps its place.
     [[nodiscard]] static QString withLookAlikeCapitalsRead(QString text);
 
-    // A word of Cyrillic letters that each look like a Latin one («сап»), in a line whose other
-    // words are all Latin, when the Latin spelling is a word `known` knows («can»): the other
-    // script's model read a Latin word as its look-alikes, which that script's dictionary may
-    // know as well. It becomes the Latin word; every character
-    // keeps its place. A line of one word, or with another Cyrillic word, stays as read.
-    [[nodiscard]] static QString withLatinLookAlikesRead(QString text, const std::function<bool(const QString&)>& known);
 
     // A Ukrainian word `known` does not know that holds «г» or «ґ» (either case), where one of
     // them put for the other makes a known word («ґарна» → «гарна», «Ганок» → «Ґанок»): the
@@ -129,7 +123,7 @@ public:
                                                   const std::function<bool(const QString&)>& known);
 
     // A word of the other script in a line whose other words are all of one script, two of them
-    // at least («а» for «a» in an English line, «Bce» for «Все» in a Russian one): read as the
+    // at least («а» for «a» in an English line, «сап» for «can», «Bce» for «Все» in a Russian one): read as the
     // line's script where each of its letters has a look-alike there and the word so read is one
     // `known` knows; a lone Latin letter only as «I» or a vowel (dictionaries know every letter
     // by its name). Latin capitals inside a sentence of a Cyrillic line become small letters
