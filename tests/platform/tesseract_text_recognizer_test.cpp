@@ -405,6 +405,40 @@ TEST_F(TesseractTextRecognizerTest, ASpeakersNameAndLineOverAHardGroundAreReadWh
     }
 }
 
+TEST_F(TesseractTextRecognizerTest, ALineEndsWhereItsInkEnds)
+{
+    // Lines whose last letters the engine read as a piece of their own (too short beside a line
+    // box the scene has stretched, or too unsure to count), or that the ground's threshold lost
+    // over a pale patch of the scene: «со м», «ночь, Ан», «от подв», «сказати, ґазд».
+    struct Case {
+        const char* file;
+        const char* last;  // the line's last word as drawn
+        int other = 0;     // another scene and font behind the same line
+    };
+    const QList<Case> cases{
+        {"busy-01-ru.png", "мной"}, {"busy-02-ru.png", "Анна"},   {"busy-03-ru.png", "подвала"},
+        {"mixed-06-uk.png", "ґазда"}, {"bright-00-ru.png", "Геральт"}, {"busy-17-pt.png", "estação", 2},
+    };
+    const QList<testing::SceneCase> scenes = testing::sceneCases();
+    const QStringList fonts = testing::sceneFonts();
+    for (const Case& c : cases) {
+        const auto scene = std::find_if(scenes.cbegin(), scenes.cend(),
+                                        [&](const testing::SceneCase& scene) { return scene.file == QLatin1String(c.file); });
+        ASSERT_NE(scene, scenes.cend()) << c.file;
+        SubtitleSpec spec = scene->spec;
+        spec.seed += quint32(c.other);
+        if (c.other) spec.family = fonts.at((fonts.indexOf(spec.family) + c.other) % fonts.size());
+        const auto lines = recognizer().recognize(renderSubtitle(spec).image, {RecognitionLevel::Accurate, scene->recognitionLanguages});
+        ASSERT_TRUE(lines.ok()) << c.file;
+        const bool whole = std::any_of(lines.value().cbegin(), lines.value().cend(), [&](const RecognizedLine& line) {
+            const QString last = line.text.section(QLatin1Char(' '), -1);
+            return line.confidence >= 0.4f && last.startsWith(QString::fromUtf8(c.last))
+                && (last.size() == QString::fromUtf8(c.last).size() || !last.at(QString::fromUtf8(c.last).size()).isLetter());
+        });
+        EXPECT_TRUE(whole) << c.file << " " << c.other << ": " << joined(lines.value()).toStdString();
+    }
+}
+
 TEST(TesseractLetters, ALoneStrokeIsTheLanguagesOneStrokeWord)
 {
     struct Case {

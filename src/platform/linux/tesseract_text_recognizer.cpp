@@ -880,7 +880,7 @@ float TesseractTextRecognizer::calibratedConfidence(float tesseractConfidence)
 }
 
 TesseractTextRecognizer::PreparedImage TesseractTextRecognizer::preparedImage(const QImage& image, RecognitionLevel level,
-                                                                             Polarity polarity)
+                                                                             Polarity polarity, bool dotsStay)
 {
     const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
     const int w = rgb.width();
@@ -991,7 +991,7 @@ TesseractTextRecognizer::PreparedImage TesseractTextRecognizer::preparedImage(co
     // A busy ground leaves specks (sparks, bright texels) among the ink, which Tesseract reads
     // as stray marks and which upset its guess of the letters' height (a line in capitals).
     const std::vector<uchar> specks =
-        flat ? std::vector<uchar>() : speckMask(faint, rgb, polarity == Polarity::ByGround);
+        flat ? std::vector<uchar>() : speckMask(faint, rgb, polarity == Polarity::ByGround || dotsStay);
     TextRows rows = textRows(ink, specks, w, h);
     if (rows.found) {
         const int dense = denseLineHeight(ink, specks, w, h);
@@ -1998,6 +1998,125 @@ void withGluedWordsParted(Recognition& recognition, const KnownWord& known, QSiz
     });
 }
 
+// A line's last letters may be cut off where the engine ended the line early: it read them as a
+// piece of their own (often too unsure to count, or too short beside a line whose box the scene
+// has stretched), or the ground's threshold lost them over a pale patch of the scene. Where the
+// letters' ink runs on past the line's last glyph, the last word is read again together with
+// what follows it on the row, and a reading that begins with the word's own letters and goes
+// on past the line's end becomes the line's end; the pieces it covers go.
+constexpr double kTailReach = 5.0;        // line heights past the line's end that are looked at
+constexpr double kTailLeastBeyond = 0.3;  // line heights of ink past the end that tell a cut line
+constexpr float kTailConfidence = 0.5f;   // a reading of the end must be fair text
+
+struct TailRegion {
+    QRect rect;         // in the frame's pixels
+    int lineEnd = 0;    // the last glyph's right edge, in the frame's pixels
+    double height = 0;  // the line's letters' height, in the frame's pixels
+};
+
+// The region after `line`'s last word: its letters' rows, from the word's first glyph to
+// kTailReach line heights past the line's end, cut to the frame. Empty without glyph boxes.
+std::optional<TailRegion> tailRegion(const RecognizedLine& line, QSize frame)
+{
+    const qsizetype last = line.text.trimmed().isEmpty() ? -1 : line.text.lastIndexOf(u' ') + 1;
+    if (last < 0) return std::nullopt;
+    // The rows of the letters from the middle glyph's box, not the line's, which the specks of a
+    // busy ground stretch.
+    std::vector<double> heights, middles;
+    double end = 0, wordLeft = 2;
+    for (const GlyphBox& glyph : line.glyphs) {
+        if (glyph.start >= line.text.size()) continue;
+        end = std::max(end, glyph.box.maxX);
+        if (!line.text.at(glyph.start).isLetter()) continue;
+        heights.push_back(glyph.box.height());
+        middles.push_back(glyph.box.midY());
+        if (glyph.start >= last) wordLeft = std::min(wordLeft, glyph.box.minX);
+    }
+    if (heights.size() < 3 || wordLeft > 1) return std::nullopt;
+    std::nth_element(heights.begin(), heights.begin() + heights.size() / 2, heights.end());
+    std::nth_element(middles.begin(), middles.begin() + middles.size() / 2, middles.end());
+    const double glyph = heights[heights.size() / 2] * frame.height();
+    const double middle = (1 - middles[middles.size() / 2]) * frame.height();
+    // Small letters are about half a line's height; capitals, ascenders and descenders reach
+    // half of that again above and below.
+    const double height = 2 * glyph;
+    TailRegion tail;
+    tail.height = height;
+    tail.lineEnd = int(std::ceil(end * frame.width()));
+    const int x0 = std::max(0, int(std::floor(wordLeft * frame.width() - 0.2 * height)));
+    const int x1 = std::min(frame.width(), int(tail.lineEnd + kTailReach * height));
+    const int y0 = std::max(0, int(middle - 0.7 * height));
+    const int y1 = std::min(frame.height(), int(middle + 0.7 * height));
+    if (x1 - x0 < 2 || y1 - y0 < 2) return std::nullopt;
+    tail.rect = QRect(x0, y0, x1 - x0, y1 - y0);
+    return tail;
+}
+
+using ReadTail = std::function<std::optional<RecognizedLine>(const TailRegion&)>;
+
+void withLineEndsRead(Recognition& recognition, QSize frame, const KnownWord& known, const ReadTail& readTail)
+{
+    for (qsizetype i = 0; i < recognition.lines.size(); ++i) {
+        RecognizedLine& line = recognition.lines[i];
+        // A line that ends a sentence ends there.
+        if (line.confidence < 0.4f || !mostlyLetters(line.text) || QStringView(u".!?…").contains(line.text.back())) continue;
+        const std::optional<TailRegion> region = tailRegion(line, frame);
+        if (!region) continue;
+        const std::optional<RecognizedLine> tail = readTail(*region);
+        if (!tail) continue;
+        const qsizetype last = line.text.lastIndexOf(u' ') + 1;
+        const QString word = line.text.mid(last);
+        const QString core = wordCore(word);
+        const qsizetype space = tail->text.indexOf(u' ');
+        const QString read = space < 0 ? tail->text : tail->text.left(space);
+        const QString readCore = wordCore(read);
+        // The word's own letters first, then more of them, or its closing marks.
+        if (core.isEmpty() || !read.startsWith(word.left(word.indexOf(core) + core.size())) || read.size() <= word.size())
+            continue;
+        if (readCore.size() > core.size() && known(core) && !known(readCore)) continue;
+        // Letters and closing marks only, lying past the line's end.
+        const qsizetype added = read.size() - word.size();
+        if (!std::all_of(read.cend() - added, read.cend(),
+                         [](QChar c) { return c.isLetter() || c.isMark() || QStringView(u".,!?…»\"").contains(c); }))
+            continue;
+        double addedRight = 0;
+        for (const GlyphBox& glyph : tail->glyphs) {
+            if (glyph.start >= read.size() - added && glyph.start < read.size())
+                addedRight = std::max(addedRight, glyph.box.maxX * frame.width());
+        }
+        if (addedRight < region->lineEnd + kTailLeastBeyond * region->height) continue;
+        // Not into a piece of the row that goes on past the new end: that piece holds those
+        // letters and more.
+        const double from = double(region->rect.left()) / frame.width();
+        const double to = addedRight / frame.width();
+        const bool overrun = std::any_of(recognition.lines.cbegin(), recognition.lines.cend(), [&](const RecognizedLine& piece) {
+            return &piece != &line && sameRow(piece.box, line.box) && piece.box.minX < to && piece.box.midX() > to;
+        });
+        if (overrun) continue;
+        QList<GlyphBox> glyphs;
+        for (const GlyphBox& glyph : std::as_const(line.glyphs)) {
+            if (glyph.start < last) glyphs.append(glyph);
+        }
+        for (GlyphBox glyph : tail->glyphs) {
+            if (glyph.start >= read.size()) continue;
+            glyph.start += last;
+            glyphs.append(glyph);
+        }
+        line.text = line.text.left(last) + read;
+        line.glyphs = glyphs;
+        line.box.maxX = std::max(line.box.maxX, to);
+        const TextBox box = line.box;
+        // The pieces of the row that the new end covers.
+        for (qsizetype j = recognition.lines.size() - 1; j >= 0; --j) {
+            const RecognizedLine& piece = recognition.lines.at(j);
+            if (j == i || !sameRow(piece.box, box) || piece.box.midX() < from || piece.box.midX() > to) continue;
+            recognition.lines.removeAt(j);
+            if (j < recognition.words.size()) recognition.words.removeAt(j);
+            if (j < i) --i;
+        }
+    }
+}
+
 // Whether a word from `apostrophe` on is one of the contractions of «I»: 'm, 'll, 've, 'd.
 bool contractionOfI(const QString& t, qsizetype apostrophe)
 {
@@ -2884,6 +3003,19 @@ Result<QList<RecognizedLine>> TesseractTextRecognizer::recognize(const QImage& i
     // A word neither reading spelled right may still be among the engine's own second thoughts.
     if (options.level == RecognitionLevel::Accurate) withChoicesSpelled(recognition, known);
     if (options.level == RecognitionLevel::Accurate) withGluedWordsParted(recognition, known, image.size());
+    if (!recognition.engineMissing && !prepared.settled && options.level == RecognitionLevel::Accurate) {
+        withLineEndsRead(recognition, image.size(), known, [&](const TailRegion& region) -> std::optional<RecognizedLine> {
+            PreparedImage tail = preparedImage(image.copy(region.rect), options.level, Polarity::EnclosedLight, true);
+            if (tail.ink.isEmpty() || region.rect.left() + tail.ink.right() + 1 < region.lineEnd + kTailLeastBeyond * region.height)
+                return std::nullopt;
+            tail.crop.translate(region.rect.topLeft());
+            Recognition read = reader->run<Recognition>([&tail, frame = image.size(), ukrainian, deadline](tesseract::TessBaseAPI* api) {
+                return recognizeWith(api, tail.grey, frame, tail.crop, tesseract::PSM_SINGLE_LINE, ukrainian, deadline);
+            });
+            if (read.lines.size() != 1 || read.lines.first().confidence < kTailConfidence) return std::nullopt;
+            return std::move(read.lines.first());
+        });
+    }
     if (!recognition.engineMissing && !prepared.settled && options.level == RecognitionLevel::Accurate) {
         // Beside each line that counts, the part of its row that the reading left out: read
         // as light text first, then, when that finds no clear text, as a coloured fill.

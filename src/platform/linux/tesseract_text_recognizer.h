@@ -138,8 +138,10 @@ public:
     // DarkerThanGround takes for ink whatever is darker than the ground's level around it, a
     // letter's blurred outline and fill together: for outlined text on a pale ground out of focus.
     enum class Polarity { ByGround, EnclosedLight, EnclosedColour, EnclosedSoft, EnclosedWide, DarkerThanGround };
+    // `dotsStay`: the outlined specks of an enclosed picture stay, as a full stop or the dot of
+    // «і» is, for a picture of a line's end alone (over a whole busy scene they are its sparks).
     [[nodiscard]] static PreparedImage preparedImage(const QImage& image, RecognitionLevel level,
-                                                     Polarity polarity = Polarity::ByGround);
+                                                     Polarity polarity = Polarity::ByGround, bool dotsStay = false);
 
 private:
     class Worker;
