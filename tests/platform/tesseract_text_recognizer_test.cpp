@@ -605,6 +605,50 @@ TEST(TesseractLetters, SpecksReadAfterTheLastSentenceEndAreDroppedWithTheirGlyph
     }
 }
 
+TEST(TesseractLetters, MarksStandingApartBeforeTheFirstWordAreDroppedWithTheirGlyphs)
+{
+    // Each character one glyph box 10 px wide and 16 px high (small letters of 32 px text) in a
+    // 1600 × 200 frame, the next starting where the last ended; `gap` pixels more after the
+    // opening's last character.
+    const QSize frame(1600, 200);
+    auto lineOf = [&](const char* text, qsizetype openingEnd, int gap) {
+        RecognizedLine line;
+        line.text = QString::fromUtf8(text);
+        double x = 400;
+        for (qsizetype i = 0; i < line.text.size(); ++i) {
+            if (i == openingEnd) x += gap;
+            line.glyphs.append(GlyphBox{i, 1, TextBox{x / frame.width(), 0.45, (x + 10) / frame.width(), 0.45 + 16.0 / frame.height()}});
+            x += 10;
+        }
+        return line;
+    };
+    struct Case {
+        const char* read;
+        qsizetype openingEnd;  // where the gap stands
+        int gap;               // pixels
+        const char* expected;
+    };
+    const QList<Case> cases{
+        {"i ‘ Nobody trusts the Baron", 4, 60, "Nobody trusts the Baron"},
+        {"rs We should leave", 3, 40, "We should leave"},
+        {"в Москве было тихо", 2, 0, "в Москве было тихо"},        // a word a space from the next
+        {"e João ficou aqui", 2, 4, "e João ficou aqui"},
+        {"— Corre hacia el puente", 2, 60, "— Corre hacia el puente"},  // a line of dialogue
+        {"Я не знаю", 1, 4, "Я не знаю"},
+        {"abcd efgh ijkl", 5, 60, "abcd efgh ijkl"},                // more than three characters
+    };
+    for (const Case& c : cases) {
+        const RecognizedLine line = lineOf(c.read, c.openingEnd, c.gap);
+        const RecognizedLine cleaned = TesseractTextRecognizer::withApartOpeningDropped(line, frame);
+        EXPECT_EQ(cleaned.text, QString::fromUtf8(c.expected)) << c.read;
+        const qsizetype dropped = line.text.size() - cleaned.text.size();
+        for (const GlyphBox& glyph : cleaned.glyphs) {
+            ASSERT_LT(glyph.start, cleaned.text.size()) << c.read;
+            EXPECT_EQ(cleaned.text.at(glyph.start), line.text.at(glyph.start + dropped)) << c.read;
+        }
+    }
+}
+
 // A word's glyphs and what the engine weighed for each, written "W a l|t:79|i:75 t": glyphs
 // apart by spaces, each the character read and after «|» the others with their confidence.
 std::pair<QStringList, QList<QList<TesseractTextRecognizer::CharacterChoice>>> glyphChoices(const char* written)

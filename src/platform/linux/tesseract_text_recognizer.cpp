@@ -2743,6 +2743,63 @@ RecognizedLine TesseractTextRecognizer::withStrayTailDropped(RecognizedLine line
     return line;
 }
 
+namespace {
+constexpr double kApartOpening = 1.0;  // the letters' heights between a lone opening word and the next
+constexpr qsizetype kLongestApartOpening = 3;  // characters
+}  // namespace
+
+RecognizedLine TesseractTextRecognizer::withApartOpeningDropped(RecognizedLine line, QSize frame)
+{
+    // The letters' height: small letters are about half of it.
+    std::vector<double> heights;
+    for (const GlyphBox& glyph : std::as_const(line.glyphs)) {
+        if (glyph.start < line.text.size() && line.text.at(glyph.start).isLetter()) heights.push_back(glyph.box.height());
+    }
+    if (heights.size() < 3) return line;
+    std::nth_element(heights.begin(), heights.begin() + heights.size() / 2, heights.end());
+    const double height = 2 * heights[heights.size() / 2] * frame.height();
+    auto edge = [&](qsizetype from, qsizetype to, bool right) {
+        double x = right ? -1 : 2;
+        for (const GlyphBox& glyph : std::as_const(line.glyphs)) {
+            if (glyph.start < from || glyph.start >= to) continue;
+            x = right ? std::max(x, glyph.box.maxX) : std::min(x, glyph.box.minX);
+        }
+        return x;
+    };
+    // The opening: the first words, three characters at most, up to a gap that stands out.
+    qsizetype characters = 0;
+    for (qsizetype at = 0; at < line.text.size();) {
+        while (at < line.text.size() && line.text.at(at).isSpace()) ++at;
+        qsizetype end = at;
+        while (end < line.text.size() && !line.text.at(end).isSpace()) ++end;
+        characters += end - at;
+        if (end == at || characters > kLongestApartOpening) return line;
+        // A dash opens a line of dialogue.
+        if (QStringView(line.text).mid(at, end - at).contains(u'-')
+            || QStringView(line.text).mid(at, end - at).contains(QChar(0x2013))
+            || QStringView(line.text).mid(at, end - at).contains(QChar(0x2014)))
+            return line;
+        qsizetype next = end;
+        while (next < line.text.size() && line.text.at(next).isSpace()) ++next;
+        if (next >= line.text.size()) return line;
+        const double openingRight = edge(0, end, true);
+        const double nextLeft = edge(next, line.text.size(), false);
+        if (openingRight >= 0 && nextLeft <= 1 && (nextLeft - openingRight) * frame.width() >= kApartOpening * height) {
+            line.text.remove(0, next);
+            QList<GlyphBox> kept;
+            for (GlyphBox glyph : std::as_const(line.glyphs)) {
+                if (glyph.start < next) continue;
+                glyph.start -= next;
+                kept.append(glyph);
+            }
+            line.glyphs = kept;
+            return line;
+        }
+        at = next;
+    }
+    return line;
+}
+
 RecognizedLine TesseractTextRecognizer::withStrayMarksDropped(RecognizedLine line)
 {
     auto drop = [&line](qsizetype start, qsizetype length) {
@@ -3070,6 +3127,7 @@ Result<QList<RecognizedLine>> TesseractTextRecognizer::recognize(const QImage& i
         // A lone stroke opening the line is a word, not a stray mark; once the marks before
         // it have gone, it opens the line itself.
         line.text = withLoneStrokesRead(line.text, english, ukrainian);
+        line = withApartOpeningDropped(std::move(line), image.size());
         line = withStrayMarksDropped(std::move(line));
         line = withStrayTailDropped(std::move(line));
         line.text = withDigitLookAlikesRead(line.text);
