@@ -410,14 +410,18 @@ TEST_F(TesseractTextRecognizerTest, ALineEndsWhereItsInkEnds)
     // Lines whose last letters the engine read as a piece of their own (too short beside a line
     // box the scene has stretched, or too unsure to count), or that the ground's threshold lost
     // over a pale patch of the scene: «со м», «ночь, Ан», «от подв», «сказати, ґазд».
+    // And lines whose closing full stop neither reading kept: «с охоты», «от подвала | Ты…».
     struct Case {
         const char* file;
-        const char* last;  // the line's last word as drawn
+        const char* last;  // the line's last word as drawn: its letters, or with `mark` all of it
         int other = 0;     // another scene and font behind the same line
+        bool mark = false;
     };
     const QList<Case> cases{
-        {"busy-01-ru.png", "мной"}, {"busy-02-ru.png", "Анна"},   {"busy-03-ru.png", "подвала"},
-        {"mixed-06-uk.png", "ґазда"}, {"bright-00-ru.png", "Геральт"}, {"busy-17-pt.png", "estação", 2},
+        {"busy-01-ru.png", "мной.", 0, true}, {"busy-02-ru.png", "Анна?", 0, true}, {"busy-03-ru.png", "подвала.", 0, true},
+        {"mixed-06-uk.png", "ґазда.", 0, true}, {"bright-00-ru.png", "Геральт"}, {"busy-17-pt.png", "estação", 2},
+        {"capitals-03-ru.png", "охоты.", 0, true}, {"mixed-03-ru.png", "подвала.", 0, true},
+        {"mixed-18-pt.png", "João.", 1, true},
     };
     const QList<testing::SceneCase> scenes = testing::sceneCases();
     const QStringList fonts = testing::sceneFonts();
@@ -432,8 +436,9 @@ TEST_F(TesseractTextRecognizerTest, ALineEndsWhereItsInkEnds)
         ASSERT_TRUE(lines.ok()) << c.file;
         const bool whole = std::any_of(lines.value().cbegin(), lines.value().cend(), [&](const RecognizedLine& line) {
             const QString last = line.text.section(QLatin1Char(' '), -1);
-            return line.confidence >= 0.4f && last.startsWith(QString::fromUtf8(c.last))
-                && (last.size() == QString::fromUtf8(c.last).size() || !last.at(QString::fromUtf8(c.last).size()).isLetter());
+            const QString drawn = QString::fromUtf8(c.last);
+            if (c.mark) return line.confidence >= 0.4f && last == drawn;
+            return line.confidence >= 0.4f && last.startsWith(drawn) && (last.size() == drawn.size() || !last.at(drawn.size()).isLetter());
         });
         EXPECT_TRUE(whole) << c.file << " " << c.other << ": " << joined(lines.value()).toStdString();
     }
@@ -630,7 +635,8 @@ TEST(TesseractLetters, MarksStandingApartBeforeTheFirstWordAreDroppedWithTheirGl
     };
     const QList<Case> cases{
         {"i ‘ Nobody trusts the Baron", 4, 60, "Nobody trusts the Baron"},
-        {"rs We should leave", 3, 40, "We should leave"},
+        {"' . We should leave", 4, 40, "We should leave"},
+        {"mo s quedarnos aquí", 5, 40, "mo s quedarnos aquí"},     // letters of a word misread
         {"в Москве было тихо", 2, 0, "в Москве было тихо"},        // a word a space from the next
         {"e João ficou aqui", 2, 4, "e João ficou aqui"},
         {"— Corre hacia el puente", 2, 60, "— Corre hacia el puente"},  // a line of dialogue

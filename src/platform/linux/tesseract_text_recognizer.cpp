@@ -2006,6 +2006,7 @@ void withGluedWordsParted(Recognition& recognition, const KnownWord& known, QSiz
 // on past the line's end becomes the line's end; the pieces it covers go.
 constexpr double kTailReach = 5.0;        // line heights past the line's end that are looked at
 constexpr double kTailLeastBeyond = 0.3;  // line heights of ink past the end that tell a cut line
+constexpr double kMarkLeastBeyond = 0.1;  // and a closing mark after the last letter
 constexpr float kTailConfidence = 0.5f;   // a reading of the end must be fair text
 
 struct TailRegion {
@@ -2069,13 +2070,16 @@ void withLineEndsRead(Recognition& recognition, QSize frame, const KnownWord& kn
         const QString core = wordCore(word);
         const qsizetype space = tail->text.indexOf(u' ');
         const QString read = space < 0 ? tail->text : tail->text.left(space);
-        const QString readCore = wordCore(read);
-        // The word's own letters first, then more of them, or its closing marks.
-        if (core.isEmpty() || !read.startsWith(word.left(word.indexOf(core) + core.size())) || read.size() <= word.size())
+        // The word's own letters first (in any case: the line's own stay), then more of them, or
+        // its closing marks.
+        if (core.isEmpty() || !read.startsWith(word.left(word.indexOf(core) + core.size()), Qt::CaseInsensitive)
+            || read.size() <= word.size())
             continue;
+        const qsizetype added = read.size() - word.size();
+        const QString longer = word + read.right(added);
+        const QString readCore = wordCore(longer);
         if (readCore.size() > core.size() && known(core) && !known(readCore)) continue;
         // Letters and closing marks only, lying past the line's end.
-        const qsizetype added = read.size() - word.size();
         if (!std::all_of(read.cend() - added, read.cend(),
                          [](QChar c) { return c.isLetter() || c.isMark() || QStringView(u".,!?…»\"").contains(c); }))
             continue;
@@ -2084,7 +2088,8 @@ void withLineEndsRead(Recognition& recognition, QSize frame, const KnownWord& kn
             if (glyph.start >= read.size() - added && glyph.start < read.size())
                 addedRight = std::max(addedRight, glyph.box.maxX * frame.width());
         }
-        if (addedRight < region->lineEnd + kTailLeastBeyond * region->height) continue;
+        const bool marksOnly = readCore == core;
+        if (addedRight < region->lineEnd + (marksOnly ? kMarkLeastBeyond : kTailLeastBeyond) * region->height) continue;
         // Not into a piece of the row that goes on past the new end: that piece holds those
         // letters and more.
         const double from = double(region->rect.left()) / frame.width();
@@ -2093,17 +2098,12 @@ void withLineEndsRead(Recognition& recognition, QSize frame, const KnownWord& kn
             return &piece != &line && sameRow(piece.box, line.box) && piece.box.minX < to && piece.box.midX() > to;
         });
         if (overrun) continue;
-        QList<GlyphBox> glyphs;
-        for (const GlyphBox& glyph : std::as_const(line.glyphs)) {
-            if (glyph.start < last) glyphs.append(glyph);
-        }
         for (GlyphBox glyph : tail->glyphs) {
-            if (glyph.start >= read.size()) continue;
+            if (glyph.start < word.size() || glyph.start >= read.size()) continue;
             glyph.start += last;
-            glyphs.append(glyph);
+            line.glyphs.append(glyph);
         }
-        line.text = line.text.left(last) + read;
-        line.glyphs = glyphs;
+        line.text = line.text.left(last) + longer;
         line.box.maxX = std::max(line.box.maxX, to);
         const TextBox box = line.box;
         // The pieces of the row that the new end covers.
@@ -2766,14 +2766,15 @@ RecognizedLine TesseractTextRecognizer::withApartOpeningDropped(RecognizedLine l
         }
         return x;
     };
-    // The opening: the first words, three characters at most, up to a gap that stands out.
-    qsizetype characters = 0;
+    // The opening: the first words, three characters at most and one of them a letter at most,
+    // up to a gap that stands out.
+    qsizetype characters = 0, letters = 0;
     for (qsizetype at = 0; at < line.text.size();) {
         while (at < line.text.size() && line.text.at(at).isSpace()) ++at;
         qsizetype end = at;
-        while (end < line.text.size() && !line.text.at(end).isSpace()) ++end;
+        while (end < line.text.size() && !line.text.at(end).isSpace()) letters += line.text.at(end++).isLetterOrNumber();
         characters += end - at;
-        if (end == at || characters > kLongestApartOpening) return line;
+        if (end == at || characters > kLongestApartOpening || letters > 1) return line;
         // A dash opens a line of dialogue.
         if (QStringView(line.text).mid(at, end - at).contains(u'-')
             || QStringView(line.text).mid(at, end - at).contains(QChar(0x2013))
@@ -3063,7 +3064,7 @@ Result<QList<RecognizedLine>> TesseractTextRecognizer::recognize(const QImage& i
     if (!recognition.engineMissing && !prepared.settled && options.level == RecognitionLevel::Accurate) {
         withLineEndsRead(recognition, image.size(), known, [&](const TailRegion& region) -> std::optional<RecognizedLine> {
             PreparedImage tail = preparedImage(image.copy(region.rect), options.level, Polarity::EnclosedLight, true);
-            if (tail.ink.isEmpty() || region.rect.left() + tail.ink.right() + 1 < region.lineEnd + kTailLeastBeyond * region.height)
+            if (tail.ink.isEmpty() || region.rect.left() + tail.ink.right() + 1 < region.lineEnd + kMarkLeastBeyond * region.height)
                 return std::nullopt;
             tail.crop.translate(region.rect.topLeft());
             Recognition read = reader->run<Recognition>([&tail, frame = image.size(), ukrainian, deadline](tesseract::TessBaseAPI* api) {

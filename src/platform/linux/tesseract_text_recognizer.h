@@ -78,10 +78,11 @@ public:
     // with no capital and no sentence end of its own («porão? j »», «chave? p») is the scene's
     // specks read as letters: a new sentence opens with a capital. Its glyphs go with it.
     [[nodiscard]] static RecognizedLine withStrayTailDropped(RecognizedLine line);
-    // The first words of a line, three characters at most, that stand apart from the rest by
-    // far more than a space (a letters' height) are marks of the scene beside the line
-    // («i ‘ Nobody…», «rs We…»); a word of the line («в Москве», «e João») stands a space from
-    // the next, and a dash opens a line of dialogue. Its glyphs go with it. `frame`: the picture's size, which the boxes are fractions of.
+    // The first words of a line, three characters at most and one letter at most, that stand
+    // apart from the rest by far more than a space (a letters' height) are marks of the scene
+    // beside the line («i ‘ Nobody…»); a word of the line («в Москве», «e João») stands a space
+    // from the next, a misread word's letters («mo s» of «podemos») are more than one, and a
+    // dash opens a line of dialogue. Its glyphs go with it. `frame`: the picture's size, which the boxes are fractions of.
     [[nodiscard]] static RecognizedLine withApartOpeningDropped(RecognizedLine line, QSize frame);
 
     // A character the engine weighed for one glyph, and its confidence in it (0–100).
