@@ -410,7 +410,9 @@ TEST_F(TesseractTextRecognizerTest, ALineEndsWhereItsInkEnds)
     // Lines whose last letters the engine read as a piece of their own (too short beside a line
     // box the scene has stretched, or too unsure to count), or that the ground's threshold lost
     // over a pale patch of the scene: «со м», «ночь, Ан», «от подв», «сказати, ґазд».
-    // And lines whose closing full stop neither reading kept: «с охоты», «от подвала | Ты…».
+    // And lines whose closing full stop neither reading kept: «с охоты», «от подвала | Ты…»;
+    // a last word glued and misread with the words after it: «ficaregfur» for «ficar aqui, João.»,
+    // where the outline's picture of the row holds the scene's dark streaks.
     struct Case {
         const char* file;
         const char* last;  // the line's last word as drawn: its letters, or with `mark` all of it
@@ -421,7 +423,7 @@ TEST_F(TesseractTextRecognizerTest, ALineEndsWhereItsInkEnds)
         {"busy-01-ru.png", "мной.", 0, true}, {"busy-02-ru.png", "Анна?", 0, true}, {"busy-03-ru.png", "подвала.", 0, true},
         {"mixed-06-uk.png", "ґазда.", 0, true}, {"bright-00-ru.png", "Геральт"}, {"busy-17-pt.png", "estação", 2},
         {"capitals-03-ru.png", "охоты.", 0, true}, {"mixed-03-ru.png", "подвала.", 0, true},
-        {"mixed-18-pt.png", "João.", 1, true},
+        {"mixed-18-pt.png", "João.", 1, true}, {"small-03-ru.png", "подвала.", 0, true}, {"busy-18-pt.png", "João"},
     };
     const QList<testing::SceneCase> scenes = testing::sceneCases();
     const QStringList fonts = testing::sceneFonts();

@@ -2007,6 +2007,7 @@ void withGluedWordsParted(Recognition& recognition, const KnownWord& known, QSiz
 constexpr double kTailReach = 5.0;        // line heights past the line's end that are looked at
 constexpr double kTailLeastBeyond = 0.3;  // line heights of ink past the end that tell a cut line
 constexpr double kMarkLeastBeyond = 0.1;  // and a closing mark after the last letter
+constexpr double kTailOpening = 0.7;      // line heights from the region's left to a reading's first glyph
 constexpr float kTailConfidence = 0.5f;   // a reading of the end must be fair text
 
 struct TailRegion {
@@ -2055,6 +2056,64 @@ std::optional<TailRegion> tailRegion(const RecognizedLine& line, QSize frame)
 
 using ReadTail = std::function<std::optional<RecognizedLine>(const TailRegion&)>;
 
+// The new end of `word` from `tail`, the reading of the line's end: the word with the letters or
+// closing marks the reading adds after the word's own letters; or, where the word is none the
+// dictionaries know (glued or misread with the letters after it: «ficaregfur»), the whole
+// reading when it opens where the word does and every word of it is known. `from` is where
+// the new end's glyphs begin in `tail`, `right` the new end's right edge (frame pixels).
+struct NewEnd {
+    QString text;
+    qsizetype from = 0;
+    double right = 0;
+    bool marksOnly = false;
+};
+
+std::optional<NewEnd> newEnd(const QString& word, const RecognizedLine& tail, const TailRegion& region, QSize frame,
+                             const KnownWord& known)
+{
+    const QString core = wordCore(word);
+    if (core.isEmpty()) return std::nullopt;
+    auto rightOf = [&](qsizetype from, qsizetype to) {
+        double right = 0;
+        for (const GlyphBox& glyph : tail.glyphs) {
+            if (glyph.start >= from && glyph.start < to) right = std::max(right, glyph.box.maxX * frame.width());
+        }
+        return right;
+    };
+    const qsizetype space = tail.text.indexOf(u' ');
+    const QString read = space < 0 ? tail.text : tail.text.left(space);
+    // The word's own letters first (in any case: the line's own stay), then more of them, or
+    // its closing marks.
+    if (read.startsWith(word.left(word.indexOf(core) + core.size()), Qt::CaseInsensitive) && read.size() > word.size()) {
+        const qsizetype added = read.size() - word.size();
+        const QString longer = word + read.right(added);
+        const QString readCore = wordCore(longer);
+        if (readCore.size() > core.size() && known(core) && !known(readCore)) return std::nullopt;
+        // Letters and closing marks only, lying past the line's end.
+        if (!std::all_of(read.cend() - added, read.cend(),
+                         [](QChar c) { return c.isLetter() || c.isMark() || QStringView(u".,!?…»\"").contains(c); }))
+            return std::nullopt;
+        NewEnd end{longer, word.size(), rightOf(word.size(), read.size()), readCore == core};
+        if (end.right < region.lineEnd + (end.marksOnly ? kMarkLeastBeyond : kTailLeastBeyond) * region.height)
+            return std::nullopt;
+        return end;
+    }
+    if (known(core) || core.size() < kShortWord) return std::nullopt;
+    const QStringList words = tail.text.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    qsizetype letters = 0;
+    for (const QString& w : words) {
+        const QString c = wordCore(w);
+        if (c.isEmpty() || !known(c)) return std::nullopt;
+        letters += c.size();
+    }
+    double left = 2;
+    for (const GlyphBox& glyph : tail.glyphs) left = std::min(left, glyph.box.minX * frame.width());
+    if (letters <= core.size() || left > region.rect.left() + kTailOpening * region.height) return std::nullopt;
+    NewEnd end{words.join(QLatin1Char(' ')), 0, rightOf(0, tail.text.size())};
+    if (end.right < region.lineEnd + kTailLeastBeyond * region.height) return std::nullopt;
+    return end;
+}
+
 void withLineEndsRead(Recognition& recognition, QSize frame, const KnownWord& known, const ReadTail& readTail)
 {
     for (qsizetype i = 0; i < recognition.lines.size(); ++i) {
@@ -2067,43 +2126,29 @@ void withLineEndsRead(Recognition& recognition, QSize frame, const KnownWord& kn
         if (!tail) continue;
         const qsizetype last = line.text.lastIndexOf(u' ') + 1;
         const QString word = line.text.mid(last);
-        const QString core = wordCore(word);
-        const qsizetype space = tail->text.indexOf(u' ');
-        const QString read = space < 0 ? tail->text : tail->text.left(space);
-        // The word's own letters first (in any case: the line's own stay), then more of them, or
-        // its closing marks.
-        if (core.isEmpty() || !read.startsWith(word.left(word.indexOf(core) + core.size()), Qt::CaseInsensitive)
-            || read.size() <= word.size())
-            continue;
-        const qsizetype added = read.size() - word.size();
-        const QString longer = word + read.right(added);
-        const QString readCore = wordCore(longer);
-        if (readCore.size() > core.size() && known(core) && !known(readCore)) continue;
-        // Letters and closing marks only, lying past the line's end.
-        if (!std::all_of(read.cend() - added, read.cend(),
-                         [](QChar c) { return c.isLetter() || c.isMark() || QStringView(u".,!?…»\"").contains(c); }))
-            continue;
-        double addedRight = 0;
-        for (const GlyphBox& glyph : tail->glyphs) {
-            if (glyph.start >= read.size() - added && glyph.start < read.size())
-                addedRight = std::max(addedRight, glyph.box.maxX * frame.width());
-        }
-        const bool marksOnly = readCore == core;
-        if (addedRight < region->lineEnd + (marksOnly ? kMarkLeastBeyond : kTailLeastBeyond) * region->height) continue;
+        const std::optional<NewEnd> end = newEnd(word, *tail, *region, frame, known);
+        if (!end) continue;
         // Not into a piece of the row that goes on past the new end: that piece holds those
         // letters and more.
         const double from = double(region->rect.left()) / frame.width();
-        const double to = addedRight / frame.width();
+        const double to = end->right / frame.width();
         const bool overrun = std::any_of(recognition.lines.cbegin(), recognition.lines.cend(), [&](const RecognizedLine& piece) {
             return &piece != &line && sameRow(piece.box, line.box) && piece.box.minX < to && piece.box.midX() > to;
         });
         if (overrun) continue;
-        for (GlyphBox glyph : tail->glyphs) {
-            if (glyph.start < word.size() || glyph.start >= read.size()) continue;
-            glyph.start += last;
-            line.glyphs.append(glyph);
+        // The word's own glyphs stay where it is extended, and go where it is replaced.
+        const qsizetype kept = last + (end->from > 0 ? word.size() : 0);
+        QList<GlyphBox> glyphs;
+        for (const GlyphBox& glyph : std::as_const(line.glyphs)) {
+            if (glyph.start < kept) glyphs.append(glyph);
         }
-        line.text = line.text.left(last) + longer;
+        for (GlyphBox glyph : tail->glyphs) {
+            if (glyph.start < end->from || glyph.start >= tail->text.size()) continue;
+            glyph.start += kept - end->from;
+            if (glyph.start < last + end->text.size()) glyphs.append(glyph);
+        }
+        line.glyphs = glyphs;
+        line.text = line.text.left(last) + end->text;
         line.box.maxX = std::max(line.box.maxX, to);
         const TextBox box = line.box;
         // The pieces of the row that the new end covers.
@@ -3062,16 +3107,26 @@ Result<QList<RecognizedLine>> TesseractTextRecognizer::recognize(const QImage& i
     if (options.level == RecognitionLevel::Accurate) withChoicesSpelled(recognition, known);
     if (options.level == RecognitionLevel::Accurate) withGluedWordsParted(recognition, known, image.size());
     if (!recognition.engineMissing && !prepared.settled && options.level == RecognitionLevel::Accurate) {
-        withLineEndsRead(recognition, image.size(), known, [&](const TailRegion& region) -> std::optional<RecognizedLine> {
-            PreparedImage tail = preparedImage(image.copy(region.rect), options.level, Polarity::EnclosedLight, true);
+        // What the outline encloses first; where that reads unsure (the scene's dark streaks
+        // enclosed with the letters), the ground's threshold of the row alone.
+        auto readEnd = [&](const TailRegion& region, Polarity polarity) -> std::optional<RecognizedLine> {
+            PreparedImage tail = preparedImage(image.copy(region.rect), options.level, polarity, true);
             if (tail.ink.isEmpty() || region.rect.left() + tail.ink.right() + 1 < region.lineEnd + kMarkLeastBeyond * region.height)
                 return std::nullopt;
             tail.crop.translate(region.rect.topLeft());
             Recognition read = reader->run<Recognition>([&tail, frame = image.size(), ukrainian, deadline](tesseract::TessBaseAPI* api) {
                 return recognizeWith(api, tail.grey, frame, tail.crop, tesseract::PSM_SINGLE_LINE, ukrainian, deadline);
             });
-            if (read.lines.size() != 1 || read.lines.first().confidence < kTailConfidence) return std::nullopt;
+            if (read.lines.size() != 1) return std::nullopt;
             return std::move(read.lines.first());
+        };
+        withLineEndsRead(recognition, image.size(), known, [&](const TailRegion& region) -> std::optional<RecognizedLine> {
+            std::optional<RecognizedLine> end = readEnd(region, Polarity::EnclosedLight);
+            if (end && end->confidence >= kTailConfidence) return end;
+            if (!end) return std::nullopt;
+            end = readEnd(region, Polarity::ByGround);
+            if (end && end->confidence >= kTailConfidence) return end;
+            return std::nullopt;
         });
     }
     if (!recognition.engineMissing && !prepared.settled && options.level == RecognitionLevel::Accurate) {
