@@ -424,6 +424,7 @@ TEST_F(TesseractTextRecognizerTest, ALineEndsWhereItsInkEnds)
         {"mixed-06-uk.png", "ґазда.", 0, true}, {"bright-00-ru.png", "Геральт"}, {"busy-17-pt.png", "estação", 2},
         {"capitals-03-ru.png", "охоты.", 0, true}, {"mixed-03-ru.png", "подвала.", 0, true},
         {"mixed-18-pt.png", "João.", 1, true}, {"small-03-ru.png", "подвала.", 0, true}, {"busy-18-pt.png", "João"},
+        {"large-14-es.png", "fue.", 0, true},  // the stop read as a comma
     };
     const QList<testing::SceneCase> scenes = testing::sceneCases();
     const QStringList fonts = testing::sceneFonts();
@@ -443,6 +444,24 @@ TEST_F(TesseractTextRecognizerTest, ALineEndsWhereItsInkEnds)
             return line.confidence >= 0.4f && last.startsWith(drawn) && (last.size() == drawn.size() || !last.at(drawn.size()).isLetter());
         });
         EXPECT_TRUE(whole) << c.file << " " << c.other << ": " << joined(lines.value()).toStdString();
+    }
+    // A line that goes on in the next subtitle keeps its closing comma, on a flat and a busy ground.
+    for (const Backdrop backdrop : {Backdrop::Dark, Backdrop::Busy}) {
+        for (const char* text : {"Если ты придёшь завтра,", "Si vienes mañana,"}) {
+            SubtitleSpec spec;
+            spec.lines = {QString::fromUtf8(text)};
+            spec.backdrop = backdrop;
+            if (backdrop == Backdrop::Busy) spec.outline = QColor(Qt::black);
+            spec.pixelSize = 36;
+            spec.seed = 11;
+            const QStringList languages = text[0] == 'S' ? QStringList{QStringLiteral("es-ES")} : kRussian;
+            const auto lines = recognizer().recognize(renderSubtitle(spec).image, {RecognitionLevel::Accurate, languages});
+            ASSERT_TRUE(lines.ok()) << text;
+            const bool comma = std::any_of(lines.value().cbegin(), lines.value().cend(), [](const RecognizedLine& line) {
+                return line.confidence >= 0.4f && line.text.endsWith(QLatin1Char(','));
+            });
+            EXPECT_TRUE(comma) << text << ": " << joined(lines.value()).toStdString();
+        }
     }
 }
 
@@ -654,6 +673,33 @@ TEST(TesseractLetters, MarksStandingApartBeforeTheFirstWordAreDroppedWithTheirGl
             ASSERT_LT(glyph.start, cleaned.text.size()) << c.read;
             EXPECT_EQ(cleaned.text.at(glyph.start), line.text.at(glyph.start + dropped)) << c.read;
         }
+    }
+}
+
+TEST(TesseractLetters, AClosingCommaOrColonShapedAsAFullStopIsOne)
+{
+    // Small letters from 0.40 to 0.50 of the frame's height (origin at the bottom); the closing
+    // mark's box as given.
+    struct Case {
+        const char* read;
+        TextBox mark;  // minY and maxY matter
+        const char* expected;
+    };
+    const QList<Case> cases{
+        {"ya se fue,", {0, 0.40, 0, 0.42}, "ya se fue."},   // a dot on the baseline
+        {"ya se fue,", {0, 0.37, 0, 0.42}, "ya se fue,"},   // a tail below it
+        {"ґазда:", {0, 0.40, 0, 0.48}, "ґазда:"},           // two dots up to the letters' top
+        {"ґазда:", {0, 0.395, 0, 0.43}, "ґазда."},
+        {"Я не знаю,", {0, 0.36, 0, 0.42}, "Я не знаю,"},
+        {"ya se fue.", {0, 0.40, 0, 0.42}, "ya se fue."},
+    };
+    for (const Case& c : cases) {
+        RecognizedLine line;
+        line.text = QString::fromUtf8(c.read);
+        for (qsizetype i = 0; i + 1 < line.text.size(); ++i)
+            line.glyphs.append(GlyphBox{i, 1, TextBox{i * 0.01, 0.40, i * 0.01 + 0.01, 0.50}});
+        line.glyphs.append(GlyphBox{line.text.size() - 1, 1, c.mark});
+        EXPECT_EQ(TesseractTextRecognizer::withClosingStopByShape(line).text, QString::fromUtf8(c.expected)) << c.read;
     }
 }
 

@@ -2846,6 +2846,40 @@ RecognizedLine TesseractTextRecognizer::withApartOpeningDropped(RecognizedLine l
     return line;
 }
 
+namespace {
+constexpr double kStopMostBelow = 0.15;  // of the small letters' height under the baseline
+constexpr double kStopHighest = 0.45;    // of the small letters' height over it
+}  // namespace
+
+RecognizedLine TesseractTextRecognizer::withClosingStopByShape(RecognizedLine line)
+{
+    if (line.text.isEmpty() || (line.text.back() != u',' && line.text.back() != u':')) return line;
+    const qsizetype at = line.text.size() - 1;
+    // The small letters' baseline and height: those with neither an ascender, a descender nor a
+    // mark above them.
+    static const QString kSmall = QStringLiteral("acemnorsuvwxzавгежзиклмнопстхчшъыьэюяє");
+    std::vector<double> bottoms, tops;
+    std::optional<TextBox> mark;
+    for (const GlyphBox& glyph : std::as_const(line.glyphs)) {
+        if (glyph.start == at && glyph.length == 1) mark = glyph.box;
+        if (glyph.start < line.text.size() && kSmall.contains(line.text.at(glyph.start))) {
+            bottoms.push_back(glyph.box.minY);
+            tops.push_back(glyph.box.maxY);
+        }
+    }
+    if (!mark || bottoms.size() < 3) return line;
+    std::nth_element(bottoms.begin(), bottoms.begin() + bottoms.size() / 2, bottoms.end());
+    std::nth_element(tops.begin(), tops.begin() + tops.size() / 2, tops.end());
+    const double baseline = bottoms[bottoms.size() / 2];
+    const double height = tops[tops.size() / 2] - baseline;
+    if (height <= 0) return line;
+    // A comma's tail goes below the baseline, a colon's upper dot stands at half the small
+    // letters' height: a mark that does neither is a full stop.
+    if (mark->minY < baseline - kStopMostBelow * height || mark->maxY > baseline + kStopHighest * height) return line;
+    line.text[at] = u'.';
+    return line;
+}
+
 RecognizedLine TesseractTextRecognizer::withStrayMarksDropped(RecognizedLine line)
 {
     auto drop = [&line](qsizetype start, qsizetype length) {
@@ -3186,6 +3220,7 @@ Result<QList<RecognizedLine>> TesseractTextRecognizer::recognize(const QImage& i
         line = withApartOpeningDropped(std::move(line), image.size());
         line = withStrayMarksDropped(std::move(line));
         line = withStrayTailDropped(std::move(line));
+        line = withClosingStopByShape(std::move(line));
         line.text = withDigitLookAlikesRead(line.text);
         line.text = withLoneStrokesRead(line.text, english, ukrainian);
         if (cyrillic) line.text = withLookAlikeCapitalsRead(line.text);

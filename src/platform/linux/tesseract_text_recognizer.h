@@ -78,6 +78,10 @@ public:
     // with no capital and no sentence end of its own («porão? j »», «chave? p») is the scene's
     // specks read as letters: a new sentence opens with a capital. Its glyphs go with it.
     [[nodiscard]] static RecognizedLine withStrayTailDropped(RecognizedLine line);
+    // A line's closing «,» or «:» whose glyph neither reaches below the small letters' baseline
+    // (a comma's tail) nor stands as high as half their height (a colon's upper dot) is a full
+    // stop: on a busy ground the engine reads the stop's outline and a speck as either.
+    [[nodiscard]] static RecognizedLine withClosingStopByShape(RecognizedLine line);
     // The first words of a line, three characters at most and one letter at most, that stand
     // apart from the rest by far more than a space (a letters' height) are marks of the scene
     // beside the line («i ‘ Nobody…»); a word of the line («в Москве», «e João») stands a space
