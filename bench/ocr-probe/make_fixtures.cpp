@@ -25,6 +25,10 @@ int main(int argc, char** argv)
     parser.addPositionalArgument(QStringLiteral("FOLDER"), QStringLiteral("where to write the pictures"));
     QCommandLineOption category(QStringLiteral("category"), QStringLiteral("only this category"), QStringLiteral("NAME"));
     parser.addOption(category);
+    QCommandLineOption other(QStringLiteral("other"),
+                             QStringLiteral("other scenes behind the same lines: N added to every scene's seed and N fonts on"),
+                             QStringLiteral("N"));
+    parser.addOption(other);
     parser.process(app);
     if (parser.positionalArguments().size() != 1) {
         std::fprintf(stderr, "%s", qPrintable(parser.helpText()));
@@ -41,7 +45,15 @@ int main(int argc, char** argv)
         return 2;
     }
     QTextStream out(&manifest);
-    const QList<testing::SceneCase> cases = testing::sceneCases(parser.value(category));
+    QList<testing::SceneCase> cases = testing::sceneCases(parser.value(category));
+    if (const int shift = parser.value(other).toInt(); shift != 0) {
+        const QStringList fonts = testing::sceneFonts();
+        for (testing::SceneCase& c : cases) {
+            c.spec.seed += quint32(shift);
+            const qsizetype font = fonts.indexOf(c.spec.family);
+            if (font >= 0) c.spec.family = fonts.at((font + shift) % fonts.size());
+        }
+    }
     for (const testing::SceneCase& c : cases) {
         if (!testing::renderSubtitle(c.spec).image.save(folder.filePath(c.file))) {
             std::fprintf(stderr, "cannot write %s\n", qPrintable(c.file));

@@ -467,6 +467,66 @@ TEST_F(TesseractTextRecognizerTest, ASpeakersNameAndLineOverAHardGroundAreReadWh
     }
 }
 
+TEST_F(TesseractTextRecognizerTest, ALineEndsWhereItsInkEnds)
+{
+    // Lines whose last letters the engine read as a piece of their own (too short beside a line
+    // box the scene has stretched, or too unsure to count), or that the ground's threshold lost
+    // over a pale patch of the scene: «со м», «ночь, Ан», «от подв», «сказати, ґазд».
+    // And lines whose closing full stop neither reading kept: «с охоты», «от подвала | Ты…»;
+    // a last word glued and misread with the words after it: «ficaregfur» for «ficar aqui, João.»,
+    // where the outline's picture of the row holds the scene's dark streaks.
+    struct Case {
+        const char* file;
+        const char* last;  // the line's last word as drawn: its letters, or with `mark` all of it
+        int other = 0;     // another scene and font behind the same line
+        bool mark = false;
+    };
+    const QList<Case> cases{
+        {"busy-01-ru.png", "мной.", 0, true}, {"busy-02-ru.png", "Анна?", 0, true}, {"busy-03-ru.png", "подвала.", 0, true},
+        {"mixed-06-uk.png", "ґазда.", 0, true}, {"bright-00-ru.png", "Геральт"}, {"busy-17-pt.png", "estação", 2},
+        {"capitals-03-ru.png", "охоты.", 0, true}, {"mixed-03-ru.png", "подвала.", 0, true},
+        {"mixed-18-pt.png", "João.", 1, true}, {"small-03-ru.png", "подвала.", 0, true}, {"busy-18-pt.png", "João"},
+        {"large-14-es.png", "fue.", 0, true},  // the stop read as a comma
+    };
+    const QList<testing::SceneCase> scenes = testing::sceneCases();
+    const QStringList fonts = testing::sceneFonts();
+    for (const Case& c : cases) {
+        const auto scene = std::find_if(scenes.cbegin(), scenes.cend(),
+                                        [&](const testing::SceneCase& scene) { return scene.file == QLatin1String(c.file); });
+        ASSERT_NE(scene, scenes.cend()) << c.file;
+        SubtitleSpec spec = scene->spec;
+        spec.seed += quint32(c.other);
+        if (c.other) spec.family = fonts.at((fonts.indexOf(spec.family) + c.other) % fonts.size());
+        const auto lines = recognizer().recognize(renderSubtitle(spec).image, {RecognitionLevel::Accurate, scene->recognitionLanguages});
+        ASSERT_TRUE(lines.ok()) << c.file;
+        const bool whole = std::any_of(lines.value().cbegin(), lines.value().cend(), [&](const RecognizedLine& line) {
+            const QString last = line.text.section(QLatin1Char(' '), -1);
+            const QString drawn = QString::fromUtf8(c.last);
+            if (c.mark) return line.confidence >= 0.4f && last == drawn;
+            return line.confidence >= 0.4f && last.startsWith(drawn) && (last.size() == drawn.size() || !last.at(drawn.size()).isLetter());
+        });
+        EXPECT_TRUE(whole) << c.file << " " << c.other << ": " << joined(lines.value()).toStdString();
+    }
+    // A line that goes on in the next subtitle keeps its closing comma, on a flat and a busy ground.
+    for (const Backdrop backdrop : {Backdrop::Dark, Backdrop::Busy}) {
+        for (const char* text : {"Если ты придёшь завтра,", "Si vienes mañana,"}) {
+            SubtitleSpec spec;
+            spec.lines = {QString::fromUtf8(text)};
+            spec.backdrop = backdrop;
+            if (backdrop == Backdrop::Busy) spec.outline = QColor(Qt::black);
+            spec.pixelSize = 36;
+            spec.seed = 11;
+            const QStringList languages = text[0] == 'S' ? QStringList{QStringLiteral("es-ES")} : kRussian;
+            const auto lines = recognizer().recognize(renderSubtitle(spec).image, {RecognitionLevel::Accurate, languages});
+            ASSERT_TRUE(lines.ok()) << text;
+            const bool comma = std::any_of(lines.value().cbegin(), lines.value().cend(), [](const RecognizedLine& line) {
+                return line.confidence >= 0.4f && line.text.endsWith(QLatin1Char(','));
+            });
+            EXPECT_TRUE(comma) << text << ": " << joined(lines.value()).toStdString();
+        }
+    }
+}
+
 TEST(TesseractLetters, ALoneStrokeIsTheLanguagesOneStrokeWord)
 {
     struct Case {
@@ -630,6 +690,78 @@ TEST(TesseractLetters, SpecksReadAfterTheLastSentenceEndAreDroppedWithTheirGlyph
             ASSERT_LT(glyph.start, cleaned.text.size()) << c.read;
             EXPECT_EQ(cleaned.text.at(glyph.start), line.text.at(glyph.start)) << c.read;
         }
+    }
+}
+
+TEST(TesseractLetters, MarksStandingApartBeforeTheFirstWordAreDroppedWithTheirGlyphs)
+{
+    // Each character one glyph box 10 px wide and 16 px high (small letters of 32 px text) in a
+    // 1600 × 200 frame, the next starting where the last ended; `gap` pixels more after the
+    // opening's last character.
+    const QSize frame(1600, 200);
+    auto lineOf = [&](const char* text, qsizetype openingEnd, int gap) {
+        RecognizedLine line;
+        line.text = QString::fromUtf8(text);
+        double x = 400;
+        for (qsizetype i = 0; i < line.text.size(); ++i) {
+            if (i == openingEnd) x += gap;
+            line.glyphs.append(GlyphBox{i, 1, TextBox{x / frame.width(), 0.45, (x + 10) / frame.width(), 0.45 + 16.0 / frame.height()}});
+            x += 10;
+        }
+        return line;
+    };
+    struct Case {
+        const char* read;
+        qsizetype openingEnd;  // where the gap stands
+        int gap;               // pixels
+        const char* expected;
+    };
+    const QList<Case> cases{
+        {"i ‘ Nobody trusts the Baron", 4, 60, "Nobody trusts the Baron"},
+        {"' . We should leave", 4, 40, "We should leave"},
+        {"mo s quedarnos aquí", 5, 40, "mo s quedarnos aquí"},     // letters of a word misread
+        {"в Москве было тихо", 2, 0, "в Москве было тихо"},        // a word a space from the next
+        {"e João ficou aqui", 2, 4, "e João ficou aqui"},
+        {"— Corre hacia el puente", 2, 60, "— Corre hacia el puente"},  // a line of dialogue
+        {"Я не знаю", 1, 4, "Я не знаю"},
+        {"abcd efgh ijkl", 5, 60, "abcd efgh ijkl"},                // more than three characters
+    };
+    for (const Case& c : cases) {
+        const RecognizedLine line = lineOf(c.read, c.openingEnd, c.gap);
+        const RecognizedLine cleaned = TesseractTextRecognizer::withApartOpeningDropped(line, frame);
+        EXPECT_EQ(cleaned.text, QString::fromUtf8(c.expected)) << c.read;
+        const qsizetype dropped = line.text.size() - cleaned.text.size();
+        for (const GlyphBox& glyph : cleaned.glyphs) {
+            ASSERT_LT(glyph.start, cleaned.text.size()) << c.read;
+            EXPECT_EQ(cleaned.text.at(glyph.start), line.text.at(glyph.start + dropped)) << c.read;
+        }
+    }
+}
+
+TEST(TesseractLetters, AClosingCommaOrColonShapedAsAFullStopIsOne)
+{
+    // Small letters from 0.40 to 0.50 of the frame's height (origin at the bottom); the closing
+    // mark's box as given.
+    struct Case {
+        const char* read;
+        TextBox mark;  // minY and maxY matter
+        const char* expected;
+    };
+    const QList<Case> cases{
+        {"ya se fue,", {0, 0.40, 0, 0.42}, "ya se fue."},   // a dot on the baseline
+        {"ya se fue,", {0, 0.37, 0, 0.42}, "ya se fue,"},   // a tail below it
+        {"ґазда:", {0, 0.40, 0, 0.48}, "ґазда:"},           // two dots up to the letters' top
+        {"ґазда:", {0, 0.395, 0, 0.43}, "ґазда."},
+        {"Я не знаю,", {0, 0.36, 0, 0.42}, "Я не знаю,"},
+        {"ya se fue.", {0, 0.40, 0, 0.42}, "ya se fue."},
+    };
+    for (const Case& c : cases) {
+        RecognizedLine line;
+        line.text = QString::fromUtf8(c.read);
+        for (qsizetype i = 0; i + 1 < line.text.size(); ++i)
+            line.glyphs.append(GlyphBox{i, 1, TextBox{i * 0.01, 0.40, i * 0.01 + 0.01, 0.50}});
+        line.glyphs.append(GlyphBox{line.text.size() - 1, 1, c.mark});
+        EXPECT_EQ(TesseractTextRecognizer::withClosingStopByShape(line).text, QString::fromUtf8(c.expected)) << c.read;
     }
 }
 

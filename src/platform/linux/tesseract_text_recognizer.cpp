@@ -1138,7 +1138,7 @@ float TesseractTextRecognizer::calibratedConfidence(float tesseractConfidence)
 }
 
 TesseractTextRecognizer::PreparedImage TesseractTextRecognizer::preparedImage(const QImage& image, RecognitionLevel level,
-                                                                             Polarity polarity)
+                                                                             Polarity polarity, bool dotsStay)
 {
     const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
     const int w = rgb.width();
@@ -1252,7 +1252,7 @@ TesseractTextRecognizer::PreparedImage TesseractTextRecognizer::preparedImage(co
     // A busy ground leaves specks (sparks, bright texels) among the ink, which Tesseract reads
     // as stray marks and which upset its guess of the letters' height (a line in capitals).
     const std::vector<uchar> specks =
-        flat ? std::vector<uchar>() : speckMask(faint, rgb, polarity == Polarity::ByGround);
+        flat ? std::vector<uchar>() : speckMask(faint, rgb, polarity == Polarity::ByGround || dotsStay);
     TextRows rows = textRows(ink, specks, w, h);
     if (rows.found) {
         const int dense = denseLineHeight(ink, specks, w, h);
@@ -2398,6 +2398,171 @@ QList<RecognizedLine> TesseractTextRecognizer::withFalseSpacesJoined(QList<Recog
 
 namespace {
 
+// A line's last letters may be cut off where the engine ended the line early: it read them as a
+// piece of their own (often too unsure to count, or too short beside a line whose box the scene
+// has stretched), or the ground's threshold lost them over a pale patch of the scene. Where the
+// letters' ink runs on past the line's last glyph, the last word is read again together with
+// what follows it on the row, and a reading that begins with the word's own letters and goes
+// on past the line's end becomes the line's end; the pieces it covers go.
+constexpr double kTailReach = 5.0;        // line heights past the line's end that are looked at
+constexpr double kTailLeastBeyond = 0.3;  // line heights of ink past the end that tell a cut line
+constexpr double kMarkLeastBeyond = 0.1;  // and a closing mark after the last letter
+constexpr double kTailOpening = 0.7;      // line heights from the region's left to a reading's first glyph
+constexpr float kTailConfidence = 0.5f;   // a reading of the end must be fair text
+
+struct TailRegion {
+    QRect rect;         // in the frame's pixels
+    int lineEnd = 0;    // the last glyph's right edge, in the frame's pixels
+    double height = 0;  // the line's letters' height, in the frame's pixels
+};
+
+// The region after `line`'s last word: its letters' rows, from the word's first glyph to
+// kTailReach line heights past the line's end, cut to the frame. Empty without glyph boxes.
+std::optional<TailRegion> tailRegion(const RecognizedLine& line, QSize frame)
+{
+    const qsizetype last = line.text.trimmed().isEmpty() ? -1 : line.text.lastIndexOf(u' ') + 1;
+    if (last < 0) return std::nullopt;
+    // The rows of the letters from the middle glyph's box, not the line's, which the specks of a
+    // busy ground stretch.
+    std::vector<double> heights, middles;
+    double end = 0, wordLeft = 2;
+    for (const GlyphBox& glyph : line.glyphs) {
+        if (glyph.start >= line.text.size()) continue;
+        end = std::max(end, glyph.box.maxX);
+        if (!line.text.at(glyph.start).isLetter()) continue;
+        heights.push_back(glyph.box.height());
+        middles.push_back(glyph.box.midY());
+        if (glyph.start >= last) wordLeft = std::min(wordLeft, glyph.box.minX);
+    }
+    if (heights.size() < 3 || wordLeft > 1) return std::nullopt;
+    std::nth_element(heights.begin(), heights.begin() + heights.size() / 2, heights.end());
+    std::nth_element(middles.begin(), middles.begin() + middles.size() / 2, middles.end());
+    const double glyph = heights[heights.size() / 2] * frame.height();
+    const double middle = (1 - middles[middles.size() / 2]) * frame.height();
+    // Small letters are about half a line's height; capitals, ascenders and descenders reach
+    // half of that again above and below.
+    const double height = 2 * glyph;
+    TailRegion tail;
+    tail.height = height;
+    tail.lineEnd = int(std::ceil(end * frame.width()));
+    const int x0 = std::max(0, int(std::floor(wordLeft * frame.width() - 0.2 * height)));
+    const int x1 = std::min(frame.width(), int(tail.lineEnd + kTailReach * height));
+    const int y0 = std::max(0, int(middle - 0.7 * height));
+    const int y1 = std::min(frame.height(), int(middle + 0.7 * height));
+    if (x1 - x0 < 2 || y1 - y0 < 2) return std::nullopt;
+    tail.rect = QRect(x0, y0, x1 - x0, y1 - y0);
+    return tail;
+}
+
+using ReadTail = std::function<std::optional<RecognizedLine>(const TailRegion&)>;
+
+// The new end of `word` from `tail`, the reading of the line's end: the word with the letters or
+// closing marks the reading adds after the word's own letters; or, where the word is none the
+// dictionaries know (glued or misread with the letters after it: «ficaregfur»), the whole
+// reading when it opens where the word does and every word of it is known. `from` is where
+// the new end's glyphs begin in `tail`, `right` the new end's right edge (frame pixels).
+struct NewEnd {
+    QString text;
+    qsizetype from = 0;
+    double right = 0;
+    bool marksOnly = false;
+};
+
+std::optional<NewEnd> newEnd(const QString& word, const RecognizedLine& tail, const TailRegion& region, QSize frame,
+                             const KnownWord& known)
+{
+    const QString core = wordCore(word);
+    if (core.isEmpty()) return std::nullopt;
+    auto rightOf = [&](qsizetype from, qsizetype to) {
+        double right = 0;
+        for (const GlyphBox& glyph : tail.glyphs) {
+            if (glyph.start >= from && glyph.start < to) right = std::max(right, glyph.box.maxX * frame.width());
+        }
+        return right;
+    };
+    const qsizetype space = tail.text.indexOf(u' ');
+    const QString read = space < 0 ? tail.text : tail.text.left(space);
+    // The word's own letters first (in any case: the line's own stay), then more of them, or
+    // its closing marks.
+    if (read.startsWith(word.left(word.indexOf(core) + core.size()), Qt::CaseInsensitive) && read.size() > word.size()) {
+        const qsizetype added = read.size() - word.size();
+        const QString longer = word + read.right(added);
+        const QString readCore = wordCore(longer);
+        if (readCore.size() > core.size() && known(core) && !known(readCore)) return std::nullopt;
+        // Letters and closing marks only, lying past the line's end.
+        if (!std::all_of(read.cend() - added, read.cend(),
+                         [](QChar c) { return c.isLetter() || c.isMark() || QStringView(u".,!?…»\"").contains(c); }))
+            return std::nullopt;
+        NewEnd end{longer, word.size(), rightOf(word.size(), read.size()), readCore == core};
+        if (end.right < region.lineEnd + (end.marksOnly ? kMarkLeastBeyond : kTailLeastBeyond) * region.height)
+            return std::nullopt;
+        return end;
+    }
+    if (known(core) || core.size() < kShortWord) return std::nullopt;
+    const QStringList words = tail.text.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    qsizetype letters = 0;
+    for (const QString& w : words) {
+        const QString c = wordCore(w);
+        if (c.isEmpty() || !known(c)) return std::nullopt;
+        letters += c.size();
+    }
+    double left = 2;
+    for (const GlyphBox& glyph : tail.glyphs) left = std::min(left, glyph.box.minX * frame.width());
+    if (letters <= core.size() || left > region.rect.left() + kTailOpening * region.height) return std::nullopt;
+    NewEnd end{words.join(QLatin1Char(' ')), 0, rightOf(0, tail.text.size())};
+    if (end.right < region.lineEnd + kTailLeastBeyond * region.height) return std::nullopt;
+    return end;
+}
+
+void withLineEndsRead(Recognition& recognition, QSize frame, const KnownWord& known, const ReadTail& readTail)
+{
+    for (qsizetype i = 0; i < recognition.lines.size(); ++i) {
+        RecognizedLine& line = recognition.lines[i];
+        // A line that ends a sentence ends there.
+        if (line.confidence < 0.4f || !mostlyLetters(line.text) || QStringView(u".!?…").contains(line.text.back())) continue;
+        const std::optional<TailRegion> region = tailRegion(line, frame);
+        if (!region) continue;
+        const std::optional<RecognizedLine> tail = readTail(*region);
+        if (!tail) continue;
+        const qsizetype last = line.text.lastIndexOf(u' ') + 1;
+        const QString word = line.text.mid(last);
+        const std::optional<NewEnd> end = newEnd(word, *tail, *region, frame, known);
+        if (!end) continue;
+        // Not into a piece of the row that goes on past the new end: that piece holds those
+        // letters and more.
+        const double from = double(region->rect.left()) / frame.width();
+        const double to = end->right / frame.width();
+        const bool overrun = std::any_of(recognition.lines.cbegin(), recognition.lines.cend(), [&](const RecognizedLine& piece) {
+            return &piece != &line && sameRow(piece.box, line.box) && piece.box.minX < to && piece.box.midX() > to;
+        });
+        if (overrun) continue;
+        // The word's own glyphs stay where it is extended, and go where it is replaced.
+        const qsizetype kept = last + (end->from > 0 ? word.size() : 0);
+        QList<GlyphBox> glyphs;
+        for (const GlyphBox& glyph : std::as_const(line.glyphs)) {
+            if (glyph.start < kept) glyphs.append(glyph);
+        }
+        for (GlyphBox glyph : tail->glyphs) {
+            if (glyph.start < end->from || glyph.start >= tail->text.size()) continue;
+            glyph.start += kept - end->from;
+            if (glyph.start < last + end->text.size()) glyphs.append(glyph);
+        }
+        line.glyphs = glyphs;
+        line.text = line.text.left(last) + end->text;
+        line.box.maxX = std::max(line.box.maxX, to);
+        const TextBox box = line.box;
+        // The pieces of the row that the new end covers.
+        for (qsizetype j = recognition.lines.size() - 1; j >= 0; --j) {
+            const RecognizedLine& piece = recognition.lines.at(j);
+            if (j == i || !sameRow(piece.box, box) || piece.box.midX() < from || piece.box.midX() > to) continue;
+            recognition.lines.removeAt(j);
+            if (j < recognition.words.size()) recognition.words.removeAt(j);
+            if (j < i) --i;
+        }
+    }
+}
+
+
 // Whether a word from `apostrophe` on is one of the contractions of «I»: 'm, 'll, 've, 'd.
 bool contractionOfI(const QString& t, qsizetype apostrophe)
 {
@@ -3240,6 +3405,98 @@ RecognizedLine TesseractTextRecognizer::withStrayTailDropped(RecognizedLine line
     return line;
 }
 
+namespace {
+constexpr double kApartOpening = 1.0;  // the letters' heights between a lone opening word and the next
+constexpr qsizetype kLongestApartOpening = 3;  // characters
+}  // namespace
+
+RecognizedLine TesseractTextRecognizer::withApartOpeningDropped(RecognizedLine line, QSize frame)
+{
+    // The letters' height: small letters are about half of it.
+    std::vector<double> heights;
+    for (const GlyphBox& glyph : std::as_const(line.glyphs)) {
+        if (glyph.start < line.text.size() && line.text.at(glyph.start).isLetter()) heights.push_back(glyph.box.height());
+    }
+    if (heights.size() < 3) return line;
+    std::nth_element(heights.begin(), heights.begin() + heights.size() / 2, heights.end());
+    const double height = 2 * heights[heights.size() / 2] * frame.height();
+    auto edge = [&](qsizetype from, qsizetype to, bool right) {
+        double x = right ? -1 : 2;
+        for (const GlyphBox& glyph : std::as_const(line.glyphs)) {
+            if (glyph.start < from || glyph.start >= to) continue;
+            x = right ? std::max(x, glyph.box.maxX) : std::min(x, glyph.box.minX);
+        }
+        return x;
+    };
+    // The opening: the first words, three characters at most and one of them a letter at most,
+    // up to a gap that stands out.
+    qsizetype characters = 0, letters = 0;
+    for (qsizetype at = 0; at < line.text.size();) {
+        while (at < line.text.size() && line.text.at(at).isSpace()) ++at;
+        qsizetype end = at;
+        while (end < line.text.size() && !line.text.at(end).isSpace()) letters += line.text.at(end++).isLetterOrNumber();
+        characters += end - at;
+        if (end == at || characters > kLongestApartOpening || letters > 1) return line;
+        // A dash opens a line of dialogue.
+        if (QStringView(line.text).mid(at, end - at).contains(u'-')
+            || QStringView(line.text).mid(at, end - at).contains(QChar(0x2013))
+            || QStringView(line.text).mid(at, end - at).contains(QChar(0x2014)))
+            return line;
+        qsizetype next = end;
+        while (next < line.text.size() && line.text.at(next).isSpace()) ++next;
+        if (next >= line.text.size()) return line;
+        const double openingRight = edge(0, end, true);
+        const double nextLeft = edge(next, line.text.size(), false);
+        if (openingRight >= 0 && nextLeft <= 1 && (nextLeft - openingRight) * frame.width() >= kApartOpening * height) {
+            line.text.remove(0, next);
+            QList<GlyphBox> kept;
+            for (GlyphBox glyph : std::as_const(line.glyphs)) {
+                if (glyph.start < next) continue;
+                glyph.start -= next;
+                kept.append(glyph);
+            }
+            line.glyphs = kept;
+            return line;
+        }
+        at = next;
+    }
+    return line;
+}
+
+namespace {
+constexpr double kStopMostBelow = 0.15;  // of the small letters' height under the baseline
+constexpr double kStopHighest = 0.45;    // of the small letters' height over it
+}  // namespace
+
+RecognizedLine TesseractTextRecognizer::withClosingStopByShape(RecognizedLine line)
+{
+    if (line.text.isEmpty() || (line.text.back() != u',' && line.text.back() != u':')) return line;
+    const qsizetype at = line.text.size() - 1;
+    // The small letters' baseline and height: those with neither an ascender, a descender nor a
+    // mark above them.
+    static const QString kSmall = QStringLiteral("acemnorsuvwxzавгежзиклмнопстхчшъыьэюяє");
+    std::vector<double> bottoms, tops;
+    std::optional<TextBox> mark;
+    for (const GlyphBox& glyph : std::as_const(line.glyphs)) {
+        if (glyph.start == at && glyph.length == 1) mark = glyph.box;
+        if (glyph.start < line.text.size() && kSmall.contains(line.text.at(glyph.start))) {
+            bottoms.push_back(glyph.box.minY);
+            tops.push_back(glyph.box.maxY);
+        }
+    }
+    if (!mark || bottoms.size() < 3) return line;
+    std::nth_element(bottoms.begin(), bottoms.begin() + bottoms.size() / 2, bottoms.end());
+    std::nth_element(tops.begin(), tops.begin() + tops.size() / 2, tops.end());
+    const double baseline = bottoms[bottoms.size() / 2];
+    const double height = tops[tops.size() / 2] - baseline;
+    if (height <= 0) return line;
+    // A comma's tail goes below the baseline, a colon's upper dot stands at half the small
+    // letters' height: a mark that does neither is a full stop.
+    if (mark->minY < baseline - kStopMostBelow * height || mark->maxY > baseline + kStopHighest * height) return line;
+    line.text[at] = u'.';
+    return line;
+}
+
 RecognizedLine TesseractTextRecognizer::withStrayMarksDropped(RecognizedLine line)
 {
     auto drop = [&line](qsizetype start, qsizetype length) {
@@ -3502,6 +3759,29 @@ Result<QList<RecognizedLine>> TesseractTextRecognizer::recognize(const QImage& i
     if (options.level == RecognitionLevel::Accurate) withChoicesSpelled(recognition, known);
     if (options.level == RecognitionLevel::Accurate) withGluedWordsParted(recognition, known, image.size());
     if (!recognition.engineMissing && !prepared.settled && options.level == RecognitionLevel::Accurate) {
+        // What the outline encloses first; where that reads unsure (the scene's dark streaks
+        // enclosed with the letters), the ground's threshold of the row alone.
+        auto readEnd = [&](const TailRegion& region, Polarity polarity) -> std::optional<RecognizedLine> {
+            PreparedImage tail = preparedImage(image.copy(region.rect), options.level, polarity, true);
+            if (tail.ink.isEmpty() || region.rect.left() + tail.ink.right() + 1 < region.lineEnd + kMarkLeastBeyond * region.height)
+                return std::nullopt;
+            tail.crop.translate(region.rect.topLeft());
+            Recognition read = reader->run<Recognition>([&tail, frame = image.size(), ukrainian, deadline](tesseract::TessBaseAPI* api) {
+                return recognizeWith(api, tail.grey, frame, tail.crop, tesseract::PSM_SINGLE_LINE, ukrainian, deadline);
+            });
+            if (read.lines.size() != 1) return std::nullopt;
+            return std::move(read.lines.first());
+        };
+        withLineEndsRead(recognition, image.size(), known, [&](const TailRegion& region) -> std::optional<RecognizedLine> {
+            std::optional<RecognizedLine> end = readEnd(region, Polarity::EnclosedLight);
+            if (end && end->confidence >= kTailConfidence) return end;
+            if (!end) return std::nullopt;
+            end = readEnd(region, Polarity::ByGround);
+            if (end && end->confidence >= kTailConfidence) return end;
+            return std::nullopt;
+        });
+    }
+    if (!recognition.engineMissing && !prepared.settled && options.level == RecognitionLevel::Accurate) {
         // Beside each line that counts, the part of its row that the reading left out: read
         // as light text first, then, when that finds no clear text, as a coloured fill.
         auto readSide = [&](const SideRegion& region, double lineHeight, Polarity polarity) -> std::optional<RecognizedLine> {
@@ -3577,8 +3857,10 @@ Result<QList<RecognizedLine>> TesseractTextRecognizer::recognize(const QImage& i
         // A lone stroke opening the line is a word, not a stray mark; once the marks before
         // it have gone, it opens the line itself.
         line.text = withLoneStrokesRead(line.text, english, ukrainian);
+        line = withApartOpeningDropped(std::move(line), image.size());
         line = withStrayMarksDropped(std::move(line));
         line = withStrayTailDropped(std::move(line));
+        line = withClosingStopByShape(std::move(line));
         line.text = withDigitLookAlikesRead(line.text);
         line.text = withLoneStrokesRead(line.text, english, ukrainian);
         if (cyrillic) line.text = withLookAlikeCapitalsRead(line.text);

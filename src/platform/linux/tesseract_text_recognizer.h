@@ -87,6 +87,16 @@ public:
     // with no capital and no sentence end of its own («porão? j »», «chave? p») is the scene's
     // specks read as letters: a new sentence opens with a capital. Its glyphs go with it.
     [[nodiscard]] static RecognizedLine withStrayTailDropped(RecognizedLine line);
+    // A line's closing «,» or «:» whose glyph neither reaches below the small letters' baseline
+    // (a comma's tail) nor stands as high as half their height (a colon's upper dot) is a full
+    // stop: on a busy ground the engine reads the stop's outline and a speck as either.
+    [[nodiscard]] static RecognizedLine withClosingStopByShape(RecognizedLine line);
+    // The first words of a line, three characters at most and one letter at most, that stand
+    // apart from the rest by far more than a space (a letters' height) are marks of the scene
+    // beside the line («i ‘ Nobody…»); a word of the line («в Москве», «e João») stands a space
+    // from the next, a misread word's letters («mo s» of «podemos») are more than one, and a
+    // dash opens a line of dialogue. Its glyphs go with it. `frame`: the picture's size, which the boxes are fractions of.
+    [[nodiscard]] static RecognizedLine withApartOpeningDropped(RecognizedLine line, QSize frame);
 
     // A character the engine weighed for one glyph, and its confidence in it (0–100).
     struct CharacterChoice {
@@ -178,8 +188,10 @@ public:
     // seals off from the ground, where the blur has merged outline and fill into bold blobs.
     enum class Polarity { ByGround, EnclosedLight, EnclosedColour, EnclosedSoft, EnclosedWide, DarkerThanGround,
                           RingSealedFill };
+    // `dotsStay`: the outlined specks of an enclosed picture stay, as a full stop or the dot of
+    // «і» is, for a picture of a line's end alone (over a whole busy scene they are its sparks).
     [[nodiscard]] static PreparedImage preparedImage(const QImage& image, RecognitionLevel level,
-                                                     Polarity polarity = Polarity::ByGround);
+                                                     Polarity polarity = Polarity::ByGround, bool dotsStay = false);
 
 private:
     class Worker;
