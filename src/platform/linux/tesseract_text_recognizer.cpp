@@ -3853,6 +3853,9 @@ Result<QList<RecognizedLine>> TesseractTextRecognizer::recognize(const QImage& i
     const bool russian = set.split(QLatin1Char('+')).contains(QLatin1String("rus"));
     const bool cyrillic = ukrainian || russian;
     for (RecognizedLine& line : recognition.lines) {
+        // Look-alikes first: a lone stroke before a word read in the other script («| сап») is
+        // told as a word only once that word is the line's.
+        if (options.level == RecognitionLevel::Accurate) line.text = withOtherScriptLettersRead(line.text, known);
         if (ukrainian) line.text = withGheSpelled(line.text, known);
         // A lone stroke opening the line is a word, not a stray mark; once the marks before
         // it have gone, it opens the line itself.
@@ -3865,7 +3868,6 @@ Result<QList<RecognizedLine>> TesseractTextRecognizer::recognize(const QImage& i
         line.text = withLoneStrokesRead(line.text, english, ukrainian);
         if (cyrillic) line.text = withLookAlikeCapitalsRead(line.text);
         if (russian) line.text = withYoRestored(line.text);
-        if (options.level == RecognitionLevel::Accurate) line.text = withOtherScriptLettersRead(line.text, known);
     }
     if (options.level == RecognitionLevel::Accurate)
         recognition.lines = withFalseSpacesJoined(std::move(recognition.lines), known, image.size());
