@@ -2898,7 +2898,10 @@ Result<QList<RecognizedLine>> TesseractTextRecognizer::recognize(const QImage& i
             const int gap = region.left ? region.rect.width() - (side.ink.right() + 1) : side.ink.left();
             if (gap > kSideMostGap * lineHeight) return std::nullopt;
             side.crop.translate(region.rect.topLeft());
+            // A piece joins its line after the words are spelled: the engine need weigh no
+            // second choices for it.
             Recognition piece = reader->run<Recognition>([&side, frame = image.size(), ukrainian, deadline](tesseract::TessBaseAPI* api) {
+                if (api) api->SetVariable("lstm_choice_mode", "0");
                 return recognizeWith(api, side.grey, frame, side.crop, tesseract::PSM_SINGLE_LINE, ukrainian, deadline);
             });
             if (piece.lines.size() != 1) return std::nullopt;
@@ -2923,7 +2926,9 @@ Result<QList<RecognizedLine>> TesseractTextRecognizer::recognize(const QImage& i
     if (!recognition.engineMissing && !prepared.settled && options.level == RecognitionLevel::Accurate) {
         const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
         auto readLine = [&](const QImage& grey, QRect region) {
+            // Nor for a name read apart.
             return worker.run<Recognition>([&grey, region, frame = image.size(), ukrainian, deadline](tesseract::TessBaseAPI* api) {
+                if (api) api->SetVariable("lstm_choice_mode", "0");
                 return recognizeWith(api, grey, frame, region, tesseract::PSM_SINGLE_LINE, ukrainian, deadline);
             });
         };
