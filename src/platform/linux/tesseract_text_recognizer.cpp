@@ -941,7 +941,8 @@ TesseractTextRecognizer::PreparedImage TesseractTextRecognizer::preparedImage(co
     // luminance, as is text on a busy ground.
     flat = percentile(luminances, 0.85) - percentile(luminances, 0.15) < 40;
     // A flat dark ground with light text is the common, easy case: nothing else to try there.
-    prepared.settled = flat && lightOnDark && ground < 128 - kMiddleGround;
+    prepared.darkGround = lightOnDark && ground < 128 - kMiddleGround;
+    prepared.settled = flat && prepared.darkGround;
     if (flat && !lightOnDark) {
         const auto darkest = histogramOf([](QRgb p) { return std::min({qRed(p), qGreen(p), qBlue(p)}); });
         flat = percentile(darkest, 0.5) >= 128;
@@ -2756,7 +2757,11 @@ Result<QList<RecognizedLine>> TesseractTextRecognizer::recognize(const QImage& i
     } stopped;
     std::optional<std::future<Recognition>> outlineReading;
     Worker& beside = firstModels != set ? worker : besideWorkerFor(set);
-    if (outlined)
+    // Not on a clearly dark ground: there the ground's own threshold leaves whole letters and
+    // reads most lines sure, and the outline's reading would mostly be stopped. Once started it
+    // reads on to the end of the line at hand (Tesseract looks at its stop between lines), so
+    // a stopped reading costs about what a whole one does.
+    if (outlined && !prepared.darkGround)
         outlineReading = beside.start<Recognition>([enclosedImage, outlineNotNeeded, frame = image.size(), mode, ukrainian,
                                                     deadline, choiceMode](tesseract::TessBaseAPI* api) {
             if (api) api->SetVariable("lstm_choice_mode", choiceMode);
