@@ -2788,12 +2788,15 @@ Result<QList<RecognizedLine>> TesseractTextRecognizer::recognize(const QImage& i
     // It is read at once on the engine the readings after the outline's are likely to have
     // (below), where that engine is not the one reading the outline; the reading stops when the
     // outline's leaves the zone sure or the later readings go to another engine.
+    // Only where the first reading found the zone in pieces (a busy scene's marks read as lines
+    // of their own): a zone read as one unsure line, a threshold's hollow letters, is mostly
+    // made sure by the outline, and the wide reading would be stopped after its line.
     Worker* wideReader = &worker;
     if (set.contains(QLatin1Char('+')) && leadingLanguage(recognition) == set.section(QLatin1Char('+'), 0, 0))
         wideReader = &workerFor(set.section(QLatin1Char('+'), 0, 0));
     const auto wideNotNeeded = std::make_shared<std::atomic<bool>>(false);
     std::optional<std::future<Recognition>> wideReading;
-    if (wideAhead && !wideAhead->ink.isEmpty() && wideReader != &beside)
+    if (wideAhead && !wideAhead->ink.isEmpty() && wideReader != &beside && recognition.lines.size() > 1)
         wideReading = wideReader->start<Recognition>([wideAhead, wideNotNeeded, frame = image.size(), mode, ukrainian,
                                                       deadline, choiceMode](tesseract::TessBaseAPI* api) {
             if (api) api->SetVariable("lstm_choice_mode", choiceMode);
