@@ -59,6 +59,8 @@ constexpr tesseract::PageSegMode kScreenSegmentation = tesseract::PSM_SPARSE_TEX
 // differs from its ground by at least this much.
 constexpr int kMiddleGround = 40;
 constexpr int kInkContrast = 48;
+// The spread of the levels between the 5th and the 95th percentile of a ground of one level.
+constexpr int kPageSpread = 8;
 
 int luminance(QRgb pixel)
 {
@@ -941,8 +943,10 @@ TesseractTextRecognizer::PreparedImage TesseractTextRecognizer::preparedImage(co
     // luminance, as is text on a busy ground.
     flat = percentile(luminances, 0.85) - percentile(luminances, 0.15) < 40;
     // A flat dark ground with light text is the common, easy case: nothing else to try there.
-    prepared.darkGround = lightOnDark && ground < 128 - kMiddleGround;
-    prepared.settled = flat && prepared.darkGround;
+    const bool darkGround = lightOnDark && ground < 128 - kMiddleGround;
+    prepared.settled = flat && darkGround;
+    // A ground of one level, a page or a box, all but the text within a few steps of it.
+    prepared.plainGround = darkGround || percentile(luminances, 0.95) - percentile(luminances, 0.05) < kPageSpread;
     if (flat && !lightOnDark) {
         const auto darkest = histogramOf([](QRgb p) { return std::min({qRed(p), qGreen(p), qBlue(p)}); });
         flat = percentile(darkest, 0.5) >= 128;
@@ -2757,11 +2761,11 @@ Result<QList<RecognizedLine>> TesseractTextRecognizer::recognize(const QImage& i
     } stopped;
     std::optional<std::future<Recognition>> outlineReading;
     Worker& beside = firstModels != set ? worker : besideWorkerFor(set);
-    // Not on a clearly dark ground: there the ground's own threshold leaves whole letters and
-    // reads most lines sure, and the outline's reading would mostly be stopped. Once started it
+    // Not on a clearly dark ground nor on a page: there the ground's own threshold leaves whole
+    // letters and reads most lines sure, and the outline's reading would mostly be stopped. Once started it
     // reads on to the end of the line at hand (Tesseract looks at its stop between lines), so
     // a stopped reading costs about what a whole one does.
-    if (outlined && !prepared.darkGround)
+    if (outlined && !prepared.plainGround)
         outlineReading = beside.start<Recognition>([enclosedImage, outlineNotNeeded, frame = image.size(), mode, ukrainian,
                                                     deadline, choiceMode](tesseract::TessBaseAPI* api) {
             if (api) api->SetVariable("lstm_choice_mode", choiceMode);

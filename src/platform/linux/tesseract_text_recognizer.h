@@ -126,8 +126,9 @@ public:
         bool settled = false;  // light text on a flat dark ground: no other reading can do better
         QRect ink;             // where the text's ink lies in `image`, empty when none was found
         int lineHeight = 0;    // of the text's lines, in pixels of `image`
-        // Light text on a clearly dark ground, flat or not: the ground's threshold mostly reads it sure.
-        bool darkGround = false;
+        // Light text on a clearly dark ground, flat or not, or text on a page (a ground of one
+        // level): the ground's threshold mostly reads it sure.
+        bool plainGround = false;
     };
     // How light and dark are told apart: by the ground (which side of it the text lies), or
     // light text by the dark outline, shadow or ground that encloses its strokes. EnclosedColour
