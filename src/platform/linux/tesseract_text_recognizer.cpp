@@ -2762,10 +2762,14 @@ Result<QList<RecognizedLine>> TesseractTextRecognizer::recognize(const QImage& i
     std::optional<std::future<Recognition>> outlineReading;
     Worker& beside = firstModels != set ? worker : besideWorkerFor(set);
     // Not on a clearly dark ground nor on a page: there the ground's own threshold leaves whole
-    // letters and reads most lines sure, and the outline's reading would mostly be stopped. Once started it
-    // reads on to the end of the line at hand (Tesseract looks at its stop between lines), so
-    // a stopped reading costs about what a whole one does.
-    if (outlined && !prepared.plainGround)
+    // letters and reads most lines sure, and the outline's reading would mostly be stopped. Once
+    // started it reads on to the end of the line at hand (Tesseract looks at its stop between
+    // lines), so a stopped reading costs about what a whole one does. Where the first reading
+    // has only the first script's models and the last zone's text was of another script, this
+    // zone's first reading is likely unsure on any ground and the outline's reading, on every
+    // model, the one that reads it: it starts beside the first there.
+    const bool otherScriptLikely = firstModels != set && m_otherScriptLed.load();
+    if (outlined && !(prepared.plainGround && !otherScriptLikely))
         outlineReading = beside.start<Recognition>([enclosedImage, outlineNotNeeded, frame = image.size(), mode, ukrainian,
                                                     deadline, choiceMode](tesseract::TessBaseAPI* api) {
             if (api) api->SetVariable("lstm_choice_mode", choiceMode);
@@ -2961,6 +2965,10 @@ Result<QList<RecognizedLine>> TesseractTextRecognizer::recognize(const QImage& i
         line.text = withLoneStrokesRead(line.text, english, ukrainian);
         if (cyrillic) line.text = withLookAlikeCapitalsRead(line.text);
         if (russian) line.text = withYoRestored(line.text);
+    }
+    if (firstModels != set && !recognition.engineMissing && !recognition.timedOut) {
+        const QString leading = leadingLanguage(recognition);
+        if (!leading.isEmpty()) m_otherScriptLed = !firstModels.split(QLatin1Char('+')).contains(leading);
     }
     if (recognition.timedOut) {
         return Failure{FailureKind::TimedOut, QStringLiteral("Распознавание текста не уложилось во время."),

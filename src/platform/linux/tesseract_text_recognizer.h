@@ -5,6 +5,7 @@
 
 #include <QRect>
 
+#include <atomic>
 #include <functional>
 #include <map>
 #include <memory>
@@ -156,6 +157,10 @@ private:
     HunspellSpellChecker m_spelling{QStringLiteral("/usr/share/hunspell"), HunspellSpellChecker::recognitionLanguages()};
     std::mutex m_lock;  // guards m_workers
     std::map<QString, std::unique_ptr<Worker>> m_workers;
+    // Whether the last zone read was led by a model outside its first reading's script (an
+    // English subtitle read with the Russian models first): a game's subtitles keep their
+    // language, so the next zone's first reading is likely unsure by script alone.
+    std::atomic<bool> m_otherScriptLed{false};
 };
 
 }  // namespace tolveramin
