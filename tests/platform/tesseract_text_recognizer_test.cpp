@@ -278,6 +278,34 @@ TEST_F(TesseractTextRecognizerTest, AReadingStoppedHalfwayLeavesTheNextZoneAlone
     EXPECT_EQ(forward.at(3), picked.at(3).expected);
 }
 
+// On a dark scene the outline is read after the first reading, or beside it once a zone of the
+// other script has been read (a Latin line where the Russian models lead, which they alone
+// misread): either way the zone reads the same.
+TEST_F(TesseractTextRecognizerTest, AZoneOnAPlainGroundReadsTheSameWithItsOutlineReadAfterOrBesideTheFirst)
+{
+    const QList<testing::SceneCase> scenes = testing::sceneCases();
+    auto scene = [&](const char* file) {
+        const auto found = std::find_if(scenes.cbegin(), scenes.cend(), [&](const testing::SceneCase& scene) {
+            return scene.file == QLatin1String(file);
+        });
+        EXPECT_NE(found, scenes.cend()) << file;
+        return found == scenes.cend() ? testing::SceneCase{} : *found;
+    };
+    const testing::SceneCase russian = scene("large-01-ru.png");
+    const testing::SceneCase latin = scene("large-15-es.png");
+    TesseractTextRecognizer own;
+    auto read = [&](const testing::SceneCase& scene) {
+        const auto lines = own.recognize(testing::renderSubtitle(scene.spec).image, {RecognitionLevel::Accurate, kRussian});
+        return lines.ok() ? joined(lines.value()) : QStringLiteral("<failed>");
+    };
+    const QString russianFirst = read(russian);
+    const QString after = read(latin);   // the last zone was Russian: the outline follows the first
+    const QString beside = read(latin);  // the last zone was Latin: the outline begins beside it
+    EXPECT_TRUE(after.contains(QLatin1String("escondiste"))) << after.toStdString();
+    EXPECT_EQ(beside, after);
+    EXPECT_EQ(read(russian), russianFirst);
+}
+
 // A pale ground out of focus behind white text with a thin dark outline, the picture itself a
 // little soft: the outline blurs into a grey only a little darker than the ground and the fill
 // is about as bright as the ground, so neither the ground's threshold nor what the outline

@@ -60,6 +60,8 @@ constexpr tesseract::PageSegMode kScreenSegmentation = tesseract::PSM_SPARSE_TEX
 // differs from its ground by at least this much.
 constexpr int kMiddleGround = 40;
 constexpr int kInkContrast = 48;
+// The spread of the levels between the 5th and the 95th percentile of a ground of one level.
+constexpr int kPageSpread = 8;
 
 int luminance(QRgb pixel)
 {
@@ -1202,7 +1204,10 @@ TesseractTextRecognizer::PreparedImage TesseractTextRecognizer::preparedImage(co
     // luminance, as is text on a busy ground.
     flat = percentile(luminances, 0.85) - percentile(luminances, 0.15) < 40;
     // A flat dark ground with light text is the common, easy case: nothing else to try there.
-    prepared.settled = flat && lightOnDark && ground < 128 - kMiddleGround;
+    const bool darkGround = lightOnDark && ground < 128 - kMiddleGround;
+    prepared.settled = flat && darkGround;
+    // A ground of one level, a page or a box, all but the text within a few steps of it.
+    prepared.plainGround = darkGround || percentile(luminances, 0.95) - percentile(luminances, 0.05) < kPageSpread;
     if (flat && !lightOnDark) {
         const auto darkest = histogramOf([](QRgb p) { return std::min({qRed(p), qGreen(p), qBlue(p)}); });
         flat = percentile(darkest, 0.5) >= 128;
@@ -3629,7 +3634,15 @@ Result<QList<RecognizedLine>> TesseractTextRecognizer::recognize(const QImage& i
     } stopped;
     std::optional<std::future<Recognition>> outlineReading;
     Worker& beside = firstModels != set ? worker : besideWorkerFor(set);
-    if (outlined)
+    // Not on a clearly dark ground nor on a page: there the ground's own threshold leaves whole
+    // letters and reads most lines sure, and the outline's reading would mostly be stopped. Once
+    // started it reads on to the end of the line at hand (Tesseract looks at its stop between
+    // lines), so a stopped reading costs about what a whole one does. Where the first reading
+    // has only the first script's models and the last zone's text was of another script, this
+    // zone's first reading is likely unsure on any ground and the outline's reading, on every
+    // model, the one that reads it: it starts beside the first there.
+    const bool otherScriptLikely = firstModels != set && m_otherScriptLed.load();
+    if (outlined && !(prepared.plainGround && !otherScriptLikely))
         outlineReading = beside.start<Recognition>([enclosedImage, outlineNotNeeded, frame = image.size(), mode, ukrainian,
                                                     deadline, choiceMode](tesseract::TessBaseAPI* api) {
             if (api) api->SetVariable("lstm_choice_mode", choiceMode);
@@ -3656,12 +3669,15 @@ Result<QList<RecognizedLine>> TesseractTextRecognizer::recognize(const QImage& i
     // It is read at once on the engine the readings after the outline's are likely to have
     // (below), where that engine is not the one reading the outline; the reading stops when the
     // outline's leaves the zone sure or the later readings go to another engine.
+    // Only where the first reading found the zone in pieces (a busy scene's marks read as lines
+    // of their own): a zone read as one unsure line, a threshold's hollow letters, is mostly
+    // made sure by the outline, and the wide reading would be stopped after its line.
     Worker* wideReader = &worker;
     if (set.contains(QLatin1Char('+')) && leadingLanguage(recognition) == set.section(QLatin1Char('+'), 0, 0))
         wideReader = &workerFor(set.section(QLatin1Char('+'), 0, 0));
     const auto wideNotNeeded = std::make_shared<std::atomic<bool>>(false);
     std::optional<std::future<Recognition>> wideReading;
-    if (wideAhead && !wideAhead->ink.isEmpty() && wideReader != &beside)
+    if (wideAhead && !wideAhead->ink.isEmpty() && wideReader != &beside && recognition.lines.size() > 1)
         wideReading = wideReader->start<Recognition>([wideAhead, wideNotNeeded, frame = image.size(), mode, ukrainian,
                                                       deadline, choiceMode](tesseract::TessBaseAPI* api) {
             if (api) api->SetVariable("lstm_choice_mode", choiceMode);
@@ -3798,7 +3814,10 @@ Result<QList<RecognizedLine>> TesseractTextRecognizer::recognize(const QImage& i
             const int gap = region.left ? region.rect.width() - (side.ink.right() + 1) : side.ink.left();
             if (gap > kSideMostGap * lineHeight) return std::nullopt;
             side.crop.translate(region.rect.topLeft());
+            // A piece joins its line after the words are spelled: the engine need weigh no
+            // second choices for it.
             Recognition piece = reader->run<Recognition>([&side, frame = image.size(), ukrainian, deadline](tesseract::TessBaseAPI* api) {
+                if (api) api->SetVariable("lstm_choice_mode", "0");
                 return recognizeWith(api, side.grey, frame, side.crop, tesseract::PSM_SINGLE_LINE, ukrainian, deadline);
             });
             if (piece.lines.size() != 1) return std::nullopt;
@@ -3838,7 +3857,9 @@ Result<QList<RecognizedLine>> TesseractTextRecognizer::recognize(const QImage& i
     if (!recognition.engineMissing && !prepared.settled && options.level == RecognitionLevel::Accurate) {
         const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
         auto readLine = [&](const QImage& grey, QRect region) {
+            // Nor for a name read apart.
             return worker.run<Recognition>([&grey, region, frame = image.size(), ukrainian, deadline](tesseract::TessBaseAPI* api) {
+                if (api) api->SetVariable("lstm_choice_mode", "0");
                 return recognizeWith(api, grey, frame, region, tesseract::PSM_SINGLE_LINE, ukrainian, deadline);
             });
         };
@@ -3868,6 +3889,10 @@ Result<QList<RecognizedLine>> TesseractTextRecognizer::recognize(const QImage& i
         line.text = withLoneStrokesRead(line.text, english, ukrainian);
         if (cyrillic) line.text = withLookAlikeCapitalsRead(line.text);
         if (russian) line.text = withYoRestored(line.text);
+    }
+    if (firstModels != set && !recognition.engineMissing && !recognition.timedOut) {
+        const QString leading = leadingLanguage(recognition);
+        if (!leading.isEmpty()) m_otherScriptLed = !firstModels.split(QLatin1Char('+')).contains(leading);
     }
     if (options.level == RecognitionLevel::Accurate)
         recognition.lines = withFalseSpacesJoined(std::move(recognition.lines), known, image.size());

@@ -5,6 +5,7 @@
 
 #include <QRect>
 
+#include <atomic>
 #include <functional>
 #include <map>
 #include <memory>
@@ -173,6 +174,9 @@ public:
         bool settled = false;  // light text on a flat dark ground: no other reading can do better
         QRect ink;             // where the text's ink lies in `image`, empty when none was found
         int lineHeight = 0;    // of the text's lines, in pixels of `image`
+        // Light text on a clearly dark ground, flat or not, or text on a page (a ground of one
+        // level): the ground's threshold mostly reads it sure.
+        bool plainGround = false;
     };
     // How light and dark are told apart: by the ground (which side of it the text lies), or
     // light text by the dark outline, shadow or ground that encloses its strokes. EnclosedColour
@@ -205,6 +209,10 @@ private:
     HunspellSpellChecker m_spelling{QStringLiteral("/usr/share/hunspell"), HunspellSpellChecker::recognitionLanguages()};
     std::mutex m_lock;  // guards m_workers
     std::map<QString, std::unique_ptr<Worker>> m_workers;
+    // Whether the last zone read was led by a model outside its first reading's script (an
+    // English subtitle read with the Russian models first): a game's subtitles keep their
+    // language, so the next zone's first reading is likely unsure by script alone.
+    std::atomic<bool> m_otherScriptLed{false};
 };
 
 }  // namespace tolveramin
