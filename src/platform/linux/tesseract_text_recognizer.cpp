@@ -489,6 +489,11 @@ void withThinOutlinesDark(std::vector<uchar>& dark, const std::vector<uchar>& lu
 
 bool groundOutOfFocus(const std::vector<uchar>& lum, int w, int h);
 
+// Where this much of a picture is at least this bright, its ground may be as bright as the letters'
+// fill; a busy scene, with only patches that bright, keeps the pieces that open onto them.
+constexpr int kFillBrightGround = 200;
+constexpr double kFillBrightGroundShare = 0.4;
+
 QImage enclosedLightInk(const QImage& rgb, bool darkByValue, int darkLevel, int fillReach, bool fillJoints)
 {
     const int w = rgb.width();
@@ -505,14 +510,18 @@ QImage enclosedLightInk(const QImage& rgb, bool darkByValue, int darkLevel, int 
         }
     }
     bool groundInFocus = false;
+    bool groundAsBrightAsFill = false;  // a sky, snow or a lit room: much of the picture as bright as the fill
     if (!darkByValue) {
         std::vector<uchar> lum(std::size_t(w) * h);
         for (int y = 0; y < h; ++y) {
             const auto* in = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
             for (int x = 0; x < w; ++x) lum[std::size_t(y) * w + x] = uchar(luminance(in[x]));
         }
-        withThinOutlinesDark(dark, lum, w, h);
         groundInFocus = !groundOutOfFocus(lum, w, h);
+        // A blurred ground's soft edges are valleys too: thin outlines are told on a sharp one.
+        if (groundInFocus) withThinOutlinesDark(dark, lum, w, h);
+        const auto bright = std::count_if(lum.cbegin(), lum.cend(), [](uchar l) { return l >= kFillBrightGround; });
+        groundAsBrightAsFill = double(bright) >= kFillBrightGroundShare * double(lum.size());
     }
     // Distances to the nearest dark pixel on each side, capped; 0 on a dark pixel.
     constexpr uchar kFar = 255;
@@ -618,7 +627,7 @@ QImage enclosedLightInk(const QImage& rgb, bool darkByValue, int darkLevel, int 
     // Not on a ground out of focus, where a blurred thin outline lets many a letter's fill out
     // onto a ground as pale, nor where the fill's dim edges count as fill (a pale ground of
     // another colour then passes for fill too).
-    const bool fillsOnly = groundInFocus && fillReach <= kFillReach;
+    const bool fillsOnly = groundInFocus && groundAsBrightAsFill && fillReach <= kFillReach;
     std::vector<std::size_t> openOnto;
     std::vector<int> label(value.size(), -1);
     std::vector<int> stack;
