@@ -47,6 +47,16 @@ protected:
         static TesseractTextRecognizer shared;  // one engine per language set for all tests
         return shared;
     }
+
+    // The lines read above the cut, joined with «|»; a failed reading says so.
+    static QString sureText(const QImage& image, const QStringList& languages)
+    {
+        const auto recognized = recognizer().recognize(image, {RecognitionLevel::Accurate, languages});
+        if (!recognized.ok()) return QStringLiteral("<not read: %1>").arg(recognized.failure().logText);
+        QList<RecognizedLine> text = recognized.value();
+        text.removeIf([](const RecognizedLine& l) { return l.confidence < 0.4f; });
+        return joined(text);
+    }
 };
 
 TEST_F(TesseractTextRecognizerTest, RenderedSubtitlesComeOutExactly)
@@ -89,11 +99,8 @@ TEST_F(TesseractTextRecognizerTest, RenderedSubtitlesComeOutExactly)
             spec.outline = c.outline;
             spec.nameColour = c.nameColour;
             spec.seed = c.seed;
-            const auto recognized = recognizer().recognize(renderSubtitle(spec).image, {RecognitionLevel::Accurate, c.languages});
-            ASSERT_TRUE(recognized.ok()) << c.name;
-            QList<RecognizedLine> text = recognized.value();
-            text.removeIf([](const RecognizedLine& l) { return l.confidence < 0.4f; });
-            EXPECT_EQ(joined(text), c.lines.join(QLatin1Char('|'))) << c.name << " at " << size << " px";
+            const QString text = sureText(renderSubtitle(spec).image, c.languages);
+            EXPECT_EQ(text, c.lines.join(QLatin1Char('|'))) << c.name << " at " << size << " px";
         }
     }
 }
@@ -338,11 +345,8 @@ TEST_F(TesseractTextRecognizerTest, AThinOutlineBlurredOnAPaleGroundOutOfFocusIs
         spec.outlineWidth = c.outlineWidth;
         spec.seed = c.seed;
         const auto rendered = renderSubtitle(spec);
-        const auto recognized = recognizer().recognize(rendered.image, {RecognitionLevel::Accurate, c.languages});
-        ASSERT_TRUE(recognized.ok()) << c.name;
-        QList<RecognizedLine> text = recognized.value();
-        text.removeIf([](const RecognizedLine& l) { return l.confidence < 0.4f; });
-        if (c.readWhole) EXPECT_EQ(joined(text), c.line) << c.name;
+        const QString text = sureText(rendered.image, c.languages);
+        if (c.readWhole) EXPECT_EQ(text, c.line) << c.name;
 
         // Read as what is darker than the ground around it, the line's ink is found where it was
         // drawn; the same scene in focus holds edges of its own, and nothing is taken from it.
@@ -405,11 +409,8 @@ TEST_F(TesseractTextRecognizerTest, AnOutlineMergedWithItsFillOutOfFocusIsReadBy
         spec.nameColour = c.nameColour;
         spec.seed = c.seed;
         const auto rendered = renderSubtitle(spec);
-        const auto recognized = recognizer().recognize(rendered.image, {RecognitionLevel::Accurate, c.languages});
-        ASSERT_TRUE(recognized.ok()) << c.name;
-        QList<RecognizedLine> text = recognized.value();
-        text.removeIf([](const RecognizedLine& l) { return l.confidence < 0.4f; });
-        EXPECT_EQ(joined(text), c.line) << c.name;
+        const QString text = sureText(rendered.image, c.languages);
+        EXPECT_EQ(text, c.line) << c.name;
 
         const auto fill = TesseractTextRecognizer::preparedImage(rendered.image, RecognitionLevel::Accurate,
                                                                  TesseractTextRecognizer::Polarity::RingSealedFill);
@@ -449,11 +450,8 @@ TEST_F(TesseractTextRecognizerTest, ANameInItsOwnColourIsReadApartFromTheLine)
         spec.outlineWidth = 1.5;
         spec.nameColour = QColor(255, 170, 90);
         spec.seed = c.seed;
-        const auto recognized = recognizer().recognize(renderSubtitle(spec).image, {RecognitionLevel::Accurate, c.languages});
-        ASSERT_TRUE(recognized.ok()) << c.name;
-        QList<RecognizedLine> text = recognized.value();
-        text.removeIf([](const RecognizedLine& l) { return l.confidence < 0.4f; });
-        EXPECT_TRUE(joined(text).startsWith(c.speaker + QLatin1Char(':'))) << c.name << ": " << joined(text).toStdString();
+        const QString text = sureText(renderSubtitle(spec).image, c.languages);
+        EXPECT_TRUE(text.startsWith(c.speaker + QLatin1Char(':'))) << c.name << ": " << text.toStdString();
     }
 }
 
