@@ -1934,12 +1934,18 @@ TEST_F(MainWindowTest, TheLocalEngineSectionRunsTheSelfCheckAndShowsItsRows)
     ASSERT_TRUE(startProgram()) << "the main window did not appear";
     pause(1500);
     const QRect side(980, 75, 340, 760);
-    scrollSideToEnd();
-    const auto files = waitForTextIn(u"local-engine"_s, u"файлы"_s, side);
+    // «Модель и файлы» is opened where the program drew it (a click a busy machine lost is given
+    // again), and its «Проверить всё» is read on screen.
+    const auto files = scrollToItem(u"localFilesHeading"_s);
     ASSERT_TRUE(files) << "no «Модель и файлы» in the voices panel";
-    click(files->center());
-    scrollSideToEnd();
-    const auto check = waitForTextIn(u"local-engine-open"_s, u"Проверить"_s, side);
+    shot(u"local-engine"_s);
+    for (int i = 0; i < 3 && !itemNow(u"localCheck"_s, true); ++i) {
+        click(files->center());
+        testing::waitUntil([&] { return itemNow(u"localCheck"_s, true).has_value(); }, 5000);
+    }
+    const auto button = scrollToItem(u"localCheck"_s);
+    ASSERT_TRUE(button) << "«Модель и файлы» did not open (see main-local-engine.png)";
+    const auto check = waitForTextIn(u"local-engine-open"_s, u"Проверить"_s, button->adjusted(-4, -4, 4, 4));
     ASSERT_TRUE(check) << "no «Проверить всё» in «Модель и файлы»";
     click(check->center());
     ASSERT_TRUE(testing::waitUntil([&] { return programLog().mid(logStart).contains(u"local engine: self-check shown"_s); },
@@ -1975,13 +1981,19 @@ TEST_F(MainWindowTest, TheLocalEngineSectionRunsTheSelfCheckAndShowsItsRows)
     storeText(u"uiLanguage"_s, u"uk"_s);
     ASSERT_TRUE(startProgram());
     pause(1500);
-    scrollSideToEnd();
-    const auto filesUk = waitForTextIn(u"local-engine-uk"_s, u"файли"_s, side);
+    const auto headingUk = scrollToItem(u"localFilesHeading"_s);
     storeText(u"uiLanguage"_s, u"ru"_s);
-    ASSERT_TRUE(filesUk) << "no «Модель і файли» in the Ukrainian interface";
-    click(filesUk->center());
-    scrollSideToEnd();
-    EXPECT_TRUE(waitForTextIn(u"local-engine-uk-open"_s, u"Докачати"_s, side)) << "«Докачать» is not in Ukrainian";
+    ASSERT_TRUE(headingUk) << "no «Модель і файли» in the Ukrainian interface";
+    const auto filesUk = waitForTextIn(u"local-engine-uk"_s, u"файли"_s, headingUk->adjusted(-4, -4, 4, 4));
+    ASSERT_TRUE(filesUk) << "the section's title is not «Модель і файли» in the Ukrainian interface";
+    for (int i = 0; i < 3 && !itemNow(u"localMore"_s, true); ++i) {
+        click(headingUk->center());
+        testing::waitUntil([&] { return itemNow(u"localMore"_s, true).has_value(); }, 5000);
+    }
+    const auto moreUk = scrollToItem(u"localMore"_s);
+    ASSERT_TRUE(moreUk) << "«Модель і файли» did not open";
+    EXPECT_TRUE(waitForTextIn(u"local-engine-uk-open"_s, u"Докачати"_s, moreUk->adjusted(-4, -4, 4, 4)))
+        << "«Докачать» is not in Ukrainian";
 }
 
 // The video panel says whether the pair translates here as soon as it is shown, before any line

@@ -109,6 +109,7 @@ ColumnLayout {
     }
     MoreSection {
         objectName: "localFiles"
+        headingName: "localFilesHeading"
         visible: section.model.form === "installed"
         title: "Модель и файлы"
         ChipSegment {
