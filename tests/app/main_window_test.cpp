@@ -1936,10 +1936,13 @@ TEST_F(MainWindowTest, TheLocalEngineSectionRunsTheSelfCheckAndShowsItsRows)
     const QRect side(980, 75, 340, 760);
     // «Модель и файлы» is opened where the program drew it (a click a busy machine lost is given
     // again), and its «Проверить всё» is read on screen.
-    const auto files = scrollToItem(u"localFilesHeading"_s);
-    ASSERT_TRUE(files) << "no «Модель и файлы» in the voices panel";
+    // The column may still grow while the engine's state comes in: the heading is looked up
+    // again before each click.
+    ASSERT_TRUE(scrollToItem(u"localFilesHeading"_s)) << "no «Модель и файлы» in the voices panel";
     shot(u"local-engine"_s);
     for (int i = 0; i < 3 && !itemNow(u"localCheck"_s, true); ++i) {
+        const auto files = scrollToItem(u"localFilesHeading"_s);
+        if (!files) break;
         click(files->center());
         testing::waitUntil([&] { return itemNow(u"localCheck"_s, true).has_value(); }, 5000);
     }
@@ -1987,7 +1990,9 @@ TEST_F(MainWindowTest, TheLocalEngineSectionRunsTheSelfCheckAndShowsItsRows)
     const auto filesUk = waitForTextIn(u"local-engine-uk"_s, u"файли"_s, headingUk->adjusted(-4, -4, 4, 4));
     ASSERT_TRUE(filesUk) << "the section's title is not «Модель і файли» in the Ukrainian interface";
     for (int i = 0; i < 3 && !itemNow(u"localMore"_s, true); ++i) {
-        click(headingUk->center());
+        const auto heading = scrollToItem(u"localFilesHeading"_s);
+        if (!heading) break;
+        click(heading->center());
         testing::waitUntil([&] { return itemNow(u"localMore"_s, true).has_value(); }, 5000);
     }
     const auto moreUk = scrollToItem(u"localMore"_s);
