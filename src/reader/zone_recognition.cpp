@@ -135,6 +135,13 @@ RecognizedLine withNameColon(const RecognizedLine& line, const QImage& frame)
         if (apart < kOtherInk) return line;
         RecognizedLine named = line;
         const qsizetype at = words.at(k).second;
+        // A name closing in an apostrophe («Marcus’ Tell…»): that is the colon's upper dot, read
+        // apart from the lower one on a ground out of focus, and the colon takes its place.
+        const QChar last = t.at(at - 1);
+        if ((last == u'\'' || last == QChar(0x2019)) && t.at(at - 2).isLetter()) {
+            named.text[at - 1] = QLatin1Char(':');
+            return named;
+        }
         named.text.insert(at, QLatin1Char(':'));
         for (GlyphBox& glyph : named.glyphs) {
             if (glyph.start >= at) ++glyph.start;

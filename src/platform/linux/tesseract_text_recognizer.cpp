@@ -2950,15 +2950,14 @@ KnownWords knownWordsOf(const QList<RecognizedLine>& lines, const KnownWord& kno
 // blobs and lose letters of, even where the engine is sure («q eda nos» for «quedarnos»). That
 // reading wins with more letters in known words and no smaller share of them, or, where the
 // reading so far is unsure, with as many and more confident letters and no words glued together.
-template <typename Read>
+// `fillRead` gives the reading of the RingSealedFill preparation, which is empty where `darker` is.
+template <typename FillRead>
 void withRingSealedFillRead(Recognition& recognition, const QImage& image,
-                            const TesseractTextRecognizer::PreparedImage& darker, const Read& read, const KnownWord& known)
+                            const TesseractTextRecognizer::PreparedImage& fillPrepared, const FillRead& fillRead,
+                            const KnownWord& known)
 {
-    if (recognition.timedOut || darker.ink.isEmpty()) return;
-    const TesseractTextRecognizer::PreparedImage prepared = TesseractTextRecognizer::preparedImage(
-        image, RecognitionLevel::Accurate, TesseractTextRecognizer::Polarity::RingSealedFill);
-    if (prepared.ink.isEmpty()) return;
-    Recognition fill = read(prepared);
+    if (recognition.timedOut || fillPrepared.ink.isEmpty()) return;
+    Recognition fill = fillRead();
     if (fill.timedOut) return;
     withKnownLinesLifted(fill.lines, known);
     const KnownWords byFill = knownWordsOf(fill.lines, known);
@@ -3661,6 +3660,9 @@ Result<QList<RecognizedLine>> TesseractTextRecognizer::recognize(const QImage& i
     // Every such picture is tried on its letters darker than the ground too: prepared here,
     // while the engines read.
     const PreparedImage darker = outlined ? preparedImage(image, options.level, Polarity::DarkerThanGround) : PreparedImage{};
+    // So is the fill its ring seals, which only such a pale ground out of focus needs.
+    const auto fillImage = std::make_shared<const PreparedImage>(
+        darker.ink.isEmpty() ? PreparedImage{} : preparedImage(image, options.level, Polarity::RingSealedFill));
     Recognition recognition = firstReading.get();
     const bool secondReading = outlined && !recognition.engineMissing && !recognition.timedOut
         && (!confident(recognition.lines) || reachesBeyond(enclosed, recognition.lines, image.size())
@@ -3737,6 +3739,19 @@ Result<QList<RecognizedLine>> TesseractTextRecognizer::recognize(const QImage& i
             }
         }
         reader = alone;
+        // The fill's reading starts here, on a second engine of the models that read from now
+        // on, beside the soft, wide and darker-than-ground readings; it stops where the zone's
+        // reading ran out of time before it is weighed.
+        const auto fillNotNeeded = std::make_shared<std::atomic<bool>>(false);
+        std::optional<std::future<Recognition>> fillReading;
+        if (!fillImage->ink.isEmpty())
+            fillReading = besideWorkerFor(alone->languages())
+                              .start<Recognition>([fillImage, fillNotNeeded, frame = image.size(), mode, ukrainian,
+                                                   deadline, choiceMode](tesseract::TessBaseAPI* api) {
+                                  if (api) api->SetVariable("lstm_choice_mode", choiceMode);
+                                  return recognizeWith(api, fillImage->grey, frame, fillImage->crop, mode, ukrainian,
+                                                       deadline, fillNotNeeded.get());
+                              });
         // Nothing clear yet: perhaps a thin outline that a blur has made pale.
         // Unsure, with a long word no dictionary knows: the outline's reading may have glued words
         // where a vivid ground between them passed for fill, which the paler outline keeps apart.
@@ -3778,7 +3793,11 @@ Result<QList<RecognizedLine>> TesseractTextRecognizer::recognize(const QImage& i
             if (!wide.timedOut) withSurerWords(recognition, wide, known);
         }
         withLettersDarkerThanGround(recognition, image, darker, read, known);
-        withRingSealedFillRead(recognition, image, darker, read, known);
+        withRingSealedFillRead(recognition, image, *fillImage, [&fillReading] { return fillReading->get(); }, known);
+        if (fillReading && fillReading->valid()) {
+            *fillNotNeeded = true;
+            stopped.readings.push_back(std::move(*fillReading));
+        }
     }
     // A word neither reading spelled right may still be among the engine's own second thoughts.
     if (options.level == RecognitionLevel::Accurate) withChoicesSpelled(recognition, known);
