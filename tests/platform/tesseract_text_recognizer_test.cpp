@@ -105,6 +105,40 @@ TEST_F(TesseractTextRecognizerTest, RenderedSubtitlesComeOutExactly)
     }
 }
 
+// Small outlined text over a speckled scene: the closing full stop, as small as the scene's
+// specks, once went with them. Scenes and sizes other than the hard-scene set's.
+TEST_F(TesseractTextRecognizerTest, AClosingFullStopOverASpeckledSceneIsKept)
+{
+    const QStringList kSpanish{QStringLiteral("es-ES")};
+    const struct {
+        const char* line;
+        QStringList languages;
+        int size;
+        quint32 seed;  // of the scene
+    } cases[] = {
+        {"Ты опоздал на поезд, Геральт.", kRussian, 16, 11},
+        {"Ты опоздал на поезд, Геральт.", kRussian, 20, 29},
+        {"Tell Marcus I will be there soon.", kEnglish, 18, 11},
+        {"Tell Marcus I will be there soon.", kEnglish, 20, 29},
+        {"No podemos quedarnos aquí mañana.", kSpanish, 16, 11},
+        {"No podemos quedarnos aquí mañana.", kSpanish, 18, 29},
+    };
+    for (const auto& c : cases) {
+        SubtitleSpec spec;
+        spec.lines = {QString::fromUtf8(c.line)};
+        spec.pixelSize = c.size;
+        spec.backdrop = Backdrop::Noise;
+        spec.outline = QColor(Qt::black);
+        spec.seed = c.seed;
+        const auto recognized = recognizer().recognize(renderSubtitle(spec).image, {RecognitionLevel::Accurate, c.languages});
+        ASSERT_TRUE(recognized.ok()) << c.line;
+        ASSERT_EQ(recognized.value().size(), 1) << c.line << " at " << c.size << " px, scene " << c.seed;
+        const QString text = recognized.value().first().text;
+        EXPECT_TRUE(text.endsWith(u'.') && !text.endsWith(QLatin1String("..")))
+            << c.line << " at " << c.size << " px, scene " << c.seed << ": " << text.toStdString();
+    }
+}
+
 TEST_F(TesseractTextRecognizerTest, DarkTextOnALightPictureIsReadToo)
 {
     SubtitleSpec spec;

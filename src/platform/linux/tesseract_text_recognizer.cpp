@@ -179,6 +179,64 @@ TextRows textRows(const std::vector<uchar>& ink, const std::vector<uchar>& speck
     return rows;
 }
 
+// A full stop closing a line is as small as a speck of the scene, but it sits on the line's
+// baseline just after its last letter with no ink beyond it: such a speck is kept. The
+// baseline is the lowest row of each run of dense rows (the small letters' bottoms).
+constexpr int kStopDenseShare = 4;      // a dense row holds at least 1/4 of the densest row's ink
+constexpr int kStopAboveBaseline = 3;   // rows a stop's ink may reach over the baseline
+constexpr double kStopLetterGap = 0.5;  // of the line's height: the last letter within it to the left
+constexpr double kStopClearRight = 1.0; // of the line's height: no ink within it to the right
+
+void keepClosingStops(std::vector<uchar>& specks, const std::vector<uchar>& ink, int w, const TextRows& rows)
+{
+    if (!rows.found || rows.lineHeight <= 0) return;
+    std::vector<int> counts(std::size_t(rows.bottom - rows.top + 1), 0);
+    int densest = 0;
+    for (int y = rows.top; y <= rows.bottom; ++y) {
+        const std::size_t row = std::size_t(y) * w;
+        int count = 0;
+        for (int x = 0; x < w; ++x) count += ink[row + x] && !specks[row + x];
+        counts[std::size_t(y - rows.top)] = count;
+        densest = std::max(densest, count);
+    }
+    if (densest == 0) return;
+    std::vector<int> baselines;
+    for (int y = rows.top; y <= rows.bottom; ++y) {
+        const bool dense = counts[std::size_t(y - rows.top)] * kStopDenseShare >= densest;
+        const bool nextDense = y < rows.bottom && counts[std::size_t(y + 1 - rows.top)] * kStopDenseShare >= densest;
+        if (dense && !nextDense) baselines.push_back(y);
+    }
+    const int gap = std::max(2, int(std::lround(kStopLetterGap * rows.lineHeight)));
+    const int clear = std::max(4, int(std::lround(kStopClearRight * rows.lineHeight)));
+    const int xHeight = std::max(3, rows.lineHeight / 3);
+    const std::vector<uchar> found = specks;  // as found: the stop's own pixels stay specks here
+    auto letterInk = [&](int x0, int x1, int y0, int y1) {
+        for (int y = std::max(rows.top, y0); y <= std::min(rows.bottom, y1); ++y) {
+            const std::size_t row = std::size_t(y) * w;
+            for (int x = std::max(0, x0); x <= std::min(w - 1, x1); ++x) {
+                if (ink[row + x] && !found[row + x]) return true;
+            }
+        }
+        return false;
+    };
+    for (const int baseline : baselines) {
+        for (int y = baseline - kStopAboveBaseline; y <= baseline + 1; ++y) {
+            if (y < rows.top || y > rows.bottom) continue;
+            const std::size_t row = std::size_t(y) * w;
+            for (int x = 0; x < w; ++x) {
+                if (!specks[row + x] || !ink[row + x]) continue;
+                // A letter's body, higher than a stop, just before it: not a stop already read.
+                if (!letterInk(x - gap, x - 1, baseline - xHeight, baseline - kStopAboveBaseline - 1)) continue;
+                // The clear ground beyond it lies in the picture: a word cut out ends at its edge.
+                if (x + clear >= w || letterInk(x + 1, x + clear, rows.top, rows.bottom)) continue;
+                // Beside ink already kept, such as a stop read anyway, it adds nothing.
+                if (letterInk(x - kSpeckReach, x + kSpeckReach, y - kSpeckReach, y + kSpeckReach)) continue;
+                specks[row + x] = 0;
+            }
+        }
+    }
+}
+
 // On a busy ground the scene leaves ink in the rows above and below the text, so the runs of
 // rows that hold any ink can run together into one as tall as the picture: a 30 px line would
 // be taken for 190 px and scaled down past reading. A line holds far more ink in its middle
@@ -1149,7 +1207,8 @@ float TesseractTextRecognizer::calibratedConfidence(float tesseractConfidence)
 }
 
 TesseractTextRecognizer::PreparedImage TesseractTextRecognizer::preparedImage(const QImage& image, RecognitionLevel level,
-                                                                             Polarity polarity, bool dotsStay)
+                                                                             Polarity polarity, bool dotsStay,
+                                                                             bool stopsKept)
 {
     const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
     const int w = rgb.width();
@@ -1265,7 +1324,7 @@ TesseractTextRecognizer::PreparedImage TesseractTextRecognizer::preparedImage(co
 
     // A busy ground leaves specks (sparks, bright texels) among the ink, which Tesseract reads
     // as stray marks and which upset its guess of the letters' height (a line in capitals).
-    const std::vector<uchar> specks =
+    std::vector<uchar> specks =
         flat ? std::vector<uchar>() : speckMask(faint, rgb, polarity == Polarity::ByGround || dotsStay);
     TextRows rows = textRows(ink, specks, w, h);
     if (rows.found) {
@@ -1277,6 +1336,9 @@ TesseractTextRecognizer::PreparedImage TesseractTextRecognizer::preparedImage(co
         prepared.grey = std::move(grey);
         return prepared;
     }
+    // A picture of a line's end alone keeps its outlined dots already; there the scene's other
+    // specks kept with them would be read as letters.
+    if (!specks.empty() && stopsKept && !dotsStay) keepClosingStops(specks, ink, w, rows);
     if (!specks.empty()) {
         for (int y = 0; y < h; ++y) {
             uchar* out = grey.scanLine(y);
@@ -3829,7 +3891,7 @@ Result<QList<RecognizedLine>> TesseractTextRecognizer::recognize(const QImage& i
         // Beside each line that counts, the part of its row that the reading left out: read
         // as light text first, then, when that finds no clear text, as a coloured fill.
         auto readSide = [&](const SideRegion& region, double lineHeight, Polarity polarity) -> std::optional<RecognizedLine> {
-            PreparedImage side = preparedImage(image.copy(region.rect), options.level, polarity);
+            PreparedImage side = preparedImage(image.copy(region.rect), options.level, polarity, false, false);
             // The region is the line's box with a margin above and below (1.7 of its height),
             // of a stretched box still as tall as the letters' line would make it.
             if (side.ink.isEmpty() || side.lineHeight * 4 < std::min(double(region.rect.height()), 1.7 * lineHeight))

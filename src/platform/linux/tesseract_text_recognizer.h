@@ -194,8 +194,11 @@ public:
                           RingSealedFill };
     // `dotsStay`: the outlined specks of an enclosed picture stay, as a full stop or the dot of
     // «і» is, for a picture of a line's end alone (over a whole busy scene they are its sparks).
+    // `stopsKept`: a speck closing a line as a full stop does stays (not for a piece of a line,
+    // such as a name read apart, whose end is no line's end).
     [[nodiscard]] static PreparedImage preparedImage(const QImage& image, RecognitionLevel level,
-                                                     Polarity polarity = Polarity::ByGround, bool dotsStay = false);
+                                                     Polarity polarity = Polarity::ByGround, bool dotsStay = false,
+                                                     bool stopsKept = true);
 
 private:
     class Worker;
