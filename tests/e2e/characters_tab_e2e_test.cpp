@@ -178,10 +178,15 @@ TEST(CharactersTabEndToEnd, TheDialoguesTwoSpeakersGetCardsWhoseVoiceIsDrawnRepl
     ASSERT_TRUE(borisName) << "no card of Борис (see characters-uk.png)";
     EXPECT_TRUE(window.find(QStringLiteral("uk"), QStringLiteral("Марго"), kSide));
     EXPECT_TRUE(window.find(QStringLiteral("uk"), QStringLiteral("Основна"), kSide)) << "the panel is not in Ukrainian";
-    // The cards' rows stand below the names: the column is scrolled to its end first.
+    // The cards' rows stand below the names: the column is scrolled to its end first, and the
+    // pointer rests on the stage (a card under it is drawn lit).
     for (int i = 0; i < 4; ++i) window.scroll(5);
-    // The newest card stands first, under the bar (small crops read best).
-    const auto borisCard = window.find(QStringLiteral("uk-end"), QStringLiteral("Борис"), QRect(1000, 300, 300, 400));
+    GameModeSession::run(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("--window"), id,
+                                                     QStringLiteral("500"), QStringLiteral("300")});
+    // The newest card stands first, under the bar (small crops read best; the whole column
+    // when the crop's reading misses the name).
+    auto borisCard = window.find(QStringLiteral("uk-end"), QStringLiteral("Борис"), QRect(1000, 300, 300, 400));
+    if (!borisCard) borisCard = window.find(QStringLiteral("uk-end-side"), QStringLiteral("Борис"), kSide);
     ASSERT_TRUE(borisCard) << "see characters-uk-end.png";
 
     // Another voice drawn on Борис's card: its menu under the name, its first item.
