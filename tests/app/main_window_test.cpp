@@ -338,6 +338,20 @@ protected:
     // named `name` is wholly in view, and returns where it stands then; nothing when it never
     // comes into view. Each look waits for the column to stand still (a scroll may still move
     // it) and takes the part in view and the whole from one record.
+    // Opens the section whose heading is named `heading` where the program drew it, until the
+    // control named `inside` is there: the heading is looked up again before each click (the
+    // column may still grow) and a click a busy machine lost is given again.
+    bool openSection(const QString& heading, const QString& inside)
+    {
+        for (int i = 0; i < 3 && !itemNow(inside, true); ++i) {
+            const auto at = scrollToItem(heading);
+            if (!at) break;
+            click(at->center());
+            testing::waitUntil([&] { return itemNow(inside, true).has_value(); }, 5000);
+        }
+        return itemNow(inside, true).has_value();
+    }
+
     std::optional<QRect> scrollToItem(const QString& name, QPoint at = {})
     {
         using Look = std::pair<std::optional<QRect>, std::optional<QRect>>;
@@ -1211,10 +1225,7 @@ TEST_F(MainWindowTest, TheZoneCardsMoreSectionWrapsInBothLanguages)
         const auto more = scrollToItem(u"zoneMore"_s);
         ASSERT_TRUE(more) << "no section title in the zone card";
         shot(c.language + u"-zone-card"_s);
-        for (int i = 0; i < 3 && !itemNow(u"zoneShowFrameTitle"_s, true); ++i) {
-            click(more->center());
-            testing::waitUntil([&] { return itemNow(u"zoneShowFrameTitle"_s, true).has_value(); }, 5000);
-        }
+        openSection(u"zoneMore"_s, u"zoneShowFrameTitle"_s);
         // The section's last row is below the fold: the side column is scrolled to it.
         const auto title = scrollToItem(u"zoneShowFrameTitle"_s);
         ASSERT_TRUE(title) << "the section did not open (see main-" << c.language.toStdString() << "-zone-card.png)";
@@ -1934,18 +1945,11 @@ TEST_F(MainWindowTest, TheLocalEngineSectionRunsTheSelfCheckAndShowsItsRows)
     ASSERT_TRUE(startProgram()) << "the main window did not appear";
     pause(1500);
     const QRect side(980, 75, 340, 760);
-    // «Модель и файлы» is opened where the program drew it (a click a busy machine lost is given
-    // again), and its «Проверить всё» is read on screen.
-    // The column may still grow while the engine's state comes in: the heading is looked up
-    // again before each click.
+    // «Модель и файлы» is opened where the program drew it, and its «Проверить всё» is read on
+    // screen.
     ASSERT_TRUE(scrollToItem(u"localFilesHeading"_s)) << "no «Модель и файлы» in the voices panel";
     shot(u"local-engine"_s);
-    for (int i = 0; i < 3 && !itemNow(u"localCheck"_s, true); ++i) {
-        const auto files = scrollToItem(u"localFilesHeading"_s);
-        if (!files) break;
-        click(files->center());
-        testing::waitUntil([&] { return itemNow(u"localCheck"_s, true).has_value(); }, 5000);
-    }
+    openSection(u"localFilesHeading"_s, u"localCheck"_s);
     const auto button = scrollToItem(u"localCheck"_s);
     ASSERT_TRUE(button) << "«Модель и файлы» did not open (see main-local-engine.png)";
     const auto check = waitForTextIn(u"local-engine-open"_s, u"Проверить"_s, button->adjusted(-4, -4, 4, 4));
@@ -1989,12 +1993,7 @@ TEST_F(MainWindowTest, TheLocalEngineSectionRunsTheSelfCheckAndShowsItsRows)
     ASSERT_TRUE(headingUk) << "no «Модель і файли» in the Ukrainian interface";
     const auto filesUk = waitForTextIn(u"local-engine-uk"_s, u"файли"_s, headingUk->adjusted(-4, -4, 4, 4));
     ASSERT_TRUE(filesUk) << "the section's title is not «Модель і файли» in the Ukrainian interface";
-    for (int i = 0; i < 3 && !itemNow(u"localMore"_s, true); ++i) {
-        const auto heading = scrollToItem(u"localFilesHeading"_s);
-        if (!heading) break;
-        click(heading->center());
-        testing::waitUntil([&] { return itemNow(u"localMore"_s, true).has_value(); }, 5000);
-    }
+    openSection(u"localFilesHeading"_s, u"localMore"_s);
     const auto moreUk = scrollToItem(u"localMore"_s);
     ASSERT_TRUE(moreUk) << "«Модель і файли» did not open";
     EXPECT_TRUE(waitForTextIn(u"local-engine-uk-open"_s, u"Докачати"_s, moreUk->adjusted(-4, -4, 4, 4)))
