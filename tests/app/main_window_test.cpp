@@ -334,10 +334,6 @@ protected:
         return settled ? now : std::nullopt;
     }
 
-    // Scrolls the side column (or what scrolls under `at`) a notch at a time until the control
-    // named `name` is wholly in view, and returns where it stands then; nothing when it never
-    // comes into view. Each look waits for the column to stand still (a scroll may still move
-    // it) and takes the part in view and the whole from one record.
     // Opens the section whose heading is named `heading` where the program drew it, until the
     // control named `inside` is there: the heading is looked up again before each click (the
     // column may still grow) and a click a busy machine lost is given again.
@@ -352,6 +348,10 @@ protected:
         return itemNow(inside, true).has_value();
     }
 
+    // Scrolls the side column (or what scrolls under `at`) a notch at a time until the control
+    // named `name` is wholly in view, and returns where it stands then; nothing when it never
+    // comes into view. Each look waits for the column to stand still (a scroll may still move
+    // it) and takes the part in view and the whole from one record.
     std::optional<QRect> scrollToItem(const QString& name, QPoint at = {})
     {
         using Look = std::pair<std::optional<QRect>, std::optional<QRect>>;
@@ -2363,17 +2363,20 @@ TEST_F(MainWindowTest, TheVoiceStudioDesignsAVoiceGivesItToAHeroAndDeletesIt)
     scrollSideToEnd();
     const auto give = waitForTextIn(u"studio-list"_s, u"герою"_s, side);
     ASSERT_TRUE(give) << "no «Дать герою» in the voice's row (see main-studio-list.png)";
-    click(give->center());
+    const auto heldByProfile = [&] { return readAll(dataFile(u"characters.json"_s)).contains(id.toUtf8()); };
     // The menu's item where the program drew it: the heroes tab's card of the same name may
-    // stand beside the menu.
-    auto hero = waitForItem(u"studioGiveTo.Гарри"_s, 5000);
-    if (!hero) hero = waitForText(u"studio-give-menu"_s, u"Гарри"_s, 10, QRect(700, 60, 620, 800));
-    shot(u"studio-give-menu"_s);
-    ASSERT_TRUE(hero) << "the hero is not in the menu (see main-studio-give-menu.png)";
-    click(hero->center());
-    ASSERT_TRUE(testing::waitUntil(
-        [&] { return readAll(dataFile(u"characters.json"_s)).contains(id.toUtf8()); }, 10000))
-        << "the profile file does not hold the voice";
+    // stand beside the menu. A click a busy machine lost is given again, the menu opened
+    // afresh when it closed without giving the voice.
+    for (int attempt = 0; attempt < 3 && !heldByProfile(); ++attempt) {
+        if (attempt == 0 || !itemNow(u"studioGiveTo.Гарри"_s)) click(give->center());
+        auto hero = waitForItem(u"studioGiveTo.Гарри"_s, 5000);
+        if (!hero) hero = waitForText(u"studio-give-menu"_s, u"Гарри"_s, 10, QRect(700, 60, 620, 800));
+        shot(u"studio-give-menu"_s);
+        ASSERT_TRUE(hero) << "the hero is not in the menu (see main-studio-give-menu.png)";
+        click(hero->center());
+        testing::waitUntil(heldByProfile, 20000);
+    }
+    ASSERT_TRUE(heldByProfile()) << "the profile file does not hold the voice";
     const QJsonObject given = QJsonDocument::fromJson(readAll(dataFile(u"characters.json"_s))).array().at(0).toObject();
     EXPECT_EQ(given.value(u"voiceIDs"_s).toObject().value(u"local.ru"_s).toString(), id);
     EXPECT_TRUE(given.value(u"pinnedVoices"_s).toArray().contains(u"local.ru"_s));
