@@ -1755,6 +1755,25 @@ struct SideRegion {
     bool left = true;
 };
 
+// The middle of `values` (of an even count, the upper of the two); reorders them.
+double medianOf(std::vector<double>& values)
+{
+    const auto middle = values.begin() + qsizetype(values.size() / 2);
+    std::nth_element(values.begin(), middle, values.end());
+    return *middle;
+}
+
+// The heights, in the frame's pixels, of `line`'s glyphs that read a letter.
+std::vector<double> letterHeights(const RecognizedLine& line, QSize frame)
+{
+    std::vector<double> heights;
+    for (const GlyphBox& glyph : line.glyphs) {
+        if (glyph.start < line.text.size() && line.text.at(glyph.start).isLetter())
+            heights.push_back(glyph.box.height() * frame.height());
+    }
+    return heights;
+}
+
 QRect framePixels(const TextBox& box, QSize frame)
 {
     const int x0 = int(std::floor(box.minX * frame.width()));
@@ -2188,10 +2207,7 @@ constexpr double kLettersLine = 1.25;      // a line's height over its tall lett
 double lettersLineHeight(const RecognizedLine& line, QSize frame)
 {
     const double box = line.box.height() * frame.height();
-    std::vector<double> heights;
-    for (const GlyphBox& glyph : line.glyphs) {
-        if (glyph.length == 1 && line.text.at(glyph.start).isLetter()) heights.push_back(glyph.box.height() * frame.height());
-    }
+    std::vector<double> heights = letterHeights(line, frame);
     if (heights.size() < 4) return box;
     // The tall letters: capitals and ascenders, the quarter tallest of the line (a speck read as
     // a letter, or glued to one, stands above them).
@@ -2380,18 +2396,16 @@ QList<bool> falseSpacesOf(const RecognizedLine& line, const KnownWord& known, QS
         if (i > start) pieces.append({start, i});
     }
     if (pieces.size() < 2) return {};
-    std::vector<double> heights;
     for (const GlyphBox& glyph : line.glyphs) {
         for (Piece& piece : pieces) {
             if (glyph.start < piece.start || glyph.start >= piece.end) continue;
             if (!piece.first || glyph.start < piece.first->start) piece.first = &glyph;
             if (!piece.last || glyph.start > piece.last->start) piece.last = &glyph;
         }
-        if (glyph.length == 1 && line.text.at(glyph.start).isLetter()) heights.push_back(glyph.box.height() * frame.height());
     }
+    std::vector<double> heights = letterHeights(line, frame);
     if (heights.empty()) return {};
-    std::nth_element(heights.begin(), heights.begin() + heights.size() / 2, heights.end());
-    const double letterHeight = heights.at(heights.size() / 2);
+    const double letterHeight = medianOf(heights);
     QStringList words;
     QList<double> gaps;
     for (qsizetype k = 0; k < pieces.size(); ++k) {
@@ -2500,21 +2514,19 @@ std::optional<TailRegion> tailRegion(const RecognizedLine& line, QSize frame)
     if (last < 0) return std::nullopt;
     // The rows of the letters from the middle glyph's box, not the line's, which the specks of a
     // busy ground stretch.
-    std::vector<double> heights, middles;
+    std::vector<double> heights = letterHeights(line, frame);
+    std::vector<double> middles;
     double end = 0, wordLeft = 2;
     for (const GlyphBox& glyph : line.glyphs) {
         if (glyph.start >= line.text.size()) continue;
         end = std::max(end, glyph.box.maxX);
         if (!line.text.at(glyph.start).isLetter()) continue;
-        heights.push_back(glyph.box.height());
         middles.push_back(glyph.box.midY());
         if (glyph.start >= last) wordLeft = std::min(wordLeft, glyph.box.minX);
     }
     if (heights.size() < 3 || wordLeft > 1) return std::nullopt;
-    std::nth_element(heights.begin(), heights.begin() + heights.size() / 2, heights.end());
-    std::nth_element(middles.begin(), middles.begin() + middles.size() / 2, middles.end());
-    const double glyph = heights[heights.size() / 2] * frame.height();
-    const double middle = (1 - middles[middles.size() / 2]) * frame.height();
+    const double glyph = medianOf(heights);
+    const double middle = (1 - medianOf(middles)) * frame.height();
     // Small letters are about half a line's height; capitals, ascenders and descenders reach
     // half of that again above and below.
     const double height = 2 * glyph;
@@ -3261,11 +3273,7 @@ QList<bool> TesseractTextRecognizer::falseSpaces(const QStringList& words, const
         for (qsizetype n = 0; n < gaps.size(); ++n) {
             if (n != k && std::isfinite(gaps.at(n))) others.push_back(gaps.at(n));
         }
-        double reference = kFalseSpaceOfLetters * letterHeight;
-        if (!others.empty()) {
-            std::nth_element(others.begin(), others.begin() + others.size() / 2, others.end());
-            reference = others.at(others.size() / 2);
-        }
+        const double reference = others.empty() ? kFalseSpaceOfLetters * letterHeight : medianOf(others);
         if (gaps.at(k) <= most * reference) drop[k] = true;
     }
     return drop;
@@ -3488,13 +3496,9 @@ constexpr qsizetype kLongestApartOpening = 3;  // characters
 RecognizedLine TesseractTextRecognizer::withApartOpeningDropped(RecognizedLine line, QSize frame)
 {
     // The letters' height: small letters are about half of it.
-    std::vector<double> heights;
-    for (const GlyphBox& glyph : std::as_const(line.glyphs)) {
-        if (glyph.start < line.text.size() && line.text.at(glyph.start).isLetter()) heights.push_back(glyph.box.height());
-    }
+    std::vector<double> heights = letterHeights(line, frame);
     if (heights.size() < 3) return line;
-    std::nth_element(heights.begin(), heights.begin() + heights.size() / 2, heights.end());
-    const double height = 2 * heights[heights.size() / 2] * frame.height();
+    const double height = 2 * medianOf(heights);
     auto edge = [&](qsizetype from, qsizetype to, bool right) {
         double x = right ? -1 : 2;
         for (const GlyphBox& glyph : std::as_const(line.glyphs)) {
@@ -3560,10 +3564,8 @@ RecognizedLine TesseractTextRecognizer::withClosingStopByShape(RecognizedLine li
         }
     }
     if (!mark || bottoms.size() < 3) return line;
-    std::nth_element(bottoms.begin(), bottoms.begin() + bottoms.size() / 2, bottoms.end());
-    std::nth_element(tops.begin(), tops.begin() + tops.size() / 2, tops.end());
-    const double baseline = bottoms[bottoms.size() / 2];
-    const double height = tops[tops.size() / 2] - baseline;
+    const double baseline = medianOf(bottoms);
+    const double height = medianOf(tops) - baseline;
     if (height <= 0) return line;
     // A comma's tail goes below the baseline, a colon's upper dot stands at half the small
     // letters' height: a mark that does neither is a full stop.
