@@ -3624,6 +3624,32 @@ RecognizedLine TesseractTextRecognizer::withStrayMarksDropped(RecognizedLine lin
 
 namespace {
 
+// Whether a reading holds its text whole and only the scene's marks keep it unsure: some line
+// of letters, and every such line above the cut sure, closing a sentence, each of its words
+// read sure and one a dictionary knows; the other lines above the cut are marks or specks read
+// as a letter, which the zone's rules drop. Reading the outline or the fill's edges finds no
+// more text there.
+constexpr float kSureWord = 70;  // points of Tesseract's word confidence
+
+bool readWhole(const Recognition& recognition, const KnownWord& known)
+{
+    bool any = false;
+    for (qsizetype i = 0; i < recognition.lines.size(); ++i) {
+        const RecognizedLine& line = recognition.lines.at(i);
+        if (line.confidence < 0.4f || !mostlyLetters(line.text)) continue;
+        if (line.confidence < kConfidentLine || !QStringView(u".!?…").contains(line.text.back())) return false;
+        const QList<WordRead>& words = recognition.words.at(i);
+        if (std::any_of(words.cbegin(), words.cend(), [](const WordRead& word) { return word.confidence < kSureWord; }))
+            return false;
+        for (const QString& word : line.text.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+            const QString core = wordCore(word);
+            if (!core.isEmpty() && !known(core)) return false;
+        }
+        any = true;
+    }
+    return any;
+}
+
 // Pictures prepared ahead on two threads of their own, in the order they will be asked for,
 // while the engine reads the ones before: preparing a small part of the frame three ways costs
 // more than reading it. What was not started when the owner goes is not prepared.
@@ -3778,7 +3804,8 @@ Result<QList<RecognizedLine>> TesseractTextRecognizer::recognize(const QImage& i
         darker.ink.isEmpty() ? PreparedImage{} : preparedImage(image, options.level, Polarity::RingSealedFill));
     Recognition recognition = firstReading.get();
     const bool secondReading = outlined && !recognition.engineMissing && !recognition.timedOut
-        && (!confident(recognition.lines) || reachesBeyond(enclosed, recognition.lines, image.size())
+        && ((!confident(recognition.lines) && !readWhole(recognition, known))
+            || reachesBeyond(enclosed, recognition.lines, image.size())
             || leavesGap(recognition, image.size()));
     if (outlineReading && !secondReading) {
         *outlineNotNeeded = true;
@@ -3818,7 +3845,8 @@ Result<QList<RecognizedLine>> TesseractTextRecognizer::recognize(const QImage& i
     if (set.contains(QLatin1Char('+')) && leadingLanguage(recognition) == firstModel) alone = &workerFor(firstModel);
     if (!recognition.engineMissing && !recognition.timedOut && !prepared.settled && options.level == RecognitionLevel::Accurate) {
         const bool sure = confident(recognition.lines);
-        if (!sure || reachesBeyond(enclosed, recognition.lines, image.size()) || leavesGap(recognition, image.size())) {
+        if ((!sure && !readWhole(recognition, known)) || reachesBeyond(enclosed, recognition.lines, image.size())
+            || leavesGap(recognition, image.size())) {
             Recognition other = outlineReading ? outlineReading->get() : read(enclosed);
             if (leadingLanguage(other) != firstModel) alone = &worker;
             // A confident first reading gives way only to a clearly better one: two readings of
@@ -3880,7 +3908,7 @@ Result<QList<RecognizedLine>> TesseractTextRecognizer::recognize(const QImage& i
         }
         // Still unsure: thin strokes lose their edges, which the outline dims, to the fill's
         // level; read with those edges counted as fill.
-        const PreparedImage wideImage = confident(recognition.lines) ? PreparedImage{}
+        const PreparedImage wideImage = confident(recognition.lines) || readWhole(recognition, known) ? PreparedImage{}
                                         : wideAhead ? *wideAhead
                                                     : preparedImage(image, options.level, Polarity::EnclosedWide);
         if (wideReading && (wideImage.ink.isEmpty() || reader != wideReader)) {
