@@ -527,6 +527,25 @@ TEST_F(TesseractTextRecognizerTest, ASpeakersNameAndLineOverAHardGroundAreReadWh
     }
 }
 
+// A first reading left unsure by the scene's marks alone may skip the later readings, but not
+// where one of its known words was itself read unsure: over this scene the outline's reading
+// reads «Where did you hide they?», «they» at 38 points, and only the wide reading after it has
+// «the key» (the scene of the set's name-08 drawn one seed and one font on).
+TEST_F(TesseractTextRecognizerTest, AKnownWordReadUnsureStillHasTheLaterReadings)
+{
+    const QList<testing::SceneCase> scenes = testing::sceneCases(QStringLiteral("name"));
+    const auto scene = std::find_if(scenes.cbegin(), scenes.cend(),
+                                    [](const testing::SceneCase& scene) { return scene.file == QLatin1String("name-08-en.png"); });
+    ASSERT_NE(scene, scenes.cend());
+    SubtitleSpec spec = scene->spec;
+    const QStringList fonts = testing::sceneFonts();
+    spec.seed += 1;
+    if (const qsizetype font = fonts.indexOf(spec.family); font >= 0) spec.family = fonts.at((font + 1) % fonts.size());
+    const QString text = sureText(renderSubtitle(spec).image, scene->recognitionLanguages);
+    EXPECT_TRUE(text.contains(QLatin1String("hide the"), Qt::CaseInsensitive)) << text.toStdString();
+    EXPECT_FALSE(text.contains(QLatin1String("they"))) << text.toStdString();
+}
+
 TEST_F(TesseractTextRecognizerTest, ALineEndsWhereItsInkEnds)
 {
     // Lines whose last letters the engine read as a piece of their own (too short beside a line

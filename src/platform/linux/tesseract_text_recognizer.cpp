@@ -3624,6 +3624,83 @@ RecognizedLine TesseractTextRecognizer::withStrayMarksDropped(RecognizedLine lin
     return line;
 }
 
+namespace {
+
+// Whether a reading holds its text whole and only the scene's marks keep it unsure: some line
+// of letters, and every such line above the cut sure, closing a sentence, each of its words
+// read sure and one a dictionary knows; the other lines above the cut are marks or specks read
+// as a letter, which the zone's rules drop. Reading the outline or the fill's edges finds no
+// more text there.
+constexpr float kSureWord = 70;  // points of Tesseract's word confidence
+
+bool readWhole(const Recognition& recognition, const KnownWord& known)
+{
+    bool any = false;
+    for (qsizetype i = 0; i < recognition.lines.size(); ++i) {
+        const RecognizedLine& line = recognition.lines.at(i);
+        if (line.confidence < 0.4f || !mostlyLetters(line.text)) continue;
+        if (line.confidence < kConfidentLine || !QStringView(u".!?…").contains(line.text.back())) return false;
+        const QList<WordRead>& words = recognition.words.at(i);
+        if (std::any_of(words.cbegin(), words.cend(), [](const WordRead& word) { return word.confidence < kSureWord; }))
+            return false;
+        for (const QString& word : line.text.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+            const QString core = wordCore(word);
+            if (!core.isEmpty() && !known(core)) return false;
+        }
+        any = true;
+    }
+    return any;
+}
+
+// Pictures prepared ahead on two threads of their own, in the order they will be asked for,
+// while the engine reads the ones before: preparing a small part of the frame three ways costs
+// more than reading it. What was not started when the owner goes is not prepared.
+class PreparedAhead {
+public:
+    using Job = std::function<TesseractTextRecognizer::PreparedImage()>;
+
+    explicit PreparedAhead(std::vector<Job> jobs) : m_jobs(std::move(jobs)), m_ready(m_jobs.size())
+    {
+        m_results.reserve(m_jobs.size());
+        for (auto& ready : m_ready) m_results.push_back(ready.get_future());
+        const std::size_t threads = std::min<std::size_t>(kThreads, m_jobs.size());
+        for (std::size_t t = 0; t < threads; ++t) m_threads.emplace_back([this] { work(); });
+    }
+    PreparedAhead(const PreparedAhead&) = delete;
+    PreparedAhead& operator=(const PreparedAhead&) = delete;
+    ~PreparedAhead()
+    {
+        m_stopping = true;
+        for (std::thread& thread : m_threads) thread.join();
+    }
+
+    // The `k`th picture, waited for.
+    TesseractTextRecognizer::PreparedImage take(std::size_t k) { return m_results.at(k).get(); }
+
+private:
+    static constexpr std::size_t kThreads = 2;
+
+    void work()
+    {
+        for (std::size_t k = m_next++; k < m_jobs.size() && !m_stopping; k = m_next++) {
+            try {
+                m_ready[k].set_value(m_jobs[k]());
+            } catch (...) {
+                m_ready[k].set_exception(std::current_exception());
+            }
+        }
+    }
+
+    std::vector<Job> m_jobs;
+    std::vector<std::promise<TesseractTextRecognizer::PreparedImage>> m_ready;
+    std::vector<std::future<TesseractTextRecognizer::PreparedImage>> m_results;
+    std::atomic<std::size_t> m_next{0};
+    std::atomic<bool> m_stopping{false};
+    std::vector<std::thread> m_threads;
+};
+
+}  // namespace
+
 Result<QList<RecognizedLine>> TesseractTextRecognizer::recognize(const QImage& image, const RecognitionOptions& options)
 {
     const QString set = languageSet(options.languages, installedLanguages());
@@ -3729,7 +3806,8 @@ Result<QList<RecognizedLine>> TesseractTextRecognizer::recognize(const QImage& i
         darker.ink.isEmpty() ? PreparedImage{} : preparedImage(image, options.level, Polarity::RingSealedFill));
     Recognition recognition = firstReading.get();
     const bool secondReading = outlined && !recognition.engineMissing && !recognition.timedOut
-        && (!confident(recognition.lines) || reachesBeyond(enclosed, recognition.lines, image.size())
+        && ((!confident(recognition.lines) && !readWhole(recognition, known))
+            || reachesBeyond(enclosed, recognition.lines, image.size())
             || leavesGap(recognition, image.size()));
     if (outlineReading && !secondReading) {
         *outlineNotNeeded = true;
@@ -3769,7 +3847,8 @@ Result<QList<RecognizedLine>> TesseractTextRecognizer::recognize(const QImage& i
     if (set.contains(QLatin1Char('+')) && leadingLanguage(recognition) == firstModel) alone = &workerFor(firstModel);
     if (!recognition.engineMissing && !recognition.timedOut && !prepared.settled && options.level == RecognitionLevel::Accurate) {
         const bool sure = confident(recognition.lines);
-        if (!sure || reachesBeyond(enclosed, recognition.lines, image.size()) || leavesGap(recognition, image.size())) {
+        if ((!sure && !readWhole(recognition, known)) || reachesBeyond(enclosed, recognition.lines, image.size())
+            || leavesGap(recognition, image.size())) {
             Recognition other = outlineReading ? outlineReading->get() : read(enclosed);
             if (leadingLanguage(other) != firstModel) alone = &worker;
             // A confident first reading gives way only to a clearly better one: two readings of
@@ -3831,7 +3910,7 @@ Result<QList<RecognizedLine>> TesseractTextRecognizer::recognize(const QImage& i
         }
         // Still unsure: thin strokes lose their edges, which the outline dims, to the fill's
         // level; read with those edges counted as fill.
-        const PreparedImage wideImage = confident(recognition.lines) ? PreparedImage{}
+        const PreparedImage wideImage = confident(recognition.lines) || readWhole(recognition, known) ? PreparedImage{}
                                         : wideAhead ? *wideAhead
                                                     : preparedImage(image, options.level, Polarity::EnclosedWide);
         if (wideReading && (wideImage.ink.isEmpty() || reader != wideReader)) {
@@ -3892,8 +3971,7 @@ Result<QList<RecognizedLine>> TesseractTextRecognizer::recognize(const QImage& i
     if (!recognition.engineMissing && !prepared.settled && options.level == RecognitionLevel::Accurate) {
         // Beside each line that counts, the part of its row that the reading left out: read
         // as light text first, then, when that finds no clear text, as a coloured fill.
-        auto readSide = [&](const SideRegion& region, double lineHeight, Polarity polarity) -> std::optional<RecognizedLine> {
-            PreparedImage side = preparedImage(image.copy(region.rect), options.level, polarity, false, false);
+        auto readSide = [&](const SideRegion& region, double lineHeight, PreparedImage side) -> std::optional<RecognizedLine> {
             // The region is the line's box with a margin above and below (1.7 of its height),
             // of a stretched box still as tall as the letters' line would make it.
             if (side.ink.isEmpty() || side.lineHeight * 4 < std::min(double(region.rect.height()), 1.7 * lineHeight))
@@ -3931,19 +4009,39 @@ Result<QList<RecognizedLine>> TesseractTextRecognizer::recognize(const QImage& i
             if (left > opened.box.minX && left < opened.box.maxX) opened.box.minX = left;
             line = std::move(opened);
         }
+        struct Side {
+            qsizetype line;
+            SideRegion region;
+            double lineHeight;
+        };
+        std::vector<Side> sides;
         for (qsizetype i = 0; i < lines.size(); ++i) {
             if (lines.at(i).confidence < 0.4f || !mostlyLetters(lines.at(i).text)) continue;
             const double lineHeight = lettersLineHeight(lines.at(i), image.size());
-            for (const SideRegion& region : sideRegions(lines.at(i), lines, image.size())) {
-                std::optional<RecognizedLine> piece = readSide(region, lineHeight, Polarity::EnclosedLight);
-                if (!piece) piece = readSide(region, lineHeight, Polarity::EnclosedColour);
-                // A thin outline blurred on a pale ground, which neither finds: the letters as
-                // a whole darker than the ground around them.
-                if (!piece) piece = readSide(region, lineHeight, Polarity::DarkerThanGround);
-                if (!piece) continue;
-                if (region.left) recognition.lines[i] = lines.at(i);
-                joinPiece(recognition.lines[i], std::move(*piece), region.left);
-            }
+            for (const SideRegion& region : sideRegions(lines.at(i), lines, image.size()))
+                sides.push_back(Side{i, region, lineHeight});
+        }
+        // Each part as light text, as a coloured fill and, for a thin outline blurred on a pale
+        // ground which neither finds, as letters darker as a whole than the ground around them:
+        // all prepared ahead, read in that order until one holds clear text.
+        constexpr std::array kSidePolarities{Polarity::EnclosedLight, Polarity::EnclosedColour,
+                                             Polarity::DarkerThanGround};
+        std::vector<PreparedAhead::Job> jobs;
+        for (const Side& side : sides) {
+            for (const Polarity polarity : kSidePolarities)
+                jobs.push_back([&image, rect = side.region.rect, level = options.level, polarity] {
+                    return preparedImage(image.copy(rect), level, polarity, false, false);
+                });
+        }
+        PreparedAhead ahead(std::move(jobs));
+        for (std::size_t k = 0; k < sides.size(); ++k) {
+            const Side& side = sides.at(k);
+            std::optional<RecognizedLine> piece;
+            for (std::size_t p = 0; p < kSidePolarities.size() && !piece; ++p)
+                piece = readSide(side.region, side.lineHeight, ahead.take(k * kSidePolarities.size() + p));
+            if (!piece) continue;
+            if (side.region.left) recognition.lines[side.line] = lines.at(side.line);
+            joinPiece(recognition.lines[side.line], std::move(*piece), side.region.left);
         }
     }
     if (!recognition.engineMissing && !prepared.settled && options.level == RecognitionLevel::Accurate) {
