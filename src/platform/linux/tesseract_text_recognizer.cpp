@@ -1038,8 +1038,8 @@ QImage ringSealedFill(const QImage& rgb)
 // stroke; the mask pulls them apart again, and the ring the darker-than-ground level finds then
 // seals each letter's own fill instead of gluing neighbours («шришди» for «пришли», «w I» for
 // «will»). Only the text's own rows and columns are worth the work.
-constexpr double kRefocusSigma = 3.0;  // pixels: the blur of a scene out of focus behind 16-44 px text
-constexpr int kRefocusAmount = 2;
+constexpr double kRefocusSigma = 2.0;  // pixels: about a stroke's half width at 16-44 px text
+constexpr int kRefocusAmount = 3;
 
 QImage unsharpMasked(const QImage& image, QRect region, double sigma, int amount)
 {
@@ -3128,6 +3128,8 @@ bool withRingSealedFillRead(Recognition& recognition, const QImage& image,
 // A colon after a name at a line's start that a reading lost, put back where `darker` (the
 // picture's DarkerThanGround preparation) holds its two dots in the gap before the next word:
 // the fill's reading loses it, since a colon's blurred dots hold no fill.
+constexpr int kColonParting = 40;  // luminance steps the row between a colon's two dots is paler
+
 void withNameColonSeen(Recognition& recognition, const TesseractTextRecognizer::PreparedImage& darker, QSize frame)
 {
     if (darker.grey.isNull()) return;
@@ -3149,18 +3151,24 @@ void withNameColonSeen(Recognition& recognition, const TesseractTextRecognizer::
         const int y1 = std::min(darker.grey.height() - 1, at(own.bottom(), darker.crop.top()));
         const int height = y1 - y0 + 1;
         if (x1 - x0 < 1 || height < 8) continue;
-        // Two short runs of inked rows, one above the other with clear rows between: the dots.
-        QList<std::pair<int, int>> runs;
+        // Two dark spots one above the other, each within half the line's height, with a clearly
+        // paler row between them that the blur may have left under the ink's level: the dots. Told
+        // by the darkest pixel of each row; the lower dot reaches the line's lower half.
+        std::vector<int> darkest(std::size_t(height), 255);
         for (int y = y0; y <= y1; ++y) {
             const uchar* row = darker.grey.constScanLine(y);
-            const bool ink = std::any_of(row + x0, row + x1 + 1, [](uchar v) { return v < 128; });
-            if (!ink) continue;
-            if (!runs.isEmpty() && runs.back().second == y - 1) runs.back().second = y;
-            else runs.append({y, y});
+            darkest[std::size_t(y - y0)] = *std::min_element(row + x0, row + x1 + 1);
         }
-        const bool dots = runs.size() == 2 && std::all_of(runs.cbegin(), runs.cend(), [height](const auto& run) {
-            return 3 * (run.second - run.first + 1) <= height;
-        }) && 2 * (runs.back().second - y0) >= height;
+        const auto inked = [](int v) { return v < 128; };
+        const auto top = std::find_if(darkest.cbegin(), darkest.cend(), inked);
+        const auto end = std::find_if(darkest.crbegin(), darkest.crend(), inked).base();
+        if (top >= end || end - top < 3) continue;
+        const auto parting = std::max_element(top + 1, end - 1);
+        const int upper = *std::min_element(top, parting);
+        const int lower = *std::min_element(parting + 1, end);
+        const bool dots = *parting - std::max(upper, lower) >= kColonParting
+            && 2 * (parting - top) <= height && 2 * (end - parting - 1) <= height
+            && 2 * (end - darkest.cbegin()) >= height;
         if (!dots) continue;
         const qsizetype after = first.start + first.length;
         line.text.insert(after, QLatin1Char(':'));
