@@ -455,6 +455,43 @@ TEST_F(TesseractTextRecognizerTest, AnOutlineMergedWithItsFillOutOfFocusIsReadBy
     }
 }
 
+// Outlined letters whose whole picture is out of focus, not only the ground behind them: the
+// blur has run the outline's dark into each stroke's fill, so that even the fill the ring seals
+// glues letters («пр цил 1» for «пришли») or loses a line's end. Brought back into focus first,
+// each letter seals its own fill; the colon after the name, whose dots hold no fill, is still
+// there, even where the blur has run its two dots into one dark column. Drawn like the hard
+// scenes' blurred kind over other scenes and in other fonts.
+TEST_F(TesseractTextRecognizerTest, ALineOutOfFocusAsAWholeIsReadByItsFillBroughtBackIntoFocus)
+{
+    const struct {
+        const char* file;
+        quint32 shift;  // added to the scene's seed, and fonts on
+        bool whole;     // else only the name with its colon: the serif's last word still comes back misread
+    } cases[] = {
+        {"name-blur-01-ru.png", 1, true},  // «держи -»: the line's end lost
+        {"name-blur-01-ru.png", 2, true},  // «Борис Мы почти пр цил 1, держ 1сь»
+        {"name-blur-09-es.png", 1, true},  // «Tomés: ¿Dónde escondiste la leva, Temés?»
+        {"name-blur-07-en.png", 4, true},  // nothing read
+        {"name-blur-03-uk.png", 4, false},  // the colon's two dots blurred into one dark column
+    };
+    const QList<testing::SceneCase> scenes = testing::sceneCases(QStringLiteral("name-blur"));
+    const QStringList fonts = testing::sceneFonts();
+    for (const auto& c : cases) {
+        const auto found = std::find_if(scenes.cbegin(), scenes.cend(),
+                                        [&](const testing::SceneCase& scene) { return scene.file == QLatin1String(c.file); });
+        ASSERT_NE(found, scenes.cend()) << c.file;
+        SubtitleSpec spec = found->spec;
+        spec.seed += c.shift;
+        if (const qsizetype font = fonts.indexOf(spec.family); font >= 0)
+            spec.family = fonts.at((font + c.shift) % fonts.size());
+        const QString text = sureText(renderSubtitle(spec).image, found->recognitionLanguages);
+        if (c.whole) {
+            EXPECT_EQ(text, spec.lines.first()) << c.file << " +" << c.shift;
+        }
+        EXPECT_TRUE(text.startsWith(found->name + QStringLiteral(": "))) << c.file << " +" << c.shift << ": " << text.toStdString();
+    }
+}
+
 // A pale orange name before a white line, both with a hairline outline blurred on a pale
 // ground out of focus: read with the line, the name's letters come back misread («Jogo:»);
 // read apart as what is of its colour, the name is clear.

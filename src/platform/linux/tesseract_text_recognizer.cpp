@@ -1032,6 +1032,81 @@ QImage ringSealedFill(const QImage& rgb)
     return grey;
 }
 
+// The picture with its edges steepened within `region` by an unsharp mask: each channel plus
+// `amount` times its difference from a Gaussian blur of width `sigma`. Where the whole picture is
+// out of focus the outline's dark and the fill's light have run into each other across each
+// stroke; the mask pulls them apart again, and the ring the darker-than-ground level finds then
+// seals each letter's own fill instead of gluing neighbours («шришди» for «пришли», «w I» for
+// «will»). Only the text's own rows and columns are worth the work.
+constexpr double kRefocusSigma = 2.0;  // pixels: about a stroke's half width at 16-44 px text
+constexpr int kRefocusAmount = 3;
+
+QImage unsharpMasked(const QImage& image, QRect region, double sigma, int amount)
+{
+    QImage out = image.convertToFormat(QImage::Format_RGB32);
+    region = region.intersected(out.rect());
+    if (region.isEmpty()) return out;
+    const int radius = std::max(1, int(std::ceil(3 * sigma)));
+    std::vector<int> kernel(std::size_t(2 * radius + 1));
+    int total = 0;
+    for (int k = -radius; k <= radius; ++k) {
+        kernel[std::size_t(k + radius)] = int(std::lround(256.0 * std::exp(-double(k * k) / (2 * sigma * sigma))));
+        total += kernel[std::size_t(k + radius)];
+    }
+    // The blur along rows over the region's columns, for the rows it reaches; then down the
+    // columns. Pixels beyond the picture's edge repeat its edge.
+    const int w = out.width();
+    const int h = out.height();
+    const int top = std::max(0, region.top() - radius);
+    const int bottom = std::min(h - 1, region.bottom() + radius);
+    const int rw = region.width();
+    std::vector<int> across(std::size_t(bottom - top + 1) * rw * 3);
+    for (int y = top; y <= bottom; ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(out.constScanLine(y));
+        int* dst = across.data() + std::size_t(y - top) * rw * 3;
+        for (int x = 0; x < rw; ++x) {
+            int r = 0, g = 0, b = 0;
+            for (int k = -radius; k <= radius; ++k) {
+                const QRgb p = row[std::clamp(region.left() + x + k, 0, w - 1)];
+                const int weight = kernel[std::size_t(k + radius)];
+                r += weight * qRed(p);
+                g += weight * qGreen(p);
+                b += weight * qBlue(p);
+            }
+            dst[3 * x] = r;
+            dst[3 * x + 1] = g;
+            dst[3 * x + 2] = b;
+        }
+    }
+    const qint64 norm = qint64(total) * total;
+    std::vector<qint64> column(std::size_t(rw) * 3);
+    std::vector<QRgb> sharpened(std::size_t(region.height()) * rw);
+    for (int y = region.top(); y <= region.bottom(); ++y) {
+        std::fill(column.begin(), column.end(), 0);
+        for (int k = -radius; k <= radius; ++k) {
+            const int* src = across.data() + std::size_t(std::clamp(y + k, top, bottom) - top) * rw * 3;
+            const int weight = kernel[std::size_t(k + radius)];
+            for (std::size_t i = 0; i < column.size(); ++i) column[i] += qint64(weight) * src[i];
+        }
+        const auto* row = reinterpret_cast<const QRgb*>(out.constScanLine(y)) + region.left();
+        QRgb* dst = sharpened.data() + std::size_t(y - region.top()) * rw;
+        auto steeper = [&](int original, qint64 sum) {
+            const int blurred = int((sum + norm / 2) / norm);
+            return std::clamp(original + amount * (original - blurred), 0, 255);
+        };
+        for (int x = 0; x < rw; ++x) {
+            dst[x] = qRgb(steeper(qRed(row[x]), column[std::size_t(3 * x)]),
+                          steeper(qGreen(row[x]), column[std::size_t(3 * x + 1)]),
+                          steeper(qBlue(row[x]), column[std::size_t(3 * x + 2)]));
+        }
+    }
+    for (int y = region.top(); y <= region.bottom(); ++y) {
+        std::copy_n(sharpened.data() + std::size_t(y - region.top()) * rw, rw,
+                    reinterpret_cast<QRgb*>(out.scanLine(y)) + region.left());
+    }
+    return out;
+}
+
 QString threadName(const QString& languages)
 {
     // Linux thread names hold 15 bytes.
@@ -3025,14 +3100,15 @@ KnownWords knownWordsOf(const QList<RecognizedLine>& lines, const KnownWord& kno
 // reading wins with more letters in known words and no smaller share of them, or, where the
 // reading so far is unsure, with as many and more confident letters and no words glued together.
 // `fillRead` gives the reading of the RingSealedFill preparation, which is empty where `darker` is.
+// Whether that reading won.
 template <typename FillRead>
-void withRingSealedFillRead(Recognition& recognition, const QImage& image,
+bool withRingSealedFillRead(Recognition& recognition, const QImage& image,
                             const TesseractTextRecognizer::PreparedImage& fillPrepared, const FillRead& fillRead,
                             const KnownWord& known)
 {
-    if (recognition.timedOut || fillPrepared.ink.isEmpty()) return;
+    if (recognition.timedOut || fillPrepared.ink.isEmpty()) return false;
     Recognition fill = fillRead();
-    if (fill.timedOut) return;
+    if (fill.timedOut) return false;
     withKnownLinesLifted(fill.lines, known);
     const KnownWords byFill = knownWordsOf(fill.lines, known);
     const KnownWords now = knownWordsOf(recognition.lines, known);
@@ -3055,8 +3131,81 @@ void withRingSealedFillRead(Recognition& recognition, const QImage& image,
     const int slack = spanNow.height() / 2;
     const bool keepsAll = spanNow.isEmpty()
         || (spanFill.left() <= spanNow.left() + slack && spanFill.right() >= spanNow.right() - slack);
-    if (noSmallerShare && better && keepsAll) std::swap(recognition, fill);
+    const bool won = noSmallerShare && better && keepsAll;
+    if (won) std::swap(recognition, fill);
     withSurerWords(recognition, fill, known);
+    return won;
+}
+
+// A colon after a name at a line's start that a reading lost, put back where `darker` (the
+// picture's DarkerThanGround preparation) holds its two dots in the gap before the next word:
+// the fill's reading loses it, since a colon's blurred dots hold no fill.
+constexpr int kColonParting = 40;  // luminance steps the row between a colon's two dots is paler
+
+void withNameColonSeen(Recognition& recognition, const TesseractTextRecognizer::PreparedImage& darker, QSize frame)
+{
+    if (darker.grey.isNull()) return;
+    for (qsizetype i = 0; i < recognition.lines.size() && i < recognition.words.size(); ++i) {
+        RecognizedLine& line = recognition.lines[i];
+        QList<WordRead>& words = recognition.words[i];
+        if (line.confidence < 0.4f || words.size() < 2) continue;
+        const WordRead& first = words.at(0);
+        const QString name = line.text.mid(first.start, first.length);
+        if (!nameShaped(name) || !name.back().isLetter()) continue;
+        // The gap and the line's rows in the prepared picture's pixels.
+        const QRect own = framePixels(line.box, frame);
+        const int left = framePixels(first.box, frame).right() + 1;
+        const int right = framePixels(words.at(1).box, frame).left() - 1;
+        auto at = [&darker](int v, int origin) { return int(std::lround((v - origin) * darker.scale)); };
+        const int x0 = std::max(0, at(left, darker.crop.left()));
+        const int x1 = std::min(darker.grey.width() - 1, at(right, darker.crop.left()));
+        const int y0 = std::max(0, at(own.top(), darker.crop.top()));
+        const int y1 = std::min(darker.grey.height() - 1, at(own.bottom(), darker.crop.top()));
+        const int height = y1 - y0 + 1;
+        if (x1 - x0 < 1 || height < 8) continue;
+        // Two dark spots one above the other, each within half the line's height, with a clearly
+        // paler row between them that the blur may have left under the ink's level: the dots. Told
+        // by the darkest pixel of each row; the lower dot reaches the line's lower half.
+        std::vector<int> darkest(std::size_t(height), 255);
+        for (int y = y0; y <= y1; ++y) {
+            const uchar* row = darker.grey.constScanLine(y);
+            darkest[std::size_t(y - y0)] = *std::min_element(row + x0, row + x1 + 1);
+        }
+        const auto inked = [](int v) { return v < 128; };
+        const auto top = std::find_if(darkest.cbegin(), darkest.cend(), inked);
+        const auto end = std::find_if(darkest.crbegin(), darkest.crend(), inked).base();
+        if (top >= end || end - top < 3) continue;
+        const auto parting = std::max_element(top + 1, end - 1);
+        const int upper = *std::min_element(top, parting);
+        const int lower = *std::min_element(parting + 1, end);
+        const bool dots = *parting - std::max(upper, lower) >= kColonParting
+            && 2 * (parting - top) <= height && 2 * (end - parting - 1) <= height
+            && 2 * (end - darkest.cbegin()) >= height;
+        if (!dots) continue;
+        const qsizetype after = first.start + first.length;
+        line.text.insert(after, QLatin1Char(':'));
+        for (GlyphBox& glyph : line.glyphs) {
+            if (glyph.start >= after) ++glyph.start;
+        }
+        for (qsizetype k = 1; k < words.size(); ++k) ++words[k].start;
+    }
+}
+
+// The fill read once more with the text brought back into focus (`refocused` prepares it), where
+// the ground is out of focus (`darker`, the DarkerThanGround preparation, is found there only) and
+// the blur still kept the reading back: the fill's reading won (`fillWon`), or words are left that
+// the dictionaries do not know.
+template <typename Prepare, typename Read>
+void withRefocusedFillRead(Recognition& recognition, const QImage& image,
+                           const TesseractTextRecognizer::PreparedImage& darker, bool fillWon, const Prepare& refocused,
+                           const Read& read, const KnownWord& known)
+{
+    if (recognition.timedOut || darker.ink.isEmpty()) return;
+    const KnownWords now = knownWordsOf(recognition.lines, known);
+    if (!fillWon && now.letters > 0 && now.known == now.letters) return;
+    const TesseractTextRecognizer::PreparedImage fill = refocused();
+    if (withRingSealedFillRead(recognition, image, fill, [&] { return read(fill); }, known))
+        withNameColonSeen(recognition, darker, image.size());
 }
 
 }  // namespace
@@ -3936,11 +4085,19 @@ Result<QList<RecognizedLine>> TesseractTextRecognizer::recognize(const QImage& i
             if (!wide.timedOut) withSurerWords(recognition, wide, known);
         }
         withLettersDarkerThanGround(recognition, image, darker, read, known);
-        withRingSealedFillRead(recognition, image, *fillImage, [&fillReading] { return fillReading->get(); }, known);
+        const bool fillWon =
+            withRingSealedFillRead(recognition, image, *fillImage, [&fillReading] { return fillReading->get(); }, known);
         if (fillReading && fillReading->valid()) {
             *fillNotNeeded = true;
             stopped.readings.push_back(std::move(*fillReading));
         }
+        auto refocused = [&] {
+            const int around = darker.lineHeight;
+            const QImage sharper = unsharpMasked(image, darker.ink.adjusted(-around, -around, around, around),
+                                                 kRefocusSigma, kRefocusAmount);
+            return preparedImage(sharper, options.level, Polarity::RingSealedFill);
+        };
+        withRefocusedFillRead(recognition, image, darker, fillWon, refocused, read, known);
     }
     // A word neither reading spelled right may still be among the engine's own second thoughts.
     if (options.level == RecognitionLevel::Accurate) withChoicesSpelled(recognition, known);
