@@ -1071,6 +1071,53 @@ TEST(TesseractLetters, FalseSpacesGoFromLinesAndBetweenPiecesOfARow)
     }
 }
 
+TEST(TesseractLetters, AShortPieceOfTheScenesInkJustAboveOrBelowALineIsDropped)
+{
+    const QStringList words{"we", "should", "leave", "before", "the", "storm", "rs", "yes", "все"};
+    const auto known = [&](const QString& word) { return words.contains(word.toLower()); };
+    // The line spans 0.35–0.65 across and 0.40–0.52 up; a piece is given by its text, its box
+    // and its confidence.
+    auto line = [](const char* text, TextBox box, float confidence) {
+        RecognizedLine l;
+        l.text = QString::fromUtf8(text);
+        l.box = box;
+        l.confidence = confidence;
+        return l;
+    };
+    const RecognizedLine words6 = line("We should leave before the storm.", {0.35, 0.40, 0.65, 0.52}, 0.8f);
+    struct Case {
+        const char* name;
+        RecognizedLine piece;
+        bool dropped;
+    };
+    const QList<Case> cases{
+        {"two small letters above, a letter's plural the dictionary holds", line("rs", {0.47, 0.65, 0.50, 0.80}, 0.46f), true},
+        {"a dash and small letters just below", line("— ima", {0.48, 0.35, 0.53, 0.39}, 0.49f), true},
+        {"a capital: a name or a sentence's start", line("Ima", {0.48, 0.35, 0.53, 0.39}, 0.49f), false},
+        {"a known word of three letters", line("yes.", {0.48, 0.35, 0.53, 0.39}, 0.49f), false},
+        {"a known Cyrillic word", line("все.", {0.48, 0.35, 0.53, 0.39}, 0.49f), false},
+        {"more letters than a speck makes", line("imaro", {0.48, 0.35, 0.53, 0.39}, 0.49f), false},
+        {"fair text", line("ima", {0.48, 0.35, 0.53, 0.39}, 0.65f), false},
+        {"far below the line", line("ima", {0.48, 0.10, 0.53, 0.14}, 0.49f), false},
+        {"wider than a piece beside the line", line("ima", {0.40, 0.35, 0.52, 0.39}, 0.49f), false},
+        {"past the line's end", line("ima", {0.63, 0.35, 0.68, 0.39}, 0.49f), false},
+        {"on the line's own row", line("ima", {0.48, 0.41, 0.53, 0.51}, 0.49f), false},
+    };
+    for (const Case& c : cases) {
+        const QList<RecognizedLine> read = TesseractTextRecognizer::withStrayPiecesDropped({c.piece, words6}, known);
+        QStringList texts;
+        for (const RecognizedLine& l : read) texts.append(l.text);
+        const QString expected = c.dropped ? words6.text : c.piece.text + QLatin1Char('|') + words6.text;
+        EXPECT_EQ(texts.join(QLatin1Char('|')), expected) << c.name;
+    }
+    // Beside a line of two words, or one below the cut, or surer than the line, the piece stays.
+    const RecognizedLine rs = line("rs", {0.47, 0.65, 0.50, 0.80}, 0.46f);
+    for (const RecognizedLine& other : {line("Tom said", {0.35, 0.40, 0.65, 0.52}, 0.8f),
+                                        line("We should leave before the storm.", {0.35, 0.40, 0.65, 0.52}, 0.35f),
+                                        line("We should leave before the storm.", {0.35, 0.40, 0.65, 0.52}, 0.45f)})
+        EXPECT_EQ(TesseractTextRecognizer::withStrayPiecesDropped({rs, other}, known).size(), 2) << other.text.toStdString();
+}
+
 TEST(TesseractLetters, ALetterOfTheOtherScriptIsReadAsItsLookAlikeWhereThatMakesAWord)
 {
     const QStringList words{"behind", "not", "wait", "for", "me", "can", "hear", "them", "open",

@@ -2472,6 +2472,54 @@ QList<RecognizedLine> TesseractTextRecognizer::withFalseSpacesJoined(QList<Recog
     return lines;
 }
 
+// A stray piece of the scene's ink beside a line: how narrow beside the line, how many letters
+// at most, how far above or below it (in the line's heights), and how many words the line holds.
+constexpr double kStrayPieceWidth = 0.3;
+constexpr qsizetype kStrayPieceLetters = 4;
+constexpr double kStrayPieceReach = 1.5;
+constexpr qsizetype kStrayLineWords = 3;
+// Nor can it be fair text; and a known word of one or two letters («rs», the plural of «r»)
+// tells nothing: the dictionaries hold every letter and many a short abbreviation.
+constexpr float kStrayPieceConfidence = 0.6f;
+constexpr qsizetype kStrayKnownLetters = 3;
+
+QList<RecognizedLine> TesseractTextRecognizer::withStrayPiecesDropped(QList<RecognizedLine> lines,
+                                                                      const std::function<bool(const QString&)>& known)
+{
+    auto strayText = [&known](const QString& text) {
+        qsizetype letters = 0;
+        for (const QChar c : text) {
+            if (!c.isLetter()) continue;
+            if (c.isUpper()) return false;
+            ++letters;
+        }
+        if (letters == 0 || letters > kStrayPieceLetters) return false;
+        const QStringList words = text.split(u' ', Qt::SkipEmptyParts);
+        return std::none_of(words.cbegin(), words.cend(), [&known](const QString& word) {
+            const QString core = wordCore(word);
+            return core.size() >= kStrayKnownLetters && known(core);
+        });
+    };
+    auto strayBeside = [](const RecognizedLine& piece, const RecognizedLine& line) {
+        const TextBox& p = piece.box;
+        const TextBox& l = line.box;
+        if (line.confidence < 0.4f || piece.confidence >= std::min(line.confidence, kStrayPieceConfidence)) return false;
+        if (line.text.split(u' ', Qt::SkipEmptyParts).size() < kStrayLineWords || !mostlyLetters(line.text)) return false;
+        if (p.minX < l.minX || p.maxX > l.maxX || p.width() > kStrayPieceWidth * l.width()) return false;
+        if (p.midY() >= l.minY && p.midY() <= l.maxY) return false;
+        const double gap = p.minY >= l.maxY ? p.minY - l.maxY : l.minY - p.maxY;
+        return gap <= kStrayPieceReach * l.height();
+    };
+    QList<RecognizedLine> kept;
+    for (const RecognizedLine& piece : std::as_const(lines)) {
+        const bool stray = strayText(piece.text) && std::any_of(lines.cbegin(), lines.cend(), [&](const RecognizedLine& line) {
+            return &line != &piece && strayBeside(piece, line);
+        });
+        if (!stray) kept.append(piece);
+    }
+    return kept;
+}
+
 namespace {
 
 // A line's last letters may be cut off where the engine ended the line early: it read them as a
@@ -3986,6 +4034,8 @@ Result<QList<RecognizedLine>> TesseractTextRecognizer::recognize(const QImage& i
     }
     if (options.level == RecognitionLevel::Accurate)
         recognition.lines = withFalseSpacesJoined(std::move(recognition.lines), known, image.size());
+    if (options.level == RecognitionLevel::Accurate)
+        recognition.lines = withStrayPiecesDropped(std::move(recognition.lines), known);
     if (recognition.timedOut) {
         return Failure{FailureKind::TimedOut, QStringLiteral("Распознавание текста не уложилось во время."),
                        QStringLiteral("ocr: recognition stopped after %1 s").arg(options.timeLimitSeconds, 0, 'f', 1)};

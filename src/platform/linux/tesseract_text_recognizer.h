@@ -161,6 +161,15 @@ public:
                                                                      const std::function<bool(const QString&)>& known,
                                                                      QSize frame);
 
+    // `lines` without the scene's ink read as a short line of its own just above or below a line
+    // of words («rs» over «We should leave…», «— ima» under «… aqui, João»): a piece within the
+    // line's span and narrower than kStrayPieceWidth of it, at most kStrayPieceReach of its
+    // heights away, less sure than the line and than fair text, with at most kStrayPieceLetters
+    // letters, none of them a capital, and no word of three letters or more that `known` knows.
+    // A short line a name opens or the dictionary knows («Анна:», «Все.») stays.
+    [[nodiscard]] static QList<RecognizedLine> withStrayPiecesDropped(QList<RecognizedLine> lines,
+                                                                      const std::function<bool(const QString&)>& known);
+
     // Tesseract's line confidence (0–100, the mean of its word confidences) on the scale of
     // RecognizedLine::confidence, where 0.4 is the cut between text and noise.
     [[nodiscard]] static float calibratedConfidence(float tesseractConfidence);
