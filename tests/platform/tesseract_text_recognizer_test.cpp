@@ -987,6 +987,12 @@ TEST(TesseractLetters, AKnownWordReadAsTwoPiecesLosesItsFalseSpace)
         {"на по езд", {4}, {false, false}},              // gaps that do not match the words
         {"на по eзд", {12, 4}, {false, false}},          // pieces of two scripts
         {"на по езд", {12, qInf()}, {false, false}},     // a piece without glyphs stays apart
+        {"Tom ás ?", {3, 3}, {true, true}},              // the room before a lone mark is no space to measure by
+        {"Tobias : I", {9, 12}, {true, false}},          // a closing mark after a word, however far
+        {"porão? .", {6}, {false}},                      // but not after another mark
+        {"на ! оезд", {6, 6}, {false, false}},           // nor a sentence's end before a small letter
+        {"llave ? Tomás", {6, 12}, {true, false}},       // which a capital may follow
+        {"aquí — ahora", {12, 12}, {false, false}},      // a dash keeps its spaces
     };
     for (const Case& c : cases) {
         const QStringList pieces = QString::fromUtf8(c.words).split(QLatin1Char(' '));

@@ -3292,11 +3292,28 @@ QList<bool> TesseractTextRecognizer::falseSpaces(const QStringList& words, const
             return c.isLetter() && c.script() == core.at(0).script();
         });
     };
+    // Marks that close a word and never follow a space in the languages read («Tomás ?»).
+    static const QString kClosingMarks = QStringLiteral("?!.,;:\u2026");
+    static const QString kSentenceEnds = QStringLiteral("?!.\u2026");
+    // A word of marks alone stands where the engine put it: the room before and after it is no
+    // measure of the line's spaces.
+    auto marksAlone = [](const QString& word) {
+        return std::none_of(word.cbegin(), word.cend(), [](QChar c) { return c.isLetterOrNumber(); });
+    };
     for (qsizetype k = 0; k + 1 < words.size(); ++k) {
-        // A piece joined to the one before stays with it: three pieces are not weighed as two.
-        if (k > 0 && drop.at(k - 1)) continue;
         const QString& left = words.at(k);
         const QString& right = words.at(k + 1);
+        // None of the languages read puts a space before a closing mark after a word. A mark
+        // ending a sentence before a small letter is no such mark («на ! оезд»: a letter misread).
+        const bool sentenceEnd = right.size() == 1 && kSentenceEnds.contains(right.front());
+        const bool beforeSmall = k + 2 < words.size() && !words.at(k + 2).isEmpty() && words.at(k + 2).front().isLower();
+        if (!left.isEmpty() && left.back().isLetter() && right.size() == 1 && kClosingMarks.contains(right.front())
+            && !(sentenceEnd && beforeSmall)) {
+            drop[k] = true;
+            continue;
+        }
+        // A piece joined to the one before stays with it: three pieces are not weighed as two.
+        if (k > 0 && drop.at(k - 1)) continue;
         if (left.isEmpty() || right.isEmpty() || !left.back().isLetter() || !right.front().isLetter() || !right.front().isLower())
             continue;
         const QString a = wordCore(left);
@@ -3307,7 +3324,8 @@ QList<bool> TesseractTextRecognizer::falseSpaces(const QStringList& words, const
         const double most = known(a) && known(b) ? kFalseSpaceBetweenWords : kFalseSpace;
         std::vector<double> others;
         for (qsizetype n = 0; n < gaps.size(); ++n) {
-            if (n != k && std::isfinite(gaps.at(n))) others.push_back(gaps.at(n));
+            if (n != k && std::isfinite(gaps.at(n)) && !marksAlone(words.at(n)) && !marksAlone(words.at(n + 1)))
+                others.push_back(gaps.at(n));
         }
         double reference = kFalseSpaceOfLetters * letterHeight;
         if (!others.empty()) {

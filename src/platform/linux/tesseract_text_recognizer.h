@@ -148,7 +148,9 @@ public:
     // pixels, one less than the words), `letterHeight` the line's letters' height in pixels. A
     // space goes where the pieces, letters of one script meeting at it with the second in lower
     // case, make a word `known` knows while one of them at least is no word, and the room is
-    // narrow beside the line's other spaces (or, with no other space, beside its letters).
+    // narrow beside the line's other spaces (or, with no other space, beside its letters); the
+    // spaces around a word of marks alone are not counted among those. A space before a lone
+    // closing mark after a word («Tomás ?») goes too.
     [[nodiscard]] static QList<bool> falseSpaces(const QStringList& words, const QList<double>& gaps, double letterHeight,
                                                  const std::function<bool(const QString&)>& known);
 
