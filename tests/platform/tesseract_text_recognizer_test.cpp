@@ -1077,6 +1077,44 @@ TEST(TesseractLetters, FalseSpacesGoFromLinesAndBetweenPiecesOfARow)
     }
 }
 
+TEST(TesseractLetters, ALineOpeningWithASmallLetterTakesItsFirstWordFromAReadingOfItsStart)
+{
+    const QStringList words{"la", "señora", "dónde", "escondiste", "ya", "a"};
+    const auto known = [&](const QString& word) { return words.contains(word.toLower()); };
+    struct Case {
+        const char* name;
+        RecognizedLine line;
+        RecognizedLine start;  // the first word read again with what stands before it
+        const char* expected;
+    };
+    const QList<Case> cases{
+        {"a first letter lost", lineAt("a señora", 100, {}), lineAt("La", 89, {}), "La señora"},
+        {"a first mark misread as a letter", lineAt("adónde escondiste", 100, {}), lineAt("¿Dónde", 100, {}),
+         "¿Dónde escondiste"},
+        {"the scene's ink read before it", lineAt("a señora", 100, {}), lineAt("x; La", 45, {}), "La señora"},
+        {"a reading no dictionary knows", lineAt("a señora", 100, {}), lineAt("Ga", 89, {}), "a señora"},
+        {"a reading in small letters: the line goes on from the one above", lineAt("a señora", 100, {}),
+         lineAt("la", 89, {}), "a señora"},
+        {"a reading of other letters", lineAt("escondiste la", 100, {}), lineAt("Dónde", 89, {}), "escondiste la"},
+        {"a line opening with a capital", lineAt("Ya señora", 100, {}), lineAt("La", 89, {}), "Ya señora"},
+    };
+    for (const Case& c : cases) {
+        const RecognizedLine read = TesseractTextRecognizer::withOpeningReadAgain(c.line, c.start, known);
+        EXPECT_EQ(read.text, QString::fromUtf8(c.expected)) << c.name;
+        // Each glyph still stands on one character, left to right, inside the line's box.
+        QString glyphs;
+        double right = 0;
+        for (const GlyphBox& glyph : read.glyphs) {
+            ASSERT_LT(glyph.start, read.text.size()) << c.name;
+            EXPECT_GE(glyph.box.minX, right) << c.name;
+            EXPECT_GE(glyph.box.minX, read.box.minX - 1e-9) << c.name;
+            right = glyph.box.maxX;
+            glyphs += read.text.mid(glyph.start, glyph.length);
+        }
+        EXPECT_EQ(glyphs, QString(read.text).remove(QLatin1Char(' '))) << c.name;
+    }
+}
+
 TEST(TesseractLetters, AShortPieceOfTheScenesInkJustAboveOrBelowALineIsDropped)
 {
     const QStringList words{"we", "should", "leave", "before", "the", "storm", "rs", "yes", "все"};

@@ -2686,6 +2686,94 @@ void withLineEndsRead(Recognition& recognition, QSize frame, const KnownWord& kn
     }
 }
 
+// A line's first letter may be lost where the scene's ink beside it was enclosed with it or the
+// ground's threshold took it for the scene («a señora» for «La señora»), or misread as a small
+// letter («adónde» for «¿Dónde»). A line opening with a small letter is read again from
+// kStartReach line heights before its first glyph to the end of its first word; a known word
+// opening with a capital (or «¿», «¡») that ends in the first word's letters, or in all of them
+// but the first, becomes the line's first word.
+constexpr double kStartReach = 1.0;
+
+std::optional<TailRegion> startRegion(const RecognizedLine& line, QSize frame)
+{
+    const qsizetype space = line.text.indexOf(u' ');
+    const qsizetype first = space < 0 ? line.text.size() : space;
+    std::vector<double> heights, middles;
+    double start = 2, wordRight = -1;
+    for (const GlyphBox& glyph : line.glyphs) {
+        if (glyph.start >= line.text.size()) continue;
+        start = std::min(start, glyph.box.minX);
+        if (glyph.start < first) wordRight = std::max(wordRight, glyph.box.maxX);
+        if (!line.text.at(glyph.start).isLetter()) continue;
+        heights.push_back(glyph.box.height());
+        middles.push_back(glyph.box.midY());
+    }
+    if (heights.size() < 3 || wordRight < 0) return std::nullopt;
+    std::nth_element(heights.begin(), heights.begin() + heights.size() / 2, heights.end());
+    std::nth_element(middles.begin(), middles.begin() + middles.size() / 2, middles.end());
+    const double height = 2 * heights[heights.size() / 2] * frame.height();
+    const double middle = (1 - middles[middles.size() / 2]) * frame.height();
+    TailRegion region;
+    region.height = height;
+    region.lineEnd = int(std::floor(start * frame.width()));  // here the line's start
+    const int x0 = std::max(0, int(std::floor(region.lineEnd - kStartReach * height)));
+    const int x1 = std::min(frame.width(), int(std::ceil(wordRight * frame.width() + 0.2 * height)));
+    const int y0 = std::max(0, int(middle - 0.7 * height));
+    const int y1 = std::min(frame.height(), int(middle + 0.7 * height));
+    if (x1 - x0 < 2 || y1 - y0 < 2) return std::nullopt;
+    region.rect = QRect(x0, y0, x1 - x0, y1 - y0);
+    return region;
+}
+
+void withLineStartsRead(Recognition& recognition, QSize frame, const KnownWord& known, const ReadTail& readStart)
+{
+    for (RecognizedLine& line : recognition.lines) {
+        if (line.confidence < 0.4f || !mostlyLetters(line.text) || line.text.isEmpty() || !line.text.front().isLower()) continue;
+        const std::optional<TailRegion> region = startRegion(line, frame);
+        if (!region) continue;
+        if (const std::optional<RecognizedLine> start = readStart(*region))
+            line = TesseractTextRecognizer::withOpeningReadAgain(std::move(line), *start, known);
+    }
+}
+
+}  // namespace
+
+RecognizedLine TesseractTextRecognizer::withOpeningReadAgain(RecognizedLine line, const RecognizedLine& start,
+                                                             const std::function<bool(const QString&)>& known)
+{
+    const qsizetype space = line.text.indexOf(u' ');
+    const QString word = space < 0 ? line.text : line.text.left(space);
+    // The reading's last word, which ends where the line's first one does.
+    const QString read = start.text.trimmed();
+    const qsizetype from = read.lastIndexOf(u' ') + 1;
+    const QString fresh = read.mid(from);
+    const QString core = wordCore(fresh);
+    if (word.isEmpty() || !word.front().isLower() || core.isEmpty() || !core.front().isUpper() || !known(core)) return line;
+    if (!fresh.front().isUpper() && !QStringView(u"¿¡«\"").contains(fresh.front())) return line;
+    const bool longer = fresh.size() > word.size() && fresh.endsWith(word, Qt::CaseInsensitive);
+    const bool firstMisread =
+        fresh.size() >= word.size() && word.size() > 1 && fresh.endsWith(QStringView(word).mid(1), Qt::CaseInsensitive);
+    if (!longer && !firstMisread) return line;
+    const qsizetype shift = fresh.size() - word.size();
+    QList<GlyphBox> glyphs;
+    const qsizetype offset = start.text.indexOf(read) + from;
+    for (GlyphBox glyph : start.glyphs) {
+        if (glyph.start < offset || glyph.start >= offset + fresh.size()) continue;
+        glyph.start -= offset;
+        glyphs.append(glyph);
+    }
+    for (GlyphBox glyph : std::as_const(line.glyphs)) {
+        if (glyph.start < word.size()) continue;
+        glyph.start += shift;
+        glyphs.append(glyph);
+    }
+    for (const GlyphBox& glyph : std::as_const(glyphs)) line.box.minX = std::min(line.box.minX, glyph.box.minX);
+    line.glyphs = glyphs;
+    line.text = fresh + line.text.mid(word.size());
+    return line;
+}
+
+namespace {
 
 // Whether a word from `apostrophe` on is one of the contractions of «I»: 'm, 'll, 've, 'd.
 bool contractionOfI(const QString& t, qsizetype apostrophe)
@@ -3951,6 +4039,25 @@ Result<QList<RecognizedLine>> TesseractTextRecognizer::recognize(const QImage& i
             end = readEnd(region, Polarity::ByGround);
             if (end && end->confidence >= kTailConfidence) return end;
             return std::nullopt;
+        });
+    }
+    if (!recognition.engineMissing && !prepared.settled && options.level == RecognitionLevel::Accurate) {
+        // The opening word with what stands before it: as what the outline encloses, then, where
+        // that reads unsure, by the ground's threshold of the row alone.
+        auto readStart = [&](const TailRegion& region, Polarity polarity) -> std::optional<RecognizedLine> {
+            PreparedImage start = preparedImage(image.copy(region.rect), options.level, polarity, true);
+            if (start.ink.isEmpty()) return std::nullopt;
+            start.crop.translate(region.rect.topLeft());
+            Recognition read = reader->run<Recognition>([&start, frame = image.size(), ukrainian, deadline](tesseract::TessBaseAPI* api) {
+                if (api) api->SetVariable("lstm_choice_mode", "0");
+                return recognizeWith(api, start.grey, frame, start.crop, tesseract::PSM_SINGLE_LINE, ukrainian, deadline);
+            });
+            if (read.lines.size() != 1 || read.lines.first().confidence < kTailConfidence) return std::nullopt;
+            return std::move(read.lines.first());
+        };
+        withLineStartsRead(recognition, image.size(), known, [&](const TailRegion& region) {
+            std::optional<RecognizedLine> start = readStart(region, Polarity::EnclosedLight);
+            return start ? start : readStart(region, Polarity::ByGround);
         });
     }
     if (!recognition.engineMissing && !prepared.settled && options.level == RecognitionLevel::Accurate) {

@@ -172,6 +172,14 @@ public:
     [[nodiscard]] static QList<RecognizedLine> withStrayPiecesDropped(QList<RecognizedLine> lines,
                                                                       const std::function<bool(const QString&)>& known);
 
+    // `line`, which opens with a small letter, with its first word taken from `start`, a reading
+    // of that word with what stands just before it («La» for «a señora», «¿Dónde» for «adónde
+    // escondiste»): where the reading's last word is a word `known` knows, opens with a capital
+    // or an opening mark and ends in all the first word's letters, or in all of them but the
+    // first. Its glyphs come along; otherwise `line` stays as it is.
+    [[nodiscard]] static RecognizedLine withOpeningReadAgain(RecognizedLine line, const RecognizedLine& start,
+                                                             const std::function<bool(const QString&)>& known);
+
     // Tesseract's line confidence (0–100, the mean of its word confidences) on the scale of
     // RecognizedLine::confidence, where 0.4 is the cut between text and noise.
     [[nodiscard]] static float calibratedConfidence(float tesseractConfidence);
