@@ -527,6 +527,21 @@ TEST_F(TesseractTextRecognizerTest, ASpeakersNameAndLineOverAHardGroundAreReadWh
     }
 }
 
+// The Ukrainian dictionary takes any word in Latin letters for correct, so a word of a
+// Ukrainian line that the engine read in Latin letters («cuir» for «сніг») passed for known and
+// was never read again by the line's own models.
+TEST_F(TesseractTextRecognizerTest, AWordReadInLatinLettersInsideAUkrainianLineIsReadInItsScript)
+{
+    QList<testing::SceneCase> cases;
+    for (const testing::SceneCase& c : testing::sceneCases(QStringLiteral("busy"))) {
+        if (c.file == QLatin1String("busy-04-uk.png")) cases.append(c);
+    }
+    ASSERT_EQ(cases.size(), 1);
+    const testing::SceneCase& c = cases.first();
+    const QString text = sureText(renderSubtitle(c.spec).image, c.recognitionLanguages);
+    EXPECT_TRUE(text.contains(QStringLiteral("сніг"))) << text.toStdString();
+}
+
 TEST_F(TesseractTextRecognizerTest, ALineEndsWhereItsInkEnds)
 {
     // Lines whose last letters the engine read as a piece of their own (too short beside a line

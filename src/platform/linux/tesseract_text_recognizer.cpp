@@ -1422,6 +1422,15 @@ QString firstScriptModels(const QString& set)
     return same.join(QLatin1Char('+'));
 }
 
+// Whether `word` holds no letter of the other script than `language`'s (Cyrillic for "ru",
+// "uk" and "be", Latin for the others).
+bool ofDictionaryScript(const QString& word, const QString& language)
+{
+    const bool cyrillic = language == QLatin1String("ru") || language == QLatin1String("uk") || language == QLatin1String("be");
+    const QChar::Script other = cyrillic ? QChar::Script_Latin : QChar::Script_Cyrillic;
+    return std::none_of(word.cbegin(), word.cend(), [other](QChar c) { return c.isLetter() && c.script() == other; });
+}
+
 // The spelling languages of the models in a language set: "rus+eng" → ru, en.
 QStringList dictionaryLanguages(const QString& set)
 {
@@ -2736,6 +2745,97 @@ void withLineStartsRead(Recognition& recognition, QSize frame, const KnownWord& 
     }
 }
 
+// A word read in the other script inside a line of one script («їжак і cuir.» for «сніг.»),
+// which no dictionary knows: the engine's models of both scripts weighed it and the other's
+// won. It is read again alone, its letters' rows from a fifth of a line height before it to as
+// far after it, by the models of the line's script, and a word of that script the dictionary
+// knows takes its place.
+std::optional<TailRegion> wordRegion(const RecognizedLine& line, qsizetype from, qsizetype to, QSize frame)
+{
+    std::vector<double> heights, middles;
+    double left = 2, right = -1;
+    for (const GlyphBox& glyph : line.glyphs) {
+        if (glyph.start >= line.text.size()) continue;
+        if (glyph.start >= from && glyph.start < to) {
+            left = std::min(left, glyph.box.minX);
+            right = std::max(right, glyph.box.maxX);
+        }
+        if (!line.text.at(glyph.start).isLetter()) continue;
+        heights.push_back(glyph.box.height());
+        middles.push_back(glyph.box.midY());
+    }
+    if (heights.size() < 3 || right < left) return std::nullopt;
+    std::nth_element(heights.begin(), heights.begin() + heights.size() / 2, heights.end());
+    std::nth_element(middles.begin(), middles.begin() + middles.size() / 2, middles.end());
+    const double height = 2 * heights[heights.size() / 2] * frame.height();
+    const double middle = (1 - middles[middles.size() / 2]) * frame.height();
+    TailRegion region;
+    region.height = height;
+    region.lineEnd = int(std::ceil(right * frame.width()));
+    const int x0 = std::max(0, int(std::floor(left * frame.width() - 0.2 * height)));
+    const int x1 = std::min(frame.width(), int(std::ceil(right * frame.width() + 0.2 * height)));
+    const int y0 = std::max(0, int(middle - 0.7 * height));
+    const int y1 = std::min(frame.height(), int(middle + 0.7 * height));
+    if (x1 - x0 < 2 || y1 - y0 < 2) return std::nullopt;
+    region.rect = QRect(x0, y0, x1 - x0, y1 - y0);
+    return region;
+}
+
+void withOtherScriptWordsRead(Recognition& recognition, QSize frame, const KnownWord& known, QChar::Script script,
+                              const ReadTail& readWord)
+{
+    auto scriptOf = [](const QString& core) {
+        if (core.isEmpty()) return QChar::Script_Unknown;
+        const QChar::Script first = core.front().script();
+        return std::all_of(core.cbegin(), core.cend(), [first](QChar c) { return c.isLetter() && c.script() == first; })
+            ? first
+            : QChar::Script_Unknown;
+    };
+    const QChar::Script other = script == QChar::Script_Cyrillic ? QChar::Script_Latin : QChar::Script_Cyrillic;
+    for (RecognizedLine& line : recognition.lines) {
+        if (line.confidence < 0.4f || !mostlyLetters(line.text)) continue;
+        struct Word {
+            qsizetype from = 0, to = 0;
+            QChar::Script script = QChar::Script_Unknown;
+        };
+        QList<Word> words;
+        for (qsizetype i = 0; i < line.text.size();) {
+            while (i < line.text.size() && line.text.at(i) == u' ') ++i;
+            const qsizetype from = i;
+            while (i < line.text.size() && line.text.at(i) != u' ') ++i;
+            if (i > from) words.append({from, i, scriptOf(wordCore(QStringView(line.text).mid(from, i - from)))});
+        }
+        const auto ofLine = std::count_if(words.cbegin(), words.cend(), [&](const Word& w) { return w.script == script; });
+        const auto ofOther = std::count_if(words.cbegin(), words.cend(), [&](const Word& w) { return w.script == other; });
+        if (ofOther != 1 || ofLine < 2) continue;
+        const Word word = *std::find_if(words.cbegin(), words.cend(), [&](const Word& w) { return w.script == other; });
+        const QString read = line.text.mid(word.from, word.to - word.from);
+        if (known(wordCore(read))) continue;
+        const std::optional<TailRegion> region = wordRegion(line, word.from, word.to, frame);
+        if (!region) continue;
+        const std::optional<RecognizedLine> again = readWord(*region);
+        if (!again) continue;
+        const QString fresh = again->text.trimmed();
+        if (fresh.contains(u' ') || scriptOf(wordCore(fresh)) != script || !known(wordCore(fresh))) continue;
+        const qsizetype offset = again->text.indexOf(fresh);
+        const qsizetype shift = fresh.size() - read.size();
+        QList<GlyphBox> glyphs;
+        for (GlyphBox glyph : std::as_const(line.glyphs)) {
+            if (glyph.start >= word.from && glyph.start < word.to) continue;
+            if (glyph.start >= word.to) glyph.start += shift;
+            glyphs.append(glyph);
+        }
+        for (GlyphBox glyph : again->glyphs) {
+            if (glyph.start < offset || glyph.start >= offset + fresh.size()) continue;
+            glyph.start += word.from - offset;
+            glyphs.append(glyph);
+        }
+        std::sort(glyphs.begin(), glyphs.end(), [](const GlyphBox& a, const GlyphBox& b) { return a.start < b.start; });
+        line.glyphs = glyphs;
+        line.text.replace(word.from, read.size(), fresh);
+    }
+}
+
 }  // namespace
 
 RecognizedLine TesseractTextRecognizer::withOpeningReadAgain(RecognizedLine line, const RecognizedLine& start,
@@ -3822,9 +3922,12 @@ Result<QList<RecognizedLine>> TesseractTextRecognizer::recognize(const QImage& i
     // where a word was lost.
     // The dictionaries of the languages read, for choosing between two readings of a word.
     const QStringList dictionaries = dictionaryLanguages(set);
+    // A dictionary knows only words of its own script: the Ukrainian one takes any word in
+    // Latin letters for correct («cuir», «xqzvw»).
     const KnownWord known = [this, &dictionaries](const QString& word) {
         return std::any_of(dictionaries.cbegin(), dictionaries.cend(), [&](const QString& language) {
-            return m_spelling.hasDictionary(language) && m_spelling.isCorrect(word, language);
+            return ofDictionaryScript(word, language) && m_spelling.hasDictionary(language)
+                && m_spelling.isCorrect(word, language);
         });
     };
     const PreparedImage prepared = preparedImage(image, options.level);
@@ -4044,11 +4147,11 @@ Result<QList<RecognizedLine>> TesseractTextRecognizer::recognize(const QImage& i
     if (!recognition.engineMissing && !prepared.settled && options.level == RecognitionLevel::Accurate) {
         // The opening word with what stands before it: as what the outline encloses, then, where
         // that reads unsure, by the ground's threshold of the row alone.
-        auto readStart = [&](const TailRegion& region, Polarity polarity) -> std::optional<RecognizedLine> {
+        auto readStart = [&](const TailRegion& region, Polarity polarity, Worker* by) -> std::optional<RecognizedLine> {
             PreparedImage start = preparedImage(image.copy(region.rect), options.level, polarity, true);
             if (start.ink.isEmpty()) return std::nullopt;
             start.crop.translate(region.rect.topLeft());
-            Recognition read = reader->run<Recognition>([&start, frame = image.size(), ukrainian, deadline](tesseract::TessBaseAPI* api) {
+            Recognition read = by->run<Recognition>([&start, frame = image.size(), ukrainian, deadline](tesseract::TessBaseAPI* api) {
                 if (api) api->SetVariable("lstm_choice_mode", "0");
                 return recognizeWith(api, start.grey, frame, start.crop, tesseract::PSM_SINGLE_LINE, ukrainian, deadline);
             });
@@ -4056,9 +4159,19 @@ Result<QList<RecognizedLine>> TesseractTextRecognizer::recognize(const QImage& i
             return std::move(read.lines.first());
         };
         withLineStartsRead(recognition, image.size(), known, [&](const TailRegion& region) {
-            std::optional<RecognizedLine> start = readStart(region, Polarity::EnclosedLight);
-            return start ? start : readStart(region, Polarity::ByGround);
+            std::optional<RecognizedLine> start = readStart(region, Polarity::EnclosedLight, reader);
+            return start ? start : readStart(region, Polarity::ByGround, reader);
         });
+        // A word of the other script inside a line of the first script's, by that script's models.
+        if (firstModels != set) {
+            Worker* first = &workerFor(firstModels);
+            const bool cyrillicFirst = firstModels.contains(QLatin1String("rus")) || firstModels.contains(QLatin1String("ukr"));
+            withOtherScriptWordsRead(recognition, image.size(), known,
+                                     cyrillicFirst ? QChar::Script_Cyrillic : QChar::Script_Latin, [&](const TailRegion& region) {
+                                         std::optional<RecognizedLine> word = readStart(region, Polarity::EnclosedLight, first);
+                                         return word ? word : readStart(region, Polarity::ByGround, first);
+                                     });
+        }
     }
     if (!recognition.engineMissing && !prepared.settled && options.level == RecognitionLevel::Accurate) {
         // Beside each line that counts, the part of its row that the reading left out: read
