@@ -583,6 +583,21 @@ TEST_F(TesseractTextRecognizerTest, AKnownWordReadUnsureStillHasTheLaterReadings
     EXPECT_FALSE(text.contains(QLatin1String("they"))) << text.toStdString();
 }
 
+// The Ukrainian dictionary takes any word in Latin letters for correct, so a word of a
+// Ukrainian line that the engine read in Latin letters («cuir» for «сніг») passed for known and
+// was never read again by the line's own models.
+TEST_F(TesseractTextRecognizerTest, AWordReadInLatinLettersInsideAUkrainianLineIsReadInItsScript)
+{
+    QList<testing::SceneCase> cases;
+    for (const testing::SceneCase& c : testing::sceneCases(QStringLiteral("busy"))) {
+        if (c.file == QLatin1String("busy-04-uk.png")) cases.append(c);
+    }
+    ASSERT_EQ(cases.size(), 1);
+    const testing::SceneCase& c = cases.first();
+    const QString text = sureText(renderSubtitle(c.spec).image, c.recognitionLanguages);
+    EXPECT_TRUE(text.contains(QStringLiteral("сніг"))) << text.toStdString();
+}
+
 TEST_F(TesseractTextRecognizerTest, ALineEndsWhereItsInkEnds)
 {
     // Lines whose last letters the engine read as a piece of their own (too short beside a line
@@ -1043,6 +1058,12 @@ TEST(TesseractLetters, AKnownWordReadAsTwoPiecesLosesItsFalseSpace)
         {"на по езд", {4}, {false, false}},              // gaps that do not match the words
         {"на по eзд", {12, 4}, {false, false}},          // pieces of two scripts
         {"на по езд", {12, qInf()}, {false, false}},     // a piece without glyphs stays apart
+        {"Tom ás ?", {3, 3}, {true, true}},              // the room before a lone mark is no space to measure by
+        {"Tobias : I", {9, 12}, {true, false}},          // a closing mark after a word, however far
+        {"porão? .", {6}, {false}},                      // but not after another mark
+        {"на ! оезд", {6, 6}, {false, false}},           // nor a sentence's end before a small letter
+        {"llave ? Tomás", {6, 12}, {true, false}},       // which a capital may follow
+        {"aquí — ahora", {12, 12}, {false, false}},      // a dash keeps its spaces
     };
     for (const Case& c : cases) {
         const QStringList pieces = QString::fromUtf8(c.words).split(QLatin1Char(' '));
@@ -1125,6 +1146,91 @@ TEST(TesseractLetters, FalseSpacesGoFromLinesAndBetweenPiecesOfARow)
         }
         EXPECT_EQ(glyphs, original) << c.name;
     }
+}
+
+TEST(TesseractLetters, ALineOpeningWithASmallLetterTakesItsFirstWordFromAReadingOfItsStart)
+{
+    const QStringList words{"la", "señora", "dónde", "escondiste", "ya", "a"};
+    const auto known = [&](const QString& word) { return words.contains(word.toLower()); };
+    struct Case {
+        const char* name;
+        RecognizedLine line;
+        RecognizedLine start;  // the first word read again with what stands before it
+        const char* expected;
+    };
+    const QList<Case> cases{
+        {"a first letter lost", lineAt("a señora", 100, {}), lineAt("La", 89, {}), "La señora"},
+        {"a first mark misread as a letter", lineAt("adónde escondiste", 100, {}), lineAt("¿Dónde", 100, {}),
+         "¿Dónde escondiste"},
+        {"the scene's ink read before it", lineAt("a señora", 100, {}), lineAt("x; La", 45, {}), "La señora"},
+        {"a reading no dictionary knows", lineAt("a señora", 100, {}), lineAt("Ga", 89, {}), "a señora"},
+        {"a reading in small letters: the line goes on from the one above", lineAt("a señora", 100, {}),
+         lineAt("la", 89, {}), "a señora"},
+        {"a reading of other letters", lineAt("escondiste la", 100, {}), lineAt("Dónde", 89, {}), "escondiste la"},
+        {"a line opening with a capital", lineAt("Ya señora", 100, {}), lineAt("La", 89, {}), "Ya señora"},
+    };
+    for (const Case& c : cases) {
+        const RecognizedLine read = TesseractTextRecognizer::withOpeningReadAgain(c.line, c.start, known);
+        EXPECT_EQ(read.text, QString::fromUtf8(c.expected)) << c.name;
+        // Each glyph still stands on one character, left to right, inside the line's box.
+        QString glyphs;
+        double right = 0;
+        for (const GlyphBox& glyph : read.glyphs) {
+            ASSERT_LT(glyph.start, read.text.size()) << c.name;
+            EXPECT_GE(glyph.box.minX, right) << c.name;
+            EXPECT_GE(glyph.box.minX, read.box.minX - 1e-9) << c.name;
+            right = glyph.box.maxX;
+            glyphs += read.text.mid(glyph.start, glyph.length);
+        }
+        EXPECT_EQ(glyphs, QString(read.text).remove(QLatin1Char(' '))) << c.name;
+    }
+}
+
+TEST(TesseractLetters, AShortPieceOfTheScenesInkJustAboveOrBelowALineIsDropped)
+{
+    const QStringList words{"we", "should", "leave", "before", "the", "storm", "rs", "yes", "все"};
+    const auto known = [&](const QString& word) { return words.contains(word.toLower()); };
+    // The line spans 0.35–0.65 across and 0.40–0.52 up; a piece is given by its text, its box
+    // and its confidence.
+    auto line = [](const char* text, TextBox box, float confidence) {
+        RecognizedLine l;
+        l.text = QString::fromUtf8(text);
+        l.box = box;
+        l.confidence = confidence;
+        return l;
+    };
+    const RecognizedLine words6 = line("We should leave before the storm.", {0.35, 0.40, 0.65, 0.52}, 0.8f);
+    struct Case {
+        const char* name;
+        RecognizedLine piece;
+        bool dropped;
+    };
+    const QList<Case> cases{
+        {"two small letters above, a letter's plural the dictionary holds", line("rs", {0.47, 0.65, 0.50, 0.80}, 0.46f), true},
+        {"a dash and small letters just below", line("— ima", {0.48, 0.35, 0.53, 0.39}, 0.49f), true},
+        {"a capital: a name or a sentence's start", line("Ima", {0.48, 0.35, 0.53, 0.39}, 0.49f), false},
+        {"a known word of three letters", line("yes.", {0.48, 0.35, 0.53, 0.39}, 0.49f), false},
+        {"a known Cyrillic word", line("все.", {0.48, 0.35, 0.53, 0.39}, 0.49f), false},
+        {"more letters than a speck makes", line("imaro", {0.48, 0.35, 0.53, 0.39}, 0.49f), false},
+        {"fair text", line("ima", {0.48, 0.35, 0.53, 0.39}, 0.65f), false},
+        {"far below the line", line("ima", {0.48, 0.10, 0.53, 0.14}, 0.49f), false},
+        {"wider than a piece beside the line", line("ima", {0.40, 0.35, 0.52, 0.39}, 0.49f), false},
+        {"past the line's end", line("ima", {0.63, 0.35, 0.68, 0.39}, 0.49f), false},
+        {"on the line's own row", line("ima", {0.48, 0.41, 0.53, 0.51}, 0.49f), false},
+    };
+    for (const Case& c : cases) {
+        const QList<RecognizedLine> read = TesseractTextRecognizer::withStrayPiecesDropped({c.piece, words6}, known);
+        QStringList texts;
+        for (const RecognizedLine& l : read) texts.append(l.text);
+        const QString expected = c.dropped ? words6.text : c.piece.text + QLatin1Char('|') + words6.text;
+        EXPECT_EQ(texts.join(QLatin1Char('|')), expected) << c.name;
+    }
+    // Beside a line of two words, or one below the cut, or surer than the line, the piece stays.
+    const RecognizedLine rs = line("rs", {0.47, 0.65, 0.50, 0.80}, 0.46f);
+    for (const RecognizedLine& other : {line("Tom said", {0.35, 0.40, 0.65, 0.52}, 0.8f),
+                                        line("We should leave before the storm.", {0.35, 0.40, 0.65, 0.52}, 0.35f),
+                                        line("We should leave before the storm.", {0.35, 0.40, 0.65, 0.52}, 0.45f)})
+        EXPECT_EQ(TesseractTextRecognizer::withStrayPiecesDropped({rs, other}, known).size(), 2) << other.text.toStdString();
 }
 
 TEST(TesseractLetters, ALetterOfTheOtherScriptIsReadAsItsLookAlikeWhereThatMakesAWord)

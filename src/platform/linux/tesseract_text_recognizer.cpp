@@ -1497,6 +1497,15 @@ QString firstScriptModels(const QString& set)
     return same.join(QLatin1Char('+'));
 }
 
+// Whether `word` holds no letter of the other script than `language`'s (Cyrillic for "ru",
+// "uk" and "be", Latin for the others).
+bool ofDictionaryScript(const QString& word, const QString& language)
+{
+    const bool cyrillic = language == QLatin1String("ru") || language == QLatin1String("uk") || language == QLatin1String("be");
+    const QChar::Script other = cyrillic ? QChar::Script_Latin : QChar::Script_Cyrillic;
+    return std::none_of(word.cbegin(), word.cend(), [other](QChar c) { return c.isLetter() && c.script() == other; });
+}
+
 // The spelling languages of the models in a language set: "rus+eng" → ru, en.
 QStringList dictionaryLanguages(const QString& set)
 {
@@ -2561,6 +2570,54 @@ QList<RecognizedLine> TesseractTextRecognizer::withFalseSpacesJoined(QList<Recog
     return lines;
 }
 
+// A stray piece of the scene's ink beside a line: how narrow beside the line, how many letters
+// at most, how far above or below it (in the line's heights), and how many words the line holds.
+constexpr double kStrayPieceWidth = 0.3;
+constexpr qsizetype kStrayPieceLetters = 4;
+constexpr double kStrayPieceReach = 1.5;
+constexpr qsizetype kStrayLineWords = 3;
+// Nor can it be fair text; and a known word of one or two letters («rs», the plural of «r»)
+// tells nothing: the dictionaries hold every letter and many a short abbreviation.
+constexpr float kStrayPieceConfidence = 0.6f;
+constexpr qsizetype kStrayKnownLetters = 3;
+
+QList<RecognizedLine> TesseractTextRecognizer::withStrayPiecesDropped(QList<RecognizedLine> lines,
+                                                                      const std::function<bool(const QString&)>& known)
+{
+    auto strayText = [&known](const QString& text) {
+        qsizetype letters = 0;
+        for (const QChar c : text) {
+            if (!c.isLetter()) continue;
+            if (c.isUpper()) return false;
+            ++letters;
+        }
+        if (letters == 0 || letters > kStrayPieceLetters) return false;
+        const QStringList words = text.split(u' ', Qt::SkipEmptyParts);
+        return std::none_of(words.cbegin(), words.cend(), [&known](const QString& word) {
+            const QString core = wordCore(word);
+            return core.size() >= kStrayKnownLetters && known(core);
+        });
+    };
+    auto strayBeside = [](const RecognizedLine& piece, const RecognizedLine& line) {
+        const TextBox& p = piece.box;
+        const TextBox& l = line.box;
+        if (line.confidence < 0.4f || piece.confidence >= std::min(line.confidence, kStrayPieceConfidence)) return false;
+        if (line.text.split(u' ', Qt::SkipEmptyParts).size() < kStrayLineWords || !mostlyLetters(line.text)) return false;
+        if (p.minX < l.minX || p.maxX > l.maxX || p.width() > kStrayPieceWidth * l.width()) return false;
+        if (p.midY() >= l.minY && p.midY() <= l.maxY) return false;
+        const double gap = p.minY >= l.maxY ? p.minY - l.maxY : l.minY - p.maxY;
+        return gap <= kStrayPieceReach * l.height();
+    };
+    QList<RecognizedLine> kept;
+    for (const RecognizedLine& piece : std::as_const(lines)) {
+        const bool stray = strayText(piece.text) && std::any_of(lines.cbegin(), lines.cend(), [&](const RecognizedLine& line) {
+            return &line != &piece && strayBeside(piece, line);
+        });
+        if (!stray) kept.append(piece);
+    }
+    return kept;
+}
+
 namespace {
 
 // A line's last letters may be cut off where the engine ended the line early: it read them as a
@@ -2725,6 +2782,185 @@ void withLineEndsRead(Recognition& recognition, QSize frame, const KnownWord& kn
     }
 }
 
+// A line's first letter may be lost where the scene's ink beside it was enclosed with it or the
+// ground's threshold took it for the scene («a señora» for «La señora»), or misread as a small
+// letter («adónde» for «¿Dónde»). A line opening with a small letter is read again from
+// kStartReach line heights before its first glyph to the end of its first word; a known word
+// opening with a capital (or «¿», «¡») that ends in the first word's letters, or in all of them
+// but the first, becomes the line's first word.
+constexpr double kStartReach = 1.0;
+
+std::optional<TailRegion> startRegion(const RecognizedLine& line, QSize frame)
+{
+    const qsizetype space = line.text.indexOf(u' ');
+    const qsizetype first = space < 0 ? line.text.size() : space;
+    std::vector<double> heights, middles;
+    double start = 2, wordRight = -1;
+    for (const GlyphBox& glyph : line.glyphs) {
+        if (glyph.start >= line.text.size()) continue;
+        start = std::min(start, glyph.box.minX);
+        if (glyph.start < first) wordRight = std::max(wordRight, glyph.box.maxX);
+        if (!line.text.at(glyph.start).isLetter()) continue;
+        heights.push_back(glyph.box.height());
+        middles.push_back(glyph.box.midY());
+    }
+    if (heights.size() < 3 || wordRight < 0) return std::nullopt;
+    std::nth_element(heights.begin(), heights.begin() + heights.size() / 2, heights.end());
+    std::nth_element(middles.begin(), middles.begin() + middles.size() / 2, middles.end());
+    const double height = 2 * heights[heights.size() / 2] * frame.height();
+    const double middle = (1 - middles[middles.size() / 2]) * frame.height();
+    TailRegion region;
+    region.height = height;
+    region.lineEnd = int(std::floor(start * frame.width()));  // here the line's start
+    const int x0 = std::max(0, int(std::floor(region.lineEnd - kStartReach * height)));
+    const int x1 = std::min(frame.width(), int(std::ceil(wordRight * frame.width() + 0.2 * height)));
+    const int y0 = std::max(0, int(middle - 0.7 * height));
+    const int y1 = std::min(frame.height(), int(middle + 0.7 * height));
+    if (x1 - x0 < 2 || y1 - y0 < 2) return std::nullopt;
+    region.rect = QRect(x0, y0, x1 - x0, y1 - y0);
+    return region;
+}
+
+void withLineStartsRead(Recognition& recognition, QSize frame, const KnownWord& known, const ReadTail& readStart)
+{
+    for (RecognizedLine& line : recognition.lines) {
+        if (line.confidence < 0.4f || !mostlyLetters(line.text) || line.text.isEmpty() || !line.text.front().isLower()) continue;
+        const std::optional<TailRegion> region = startRegion(line, frame);
+        if (!region) continue;
+        if (const std::optional<RecognizedLine> start = readStart(*region))
+            line = TesseractTextRecognizer::withOpeningReadAgain(std::move(line), *start, known);
+    }
+}
+
+// A word read in the other script inside a line of one script («їжак і cuir.» for «сніг.»),
+// which no dictionary knows: the engine's models of both scripts weighed it and the other's
+// won. It is read again alone, its letters' rows from a fifth of a line height before it to as
+// far after it, by the models of the line's script, and a word of that script the dictionary
+// knows takes its place.
+std::optional<TailRegion> wordRegion(const RecognizedLine& line, qsizetype from, qsizetype to, QSize frame)
+{
+    std::vector<double> heights, middles;
+    double left = 2, right = -1;
+    for (const GlyphBox& glyph : line.glyphs) {
+        if (glyph.start >= line.text.size()) continue;
+        if (glyph.start >= from && glyph.start < to) {
+            left = std::min(left, glyph.box.minX);
+            right = std::max(right, glyph.box.maxX);
+        }
+        if (!line.text.at(glyph.start).isLetter()) continue;
+        heights.push_back(glyph.box.height());
+        middles.push_back(glyph.box.midY());
+    }
+    if (heights.size() < 3 || right < left) return std::nullopt;
+    std::nth_element(heights.begin(), heights.begin() + heights.size() / 2, heights.end());
+    std::nth_element(middles.begin(), middles.begin() + middles.size() / 2, middles.end());
+    const double height = 2 * heights[heights.size() / 2] * frame.height();
+    const double middle = (1 - middles[middles.size() / 2]) * frame.height();
+    TailRegion region;
+    region.height = height;
+    region.lineEnd = int(std::ceil(right * frame.width()));
+    const int x0 = std::max(0, int(std::floor(left * frame.width() - 0.2 * height)));
+    const int x1 = std::min(frame.width(), int(std::ceil(right * frame.width() + 0.2 * height)));
+    const int y0 = std::max(0, int(middle - 0.7 * height));
+    const int y1 = std::min(frame.height(), int(middle + 0.7 * height));
+    if (x1 - x0 < 2 || y1 - y0 < 2) return std::nullopt;
+    region.rect = QRect(x0, y0, x1 - x0, y1 - y0);
+    return region;
+}
+
+void withOtherScriptWordsRead(Recognition& recognition, QSize frame, const KnownWord& known, QChar::Script script,
+                              const ReadTail& readWord)
+{
+    auto scriptOf = [](const QString& core) {
+        if (core.isEmpty()) return QChar::Script_Unknown;
+        const QChar::Script first = core.front().script();
+        return std::all_of(core.cbegin(), core.cend(), [first](QChar c) { return c.isLetter() && c.script() == first; })
+            ? first
+            : QChar::Script_Unknown;
+    };
+    const QChar::Script other = script == QChar::Script_Cyrillic ? QChar::Script_Latin : QChar::Script_Cyrillic;
+    for (RecognizedLine& line : recognition.lines) {
+        if (line.confidence < 0.4f || !mostlyLetters(line.text)) continue;
+        struct Word {
+            qsizetype from = 0, to = 0;
+            QChar::Script script = QChar::Script_Unknown;
+        };
+        QList<Word> words;
+        for (qsizetype i = 0; i < line.text.size();) {
+            while (i < line.text.size() && line.text.at(i) == u' ') ++i;
+            const qsizetype from = i;
+            while (i < line.text.size() && line.text.at(i) != u' ') ++i;
+            if (i > from) words.append({from, i, scriptOf(wordCore(QStringView(line.text).mid(from, i - from)))});
+        }
+        const auto ofLine = std::count_if(words.cbegin(), words.cend(), [&](const Word& w) { return w.script == script; });
+        const auto ofOther = std::count_if(words.cbegin(), words.cend(), [&](const Word& w) { return w.script == other; });
+        if (ofOther != 1 || ofLine < 2) continue;
+        const Word word = *std::find_if(words.cbegin(), words.cend(), [&](const Word& w) { return w.script == other; });
+        const QString read = line.text.mid(word.from, word.to - word.from);
+        if (known(wordCore(read))) continue;
+        const std::optional<TailRegion> region = wordRegion(line, word.from, word.to, frame);
+        if (!region) continue;
+        const std::optional<RecognizedLine> again = readWord(*region);
+        if (!again) continue;
+        const QString fresh = again->text.trimmed();
+        if (fresh.contains(u' ') || scriptOf(wordCore(fresh)) != script || !known(wordCore(fresh))) continue;
+        const qsizetype offset = again->text.indexOf(fresh);
+        const qsizetype shift = fresh.size() - read.size();
+        QList<GlyphBox> glyphs;
+        for (GlyphBox glyph : std::as_const(line.glyphs)) {
+            if (glyph.start >= word.from && glyph.start < word.to) continue;
+            if (glyph.start >= word.to) glyph.start += shift;
+            glyphs.append(glyph);
+        }
+        for (GlyphBox glyph : again->glyphs) {
+            if (glyph.start < offset || glyph.start >= offset + fresh.size()) continue;
+            glyph.start += word.from - offset;
+            glyphs.append(glyph);
+        }
+        std::sort(glyphs.begin(), glyphs.end(), [](const GlyphBox& a, const GlyphBox& b) { return a.start < b.start; });
+        line.glyphs = glyphs;
+        line.text.replace(word.from, read.size(), fresh);
+    }
+}
+
+}  // namespace
+
+RecognizedLine TesseractTextRecognizer::withOpeningReadAgain(RecognizedLine line, const RecognizedLine& start,
+                                                             const std::function<bool(const QString&)>& known)
+{
+    const qsizetype space = line.text.indexOf(u' ');
+    const QString word = space < 0 ? line.text : line.text.left(space);
+    // The reading's last word, which ends where the line's first one does.
+    const QString read = start.text.trimmed();
+    const qsizetype from = read.lastIndexOf(u' ') + 1;
+    const QString fresh = read.mid(from);
+    const QString core = wordCore(fresh);
+    if (word.isEmpty() || !word.front().isLower() || core.isEmpty() || !core.front().isUpper() || !known(core)) return line;
+    if (!fresh.front().isUpper() && !QStringView(u"¿¡«\"").contains(fresh.front())) return line;
+    const bool longer = fresh.size() > word.size() && fresh.endsWith(word, Qt::CaseInsensitive);
+    const bool firstMisread =
+        fresh.size() >= word.size() && word.size() > 1 && fresh.endsWith(QStringView(word).mid(1), Qt::CaseInsensitive);
+    if (!longer && !firstMisread) return line;
+    const qsizetype shift = fresh.size() - word.size();
+    QList<GlyphBox> glyphs;
+    const qsizetype offset = start.text.indexOf(read) + from;
+    for (GlyphBox glyph : start.glyphs) {
+        if (glyph.start < offset || glyph.start >= offset + fresh.size()) continue;
+        glyph.start -= offset;
+        glyphs.append(glyph);
+    }
+    for (GlyphBox glyph : std::as_const(line.glyphs)) {
+        if (glyph.start < word.size()) continue;
+        glyph.start += shift;
+        glyphs.append(glyph);
+    }
+    for (const GlyphBox& glyph : std::as_const(glyphs)) line.box.minX = std::min(line.box.minX, glyph.box.minX);
+    line.glyphs = glyphs;
+    line.text = fresh + line.text.mid(word.size());
+    return line;
+}
+
+namespace {
 
 // Whether a word from `apostrophe` on is one of the contractions of «I»: 'm, 'll, 've, 'd.
 bool contractionOfI(const QString& t, qsizetype apostrophe)
@@ -3405,11 +3641,28 @@ QList<bool> TesseractTextRecognizer::falseSpaces(const QStringList& words, const
             return c.isLetter() && c.script() == core.at(0).script();
         });
     };
+    // Marks that close a word and never follow a space in the languages read («Tomás ?»).
+    static const QString kClosingMarks = QStringLiteral("?!.,;:\u2026");
+    static const QString kSentenceEnds = QStringLiteral("?!.\u2026");
+    // A word of marks alone stands where the engine put it: the room before and after it is no
+    // measure of the line's spaces.
+    auto marksAlone = [](const QString& word) {
+        return std::none_of(word.cbegin(), word.cend(), [](QChar c) { return c.isLetterOrNumber(); });
+    };
     for (qsizetype k = 0; k + 1 < words.size(); ++k) {
-        // A piece joined to the one before stays with it: three pieces are not weighed as two.
-        if (k > 0 && drop.at(k - 1)) continue;
         const QString& left = words.at(k);
         const QString& right = words.at(k + 1);
+        // None of the languages read puts a space before a closing mark after a word. A mark
+        // ending a sentence before a small letter is no such mark («на ! оезд»: a letter misread).
+        const bool sentenceEnd = right.size() == 1 && kSentenceEnds.contains(right.front());
+        const bool beforeSmall = k + 2 < words.size() && !words.at(k + 2).isEmpty() && words.at(k + 2).front().isLower();
+        if (!left.isEmpty() && left.back().isLetter() && right.size() == 1 && kClosingMarks.contains(right.front())
+            && !(sentenceEnd && beforeSmall)) {
+            drop[k] = true;
+            continue;
+        }
+        // A piece joined to the one before stays with it: three pieces are not weighed as two.
+        if (k > 0 && drop.at(k - 1)) continue;
         if (left.isEmpty() || right.isEmpty() || !left.back().isLetter() || !right.front().isLetter() || !right.front().isLower())
             continue;
         const QString a = wordCore(left);
@@ -3420,7 +3673,8 @@ QList<bool> TesseractTextRecognizer::falseSpaces(const QStringList& words, const
         const double most = known(a) && known(b) ? kFalseSpaceBetweenWords : kFalseSpace;
         std::vector<double> others;
         for (qsizetype n = 0; n < gaps.size(); ++n) {
-            if (n != k && std::isfinite(gaps.at(n))) others.push_back(gaps.at(n));
+            if (n != k && std::isfinite(gaps.at(n)) && !marksAlone(words.at(n)) && !marksAlone(words.at(n + 1)))
+                others.push_back(gaps.at(n));
         }
         const double reference = others.empty() ? kFalseSpaceOfLetters * letterHeight : medianOf(others);
         if (gaps.at(k) <= most * reference) drop[k] = true;
@@ -3896,9 +4150,12 @@ Result<QList<RecognizedLine>> TesseractTextRecognizer::recognize(const QImage& i
     // where a word was lost.
     // The dictionaries of the languages read, for choosing between two readings of a word.
     const QStringList dictionaries = dictionaryLanguages(set);
+    // A dictionary knows only words of its own script: the Ukrainian one takes any word in
+    // Latin letters for correct («cuir», «xqzvw»).
     const KnownWord known = [this, &dictionaries](const QString& word) {
         return std::any_of(dictionaries.cbegin(), dictionaries.cend(), [&](const QString& language) {
-            return m_spelling.hasDictionary(language) && m_spelling.isCorrect(word, language);
+            return ofDictionaryScript(word, language) && m_spelling.hasDictionary(language)
+                && m_spelling.isCorrect(word, language);
         });
     };
     const PreparedImage prepared = preparedImage(image, options.level);
@@ -4126,6 +4383,35 @@ Result<QList<RecognizedLine>> TesseractTextRecognizer::recognize(const QImage& i
         });
     }
     if (!recognition.engineMissing && !prepared.settled && options.level == RecognitionLevel::Accurate) {
+        // The opening word with what stands before it: as what the outline encloses, then, where
+        // that reads unsure, by the ground's threshold of the row alone.
+        auto readStart = [&](const TailRegion& region, Polarity polarity, Worker* by) -> std::optional<RecognizedLine> {
+            PreparedImage start = preparedImage(image.copy(region.rect), options.level, polarity, true);
+            if (start.ink.isEmpty()) return std::nullopt;
+            start.crop.translate(region.rect.topLeft());
+            Recognition read = by->run<Recognition>([&start, frame = image.size(), ukrainian, deadline](tesseract::TessBaseAPI* api) {
+                if (api) api->SetVariable("lstm_choice_mode", "0");
+                return recognizeWith(api, start.grey, frame, start.crop, tesseract::PSM_SINGLE_LINE, ukrainian, deadline);
+            });
+            if (read.lines.size() != 1 || read.lines.first().confidence < kTailConfidence) return std::nullopt;
+            return std::move(read.lines.first());
+        };
+        withLineStartsRead(recognition, image.size(), known, [&](const TailRegion& region) {
+            std::optional<RecognizedLine> start = readStart(region, Polarity::EnclosedLight, reader);
+            return start ? start : readStart(region, Polarity::ByGround, reader);
+        });
+        // A word of the other script inside a line of the first script's, by that script's models.
+        if (firstModels != set) {
+            Worker* first = &workerFor(firstModels);
+            const bool cyrillicFirst = firstModels.contains(QLatin1String("rus")) || firstModels.contains(QLatin1String("ukr"));
+            withOtherScriptWordsRead(recognition, image.size(), known,
+                                     cyrillicFirst ? QChar::Script_Cyrillic : QChar::Script_Latin, [&](const TailRegion& region) {
+                                         std::optional<RecognizedLine> word = readStart(region, Polarity::EnclosedLight, first);
+                                         return word ? word : readStart(region, Polarity::ByGround, first);
+                                     });
+        }
+    }
+    if (!recognition.engineMissing && !prepared.settled && options.level == RecognitionLevel::Accurate) {
         // Beside each line that counts, the part of its row that the reading left out: read
         // as light text first, then, when that finds no clear text, as a coloured fill.
         auto readSide = [&](const SideRegion& region, double lineHeight, PreparedImage side) -> std::optional<RecognizedLine> {
@@ -4243,6 +4529,8 @@ Result<QList<RecognizedLine>> TesseractTextRecognizer::recognize(const QImage& i
     }
     if (options.level == RecognitionLevel::Accurate)
         recognition.lines = withFalseSpacesJoined(std::move(recognition.lines), known, image.size());
+    if (options.level == RecognitionLevel::Accurate)
+        recognition.lines = withStrayPiecesDropped(std::move(recognition.lines), known);
     if (recognition.timedOut) {
         return Failure{FailureKind::TimedOut, QStringLiteral("Распознавание текста не уложилось во время."),
                        QStringLiteral("ocr: recognition stopped after %1 s").arg(options.timeLimitSeconds, 0, 'f', 1)};

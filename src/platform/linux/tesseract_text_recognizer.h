@@ -148,7 +148,9 @@ public:
     // pixels, one less than the words), `letterHeight` the line's letters' height in pixels. A
     // space goes where the pieces, letters of one script meeting at it with the second in lower
     // case, make a word `known` knows while one of them at least is no word, and the room is
-    // narrow beside the line's other spaces (or, with no other space, beside its letters).
+    // narrow beside the line's other spaces (or, with no other space, beside its letters); the
+    // spaces around a word of marks alone are not counted among those. A space before a lone
+    // closing mark after a word («Tomás ?») goes too.
     [[nodiscard]] static QList<bool> falseSpaces(const QStringList& words, const QList<double>& gaps, double letterHeight,
                                                  const std::function<bool(const QString&)>& known);
 
@@ -160,6 +162,23 @@ public:
     [[nodiscard]] static QList<RecognizedLine> withFalseSpacesJoined(QList<RecognizedLine> lines,
                                                                      const std::function<bool(const QString&)>& known,
                                                                      QSize frame);
+
+    // `lines` without the scene's ink read as a short line of its own just above or below a line
+    // of words («rs» over «We should leave…», «— ima» under «… aqui, João»): a piece within the
+    // line's span and narrower than kStrayPieceWidth of it, at most kStrayPieceReach of its
+    // heights away, less sure than the line and than fair text, with at most kStrayPieceLetters
+    // letters, none of them a capital, and no word of three letters or more that `known` knows.
+    // A short line a name opens or the dictionary knows («Анна:», «Все.») stays.
+    [[nodiscard]] static QList<RecognizedLine> withStrayPiecesDropped(QList<RecognizedLine> lines,
+                                                                      const std::function<bool(const QString&)>& known);
+
+    // `line`, which opens with a small letter, with its first word taken from `start`, a reading
+    // of that word with what stands just before it («La» for «a señora», «¿Dónde» for «adónde
+    // escondiste»): where the reading's last word is a word `known` knows, opens with a capital
+    // or an opening mark and ends in all the first word's letters, or in all of them but the
+    // first. Its glyphs come along; otherwise `line` stays as it is.
+    [[nodiscard]] static RecognizedLine withOpeningReadAgain(RecognizedLine line, const RecognizedLine& start,
+                                                             const std::function<bool(const QString&)>& known);
 
     // Tesseract's line confidence (0–100, the mean of its word confidences) on the scale of
     // RecognizedLine::confidence, where 0.4 is the cut between text and noise.
