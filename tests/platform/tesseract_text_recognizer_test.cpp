@@ -905,6 +905,67 @@ TEST(TesseractLetters, AUkrainianGheAndItsHookedPairAreChosenByTheDictionary)
         EXPECT_EQ(TesseractTextRecognizer::withGheSpelled(QString::fromUtf8(c.read), known), QString::fromUtf8(c.expected)) << c.read;
 }
 
+TEST(TesseractLetters, ALookAlikeLetterGivesWayToTheOneKnownWordItMakes)
+{
+    // Lower case as Hunspell checks, so a known word is known with a capital too.
+    const QStringList words{"сначала", "найди", "ключ", "от", "ёлки", "уже", "учора", "воне", "мораль", "поезд",
+                            "ты", "the", "storm", "comes", "что", "сей", "сёи", "вой", "moral", "учора"};
+    const auto known = [&](const QString& word) { return words.contains(word.toLower()); };
+    struct Case {
+        const char* read;
+        const char* expected;
+    };
+    const QList<Case> cases{
+        {"Сначала наиди ключ от", "Сначала найди ключ от"},  // the breve lost
+        {"Борис: СнаФала найди", "Борис: Сначала найди"},    // «Ф» inside a word of small letters
+        {"Фто, что", "Фто, что"},                            // but not opening one
+        {"Елки уже", "Ёлки уже"},
+        {"прийшов учара, Іване", "прийшов учора, Іване"},     // «а» for «о»
+        {"прийшов учора, ване", "прийшов учора, ване"},       // not in a word of four: too many neighbours
+        {"before the starm comes.", "before the storm comes."},
+        {"на поезд, Учара.", "на поезд, Учара."},             // a name inside the sentence stays a name
+        {"поезд. Учара", "поезд. Учора"},                     // after the sentence's end it is a word
+        {"Moral, Maral", "Moral, Maral"},
+        {"сеи", "сеи"},                                       // two known words: which one is a guess
+        {"вои", "вой"},
+        {"ты", "ты"},                                         // short words stay
+        {"", ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(TesseractTextRecognizer::withLookAlikeLettersSpelled(QString::fromUtf8(c.read), known),
+                  QString::fromUtf8(c.expected))
+            << c.read;
+}
+
+TEST(TesseractLetters, AWordOfCapitalsInALineOfSmallLettersTakesItsSmallForm)
+{
+    const QStringList words{"ты", "опоздал", "на", "поезд", "где", "была", "всю", "ночь", "анна", "мы", "ждём",
+                            "помогут", "беги", "отсюда", "я", "жду", "вас", "leave", "so", "the", "storm", "is", "near"};
+    // Hunspell knows an abbreviation only in capitals.
+    const auto known = [&](const QString& word) { return words.contains(word.toLower()) || word == QStringLiteral("США"); };
+    struct Case {
+        const char* read;
+        const char* expected;
+    };
+    const QList<Case> cases{
+        {"ТЫ опоздал на поезд", "Ты опоздал на поезд"},          // opening the line: its capital stays
+        {"Где ты была всю НОЧЬ, Анна?", "Где ты была всю ночь, Анна?"},  // inside a sentence: all small
+        {"Где ты была ВСЮ ночь", "Где ты была всю ночь"},
+        {"Я ЖДУ вас здесь", "Я ЖДУ вас здесь"},                 // «у» is not drawn as «У» is
+        {"leave, the storm is SO near", "leave, the storm is so near"},
+        {"Мы ждём, США помогут", "Мы ждём, США помогут"},        // an abbreviation
+        {"ТЫ И ВСЮ НОЧЬ опоздал на поезд", "ТЫ И ВСЮ НОЧЬ опоздал на поезд"},  // a shout: two words of capitals
+        {"ТЫ опоздал", "ТЫ опоздал"},                            // too few small words to tell the line's case
+        {"БЕГИ отсюда, Анна", "БЕГИ отсюда, Анна"},              // nor «е» as «Е»
+        {"ТЫ ОПОЗДАЛ НА ПОЕЗД", "ТЫ ОПОЗДАЛ НА ПОЕЗД"},
+        {"", ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(TesseractTextRecognizer::withCapitalsInSmallWordsRead(QString::fromUtf8(c.read), known),
+                  QString::fromUtf8(c.expected))
+            << c.read;
+}
+
 TEST(TesseractLetters, ALineUnderTheCutCountsAsTextOnlyWhenItsWordsAreKnown)
 {
     const QStringList words{"we", "should", "lean", "before", "the", "comes", "me", "cur", "axes", "poe",

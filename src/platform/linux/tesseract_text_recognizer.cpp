@@ -3376,6 +3376,110 @@ QString TesseractTextRecognizer::withGheSpelled(QString t, const std::function<b
     return t;
 }
 
+namespace {
+
+// The letter runs of a text as [start, end) ranges.
+QList<std::pair<qsizetype, qsizetype>> letterRuns(const QString& t)
+{
+    QList<std::pair<qsizetype, qsizetype>> runs;
+    for (qsizetype i = 0; i < t.size();) {
+        while (i < t.size() && !t.at(i).isLetter()) ++i;
+        const qsizetype start = i;
+        while (i < t.size() && t.at(i).isLetter()) ++i;
+        if (i > start) runs.append({start, i});
+    }
+    return runs;
+}
+
+// Small letters drawn as their capitals are, only smaller.
+const QString kSameShapeSmall = QStringLiteral("вгджзийклмнопстхцчшщъыьэюяcosvwxz");
+
+// The fewest letters of a word in which «а» and «о» are swapped for one another.
+constexpr qsizetype kShortestRoundSwap = 5;
+
+}  // namespace
+
+QString TesseractTextRecognizer::withLookAlikeLettersSpelled(QString t, const std::function<bool(const QString&)>& known)
+{
+    // Each letter and what it may have been read for.
+    static const QHash<QChar, QString> kLookAlikes{
+        {QChar(0x0438), QStringLiteral("й")}, {QChar(0x0439), QStringLiteral("и")},   // и й
+        {QChar(0x0418), QStringLiteral("Й")}, {QChar(0x0419), QStringLiteral("И")},   // И Й
+        {QChar(0x0435), QStringLiteral("ё")}, {QChar(0x0451), QStringLiteral("е")},   // е ё
+        {QChar(0x0415), QStringLiteral("Ё")}, {QChar(0x0401), QStringLiteral("Е")},   // Е Ё
+        {QChar(0x0430), QStringLiteral("о")}, {QChar(0x043E), QStringLiteral("а")},   // а о
+        {QChar(0x0424), QStringLiteral("ч")},                                         // Ф
+        {u'a', QStringLiteral("o")},          {u'o', QStringLiteral("a")},
+    };
+    for (const auto& [start, end] : letterRuns(t)) {
+        if (end - start < 3) continue;
+        const QString word = t.mid(start, end - start);
+        if (known(word)) continue;
+        // A capital inside a sentence opens a name, which the dictionary need not know: it is
+        // not turned into a word it does know («Мераль» is no «Мораль»). A capital further in
+        // is a misread letter whatever the word.
+        qsizetype before = start - 1;
+        while (before >= 0 && t.at(before).isSpace()) --before;
+        const bool capitalInside = std::any_of(word.cbegin() + 1, word.cend(), [](QChar c) { return c.isUpper(); });
+        if (word.at(0).isUpper() && !capitalInside && before >= 0
+            && !QStringLiteral(".!?…:;—–-\"«„“(").contains(t.at(before)))
+            continue;
+        QString found;
+        int knownSwaps = 0;
+        for (qsizetype k = 0; k < word.size() && knownSwaps < 2; ++k) {
+            const auto alike = kLookAlikes.constFind(word.at(k));
+            if (alike == kLookAlikes.cend()) continue;
+            // The capital «Ф» stands for «ч» only inside a word of small letters.
+            if (word.at(k) == QChar(0x0424) && (k == 0 || !word.at(k - 1).isLower())) continue;
+            // «а» and «о» make known words of many short ones.
+            if (word.size() < kShortestRoundSwap && QStringLiteral("аоaoАОAO").contains(word.at(k))) continue;
+            for (const QChar c : *alike) {
+                QString candidate = word;
+                candidate[k] = c;
+                if (candidate == found || !known(candidate)) continue;
+                found = candidate;
+                ++knownSwaps;
+            }
+        }
+        if (knownSwaps == 1) t.replace(start, word.size(), found);
+    }
+    return t;
+}
+
+QString TesseractTextRecognizer::withCapitalsInSmallWordsRead(QString t, const std::function<bool(const QString&)>& known)
+{
+    const QString& kSameShape = kSameShapeSmall;
+    const QList<std::pair<qsizetype, qsizetype>> runs = letterRuns(t);
+    std::optional<std::pair<qsizetype, qsizetype>> capitals;
+    int smallWords = 0;
+    for (const auto& [start, end] : runs) {
+        const QStringView word = QStringView(t).mid(start, end - start);
+        const bool allCapitals = std::all_of(word.begin(), word.end(), [](QChar c) { return c.isUpper(); });
+        if (allCapitals && word.size() >= 2) {
+            if (capitals) return t;
+            capitals = std::pair{start, end};
+        }
+        smallWords += std::any_of(word.begin(), word.end(), [](QChar c) { return c.isLower(); });
+    }
+    if (!capitals || smallWords < 2) return t;
+    const auto [start, end] = *capitals;
+    QString word = t.mid(start, end - start);
+    for (qsizetype k = 1; k < word.size(); ++k) {
+        if (!kSameShape.contains(word.at(k).toLower())) return t;
+        word[k] = word.at(k).toLower();
+    }
+    // Inside a sentence its first letter is small too where that one is drawn alike.
+    qsizetype before = start - 1;
+    while (before >= 0 && t.at(before).isSpace()) --before;
+    QString small = word;
+    small[0] = word.at(0).toLower();
+    if (before >= 0 && (t.at(before).isLetter() || t.at(before) == u',') && kSameShape.contains(small.at(0)) && known(small))
+        t.replace(start, word.size(), small);
+    else if (known(word))
+        t.replace(start, word.size(), word);
+    return t;
+}
+
 QString TesseractTextRecognizer::withYoRestored(QString t)
 {
     // No other Russian word is spelt like these with «е».
@@ -3968,6 +4072,10 @@ Result<QList<RecognizedLine>> TesseractTextRecognizer::recognize(const QImage& i
         // told as a word only once that word is the line's.
         if (options.level == RecognitionLevel::Accurate) line.text = withOtherScriptLettersRead(line.text, known);
         if (ukrainian) line.text = withGheSpelled(line.text, known);
+        if (options.level == RecognitionLevel::Accurate) {
+            line.text = withLookAlikeLettersSpelled(line.text, known);
+            line.text = withCapitalsInSmallWordsRead(line.text, known);
+        }
         // A lone stroke opening the line is a word, not a stray mark; once the marks before
         // it have gone, it opens the line itself.
         line.text = withLoneStrokesRead(line.text, english, ukrainian);

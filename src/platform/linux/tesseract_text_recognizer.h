@@ -65,6 +65,22 @@ public:
     // Known words stay as read; every character keeps its place.
     [[nodiscard]] static QString withGheSpelled(QString text, const std::function<bool(const QString&)>& known);
 
+    // A word `known` does not know, of three letters or more, where one letter put for its
+    // look-alike makes the one known word such a swap gives: «и»/«й» (the breve is a pixel or
+    // two on a busy ground), «е»/«ё», «а»/«о» and «е»/«о» (round faces close and open them
+    // alike), a capital «Ф» inside a word for «ч», and «a»/«o» in Latin words («starm» →
+    // «storm»). Where two swaps make known words, the word stays as read; so does every known
+    // word. Every character keeps its place.
+    [[nodiscard]] static QString withLookAlikeLettersSpelled(QString text, const std::function<bool(const QString&)>& known);
+
+    // A word of capitals inside a line of small letters («ТЫ опоздал»), whose letters after the
+    // first have small forms drawn as the capitals are, only smaller (Cyrillic «ы», «о», «т»…,
+    // Latin «c», «o», «s», «v», «w», «x», «z»): the model misjudged their height on a busy
+    // ground. It keeps its first capital and takes small letters after it where `known` knows
+    // that word («Ты»). Abbreviations the dictionary knows only in capitals stay; so does a line
+    // with two such words (a shout, a title). Every character keeps its place.
+    [[nodiscard]] static QString withCapitalsInSmallWordsRead(QString text, const std::function<bool(const QString&)>& known);
+
     // The Russian words that are only ever written with «ё» where the model read «е» (its
     // «ё» loses the dots on a busy ground): «ее» → «её», «еще» → «ещё», «свое» → «своё»… in
     // any case of the first letter. Every character keeps its place.
