@@ -257,7 +257,8 @@ TEST_F(TesseractTextRecognizerTest, AScreenshotIsReadAtTheFastLevel)
 }
 
 // Pictures of the hard-scene set where the engine's first choice for one or two letters of a
-// word was wrong and a letter it weighed beside it was right.
+// word was wrong and a letter it weighed beside it was right, or the one look-alike letter or
+// the case the dictionary knows the word with.
 TEST_F(TesseractTextRecognizerTest, AMisreadLetterComesBackFromTheEnginesOwnChoices)
 {
     struct Case {
@@ -269,6 +270,12 @@ TEST_F(TesseractTextRecognizerTest, AMisreadLetterComesBackFromTheEnginesOwnChoi
         {"name-02-ru.png", "всю"},           // «ваю»
         {"bright-16-es.png", "mañana"},      // «mañama», with the Spanish dictionary
         {"bright-24-pt.png", "está"},        // «esté», with the Portuguese one
+        {"bright-shadow-03-ru.png", "найди"},  // «наиди»: the breve lost
+        {"small-07-uk.png", "учора"},          // «учара»
+        {"name-09-en.png", "storm"},           // «starm»
+        {"small-19-pt.png", "chave"},          // «Chave»: «c» weighed beside «C»
+        {"busy-08-en.png", "key"},             // «Key»
+        {"busy-00-ru.png", "Ты"},              // «ТЫ»
     };
     const QList<testing::SceneCase> scenes = testing::sceneCases();
     for (const Case& c : cases) {
@@ -278,10 +285,13 @@ TEST_F(TesseractTextRecognizerTest, AMisreadLetterComesBackFromTheEnginesOwnChoi
         const auto lines = recognizer().recognize(testing::renderSubtitle(scene->spec).image,
                                                   {RecognitionLevel::Accurate, scene->recognitionLanguages});
         ASSERT_TRUE(lines.ok()) << c.file;
-        QStringList words;  // without the marks around them
-        for (QString word : joined(lines.value()).split(QLatin1Char(' '))) {
-            while (!word.isEmpty() && !word.back().isLetter()) word.chop(1);
-            words.append(word);
+        QStringList words;  // of every line, without the marks around them
+        for (const RecognizedLine& line : lines.value()) {
+            for (QString word : line.text.split(QLatin1Char(' '))) {
+                while (!word.isEmpty() && !word.back().isLetter()) word.chop(1);
+                while (!word.isEmpty() && !word.front().isLetter()) word.remove(0, 1);
+                words.append(word);
+            }
         }
         EXPECT_TRUE(words.contains(QString::fromUtf8(c.word))) << c.file << ": " << joined(lines.value()).toStdString();
     }
@@ -882,6 +892,34 @@ TEST(TesseractLetters, AnUnknownWordIsSpelledFromTheEnginesOwnChoices)
     EXPECT_EQ(TesseractTextRecognizer::wordFromChoices(glyphs, choices, known), QStringLiteral("lear"));
 }
 
+TEST(TesseractLetters, ACapitalInsideASentenceIsSmallWhereTheEngineWeighedItsSmallLetterAsSurely)
+{
+    const QStringList words{"key", "chave", "baron", "їй"};
+    const auto known = [&](const QString& word) { return words.contains(word.toLower()); };
+    using Choice = TesseractTextRecognizer::CharacterChoice;
+    struct Case {
+        const char* read;
+        bool inside;
+        QList<Choice> first;  // what was weighed for the first glyph
+        const char* expected;
+    };
+    const QList<Case> cases{
+        {"Key?", true, {{"K", 96}, {"k", 71}, {"x", 16}}, "key?"},
+        {"Chave", true, {{"e", 78}, {"C", 71}, {"c", 68}}, "chave"},  // the capital need not lead
+        {"Їй", true, {{"Ї", 80}, {"ї", 75}}, "їй"},
+        {"Key?", false, {{"K", 96}, {"k", 71}}, "Key?"},               // opening a sentence
+        {"Baron", true, {{"B", 95}, {"b", 40}}, "Baron"},              // the small letter unsure
+        {"Baron", true, {{"B", 95}, {"b", 60}}, "Baron"},              // far behind the capital
+        {"Анна", true, {{"А", 90}, {"а", 85}}, "Анна"},                // a name: unknown in small letters
+        {"Key", true, {{"K", 96}, {"R", 14}}, "Key"},                  // the small letter not weighed
+        {"KEY", true, {{"K", 96}, {"k", 90}}, "KEY"},                  // a word of capitals
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(TesseractTextRecognizer::withSmallFirstLetterChosen(QString::fromUtf8(c.read), c.inside, c.first, known),
+                  QString::fromUtf8(c.expected))
+            << c.read;
+}
+
 TEST(TesseractLetters, AUkrainianGheAndItsHookedPairAreChosenByTheDictionary)
 {
     const QStringList words{"гарна", "гора", "ґанок", "ґудзик", "танок", "ґазда", "газда", "гуґл", "тон"};
@@ -909,7 +947,8 @@ TEST(TesseractLetters, ALookAlikeLetterGivesWayToTheOneKnownWordItMakes)
 {
     // Lower case as Hunspell checks, so a known word is known with a capital too.
     const QStringList words{"сначала", "найди", "ключ", "от", "ёлки", "уже", "учора", "воне", "мораль", "поезд",
-                            "ты", "the", "storm", "comes", "что", "сей", "сёи", "вой", "moral", "учора"};
+                            "ты", "the", "storm", "comes", "что", "сей", "сёи", "вой", "moral", "учора",
+                            "ґанок", "гонок", "ґудзик"};
     const auto known = [&](const QString& word) { return words.contains(word.toLower()); };
     struct Case {
         const char* read;
@@ -927,6 +966,7 @@ TEST(TesseractLetters, ALookAlikeLetterGivesWayToTheOneKnownWordItMakes)
         {"поезд. Учара", "поезд. Учора"},                     // after the sentence's end it is a word
         {"Moral, Maral", "Moral, Maral"},
         {"сеи", "сеи"},                                       // two known words: which one is a guess
+        {"Ганок, гудзик", "Ганок, гудзик"},                   // «Гонок» or, hooked, «Ґанок»; the hook alone is not this rule's
         {"вои", "вой"},
         {"ты", "ты"},                                         // short words stay
         {"", ""},

@@ -2313,6 +2313,26 @@ void withChoicesSpelled(Recognition& recognition, const KnownWord& known)
     }
 }
 
+// Each word of a reading's lines that opens with a capital inside a sentence takes its small
+// first letter where the engine weighed that about as surely and the dictionary knows the word so.
+void withSmallFirstLettersChosen(Recognition& recognition, const KnownWord& known)
+{
+    for (qsizetype i = 0; i < recognition.lines.size(); ++i) {
+        RecognizedLine& line = recognition.lines[i];
+        if (line.confidence < 0.4f) continue;
+        for (const WordRead& word : std::as_const(recognition.words.at(i))) {
+            if (word.choices.isEmpty() || word.text.isEmpty() || !word.text.at(0).isUpper()) continue;
+            if (QStringView(line.text).mid(word.start, word.length) != word.text) continue;
+            qsizetype before = word.start - 1;
+            while (before >= 0 && line.text.at(before).isSpace()) --before;
+            const bool inside = before >= 0 && (line.text.at(before).isLetter() || line.text.at(before) == u',');
+            const QString chosen =
+                TesseractTextRecognizer::withSmallFirstLetterChosen(word.text, inside, word.choices.first(), known);
+            if (chosen.size() == word.length) line.text.replace(word.start, word.length, chosen);
+        }
+    }
+}
+
 // Each word of a line no dictionary knows that gluedWordSplit parts in two gets a space where
 // the second word starts; its glyphs and the words after it move along.
 void withGluedWordsParted(Recognition& recognition, const KnownWord& known, QSize frame)
@@ -3411,6 +3431,12 @@ QString TesseractTextRecognizer::withLookAlikeLettersSpelled(QString t, const st
         {QChar(0x0424), QStringLiteral("ч")},                                         // Ф
         {u'a', QStringLiteral("o")},          {u'o', QStringLiteral("a")},
     };
+    // Swaps left to the Ukrainian rule, which still make the word's reading a guess when they
+    // give a known word too («Ганок»: «Ґанок» or «Гонок»).
+    static const QHash<QChar, QChar> kRivals{
+        {QChar(0x0433), QChar(0x0491)}, {QChar(0x0491), QChar(0x0433)},  // г ґ
+        {QChar(0x0413), QChar(0x0490)}, {QChar(0x0490), QChar(0x0413)},  // Г Ґ
+    };
     for (const auto& [start, end] : letterRuns(t)) {
         if (end - start < 3) continue;
         const QString word = t.mid(start, end - start);
@@ -3427,6 +3453,11 @@ QString TesseractTextRecognizer::withLookAlikeLettersSpelled(QString t, const st
         QString found;
         int knownSwaps = 0;
         for (qsizetype k = 0; k < word.size() && knownSwaps < 2; ++k) {
+            if (const auto rival = kRivals.constFind(word.at(k)); rival != kRivals.cend()) {
+                QString candidate = word;
+                candidate[k] = *rival;
+                knownSwaps += known(candidate);
+            }
             const auto alike = kLookAlikes.constFind(word.at(k));
             if (alike == kLookAlikes.cend()) continue;
             // The capital «Ф» stands for «ч» only inside a word of small letters.
@@ -3441,7 +3472,7 @@ QString TesseractTextRecognizer::withLookAlikeLettersSpelled(QString t, const st
                 ++knownSwaps;
             }
         }
-        if (knownSwaps == 1) t.replace(start, word.size(), found);
+        if (knownSwaps == 1 && !found.isEmpty()) t.replace(start, word.size(), found);
     }
     return t;
 }
@@ -3478,6 +3509,29 @@ QString TesseractTextRecognizer::withCapitalsInSmallWordsRead(QString t, const s
     else if (known(word))
         t.replace(start, word.size(), word);
     return t;
+}
+
+QString TesseractTextRecognizer::withSmallFirstLetterChosen(const QString& word, bool insideSentence,
+                                                            const QList<CharacterChoice>& first,
+                                                            const std::function<bool(const QString&)>& known)
+{
+    // How sure of the small letter the engine must be, and how near the capital's confidence.
+    constexpr float kSmallLetterChoice = 50;
+    constexpr float kSmallLetterBehind = 30;
+    if (!insideSentence || word.isEmpty() || !word.at(0).isUpper() || first.isEmpty()) return word;
+    const QString small = word.at(0).toLower();
+    const auto read = std::find_if(first.cbegin(), first.cend(), [&](const CharacterChoice& c) { return c.text == word.at(0); });
+    const float capital = read != first.cend() ? read->confidence : 0;
+    const auto weighed = std::find_if(first.cbegin(), first.cend(), [&](const CharacterChoice& c) { return c.text == small; });
+    if (weighed == first.cend() || weighed->confidence < kSmallLetterChoice
+        || weighed->confidence + kSmallLetterBehind < capital)
+        return word;
+    QString lowered = word;
+    lowered[0] = small.at(0);
+    const QString core = wordCore(lowered);
+    if (core.isEmpty() || core.at(0) != small.at(0) || !known(core) || std::any_of(core.cbegin() + 1, core.cend(), [](QChar c) { return c.isUpper(); }))
+        return word;
+    return lowered;
 }
 
 QString TesseractTextRecognizer::withYoRestored(QString t)
@@ -3966,7 +4020,10 @@ Result<QList<RecognizedLine>> TesseractTextRecognizer::recognize(const QImage& i
         }
     }
     // A word neither reading spelled right may still be among the engine's own second thoughts.
-    if (options.level == RecognitionLevel::Accurate) withChoicesSpelled(recognition, known);
+    if (options.level == RecognitionLevel::Accurate) {
+        withChoicesSpelled(recognition, known);
+        withSmallFirstLettersChosen(recognition, known);
+    }
     if (options.level == RecognitionLevel::Accurate) withGluedWordsParted(recognition, known, image.size());
     if (!recognition.engineMissing && !prepared.settled && options.level == RecognitionLevel::Accurate) {
         // What the outline encloses first; where that reads unsure (the scene's dark streaks

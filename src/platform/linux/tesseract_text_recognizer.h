@@ -131,6 +131,16 @@ public:
     [[nodiscard]] static QString wordFromChoices(const QStringList& glyphs, const QList<QList<CharacterChoice>>& choices,
                                                  const std::function<bool(const QString&)>& known);
 
+    // A word opening with a capital inside a sentence («the Key?», «a Chave»), where the engine
+    // weighed the small letter for that glyph about as surely (at least kSmallLetterChoice, and
+    // no more than kSmallLetterBehind points below the capital) and `known` knows the word with
+    // it: the model misjudged the letter's height, and the word comes back with it small.
+    // `first` is what was weighed for the word's first glyph. A word `known` does not know in
+    // small letters (a name) and one opening a sentence come back as read; so do marks.
+    [[nodiscard]] static QString withSmallFirstLetterChosen(const QString& word, bool insideSentence,
+                                                            const QList<CharacterChoice>& first,
+                                                            const std::function<bool(const QString&)>& known);
+
     // Whether a line read under the cut is still plainly text: four words of three letters or
     // more that `known` knows, at least three of every four words of two letters or more known,
     // and those words all of one script. A blurred outline makes the engine unsure of letters it
