@@ -270,6 +270,7 @@ TEST_F(TesseractTextRecognizerTest, AMisreadLetterComesBackFromTheEnginesOwnChoi
         {"name-02-ru.png", "всю"},           // «ваю»
         {"bright-16-es.png", "mañana"},      // «mañama», with the Spanish dictionary
         {"bright-24-pt.png", "está"},        // «esté», with the Portuguese one
+        {"capitals-01-ru.png", "Ёлки"},        // «Елки»: «Ё» weighed beside «Е»
         {"bright-shadow-03-ru.png", "найди"},  // «наиди»: the breve lost
         {"small-07-uk.png", "учора"},          // «учара»
         {"name-09-en.png", "storm"},           // «starm»
@@ -918,6 +919,35 @@ TEST(TesseractLetters, ACapitalInsideASentenceIsSmallWhereTheEngineWeighedItsSma
         EXPECT_EQ(TesseractTextRecognizer::withSmallFirstLetterChosen(QString::fromUtf8(c.read), c.inside, c.first, known),
                   QString::fromUtf8(c.expected))
             << c.read;
+}
+
+TEST(TesseractLetters, AYoTheEngineWeighedAsSurelyAsItsEIsKeptWhereTheDictionaryKnowsIt)
+{
+    const QStringList words{"ёлки", "елки", "всё", "все", "идём", "идем"};
+    const auto known = [&](const QString& word) { return words.contains(word.toLower()); };
+    using Choice = TesseractTextRecognizer::CharacterChoice;
+    const QList<Choice> sure{{"x", 95}};  // a letter read without doubt; its text does not matter
+    struct Case {
+        const char* read;
+        QList<Choice> e;  // what was weighed for the word's «е»
+        const char* expected;
+    };
+    const QList<Case> cases{
+        {"Елки", {{"Е", 83}, {"Ё", 81}}, "Ёлки"},
+        {"все.", {{"е", 90}, {"ё", 76}}, "всё."},  // a mark after the word
+        {"все", {{"е", 90}, {"ё", 70}}, "все"},    // the dots far less sure
+        {"все", {{"е", 50}, {"ё", 40}}, "все"},    // nor sure at all
+        {"идем", {{"ё", 60}, {"е", 55}}, "идём"},
+        {"Ежик", {{"Е", 80}, {"Ё", 80}}, "Ежик"},  // unknown with «ё»
+    };
+    for (const Case& c : cases) {
+        const QString read = QString::fromUtf8(c.read);
+        QList<QList<Choice>> choices;
+        for (const QChar ch : read) choices.append(ch.toLower() == QChar(0x0435) ? c.e : sure);
+        EXPECT_EQ(TesseractTextRecognizer::withYoChosen(read, choices, known), QString::fromUtf8(c.expected)) << c.read;
+    }
+    // Without a set of choices for every character the glyphs cannot be told.
+    EXPECT_EQ(TesseractTextRecognizer::withYoChosen(QStringLiteral("Елки"), {{{"Ё", 90}}}, known), QStringLiteral("Елки"));
 }
 
 TEST(TesseractLetters, AUkrainianGheAndItsHookedPairAreChosenByTheDictionary)

@@ -2314,20 +2314,21 @@ void withChoicesSpelled(Recognition& recognition, const KnownWord& known)
 }
 
 // Each word of a reading's lines that opens with a capital inside a sentence takes its small
-// first letter where the engine weighed that about as surely and the dictionary knows the word so.
+// first letter where the engine weighed that about as surely and the dictionary knows the word so,
+// and its «ё» where the engine weighed the dots about as surely as an «е».
 void withSmallFirstLettersChosen(Recognition& recognition, const KnownWord& known)
 {
     for (qsizetype i = 0; i < recognition.lines.size(); ++i) {
         RecognizedLine& line = recognition.lines[i];
         if (line.confidence < 0.4f) continue;
         for (const WordRead& word : std::as_const(recognition.words.at(i))) {
-            if (word.choices.isEmpty() || word.text.isEmpty() || !word.text.at(0).isUpper()) continue;
+            if (word.choices.isEmpty() || word.text.isEmpty()) continue;
             if (QStringView(line.text).mid(word.start, word.length) != word.text) continue;
             qsizetype before = word.start - 1;
             while (before >= 0 && line.text.at(before).isSpace()) --before;
             const bool inside = before >= 0 && (line.text.at(before).isLetter() || line.text.at(before) == u',');
-            const QString chosen =
-                TesseractTextRecognizer::withSmallFirstLetterChosen(word.text, inside, word.choices.first(), known);
+            QString chosen = TesseractTextRecognizer::withSmallFirstLetterChosen(word.text, inside, word.choices.first(), known);
+            chosen = TesseractTextRecognizer::withYoChosen(chosen, word.choices, known);
             if (chosen.size() == word.length) line.text.replace(word.start, word.length, chosen);
         }
     }
@@ -3532,6 +3533,31 @@ QString TesseractTextRecognizer::withSmallFirstLetterChosen(const QString& word,
     if (core.isEmpty() || core.at(0) != small.at(0) || !known(core) || std::any_of(core.cbegin() + 1, core.cend(), [](QChar c) { return c.isUpper(); }))
         return word;
     return lowered;
+}
+
+QString TesseractTextRecognizer::withYoChosen(const QString& word, const QList<QList<CharacterChoice>>& choices,
+                                             const std::function<bool(const QString&)>& known)
+{
+    // How sure of «ё» the engine must be, and how near the «е» it read.
+    constexpr float kYoChoice = 50;
+    constexpr float kYoBehind = 15;
+    if (word.size() != choices.size()) return word;
+    QString spelled = word;
+    for (qsizetype k = 0; k < word.size(); ++k) {
+        const QChar e = word.at(k);
+        if (e != QChar(0x0435) && e != QChar(0x0415)) continue;
+        const QString yo = e == QChar(0x0435) ? QStringLiteral("ё") : QStringLiteral("Ё");
+        const QList<CharacterChoice>& weighed = choices.at(k);
+        const auto read = std::find_if(weighed.cbegin(), weighed.cend(), [&](const CharacterChoice& c) { return c.text == e; });
+        const auto dots = std::find_if(weighed.cbegin(), weighed.cend(), [&](const CharacterChoice& c) { return c.text == yo; });
+        if (dots == weighed.cend() || dots->confidence < kYoChoice
+            || (read != weighed.cend() && dots->confidence + kYoBehind < read->confidence))
+            continue;
+        spelled[k] = yo.at(0);
+    }
+    if (spelled == word) return word;
+    const QString core = wordCore(spelled);
+    return !core.isEmpty() && known(core) ? spelled : word;
 }
 
 QString TesseractTextRecognizer::withYoRestored(QString t)

@@ -141,6 +141,14 @@ public:
                                                             const QList<CharacterChoice>& first,
                                                             const std::function<bool(const QString&)>& known);
 
+    // A word read with «е» (either case) where the engine weighed «ё» for that glyph about as
+    // surely (at least 50, no more than 15 points below) and `known` knows the word with it
+    // («Елки» → «Ёлки»): the dots are a pixel each on a busy ground. `choices` are what was
+    // weighed for each of the word's characters; a word without one set per character, or one
+    // the dictionary does not know with «ё», comes back as read.
+    [[nodiscard]] static QString withYoChosen(const QString& word, const QList<QList<CharacterChoice>>& choices,
+                                              const std::function<bool(const QString&)>& known);
+
     // Whether a line read under the cut is still plainly text: four words of three letters or
     // more that `known` knows, at least three of every four words of two letters or more known,
     // and those words all of one script. A blurred outline makes the engine unsure of letters it
