@@ -3313,6 +3313,29 @@ QString TesseractTextRecognizer::withLoneStrokesRead(QString t, bool english, bo
     return t;
 }
 
+namespace {
+
+// The letter runs of a text as [start, end) ranges.
+QList<std::pair<qsizetype, qsizetype>> letterRuns(const QString& t)
+{
+    QList<std::pair<qsizetype, qsizetype>> runs;
+    for (qsizetype i = 0; i < t.size();) {
+        while (i < t.size() && !t.at(i).isLetter()) ++i;
+        const qsizetype start = i;
+        while (i < t.size() && t.at(i).isLetter()) ++i;
+        if (i > start) runs.append({start, i});
+    }
+    return runs;
+}
+
+// Small letters drawn as their capitals are, only smaller.
+const QString kSameShapeSmall = QStringLiteral("вгджзийклмнопстхцчшщъыьэюяcosvwxz");
+
+// The fewest letters of a word in which «а» and «о» are swapped for one another.
+constexpr qsizetype kShortestRoundSwap = 5;
+
+}  // namespace
+
 QString TesseractTextRecognizer::withLookAlikeCapitalsRead(QString t)
 {
     static const QHash<QChar, QChar> kLookAlikes{
@@ -3321,14 +3344,7 @@ QString TesseractTextRecognizer::withLookAlikeCapitalsRead(QString t)
         {u'P', QChar(0x0440)}, {u'T', QChar(0x0442)}, {u'X', QChar(0x0445)}, {u'Y', QChar(0x0443)},
         {u'U', QChar(0x0438)}, {u'W', QChar(0x0448)},
     };
-    // The words as [start, end) ranges of letters.
-    QList<std::pair<qsizetype, qsizetype>> words;
-    for (qsizetype i = 0; i < t.size();) {
-        while (i < t.size() && !t.at(i).isLetter()) ++i;
-        const qsizetype start = i;
-        while (i < t.size() && t.at(i).isLetter()) ++i;
-        if (i > start) words.append({start, i});
-    }
+    const QList<std::pair<qsizetype, qsizetype>> words = letterRuns(t);
     int lowerCyrillic = 0;
     for (const auto& [start, end] : words) {
         bool cyrillic = true, lower = true;
@@ -3397,29 +3413,6 @@ QString TesseractTextRecognizer::withGheSpelled(QString t, const std::function<b
     return t;
 }
 
-namespace {
-
-// The letter runs of a text as [start, end) ranges.
-QList<std::pair<qsizetype, qsizetype>> letterRuns(const QString& t)
-{
-    QList<std::pair<qsizetype, qsizetype>> runs;
-    for (qsizetype i = 0; i < t.size();) {
-        while (i < t.size() && !t.at(i).isLetter()) ++i;
-        const qsizetype start = i;
-        while (i < t.size() && t.at(i).isLetter()) ++i;
-        if (i > start) runs.append({start, i});
-    }
-    return runs;
-}
-
-// Small letters drawn as their capitals are, only smaller.
-const QString kSameShapeSmall = QStringLiteral("вгджзийклмнопстхцчшщъыьэюяcosvwxz");
-
-// The fewest letters of a word in which «а» and «о» are swapped for one another.
-constexpr qsizetype kShortestRoundSwap = 5;
-
-}  // namespace
-
 QString TesseractTextRecognizer::withLookAlikeLettersSpelled(QString t, const std::function<bool(const QString&)>& known)
 {
     // Each letter and what it may have been read for.
@@ -3480,7 +3473,6 @@ QString TesseractTextRecognizer::withLookAlikeLettersSpelled(QString t, const st
 
 QString TesseractTextRecognizer::withCapitalsInSmallWordsRead(QString t, const std::function<bool(const QString&)>& known)
 {
-    const QString& kSameShape = kSameShapeSmall;
     const QList<std::pair<qsizetype, qsizetype>> runs = letterRuns(t);
     std::optional<std::pair<qsizetype, qsizetype>> capitals;
     int smallWords = 0;
@@ -3497,7 +3489,7 @@ QString TesseractTextRecognizer::withCapitalsInSmallWordsRead(QString t, const s
     const auto [start, end] = *capitals;
     QString word = t.mid(start, end - start);
     for (qsizetype k = 1; k < word.size(); ++k) {
-        if (!kSameShape.contains(word.at(k).toLower())) return t;
+        if (!kSameShapeSmall.contains(word.at(k).toLower())) return t;
         word[k] = word.at(k).toLower();
     }
     // Inside a sentence its first letter is small too where that one is drawn alike.
@@ -3505,7 +3497,7 @@ QString TesseractTextRecognizer::withCapitalsInSmallWordsRead(QString t, const s
     while (before >= 0 && t.at(before).isSpace()) --before;
     QString small = word;
     small[0] = word.at(0).toLower();
-    if (before >= 0 && (t.at(before).isLetter() || t.at(before) == u',') && kSameShape.contains(small.at(0)) && known(small))
+    if (before >= 0 && (t.at(before).isLetter() || t.at(before) == u',') && kSameShapeSmall.contains(small.at(0)) && known(small))
         t.replace(start, word.size(), small);
     else if (known(word))
         t.replace(start, word.size(), word);
