@@ -258,7 +258,7 @@ TEST_F(TesseractTextRecognizerTest, AScreenshotIsReadAtTheFastLevel)
 
 // Pictures of the hard-scene set where the engine's first choice for one or two letters of a
 // word was wrong and a letter it weighed beside it was right, or the one look-alike letter or
-// the case the dictionary knows the word with.
+// the case the dictionary knows the word with, or the other reading's word one letter apart.
 TEST_F(TesseractTextRecognizerTest, AMisreadLetterComesBackFromTheEnginesOwnChoices)
 {
     struct Case {
@@ -271,6 +271,8 @@ TEST_F(TesseractTextRecognizerTest, AMisreadLetterComesBackFromTheEnginesOwnChoi
         {"bright-16-es.png", "mañana"},      // «mañama», with the Spanish dictionary
         {"bright-24-pt.png", "está"},        // «esté», with the Portuguese one
         {"capitals-01-ru.png", "Ёлки"},        // «Елки»: «Ё» weighed beside «Е»
+        {"rounded-02-ru.png", "доме"},         // «ооме» read surer, «доме» by the other reading
+        {"busy-18-pt.png", "posso"},           // «possá», likewise
         {"bright-shadow-03-ru.png", "найди"},  // «наиди»: the breve lost
         {"small-07-uk.png", "учора"},          // «учара»
         {"name-09-en.png", "storm"},           // «starm»

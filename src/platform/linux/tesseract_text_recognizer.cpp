@@ -1822,6 +1822,22 @@ bool hasOtherScriptLookAlike(const Recognition& recognition, const std::function
     return false;
 }
 
+// Whether two readings of a word differ in one letter only, their marks the same. «г», «ґ» and
+// «т» are not counted apart here: the Ukrainian rule tells them by the line's letters later.
+bool oneLetterApartOf(QStringView own, QStringView seen)
+{
+    static const QString kLeftToUkrainian = QStringLiteral("гґтГҐТ");
+    if (own.size() != seen.size()) return false;
+    qsizetype apart = 0;
+    for (qsizetype k = 0; k < own.size(); ++k) {
+        if (own.at(k) == seen.at(k)) continue;
+        if (!own.at(k).isLetter() || !seen.at(k).isLetter()) return false;
+        if (kLeftToUkrainian.contains(own.at(k)) || kLeftToUkrainian.contains(seen.at(k))) return false;
+        ++apart;
+    }
+    return apart == 1;
+}
+
 void withSurerWords(Recognition& winner, const Recognition& other, const KnownWord& known)
 {
     auto overlap = [](const TextBox& a, const TextBox& b) {
@@ -1896,7 +1912,11 @@ void withSurerWords(Recognition& winner, const Recognition& other, const KnownWo
                 const bool strayScript = !sameScript && !seenCore.isEmpty() && !ownCore.isEmpty() && seenKnown
                     && !ownKnown && seenCore.at(0).script() == lineScript && ownCore.at(0).script() != lineScript
                     && std::abs(seenCore.size() - ownCore.size()) <= 1;
-                const bool better = strayScript
+                // One letter apart, with the same marks around them, the known word is the
+                // reading however much surer the engine was of the unknown one («ооме» and «доме»).
+                const bool oneLetterApart = sameScript && seenKnown && !ownKnown
+                    && oneLetterApartOf(QStringView(line.text).mid(word.start, word.length), seenText);
+                const bool better = strayScript || oneLetterApart
                     || (alike && seenKnown != ownKnown
                             ? seenKnown
                             : w.confidence >= word.confidence + kClearlySurerWord
