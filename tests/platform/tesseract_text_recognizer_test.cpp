@@ -257,7 +257,8 @@ TEST_F(TesseractTextRecognizerTest, AScreenshotIsReadAtTheFastLevel)
 }
 
 // Pictures of the hard-scene set where the engine's first choice for one or two letters of a
-// word was wrong and a letter it weighed beside it was right.
+// word was wrong and a letter it weighed beside it was right, or the one look-alike letter or
+// the case the dictionary knows the word with, or the other reading's word one letter apart.
 TEST_F(TesseractTextRecognizerTest, AMisreadLetterComesBackFromTheEnginesOwnChoices)
 {
     struct Case {
@@ -269,6 +270,15 @@ TEST_F(TesseractTextRecognizerTest, AMisreadLetterComesBackFromTheEnginesOwnChoi
         {"name-02-ru.png", "всю"},           // «ваю»
         {"bright-16-es.png", "mañana"},      // «mañama», with the Spanish dictionary
         {"bright-24-pt.png", "está"},        // «esté», with the Portuguese one
+        {"capitals-01-ru.png", "Ёлки"},        // «Елки»: «Ё» weighed beside «Е»
+        {"rounded-02-ru.png", "доме"},         // «ооме» read surer, «доме» by the other reading
+        {"busy-18-pt.png", "posso"},           // «possá», likewise
+        {"bright-shadow-03-ru.png", "найди"},  // «наиди»: the breve lost
+        {"small-07-uk.png", "учора"},          // «учара»
+        {"name-09-en.png", "storm"},           // «starm»
+        {"small-19-pt.png", "chave"},          // «Chave»: «c» weighed beside «C»
+        {"busy-08-en.png", "key"},             // «Key»
+        {"busy-00-ru.png", "Ты"},              // «ТЫ»
     };
     const QList<testing::SceneCase> scenes = testing::sceneCases();
     for (const Case& c : cases) {
@@ -278,10 +288,13 @@ TEST_F(TesseractTextRecognizerTest, AMisreadLetterComesBackFromTheEnginesOwnChoi
         const auto lines = recognizer().recognize(testing::renderSubtitle(scene->spec).image,
                                                   {RecognitionLevel::Accurate, scene->recognitionLanguages});
         ASSERT_TRUE(lines.ok()) << c.file;
-        QStringList words;  // without the marks around them
-        for (QString word : joined(lines.value()).split(QLatin1Char(' '))) {
-            while (!word.isEmpty() && !word.back().isLetter()) word.chop(1);
-            words.append(word);
+        QStringList words;  // of every line, without the marks around them
+        for (const RecognizedLine& line : lines.value()) {
+            for (QString word : line.text.split(QLatin1Char(' '))) {
+                while (!word.isEmpty() && !word.back().isLetter()) word.chop(1);
+                while (!word.isEmpty() && !word.front().isLetter()) word.remove(0, 1);
+                words.append(word);
+            }
         }
         EXPECT_TRUE(words.contains(QString::fromUtf8(c.word))) << c.file << ": " << joined(lines.value()).toStdString();
     }
@@ -953,6 +966,63 @@ TEST(TesseractLetters, AnUnknownWordIsSpelledFromTheEnginesOwnChoices)
     EXPECT_EQ(TesseractTextRecognizer::wordFromChoices(glyphs, choices, known), QStringLiteral("lear"));
 }
 
+TEST(TesseractLetters, ACapitalInsideASentenceIsSmallWhereTheEngineWeighedItsSmallLetterAsSurely)
+{
+    const QStringList words{"key", "chave", "baron", "їй"};
+    const auto known = [&](const QString& word) { return words.contains(word.toLower()); };
+    using Choice = TesseractTextRecognizer::CharacterChoice;
+    struct Case {
+        const char* read;
+        bool inside;
+        QList<Choice> first;  // what was weighed for the first glyph
+        const char* expected;
+    };
+    const QList<Case> cases{
+        {"Key?", true, {{"K", 96}, {"k", 71}, {"x", 16}}, "key?"},
+        {"Chave", true, {{"e", 78}, {"C", 71}, {"c", 68}}, "chave"},  // the capital need not lead
+        {"Їй", true, {{"Ї", 80}, {"ї", 75}}, "їй"},
+        {"Key?", false, {{"K", 96}, {"k", 71}}, "Key?"},               // opening a sentence
+        {"Baron", true, {{"B", 95}, {"b", 40}}, "Baron"},              // the small letter unsure
+        {"Baron", true, {{"B", 95}, {"b", 60}}, "Baron"},              // far behind the capital
+        {"Анна", true, {{"А", 90}, {"а", 85}}, "Анна"},                // a name: unknown in small letters
+        {"Key", true, {{"K", 96}, {"R", 14}}, "Key"},                  // the small letter not weighed
+        {"KEY", true, {{"K", 96}, {"k", 90}}, "KEY"},                  // a word of capitals
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(TesseractTextRecognizer::withSmallFirstLetterChosen(QString::fromUtf8(c.read), c.inside, c.first, known),
+                  QString::fromUtf8(c.expected))
+            << c.read;
+}
+
+TEST(TesseractLetters, AYoTheEngineWeighedAsSurelyAsItsEIsKeptWhereTheDictionaryKnowsIt)
+{
+    const QStringList words{"ёлки", "елки", "всё", "все", "идём", "идем"};
+    const auto known = [&](const QString& word) { return words.contains(word.toLower()); };
+    using Choice = TesseractTextRecognizer::CharacterChoice;
+    const QList<Choice> sure{{"x", 95}};  // a letter read without doubt; its text does not matter
+    struct Case {
+        const char* read;
+        QList<Choice> e;  // what was weighed for the word's «е»
+        const char* expected;
+    };
+    const QList<Case> cases{
+        {"Елки", {{"Е", 83}, {"Ё", 81}}, "Ёлки"},
+        {"все.", {{"е", 90}, {"ё", 76}}, "всё."},  // a mark after the word
+        {"все", {{"е", 90}, {"ё", 70}}, "все"},    // the dots far less sure
+        {"все", {{"е", 50}, {"ё", 40}}, "все"},    // nor sure at all
+        {"идем", {{"ё", 60}, {"е", 55}}, "идём"},
+        {"Ежик", {{"Е", 80}, {"Ё", 80}}, "Ежик"},  // unknown with «ё»
+    };
+    for (const Case& c : cases) {
+        const QString read = QString::fromUtf8(c.read);
+        QList<QList<Choice>> choices;
+        for (const QChar ch : read) choices.append(ch.toLower() == QChar(0x0435) ? c.e : sure);
+        EXPECT_EQ(TesseractTextRecognizer::withYoChosen(read, choices, known), QString::fromUtf8(c.expected)) << c.read;
+    }
+    // Without a set of choices for every character the glyphs cannot be told.
+    EXPECT_EQ(TesseractTextRecognizer::withYoChosen(QStringLiteral("Елки"), {{{"Ё", 90}}}, known), QStringLiteral("Елки"));
+}
+
 TEST(TesseractLetters, AUkrainianGheAndItsHookedPairAreChosenByTheDictionary)
 {
     const QStringList words{"гарна", "гора", "ґанок", "ґудзик", "танок", "ґазда", "газда", "гуґл", "тон"};
@@ -974,6 +1044,69 @@ TEST(TesseractLetters, AUkrainianGheAndItsHookedPairAreChosenByTheDictionary)
     };
     for (const Case& c : cases)
         EXPECT_EQ(TesseractTextRecognizer::withGheSpelled(QString::fromUtf8(c.read), known), QString::fromUtf8(c.expected)) << c.read;
+}
+
+TEST(TesseractLetters, ALookAlikeLetterGivesWayToTheOneKnownWordItMakes)
+{
+    // Lower case as Hunspell checks, so a known word is known with a capital too.
+    const QStringList words{"сначала", "найди", "ключ", "от", "ёлки", "уже", "учора", "воне", "мораль", "поезд",
+                            "ты", "the", "storm", "comes", "что", "сей", "сёи", "вой", "moral", "учора",
+                            "ґанок", "гонок", "ґудзик"};
+    const auto known = [&](const QString& word) { return words.contains(word.toLower()); };
+    struct Case {
+        const char* read;
+        const char* expected;
+    };
+    const QList<Case> cases{
+        {"Сначала наиди ключ от", "Сначала найди ключ от"},  // the breve lost
+        {"Борис: СнаФала найди", "Борис: Сначала найди"},    // «Ф» inside a word of small letters
+        {"Фто, что", "Фто, что"},                            // but not opening one
+        {"Елки уже", "Ёлки уже"},
+        {"прийшов учара, Іване", "прийшов учора, Іване"},     // «а» for «о»
+        {"прийшов учора, ване", "прийшов учора, ване"},       // not in a word of four: too many neighbours
+        {"before the starm comes.", "before the storm comes."},
+        {"на поезд, Учара.", "на поезд, Учара."},             // a name inside the sentence stays a name
+        {"поезд. Учара", "поезд. Учора"},                     // after the sentence's end it is a word
+        {"Moral, Maral", "Moral, Maral"},
+        {"сеи", "сеи"},                                       // two known words: which one is a guess
+        {"Ганок, гудзик", "Ганок, гудзик"},                   // «Гонок» or, hooked, «Ґанок»; the hook alone is not this rule's
+        {"вои", "вой"},
+        {"ты", "ты"},                                         // short words stay
+        {"", ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(TesseractTextRecognizer::withLookAlikeLettersSpelled(QString::fromUtf8(c.read), known),
+                  QString::fromUtf8(c.expected))
+            << c.read;
+}
+
+TEST(TesseractLetters, AWordOfCapitalsInALineOfSmallLettersTakesItsSmallForm)
+{
+    const QStringList words{"ты", "опоздал", "на", "поезд", "где", "была", "всю", "ночь", "анна", "мы", "ждём",
+                            "помогут", "беги", "отсюда", "я", "жду", "вас", "leave", "so", "the", "storm", "is", "near"};
+    // Hunspell knows an abbreviation only in capitals.
+    const auto known = [&](const QString& word) { return words.contains(word.toLower()) || word == QStringLiteral("США"); };
+    struct Case {
+        const char* read;
+        const char* expected;
+    };
+    const QList<Case> cases{
+        {"ТЫ опоздал на поезд", "Ты опоздал на поезд"},          // opening the line: its capital stays
+        {"Где ты была всю НОЧЬ, Анна?", "Где ты была всю ночь, Анна?"},  // inside a sentence: all small
+        {"Где ты была ВСЮ ночь", "Где ты была всю ночь"},
+        {"Я ЖДУ вас здесь", "Я ЖДУ вас здесь"},                 // «у» is not drawn as «У» is
+        {"leave, the storm is SO near", "leave, the storm is so near"},
+        {"Мы ждём, США помогут", "Мы ждём, США помогут"},        // an abbreviation
+        {"ТЫ И ВСЮ НОЧЬ опоздал на поезд", "ТЫ И ВСЮ НОЧЬ опоздал на поезд"},  // a shout: two words of capitals
+        {"ТЫ опоздал", "ТЫ опоздал"},                            // too few small words to tell the line's case
+        {"БЕГИ отсюда, Анна", "БЕГИ отсюда, Анна"},              // nor «е» as «Е»
+        {"ТЫ ОПОЗДАЛ НА ПОЕЗД", "ТЫ ОПОЗДАЛ НА ПОЕЗД"},
+        {"", ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(TesseractTextRecognizer::withCapitalsInSmallWordsRead(QString::fromUtf8(c.read), known),
+                  QString::fromUtf8(c.expected))
+            << c.read;
 }
 
 TEST(TesseractLetters, ALineUnderTheCutCountsAsTextOnlyWhenItsWordsAreKnown)

@@ -1925,6 +1925,22 @@ bool hasOtherScriptLookAlike(const Recognition& recognition, const std::function
     return false;
 }
 
+// Whether two readings of a word differ in one letter only, their marks the same. «г», «ґ» and
+// «т» are not counted apart here: the Ukrainian rule tells them by the line's letters later.
+bool oneLetterApartOf(QStringView own, QStringView seen)
+{
+    static const QString kLeftToUkrainian = QStringLiteral("гґтГҐТ");
+    if (own.size() != seen.size()) return false;
+    qsizetype apart = 0;
+    for (qsizetype k = 0; k < own.size(); ++k) {
+        if (own.at(k) == seen.at(k)) continue;
+        if (!own.at(k).isLetter() || !seen.at(k).isLetter()) return false;
+        if (kLeftToUkrainian.contains(own.at(k)) || kLeftToUkrainian.contains(seen.at(k))) return false;
+        ++apart;
+    }
+    return apart == 1;
+}
+
 void withSurerWords(Recognition& winner, const Recognition& other, const KnownWord& known)
 {
     auto overlap = [](const TextBox& a, const TextBox& b) {
@@ -1999,7 +2015,11 @@ void withSurerWords(Recognition& winner, const Recognition& other, const KnownWo
                 const bool strayScript = !sameScript && !seenCore.isEmpty() && !ownCore.isEmpty() && seenKnown
                     && !ownKnown && seenCore.at(0).script() == lineScript && ownCore.at(0).script() != lineScript
                     && std::abs(seenCore.size() - ownCore.size()) <= 1;
-                const bool better = strayScript
+                // One letter apart, with the same marks around them, the known word is the
+                // reading however much surer the engine was of the unknown one («ооме» and «доме»).
+                const bool oneLetterApart = sameScript && seenKnown && !ownKnown
+                    && oneLetterApartOf(QStringView(line.text).mid(word.start, word.length), seenText);
+                const bool better = strayScript || oneLetterApart
                     || (alike && seenKnown != ownKnown
                             ? seenKnown
                             : w.confidence >= word.confidence + kClearlySurerWord
@@ -2409,6 +2429,27 @@ void withChoicesSpelled(Recognition& recognition, const KnownWord& known)
             if (glyphs.join(QString()) != word.text) continue;
             const QString spelled = TesseractTextRecognizer::wordFromChoices(glyphs, word.choices, known);
             if (spelled.size() == word.length) line.text.replace(word.start, word.length, spelled);
+        }
+    }
+}
+
+// Each word of a reading's lines that opens with a capital inside a sentence takes its small
+// first letter where the engine weighed that about as surely and the dictionary knows the word so,
+// and its «ё» where the engine weighed the dots about as surely as an «е».
+void withSmallFirstLettersChosen(Recognition& recognition, const KnownWord& known)
+{
+    for (qsizetype i = 0; i < recognition.lines.size(); ++i) {
+        RecognizedLine& line = recognition.lines[i];
+        if (line.confidence < 0.4f) continue;
+        for (const WordRead& word : std::as_const(recognition.words.at(i))) {
+            if (word.choices.isEmpty() || word.text.isEmpty()) continue;
+            if (QStringView(line.text).mid(word.start, word.length) != word.text) continue;
+            qsizetype before = word.start - 1;
+            while (before >= 0 && line.text.at(before).isSpace()) --before;
+            const bool inside = before >= 0 && (line.text.at(before).isLetter() || line.text.at(before) == u',');
+            QString chosen = TesseractTextRecognizer::withSmallFirstLetterChosen(word.text, inside, word.choices.first(), known);
+            chosen = TesseractTextRecognizer::withYoChosen(chosen, word.choices, known);
+            if (chosen.size() == word.length) line.text.replace(word.start, word.length, chosen);
         }
     }
 }
@@ -3703,6 +3744,29 @@ QString TesseractTextRecognizer::withLoneStrokesRead(QString t, bool english, bo
     return t;
 }
 
+namespace {
+
+// The letter runs of a text as [start, end) ranges.
+QList<std::pair<qsizetype, qsizetype>> letterRuns(const QString& t)
+{
+    QList<std::pair<qsizetype, qsizetype>> runs;
+    for (qsizetype i = 0; i < t.size();) {
+        while (i < t.size() && !t.at(i).isLetter()) ++i;
+        const qsizetype start = i;
+        while (i < t.size() && t.at(i).isLetter()) ++i;
+        if (i > start) runs.append({start, i});
+    }
+    return runs;
+}
+
+// Small letters drawn as their capitals are, only smaller.
+const QString kSameShapeSmall = QStringLiteral("вгджзийклмнопстхцчшщъыьэюяcosvwxz");
+
+// The fewest letters of a word in which «а» and «о» are swapped for one another.
+constexpr qsizetype kShortestRoundSwap = 5;
+
+}  // namespace
+
 QString TesseractTextRecognizer::withLookAlikeCapitalsRead(QString t)
 {
     static const QHash<QChar, QChar> kLookAlikes{
@@ -3711,14 +3775,7 @@ QString TesseractTextRecognizer::withLookAlikeCapitalsRead(QString t)
         {u'P', QChar(0x0440)}, {u'T', QChar(0x0442)}, {u'X', QChar(0x0445)}, {u'Y', QChar(0x0443)},
         {u'U', QChar(0x0438)}, {u'W', QChar(0x0448)},
     };
-    // The words as [start, end) ranges of letters.
-    QList<std::pair<qsizetype, qsizetype>> words;
-    for (qsizetype i = 0; i < t.size();) {
-        while (i < t.size() && !t.at(i).isLetter()) ++i;
-        const qsizetype start = i;
-        while (i < t.size() && t.at(i).isLetter()) ++i;
-        if (i > start) words.append({start, i});
-    }
+    const QList<std::pair<qsizetype, qsizetype>> words = letterRuns(t);
     int lowerCyrillic = 0;
     for (const auto& [start, end] : words) {
         bool cyrillic = true, lower = true;
@@ -3785,6 +3842,145 @@ QString TesseractTextRecognizer::withGheSpelled(QString t, const std::function<b
         }
     }
     return t;
+}
+
+QString TesseractTextRecognizer::withLookAlikeLettersSpelled(QString t, const std::function<bool(const QString&)>& known)
+{
+    // Each letter and what it may have been read for.
+    static const QHash<QChar, QString> kLookAlikes{
+        {QChar(0x0438), QStringLiteral("й")}, {QChar(0x0439), QStringLiteral("и")},   // и й
+        {QChar(0x0418), QStringLiteral("Й")}, {QChar(0x0419), QStringLiteral("И")},   // И Й
+        {QChar(0x0435), QStringLiteral("ё")}, {QChar(0x0451), QStringLiteral("е")},   // е ё
+        {QChar(0x0415), QStringLiteral("Ё")}, {QChar(0x0401), QStringLiteral("Е")},   // Е Ё
+        {QChar(0x0430), QStringLiteral("о")}, {QChar(0x043E), QStringLiteral("а")},   // а о
+        {QChar(0x0424), QStringLiteral("ч")},                                         // Ф
+        {u'a', QStringLiteral("o")},          {u'o', QStringLiteral("a")},
+    };
+    // Swaps left to the Ukrainian rule, which still make the word's reading a guess when they
+    // give a known word too («Ганок»: «Ґанок» or «Гонок»).
+    static const QHash<QChar, QChar> kRivals{
+        {QChar(0x0433), QChar(0x0491)}, {QChar(0x0491), QChar(0x0433)},  // г ґ
+        {QChar(0x0413), QChar(0x0490)}, {QChar(0x0490), QChar(0x0413)},  // Г Ґ
+    };
+    for (const auto& [start, end] : letterRuns(t)) {
+        if (end - start < 3) continue;
+        const QString word = t.mid(start, end - start);
+        if (known(word)) continue;
+        // A capital inside a sentence opens a name, which the dictionary need not know: it is
+        // not turned into a word it does know («Мераль» is no «Мораль»). A capital further in
+        // is a misread letter whatever the word.
+        qsizetype before = start - 1;
+        while (before >= 0 && t.at(before).isSpace()) --before;
+        const bool capitalInside = std::any_of(word.cbegin() + 1, word.cend(), [](QChar c) { return c.isUpper(); });
+        if (word.at(0).isUpper() && !capitalInside && before >= 0
+            && !QStringLiteral(".!?…:;—–-\"«„“(").contains(t.at(before)))
+            continue;
+        QString found;
+        int knownSwaps = 0;
+        for (qsizetype k = 0; k < word.size() && knownSwaps < 2; ++k) {
+            if (const auto rival = kRivals.constFind(word.at(k)); rival != kRivals.cend()) {
+                QString candidate = word;
+                candidate[k] = *rival;
+                knownSwaps += known(candidate);
+            }
+            const auto alike = kLookAlikes.constFind(word.at(k));
+            if (alike == kLookAlikes.cend()) continue;
+            // The capital «Ф» stands for «ч» only inside a word of small letters.
+            if (word.at(k) == QChar(0x0424) && (k == 0 || !word.at(k - 1).isLower())) continue;
+            // «а» and «о» make known words of many short ones.
+            if (word.size() < kShortestRoundSwap && QStringLiteral("аоaoАОAO").contains(word.at(k))) continue;
+            for (const QChar c : *alike) {
+                QString candidate = word;
+                candidate[k] = c;
+                if (candidate == found || !known(candidate)) continue;
+                found = candidate;
+                ++knownSwaps;
+            }
+        }
+        if (knownSwaps == 1 && !found.isEmpty()) t.replace(start, word.size(), found);
+    }
+    return t;
+}
+
+QString TesseractTextRecognizer::withCapitalsInSmallWordsRead(QString t, const std::function<bool(const QString&)>& known)
+{
+    const QList<std::pair<qsizetype, qsizetype>> runs = letterRuns(t);
+    std::optional<std::pair<qsizetype, qsizetype>> capitals;
+    int smallWords = 0;
+    for (const auto& [start, end] : runs) {
+        const QStringView word = QStringView(t).mid(start, end - start);
+        const bool allCapitals = std::all_of(word.begin(), word.end(), [](QChar c) { return c.isUpper(); });
+        if (allCapitals && word.size() >= 2) {
+            if (capitals) return t;
+            capitals = std::pair{start, end};
+        }
+        smallWords += std::any_of(word.begin(), word.end(), [](QChar c) { return c.isLower(); });
+    }
+    if (!capitals || smallWords < 2) return t;
+    const auto [start, end] = *capitals;
+    QString word = t.mid(start, end - start);
+    for (qsizetype k = 1; k < word.size(); ++k) {
+        if (!kSameShapeSmall.contains(word.at(k).toLower())) return t;
+        word[k] = word.at(k).toLower();
+    }
+    // Inside a sentence its first letter is small too where that one is drawn alike.
+    qsizetype before = start - 1;
+    while (before >= 0 && t.at(before).isSpace()) --before;
+    QString small = word;
+    small[0] = word.at(0).toLower();
+    if (before >= 0 && (t.at(before).isLetter() || t.at(before) == u',') && kSameShapeSmall.contains(small.at(0)) && known(small))
+        t.replace(start, word.size(), small);
+    else if (known(word))
+        t.replace(start, word.size(), word);
+    return t;
+}
+
+QString TesseractTextRecognizer::withSmallFirstLetterChosen(const QString& word, bool insideSentence,
+                                                            const QList<CharacterChoice>& first,
+                                                            const std::function<bool(const QString&)>& known)
+{
+    // How sure of the small letter the engine must be, and how near the capital's confidence.
+    constexpr float kSmallLetterChoice = 50;
+    constexpr float kSmallLetterBehind = 30;
+    if (!insideSentence || word.isEmpty() || !word.at(0).isUpper() || first.isEmpty()) return word;
+    const QString small = word.at(0).toLower();
+    const auto read = std::find_if(first.cbegin(), first.cend(), [&](const CharacterChoice& c) { return c.text == word.at(0); });
+    const float capital = read != first.cend() ? read->confidence : 0;
+    const auto weighed = std::find_if(first.cbegin(), first.cend(), [&](const CharacterChoice& c) { return c.text == small; });
+    if (weighed == first.cend() || weighed->confidence < kSmallLetterChoice
+        || weighed->confidence + kSmallLetterBehind < capital)
+        return word;
+    QString lowered = word;
+    lowered[0] = small.at(0);
+    const QString core = wordCore(lowered);
+    if (core.isEmpty() || core.at(0) != small.at(0) || !known(core) || std::any_of(core.cbegin() + 1, core.cend(), [](QChar c) { return c.isUpper(); }))
+        return word;
+    return lowered;
+}
+
+QString TesseractTextRecognizer::withYoChosen(const QString& word, const QList<QList<CharacterChoice>>& choices,
+                                             const std::function<bool(const QString&)>& known)
+{
+    // How sure of «ё» the engine must be, and how near the «е» it read.
+    constexpr float kYoChoice = 50;
+    constexpr float kYoBehind = 15;
+    if (word.size() != choices.size()) return word;
+    QString spelled = word;
+    for (qsizetype k = 0; k < word.size(); ++k) {
+        const QChar e = word.at(k);
+        if (e != QChar(0x0435) && e != QChar(0x0415)) continue;
+        const QString yo = e == QChar(0x0435) ? QStringLiteral("ё") : QStringLiteral("Ё");
+        const QList<CharacterChoice>& weighed = choices.at(k);
+        const auto read = std::find_if(weighed.cbegin(), weighed.cend(), [&](const CharacterChoice& c) { return c.text == e; });
+        const auto dots = std::find_if(weighed.cbegin(), weighed.cend(), [&](const CharacterChoice& c) { return c.text == yo; });
+        if (dots == weighed.cend() || dots->confidence < kYoChoice
+            || (read != weighed.cend() && dots->confidence + kYoBehind < read->confidence))
+            continue;
+        spelled[k] = yo.at(0);
+    }
+    if (spelled == word) return word;
+    const QString core = wordCore(spelled);
+    return !core.isEmpty() && known(core) ? spelled : word;
 }
 
 QString TesseractTextRecognizer::withYoRestored(QString t)
@@ -4357,7 +4553,10 @@ Result<QList<RecognizedLine>> TesseractTextRecognizer::recognize(const QImage& i
         withRefocusedFillRead(recognition, image, darker, fillWon, refocused, read, known);
     }
     // A word neither reading spelled right may still be among the engine's own second thoughts.
-    if (options.level == RecognitionLevel::Accurate) withChoicesSpelled(recognition, known);
+    if (options.level == RecognitionLevel::Accurate) {
+        withChoicesSpelled(recognition, known);
+        withSmallFirstLettersChosen(recognition, known);
+    }
     if (options.level == RecognitionLevel::Accurate) withGluedWordsParted(recognition, known, image.size());
     if (!recognition.engineMissing && !prepared.settled && options.level == RecognitionLevel::Accurate) {
         // What the outline encloses first; where that reads unsure (the scene's dark streaks
@@ -4511,6 +4710,10 @@ Result<QList<RecognizedLine>> TesseractTextRecognizer::recognize(const QImage& i
         // told as a word only once that word is the line's.
         if (options.level == RecognitionLevel::Accurate) line.text = withOtherScriptLettersRead(line.text, known);
         if (ukrainian) line.text = withGheSpelled(line.text, known);
+        if (options.level == RecognitionLevel::Accurate) {
+            line.text = withLookAlikeLettersSpelled(line.text, known);
+            line.text = withCapitalsInSmallWordsRead(line.text, known);
+        }
         // A lone stroke opening the line is a word, not a stray mark; once the marks before
         // it have gone, it opens the line itself.
         line.text = withLoneStrokesRead(line.text, english, ukrainian);

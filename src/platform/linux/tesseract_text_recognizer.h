@@ -65,6 +65,22 @@ public:
     // Known words stay as read; every character keeps its place.
     [[nodiscard]] static QString withGheSpelled(QString text, const std::function<bool(const QString&)>& known);
 
+    // A word `known` does not know, of three letters or more, where one letter put for its
+    // look-alike makes the one known word such a swap gives: «и»/«й» (the breve is a pixel or
+    // two on a busy ground), «е»/«ё», «а»/«о» and «е»/«о» (round faces close and open them
+    // alike), a capital «Ф» inside a word for «ч», and «a»/«o» in Latin words («starm» →
+    // «storm»). Where two swaps make known words, the word stays as read; so does every known
+    // word. Every character keeps its place.
+    [[nodiscard]] static QString withLookAlikeLettersSpelled(QString text, const std::function<bool(const QString&)>& known);
+
+    // A word of capitals inside a line of small letters («ТЫ опоздал»), whose letters after the
+    // first have small forms drawn as the capitals are, only smaller (Cyrillic «ы», «о», «т»…,
+    // Latin «c», «o», «s», «v», «w», «x», «z»): the model misjudged their height on a busy
+    // ground. It keeps its first capital and takes small letters after it where `known` knows
+    // that word («Ты»). Abbreviations the dictionary knows only in capitals stay; so does a line
+    // with two such words (a shout, a title). Every character keeps its place.
+    [[nodiscard]] static QString withCapitalsInSmallWordsRead(QString text, const std::function<bool(const QString&)>& known);
+
     // The Russian words that are only ever written with «ё» where the model read «е» (its
     // «ё» loses the dots on a busy ground): «ее» → «её», «еще» → «ещё», «свое» → «своё»… in
     // any case of the first letter. Every character keeps its place.
@@ -114,6 +130,24 @@ public:
     // marks around the word stay. A known word, or one without such a swap, comes back as read.
     [[nodiscard]] static QString wordFromChoices(const QStringList& glyphs, const QList<QList<CharacterChoice>>& choices,
                                                  const std::function<bool(const QString&)>& known);
+
+    // A word opening with a capital inside a sentence («the Key?», «a Chave»), where the engine
+    // weighed the small letter for that glyph about as surely (at least kSmallLetterChoice, and
+    // no more than kSmallLetterBehind points below the capital) and `known` knows the word with
+    // it: the model misjudged the letter's height, and the word comes back with it small.
+    // `first` is what was weighed for the word's first glyph. A word `known` does not know in
+    // small letters (a name) and one opening a sentence come back as read; so do marks.
+    [[nodiscard]] static QString withSmallFirstLetterChosen(const QString& word, bool insideSentence,
+                                                            const QList<CharacterChoice>& first,
+                                                            const std::function<bool(const QString&)>& known);
+
+    // A word read with «е» (either case) where the engine weighed «ё» for that glyph about as
+    // surely (at least 50, no more than 15 points below) and `known` knows the word with it
+    // («Елки» → «Ёлки»): the dots are a pixel each on a busy ground. `choices` are what was
+    // weighed for each of the word's characters; a word without one set per character, or one
+    // the dictionary does not know with «ё», comes back as read.
+    [[nodiscard]] static QString withYoChosen(const QString& word, const QList<QList<CharacterChoice>>& choices,
+                                              const std::function<bool(const QString&)>& known);
 
     // Whether a line read under the cut is still plainly text: four words of three letters or
     // more that `known` knows, at least three of every four words of two letters or more known,
