@@ -92,6 +92,17 @@ public:
     // (a comma's tail) nor stands as high as half their height (a colon's upper dot) is a full
     // stop: on a busy ground the engine reads the stop's outline and a speck as either.
     [[nodiscard]] static RecognizedLine withClosingStopByShape(RecognizedLine line);
+    // The mark at the end of each word and of the line, read again from its ink (what the
+    // outline encloses in the line's strip of `image`): a comma is one piece that reaches under
+    // the small letters' baseline, «;» that under a dot at their middle, «:» two dots, the lower
+    // on the baseline, a stop one dot on it. A comma, «;» or «:» the engine took for another
+    // becomes what the ink shows; a comma the engine lost is put back, so is a stop before a
+    // capital or at the line's end; a closing comma or colon shaped as a stop becomes one.
+    // Only where the ink between the two words holds nothing but the mark.
+    [[nodiscard]] static RecognizedLine withInnerMarksByInk(RecognizedLine line, const QImage& image);
+    // What `pieces` of ink after a word (in pixels, downwards) make: «,», «;», «:», «.» or
+    // nothing, by the small letters' `baseline` row and `xHeight`.
+    [[nodiscard]] static QChar markByInk(const QList<QRect>& pieces, int baseline, int xHeight);
     // The first words of a line, three characters at most and one letter at most, that stand
     // apart from the rest by far more than a space (a letters' height) are marks of the scene
     // beside the line («i ‘ Nobody…»); a word of the line («в Москве», «e João») stands a space
