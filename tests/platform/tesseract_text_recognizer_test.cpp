@@ -587,6 +587,78 @@ TEST_F(TesseractTextRecognizerTest, ALineEndsWhereItsInkEnds)
     }
 }
 
+TEST_F(TesseractTextRecognizerTest, AMarkBetweenWordsIsReadByItsInk)
+{
+    // Commas the engine lost inside a line («пришли держись»), read as «;» or as a closing «:»,
+    // and stops it lost before a new sentence or at the line's end, over busy, bright and
+    // shaped scenes, some over another scene and font. And lines where the ink between two
+    // words holds no mark, or a comma whose tail the fill lost, which must get none: a speck
+    // of the scene under «Tell» («Tell, Marcus»), one over the baseline before «I» («Corre.»),
+    // and dark letters on a page, whose enclosed page took a comma for «:».
+    struct Case {
+        const char* file;
+        int other;          // another scene and font behind the same line
+        const char* words;  // words of the drawn line as they must be read
+        const char* absent = nullptr;
+    };
+    const QList<Case> cases{
+        {"busy-01-ru.png", 0, "пришли, держись"},
+        {"busy-00-ru.png", 0, "поезд, Геральт."},
+        {"bright-shadow-18-pt.png", 0, "aqui, João."},
+        {"busy-06-uk.png", 0, "сказати, ґазда."},
+        {"bright-shadow-06-uk.png", 0, "сказати, ґазда."},
+        {"bright-00-ru.png", 0, "Геральт."},
+        {"shapes-05-uk.png", 0, "ґазда. Чому"},
+        {"shapes-12-pt.png", 0, "dizendo. As"},
+        {"shapes-08-en.png", 1, "soon. Nobody"},
+        {"busy-14-es.png", 1, "se fue."},
+        {"busy-10-en.png", 1, "Tell Marcus"},
+        {"bright-shadow-15-es.png", 2, "", "Corre."},
+        {"mixed-00-ru.png", 1, "поезд Геральт"},
+        {"light-02-uk.png", 1, "бачив, це"},
+    };
+    const QList<testing::SceneCase> scenes = testing::sceneCases();
+    const QStringList fonts = testing::sceneFonts();
+    for (const Case& c : cases) {
+        const auto scene = std::find_if(scenes.cbegin(), scenes.cend(),
+                                        [&](const testing::SceneCase& scene) { return scene.file == QLatin1String(c.file); });
+        ASSERT_NE(scene, scenes.cend()) << c.file;
+        SubtitleSpec spec = scene->spec;
+        spec.seed += quint32(c.other);
+        if (c.other) spec.family = fonts.at((fonts.indexOf(spec.family) + c.other) % fonts.size());
+        const QString text = sureText(renderSubtitle(spec).image, scene->recognitionLanguages);
+        EXPECT_TRUE(text.contains(QString::fromUtf8(c.words))) << c.file << " " << c.other << ": " << text.toStdString();
+        if (c.absent) EXPECT_FALSE(text.contains(QString::fromUtf8(c.absent))) << c.file << " " << c.other << ": " << text.toStdString();
+    }
+}
+
+TEST(TesseractMarks, AMarkIsToldByItsPieces)
+{
+    // Pieces of ink after a word, in pixels downwards, against a baseline at row 40 under
+    // small letters 20 rows high: a comma reaches under the baseline, a stop ends on it, «:»
+    // and «;» hold a dot at the letters' middle. A speck high in the row, a flat smear under
+    // it and two pieces side by side are no mark.
+    struct Case {
+        const char* what;
+        QList<QRect> pieces;
+        QChar mark;
+    };
+    const QList<Case> cases{
+        {"comma", {QRect(100, 37, 4, 8)}, u','},
+        {"thin comma", {QRect(100, 38, 2, 5)}, u','},
+        {"stop", {QRect(100, 37, 4, 4)}, u'.'},
+        {"colon", {QRect(100, 26, 4, 4), QRect(100, 37, 4, 4)}, u':'},
+        {"semicolon", {QRect(100, 26, 4, 4), QRect(100, 37, 4, 8)}, u';'},
+        {"speck over the letters", {QRect(100, 15, 3, 2)}, QChar()},
+        {"speck over the baseline", {QRect(100, 36, 2, 1)}, QChar()},
+        {"smear under the baseline", {QRect(100, 39, 7, 5)}, QChar()},
+        {"comma's head alone", {QRect(100, 39, 2, 2)}, QChar()},
+        {"side by side", {QRect(100, 37, 3, 4), QRect(110, 37, 3, 4)}, QChar()},
+        {"speck above a stop", {QRect(100, 16, 3, 1), QRect(100, 37, 4, 4)}, QChar()},
+    };
+    for (const Case& c : cases) EXPECT_EQ(TesseractTextRecognizer::markByInk(c.pieces, 40, 20), c.mark) << c.what;
+}
+
 TEST(TesseractLetters, ALoneStrokeIsTheLanguagesOneStrokeWord)
 {
     struct Case {
