@@ -594,7 +594,8 @@ TEST_F(TesseractTextRecognizerTest, AMarkBetweenWordsIsReadByItsInk)
     // shaped scenes, some over another scene and font. And lines where the ink between two
     // words holds no mark, or a comma whose tail the fill lost, which must get none: a speck
     // of the scene under «Tell» («Tell, Marcus»), one over the baseline before «I» («Corre.»),
-    // and dark letters on a page, whose enclosed page took a comma for «:».
+    // a comma's head alone before a name («поезд. Геральт»), and dark letters on a page, whose
+    // enclosed page took a comma for «:».
     struct Case {
         const char* file;
         int other;          // another scene and font behind the same line
@@ -614,8 +615,14 @@ TEST_F(TesseractTextRecognizerTest, AMarkBetweenWordsIsReadByItsInk)
         {"busy-14-es.png", 1, "se fue."},
         {"busy-10-en.png", 1, "Tell Marcus"},
         {"bright-shadow-15-es.png", 2, "", "Corre."},
-        {"mixed-00-ru.png", 1, "поезд Геральт"},
+        {"mixed-00-ru.png", 1, "", "поезд. Геральт"},
         {"light-02-uk.png", 1, "бачив, це"},
+        // A comma read as a bracket no bracket opened; closing marks left astray after the line
+        // or a false space: «Ґанок) ґудзик», «porão? .», «porão”?», «Tom ás ?».
+        {"shapes-03-uk.png", 0, "Ґанок, ґудзик"},
+        {"name-19-pt.png", 0, "porão?", "? ."},
+        {"shapes-14-pt.png", 0, "porão?", "\u201D"},
+        {"busy-12-es.png", 0, "Tomás?"},
     };
     const QList<testing::SceneCase> scenes = testing::sceneCases();
     const QStringList fonts = testing::sceneFonts();
@@ -821,6 +828,39 @@ TEST(TesseractLetters, SpecksReadAfterTheLastSentenceEndAreDroppedWithTheirGlyph
         for (const GlyphBox& glyph : cleaned.glyphs) {
             ASSERT_LT(glyph.start, cleaned.text.size()) << c.read;
             EXPECT_EQ(cleaned.text.at(glyph.start), line.text.at(glyph.start)) << c.read;
+        }
+    }
+}
+
+TEST(TesseractLetters, ClosingMarksLeftAstrayAreMendedWithTheirGlyphs)
+{
+    struct Case {
+        const char* read;
+        const char* expected;
+        bool spacedMarks = false;
+    };
+    const QList<Case> cases{
+        {"Onde está a chave do porão? .", "Onde está a chave do porão?"},   // marks alone after the end
+        {"Мы почти пришли, держись рядом со мной. ..", "Мы почти пришли, держись рядом со мной."},
+        {"Onde está a chave do porão”?", "Onde está a chave do porão?"},    // a quote no quote opened
+        {"Он сказал «да»?", "Он сказал «да»?"},
+        {"Ele disse \"porão\"?", "Ele disse \"porão\"?"},
+        {"la llave, Tom ás ?", "la llave, Tom ás?"},                       // a false space before «?»
+        {"Wait , I can hear them", "Wait, I can hear them"},
+        {"Où es-tu ?", "Où es-tu ?", true},                                // French sets it apart
+        {"Wait ... and then", "Wait ... and then"},                        // an ellipsis going on
+        {"Куда ты? — Туда.", "Куда ты? — Туда."},
+        {"Where are you? I", "Where are you? I"},
+    };
+    for (const Case& c : cases) {
+        const RecognizedLine line = lineOfOneGlyphEach(c.read);
+        const RecognizedLine mended = TesseractTextRecognizer::withClosingMarksMended(line, c.spacedMarks);
+        EXPECT_EQ(mended.text, QString::fromUtf8(c.expected)) << c.read;
+        // Each glyph left still stands on its own character.
+        for (const GlyphBox& glyph : mended.glyphs) {
+            ASSERT_LT(glyph.start, mended.text.size()) << c.read;
+            const qsizetype original = qsizetype(std::lround(glyph.box.minX / 0.01));
+            EXPECT_EQ(mended.text.at(glyph.start), line.text.at(original)) << c.read;
         }
     }
 }

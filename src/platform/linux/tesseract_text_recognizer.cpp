@@ -3790,7 +3790,10 @@ RecognizedLine TesseractTextRecognizer::withInnerMarksByInk(RecognizedLine line,
         const bool end = space == line.text.size();
         if (!end && line.text.at(space) != u' ') continue;
         qsizetype letter = space - 1;
-        const QChar read = kMarks.contains(line.text.at(letter)) ? line.text.at(letter) : QChar();
+        // A bracket no bracket opened is a mark misread too («Ґанок) ґудзик»).
+        const QChar closing = line.text.at(letter);
+        const QChar read =
+            kMarks.contains(closing) || (closing == u')' && !line.text.contains(u'(')) ? closing : QChar();
         if (!read.isNull()) --letter;
         if (letter < 0 || !line.text.at(letter).isLetter()) continue;
         const GlyphBox* before = glyphAt(letter);
@@ -3832,8 +3835,9 @@ RecognizedLine TesseractTextRecognizer::withInnerMarksByInk(RecognizedLine line,
             if (read == u':' && !line.text.left(letter).contains(u' ')) continue;
             // A comma, «;» and «:» the engine took one for the other.
             if (read != u'.' && !seen.isNull() && seen != u'.' && seen != read) wanted = seen;
+            if (read == u')' && seen != u',') wanted = QChar();
             // A closing comma or colon whose ink is a stop's.
-            if (end && read != u'.' && seen == u'.') wanted = seen;
+            if (end && (read == u',' || read == u':' || read == u';') && seen == u'.') wanted = seen;
         } else if (seen == u',' && !end) {
             wanted = seen;
         } else if (seen == u'.' && (end || next.isUpper())) {
@@ -3854,6 +3858,63 @@ RecognizedLine TesseractTextRecognizer::withInnerMarksByInk(RecognizedLine line,
                           double(mark.right() + 1) / frame.width(), 1 - double(mark.top()) / frame.height()};
         const auto at = std::find_if(line.glyphs.begin(), line.glyphs.end(), [&](const GlyphBox& g) { return g.start > letter; });
         line.glyphs.insert(at, GlyphBox{letter + 1, 1, box});
+    }
+    return line;
+}
+
+namespace {
+// `line` without its characters in [start, start + length); the glyphs after them move along.
+void dropCharacters(RecognizedLine& line, qsizetype start, qsizetype length)
+{
+    line.text.remove(start, length);
+    QList<GlyphBox> kept;
+    for (GlyphBox glyph : std::as_const(line.glyphs)) {
+        if (glyph.start >= start && glyph.start < start + length) continue;
+        if (glyph.start >= start + length) glyph.start -= length;
+        kept.append(glyph);
+    }
+    line.glyphs = kept;
+}
+}  // namespace
+
+RecognizedLine TesseractTextRecognizer::withClosingMarksMended(RecognizedLine line, bool spacedMarks)
+{
+    static const QString kEnds = QStringLiteral(".?!\u2026");
+    static const QString kOpeningQuotes = QStringLiteral("\"\u201C\u201E\u00AB");
+    static const QString kClosingQuotes = QStringLiteral("\"\u201D\u00BB");
+    auto isMark = [](QChar c) { return !c.isLetterOrNumber() && !c.isSpace(); };
+    while (!line.text.isEmpty() && line.text.back().isSpace()) line.text.chop(1);
+    // Marks alone after the last sentence end («porão? .»): no new sentence opens with them.
+    for (qsizetype i = line.text.size() - 1; i > 0; --i) {
+        const QChar c = line.text.at(i);
+        if (c.isLetterOrNumber()) break;
+        if (c.isSpace() && kEnds.contains(line.text.at(i - 1))) {
+            if (std::all_of(line.text.cbegin() + i, line.text.cend(), [&](QChar m) { return m.isSpace() || isMark(m); }))
+                dropCharacters(line, i, line.text.size() - i);
+            break;
+        }
+    }
+    // A closing quote just before the line's last mark that no quote opened («porão”?»).
+    const qsizetype last = line.text.size() - 1;
+    if (last >= 2 && kEnds.contains(line.text.at(last)) && kClosingQuotes.contains(line.text.at(last - 1))
+        && line.text.at(last - 2).isLetter()) {
+        const QStringView before = QStringView(line.text).left(last - 1);
+        const bool opened = std::any_of(before.begin(), before.end(), [&](QChar c) { return kOpeningQuotes.contains(c); });
+        if (!opened) dropCharacters(line, last - 1, 1);
+    }
+    // A word of closing marks alone after a word's letters («Tomás ?»): these languages write
+    // them without a space.
+    if (!spacedMarks) {
+        static const QString kClosing = QStringLiteral("?!.,;:\u2026");
+        for (qsizetype i = line.text.size() - 1; i > 1; --i) {
+            if (!line.text.at(i).isSpace() || !line.text.at(i - 1).isLetter()) continue;
+            qsizetype end = i + 1;
+            while (end < line.text.size() && kClosing.contains(line.text.at(end))) ++end;
+            if (end == i + 1 || (end < line.text.size() && !line.text.at(end).isSpace())) continue;
+            // Not an ellipsis opening a sentence that goes on.
+            if (line.text.at(i + 1) == u'.' && end - i - 1 >= 2 && end < line.text.size()) continue;
+            dropCharacters(line, i, 1);
+        }
     }
     return line;
 }
@@ -4212,6 +4273,7 @@ Result<QList<RecognizedLine>> TesseractTextRecognizer::recognize(const QImage& i
         line = withStrayTailDropped(std::move(line));
         line = withClosingStopByShape(std::move(line));
         if (outlined) line = withInnerMarksByInk(std::move(line), image);
+        line = withClosingMarksMended(std::move(line), set.contains(QLatin1String("fra")));
         line.text = withDigitLookAlikesRead(line.text);
         line.text = withLoneStrokesRead(line.text, english, ukrainian);
         if (cyrillic) line.text = withLookAlikeCapitalsRead(line.text);

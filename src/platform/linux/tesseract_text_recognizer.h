@@ -100,6 +100,11 @@ public:
     // capital or at the line's end; a closing comma or colon shaped as a stop becomes one.
     // Only where the ink between the two words holds nothing but the mark.
     [[nodiscard]] static RecognizedLine withInnerMarksByInk(RecognizedLine line, const QImage& image);
+    // Closing marks the scene or a false space left astray: marks alone after the line's last
+    // sentence end («porão? .»), a closing quote before the line's last mark that no quote
+    // opened («porão”?»), and, unless `spacedMarks` (French sets «?» apart), the space before a
+    // word of closing marks that follows a word's letters («Tomás ?»). The glyphs move along.
+    [[nodiscard]] static RecognizedLine withClosingMarksMended(RecognizedLine line, bool spacedMarks);
     // What `pieces` of ink after a word (in pixels, downwards) make: «,», «;», «:», «.» or
     // nothing, by the small letters' `baseline` row and `xHeight`.
     [[nodiscard]] static QChar markByInk(const QList<QRect>& pieces, int baseline, int xHeight);
