@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QSet>
 #include <QTemporaryDir>
 
 #include <cmath>
@@ -622,6 +623,7 @@ TEST_F(TesseractTextRecognizerTest, AMarkBetweenWordsIsReadByItsInk)
         {"shapes-03-uk.png", 0, "Ґанок, ґудзик"},
         {"name-19-pt.png", 0, "porão?", "? ."},
         {"shapes-14-pt.png", 0, "porão?", "\u201D"},
+        {"busy-12-es.png", 0, "¿Dónde escondiste"},  // its «¿» read as «a», the question in another piece
         {"busy-12-es.png", 0, "Tomás?"},
     };
     const QList<testing::SceneCase> scenes = testing::sceneCases();
@@ -862,6 +864,32 @@ TEST(TesseractLetters, ClosingMarksLeftAstrayAreMendedWithTheirGlyphs)
             const qsizetype original = qsizetype(std::lround(glyph.box.minX / 0.01));
             EXPECT_EQ(mended.text.at(glyph.start), line.text.at(original)) << c.read;
         }
+    }
+}
+
+TEST(TesseractLetters, AnOpeningQuestionMarkReadAsALetterComesBack)
+{
+    const QSet<QString> words{QStringLiteral("dónde"), QStringLiteral("adónde"), QStringLiteral("qué"),
+                              QStringLiteral("vas"), QStringLiteral("ayer"), QStringLiteral("nada")};
+    const auto known = [&words](const QString& word) { return words.contains(word); };
+    struct Case {
+        const char* read;
+        const char* expected;
+    };
+    const QList<Case> cases{
+        {"adónde escondiste la llave, Tomás?", "¿Dónde escondiste la llave, Tomás?"},  // «adónde» is a word too
+        {"iQué vas a hacer?", "¿Qué vas a hacer?"},
+        {"Nada. adónde vas?", "Nada. ¿Dónde vas?"},                                    // the second sentence
+        {"¿Dónde vas?", "¿Dónde vas?"},
+        {"adónde vas.", "adónde vas."},                  // no question
+        {"Tomás, ¿adónde vas?", "Tomás, ¿adónde vas?"},  // it has its mark
+        {"ayer fue?", "ayer fue?"},                      // «yer» is no word
+        {"a dónde vas?", "a dónde vas?"},                // a word of its own
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(TesseractTextRecognizer::withOpeningQuestionMarkRead(QString::fromUtf8(c.read), known),
+                  QString::fromUtf8(c.expected))
+            << c.read;
     }
 }
 

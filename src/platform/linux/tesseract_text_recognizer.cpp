@@ -3919,6 +3919,37 @@ RecognizedLine TesseractTextRecognizer::withClosingMarksMended(RecognizedLine li
     return line;
 }
 
+QString TesseractTextRecognizer::withOpeningQuestionMarkRead(QString t, const std::function<bool(const QString&)>& known)
+{
+    // The letters a small «¿» drawn close to a word's first letter is read as.
+    static const QString kLookAlikes = QStringLiteral("aiegcjz\u00A1");
+    static const QString kEnds = QStringLiteral(".?!\u2026");
+    qsizetype start = 0;
+    while (start < t.size()) {
+        while (start < t.size() && t.at(start).isSpace()) ++start;
+        qsizetype end = start;
+        while (end < t.size() && !kEnds.contains(t.at(end))) ++end;
+        if (end >= t.size()) break;
+        const bool question = t.at(end) == u'?';
+        const QStringView sentence = QStringView(t).mid(start, end - start);
+        if (question && !sentence.contains(u'\u00BF') && sentence.size() > 2 && kLookAlikes.contains(sentence.at(0))) {
+            qsizetype wordEnd = start;
+            while (wordEnd < end && t.at(wordEnd).isLetter()) ++wordEnd;
+            const QString word = t.mid(start, wordEnd - start);
+            const QString rest = word.mid(1);
+            // A sentence opens with a capital: a small first letter before a known word is the
+            // mark («adónde» is a word too, but not one opening a question).
+            if (rest.size() >= 3 && rest.at(0).isLetter() && (known(rest) || known(rest.toLower()))) {
+                QString opened = rest;
+                opened[0] = opened.at(0).toUpper();
+                t.replace(start, word.size(), QStringLiteral("\u00BF") + opened);
+            }
+        }
+        start = end + 1;
+    }
+    return t;
+}
+
 Result<QList<RecognizedLine>> TesseractTextRecognizer::recognize(const QImage& image, const RecognitionOptions& options)
 {
     const QString set = languageSet(options.languages, installedLanguages());
@@ -4260,6 +4291,7 @@ Result<QList<RecognizedLine>> TesseractTextRecognizer::recognize(const QImage& i
     const bool english = set.split(QLatin1Char('+')).contains(QLatin1String("eng"));
     const bool russian = set.split(QLatin1Char('+')).contains(QLatin1String("rus"));
     const bool cyrillic = ukrainian || russian;
+    const bool spanish = set.split(QLatin1Char('+')).contains(QLatin1String("spa"));
     for (RecognizedLine& line : recognition.lines) {
         // Look-alikes first: a lone stroke before a word read in the other script («| сап») is
         // told as a word only once that word is the line's.
@@ -4285,6 +4317,20 @@ Result<QList<RecognizedLine>> TesseractTextRecognizer::recognize(const QImage& i
     }
     if (options.level == RecognitionLevel::Accurate)
         recognition.lines = withFalseSpacesJoined(std::move(recognition.lines), known, image.size());
+    // A question may close in a piece of the row read as a line of its own: read with the
+    // piece after it (every character keeps its place).
+    if (spanish && options.level == RecognitionLevel::Accurate) {
+        for (RecognizedLine& line : recognition.lines) {
+            const RecognizedLine* next = nullptr;
+            for (const RecognizedLine& other : std::as_const(recognition.lines)) {
+                if (&other != &line && sameRow(other.box, line.box) && other.box.minX >= line.box.maxX
+                    && (!next || other.box.minX < next->box.minX))
+                    next = &other;
+            }
+            const QString after = next ? QLatin1Char(' ') + next->text : QString();
+            line.text = withOpeningQuestionMarkRead(line.text + after, known).left(line.text.size());
+        }
+    }
     if (recognition.timedOut) {
         return Failure{FailureKind::TimedOut, QStringLiteral("Распознавание текста не уложилось во время."),
                        QStringLiteral("ocr: recognition stopped after %1 s").arg(options.timeLimitSeconds, 0, 'f', 1)};

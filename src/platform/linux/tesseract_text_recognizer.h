@@ -65,6 +65,14 @@ public:
     // Known words stay as read; every character keeps its place.
     [[nodiscard]] static QString withGheSpelled(QString text, const std::function<bool(const QString&)>& known);
 
+    // A Spanish question whose opening «¿» the model read as a letter glued to the first word
+    // («adónde escondiste…?» for «¿Dónde escondiste…?»): where the sentence ends in «?» with no
+    // «¿» in it, and its first word opens with a small a, i, e, g, c, j, z or «¡» before three
+    // letters or more that `known` knows as a word, that letter becomes «¿» and the word opens
+    // with a capital: a sentence does not open with a small letter. Every character keeps its
+    // place.
+    [[nodiscard]] static QString withOpeningQuestionMarkRead(QString text, const std::function<bool(const QString&)>& known);
+
     // The Russian words that are only ever written with «ё» where the model read «е» (its
     // «ё» loses the dots on a busy ground): «ее» → «её», «еще» → «ещё», «свое» → «своё»… in
     // any case of the first letter. Every character keeps its place.
