@@ -610,6 +610,7 @@ TEST_F(TesseractTextRecognizerTest, AMarkBetweenWordsIsReadByItsInk)
         {"busy-06-uk.png", 0, "сказати, ґазда."},
         {"bright-shadow-06-uk.png", 0, "сказати, ґазда."},
         {"bright-00-ru.png", 0, "Геральт."},
+        {"scene-00-ru.png", 0, "Геральт."},  // a speck of the scene beyond the stop
         {"shapes-05-uk.png", 0, "ґазда. Чому"},
         {"shapes-12-pt.png", 0, "dizendo. As"},
         {"shapes-08-en.png", 1, "soon. Nobody"},

@@ -3807,8 +3807,11 @@ RecognizedLine TesseractTextRecognizer::withInnerMarksByInk(RecognizedLine line,
             if (isLetterBlob(b) && inRow(b) && b.x0 <= left.right() && b.x1 >= left.left()) from = std::max(from, b.x1);
         }
         if (from < 0) continue;
-        int to = grey.width();
+        // After the line's last letter only what stands near enough to be its mark counts: the
+        // scene goes on beyond it.
+        int to = std::min(grey.width(), from + 1 + int(std::ceil(kMarkNearLetter * xh)));
         if (after) {
+            to = grey.width();
             const QRect right = glyphRect(*after);
             for (const InkBlob& b : blobs) {
                 if (isLetterBlob(b) && inRow(b) && b.x0 > from) to = std::min(to, b.x0);
