@@ -11,6 +11,7 @@
 
 #include <cmath>
 #include <future>
+#include <optional>
 
 namespace tolveramin {
 namespace {
@@ -57,6 +58,23 @@ protected:
         QList<RecognizedLine> text = recognized.value();
         text.removeIf([](const RecognizedLine& l) { return l.confidence < 0.4f; });
         return joined(text);
+    }
+
+    // The hard-scene set's picture `file`, with `other` added to its scene's seed and its font
+    // `other` fonts on (another scene and font behind the same line); none for an unknown file.
+    static std::optional<testing::SceneCase> sceneCase(const char* file, int other)
+    {
+        const QList<testing::SceneCase> scenes = testing::sceneCases();
+        const auto found = std::find_if(scenes.cbegin(), scenes.cend(),
+                                        [&](const testing::SceneCase& scene) { return scene.file == QLatin1String(file); });
+        if (found == scenes.cend()) return std::nullopt;
+        testing::SceneCase scene = *found;
+        scene.spec.seed += quint32(other);
+        if (other) {
+            const QStringList fonts = testing::sceneFonts();
+            scene.spec.family = fonts.at((fonts.indexOf(scene.spec.family) + other) % fonts.size());
+        }
+        return scene;
     }
 };
 
@@ -549,16 +567,10 @@ TEST_F(TesseractTextRecognizerTest, ALineEndsWhereItsInkEnds)
         {"mixed-18-pt.png", "João.", 1, true}, {"small-03-ru.png", "подвала.", 0, true}, {"busy-18-pt.png", "João"},
         {"large-14-es.png", "fue.", 0, true},  // the stop read as a comma
     };
-    const QList<testing::SceneCase> scenes = testing::sceneCases();
-    const QStringList fonts = testing::sceneFonts();
     for (const Case& c : cases) {
-        const auto scene = std::find_if(scenes.cbegin(), scenes.cend(),
-                                        [&](const testing::SceneCase& scene) { return scene.file == QLatin1String(c.file); });
-        ASSERT_NE(scene, scenes.cend()) << c.file;
-        SubtitleSpec spec = scene->spec;
-        spec.seed += quint32(c.other);
-        if (c.other) spec.family = fonts.at((fonts.indexOf(spec.family) + c.other) % fonts.size());
-        const auto lines = recognizer().recognize(renderSubtitle(spec).image, {RecognitionLevel::Accurate, scene->recognitionLanguages});
+        const std::optional<testing::SceneCase> scene = sceneCase(c.file, c.other);
+        ASSERT_TRUE(scene) << c.file;
+        const auto lines = recognizer().recognize(renderSubtitle(scene->spec).image, {RecognitionLevel::Accurate, scene->recognitionLanguages});
         ASSERT_TRUE(lines.ok()) << c.file;
         const bool whole = std::any_of(lines.value().cbegin(), lines.value().cend(), [&](const RecognizedLine& line) {
             const QString last = line.text.section(QLatin1Char(' '), -1);
@@ -627,16 +639,10 @@ TEST_F(TesseractTextRecognizerTest, AMarkBetweenWordsIsReadByItsInk)
         {"busy-12-es.png", 0, "¿Dónde escondiste"},  // its «¿» read as «a», the question in another piece
         {"busy-12-es.png", 0, "Tomás?"},
     };
-    const QList<testing::SceneCase> scenes = testing::sceneCases();
-    const QStringList fonts = testing::sceneFonts();
     for (const Case& c : cases) {
-        const auto scene = std::find_if(scenes.cbegin(), scenes.cend(),
-                                        [&](const testing::SceneCase& scene) { return scene.file == QLatin1String(c.file); });
-        ASSERT_NE(scene, scenes.cend()) << c.file;
-        SubtitleSpec spec = scene->spec;
-        spec.seed += quint32(c.other);
-        if (c.other) spec.family = fonts.at((fonts.indexOf(spec.family) + c.other) % fonts.size());
-        const QString text = sureText(renderSubtitle(spec).image, scene->recognitionLanguages);
+        const std::optional<testing::SceneCase> scene = sceneCase(c.file, c.other);
+        ASSERT_TRUE(scene) << c.file;
+        const QString text = sureText(renderSubtitle(scene->spec).image, scene->recognitionLanguages);
         EXPECT_TRUE(text.contains(QString::fromUtf8(c.words))) << c.file << " " << c.other << ": " << text.toStdString();
         if (c.absent) EXPECT_FALSE(text.contains(QString::fromUtf8(c.absent))) << c.file << " " << c.other << ": " << text.toStdString();
     }
@@ -771,6 +777,17 @@ RecognizedLine lineOfOneGlyphEach(const char* text)
     return line;
 }
 
+// Each glyph left in `mended` still stands on the character it stood on in `read` (made by
+// lineOfOneGlyphEach).
+void expectGlyphsOnTheirCharacters(const RecognizedLine& read, const RecognizedLine& mended, const char* what)
+{
+    for (const GlyphBox& glyph : mended.glyphs) {
+        ASSERT_LT(glyph.start, mended.text.size()) << what;
+        const qsizetype original = qsizetype(std::lround(glyph.box.minX / 0.01));
+        EXPECT_EQ(mended.text.at(glyph.start), read.text.at(original)) << what;
+    }
+}
+
 TEST(TesseractLetters, StrayMarksBeforeTheFirstWordAreDroppedWithTheirGlyphs)
 {
     struct Case {
@@ -797,12 +814,7 @@ TEST(TesseractLetters, StrayMarksBeforeTheFirstWordAreDroppedWithTheirGlyphs)
         const RecognizedLine line = lineOfOneGlyphEach(c.read);
         const RecognizedLine cleaned = TesseractTextRecognizer::withStrayMarksDropped(line);
         EXPECT_EQ(cleaned.text, QString::fromUtf8(c.expected)) << c.read;
-        // Each glyph left still stands on its own character.
-        for (const GlyphBox& glyph : cleaned.glyphs) {
-            ASSERT_LT(glyph.start, cleaned.text.size()) << c.read;
-            const qsizetype original = qsizetype(std::lround(glyph.box.minX / 0.01));
-            EXPECT_EQ(cleaned.text.at(glyph.start), line.text.at(original)) << c.read;
-        }
+        expectGlyphsOnTheirCharacters(line, cleaned, c.read);
     }
 }
 
@@ -859,12 +871,7 @@ TEST(TesseractLetters, ClosingMarksLeftAstrayAreMendedWithTheirGlyphs)
         const RecognizedLine line = lineOfOneGlyphEach(c.read);
         const RecognizedLine mended = TesseractTextRecognizer::withClosingMarksMended(line, c.spacedMarks);
         EXPECT_EQ(mended.text, QString::fromUtf8(c.expected)) << c.read;
-        // Each glyph left still stands on its own character.
-        for (const GlyphBox& glyph : mended.glyphs) {
-            ASSERT_LT(glyph.start, mended.text.size()) << c.read;
-            const qsizetype original = qsizetype(std::lround(glyph.box.minX / 0.01));
-            EXPECT_EQ(mended.text.at(glyph.start), line.text.at(original)) << c.read;
-        }
+        expectGlyphsOnTheirCharacters(line, mended, c.read);
     }
 }
 

@@ -3572,18 +3572,24 @@ RecognizedLine TesseractTextRecognizer::withClosingStopByShape(RecognizedLine li
     return line;
 }
 
+namespace {
+// `line` without its characters in [start, start + length); the glyphs after them move along.
+void dropCharacters(RecognizedLine& line, qsizetype start, qsizetype length)
+{
+    line.text.remove(start, length);
+    QList<GlyphBox> kept;
+    for (GlyphBox glyph : std::as_const(line.glyphs)) {
+        if (glyph.start >= start && glyph.start < start + length) continue;
+        if (glyph.start >= start + length) glyph.start -= length;
+        kept.append(glyph);
+    }
+    line.glyphs = kept;
+}
+}  // namespace
+
 RecognizedLine TesseractTextRecognizer::withStrayMarksDropped(RecognizedLine line)
 {
-    auto drop = [&line](qsizetype start, qsizetype length) {
-        line.text.remove(start, length);
-        QList<GlyphBox> kept;
-        for (GlyphBox glyph : std::as_const(line.glyphs)) {
-            if (glyph.start >= start && glyph.start < start + length) continue;
-            if (glyph.start >= start + length) glyph.start -= length;
-            kept.append(glyph);
-        }
-        line.glyphs = kept;
-    };
+    auto drop = [&line](qsizetype start, qsizetype length) { dropCharacters(line, start, length); };
     auto isMark = [](QChar c) { return !c.isLetterOrNumber() && !c.isSpace(); };
     static const QString kKept = QStringLiteral("-\u2013\u2014\u00BF\u00A1\u2026");  // dashes, ¿, ¡, …
     static const QString kOpening = QStringLiteral("\"'`\u2018\u201C\u201E\u00AB");
@@ -3864,21 +3870,6 @@ RecognizedLine TesseractTextRecognizer::withInnerMarksByInk(RecognizedLine line,
     }
     return line;
 }
-
-namespace {
-// `line` without its characters in [start, start + length); the glyphs after them move along.
-void dropCharacters(RecognizedLine& line, qsizetype start, qsizetype length)
-{
-    line.text.remove(start, length);
-    QList<GlyphBox> kept;
-    for (GlyphBox glyph : std::as_const(line.glyphs)) {
-        if (glyph.start >= start && glyph.start < start + length) continue;
-        if (glyph.start >= start + length) glyph.start -= length;
-        kept.append(glyph);
-    }
-    line.glyphs = kept;
-}
-}  // namespace
 
 RecognizedLine TesseractTextRecognizer::withClosingMarksMended(RecognizedLine line, bool spacedMarks)
 {
