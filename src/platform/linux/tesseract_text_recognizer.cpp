@@ -3842,9 +3842,9 @@ RecognizedLine TesseractTextRecognizer::withInnerMarksByInk(RecognizedLine line,
         if (!read.isNull()) {
             // A speaker's name keeps its colon.
             if (read == u':' && !line.text.left(letter).contains(u' ')) continue;
-            // A comma, «;» and «:» the engine took one for the other.
-            if (read != u'.' && !seen.isNull() && seen != u'.' && seen != read) wanted = seen;
-            if (read == u')' && seen != u',') wanted = QChar();
+            // A comma the engine took for «;» or «:» (or a bracket); not the other way: the two
+            // pieces of those the scene's specks can make beside a comma.
+            if (read != u'.' && seen == u',' && seen != read) wanted = seen;
             // A closing comma or colon whose ink is a stop's.
             if (end && (read == u',' || read == u':' || read == u';') && seen == u'.') wanted = seen;
         } else if (seen == u',' && !end) {

@@ -103,9 +103,10 @@ public:
     // The mark at the end of each word and of the line, read again from its ink (what the
     // outline encloses in the line's strip of `image`): a comma is one piece that reaches under
     // the small letters' baseline, «;» that under a dot at their middle, «:» two dots, the lower
-    // on the baseline, a stop one dot on it. A comma, «;» or «:» the engine took for another
-    // becomes what the ink shows; a comma the engine lost is put back, so is a stop before a
-    // capital or at the line's end; a closing comma or colon shaped as a stop becomes one.
+    // on the baseline, a stop one dot on it. A «;», «:» or a «)» no bracket opened whose ink is a
+    // comma's becomes one (a comma read stays: the scene's specks beside it can make two pieces);
+    // a comma the engine lost is put back, so is a stop before a capital or at the line's end;
+    // a closing comma or colon shaped as a stop becomes one.
     // Only where the ink between the two words holds nothing but the mark.
     [[nodiscard]] static RecognizedLine withInnerMarksByInk(RecognizedLine line, const QImage& image);
     // Closing marks the scene or a false space left astray: marks alone after the line's last
