@@ -607,8 +607,8 @@ TEST_F(TesseractTextRecognizerTest, AMarkBetweenWordsIsReadByItsInk)
     // shaped scenes, some over another scene and font. And lines where the ink between two
     // words holds no mark, or a comma whose tail the fill lost, which must get none: a speck
     // of the scene under «Tell» («Tell, Marcus»), one over the baseline before «I» («Corre.»),
-    // a comma's head alone before a name («поезд. Геральт»), and dark letters on a page, whose
-    // enclosed page took a comma for «:».
+    // a comma's head alone before a name («поезд. Геральт»), a read comma with a speck over it,
+    // and dark letters on a page, whose enclosed page took a comma for «:».
     struct Case {
         const char* file;
         int other;          // another scene and font behind the same line
@@ -631,6 +631,7 @@ TEST_F(TesseractTextRecognizerTest, AMarkBetweenWordsIsReadByItsInk)
         {"bright-shadow-15-es.png", 2, "", "Corre."},
         {"mixed-00-ru.png", 1, "", "поезд. Геральт"},
         {"light-02-uk.png", 1, "бачив, це"},
+        {"shapes-05-uk.png", 3, "учора, Іване"},  // a speck over the comma made it «:»
         // A comma read as a bracket no bracket opened; closing marks left astray after the line
         // or a false space: «Ґанок) ґудзик», «porão? .», «porão”?», «Tom ás ?».
         {"shapes-03-uk.png", 0, "Ґанок, ґудзик"},
