@@ -6,10 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QSet>
 #include <QTemporaryDir>
 
 #include <cmath>
 #include <future>
+#include <optional>
 
 namespace tolveramin {
 namespace {
@@ -56,6 +58,23 @@ protected:
         QList<RecognizedLine> text = recognized.value();
         text.removeIf([](const RecognizedLine& l) { return l.confidence < 0.4f; });
         return joined(text);
+    }
+
+    // The hard-scene set's picture `file`, with `other` added to its scene's seed and its font
+    // `other` fonts on (another scene and font behind the same line); none for an unknown file.
+    static std::optional<testing::SceneCase> sceneCase(const char* file, int other)
+    {
+        const QList<testing::SceneCase> scenes = testing::sceneCases();
+        const auto found = std::find_if(scenes.cbegin(), scenes.cend(),
+                                        [&](const testing::SceneCase& scene) { return scene.file == QLatin1String(file); });
+        if (found == scenes.cend()) return std::nullopt;
+        testing::SceneCase scene = *found;
+        scene.spec.seed += quint32(other);
+        if (other) {
+            const QStringList fonts = testing::sceneFonts();
+            scene.spec.family = fonts.at((fonts.indexOf(scene.spec.family) + other) % fonts.size());
+        }
+        return scene;
     }
 };
 
@@ -632,16 +651,10 @@ TEST_F(TesseractTextRecognizerTest, ALineEndsWhereItsInkEnds)
         {"mixed-18-pt.png", "João.", 1, true}, {"small-03-ru.png", "подвала.", 0, true}, {"busy-18-pt.png", "João"},
         {"large-14-es.png", "fue.", 0, true},  // the stop read as a comma
     };
-    const QList<testing::SceneCase> scenes = testing::sceneCases();
-    const QStringList fonts = testing::sceneFonts();
     for (const Case& c : cases) {
-        const auto scene = std::find_if(scenes.cbegin(), scenes.cend(),
-                                        [&](const testing::SceneCase& scene) { return scene.file == QLatin1String(c.file); });
-        ASSERT_NE(scene, scenes.cend()) << c.file;
-        SubtitleSpec spec = scene->spec;
-        spec.seed += quint32(c.other);
-        if (c.other) spec.family = fonts.at((fonts.indexOf(spec.family) + c.other) % fonts.size());
-        const auto lines = recognizer().recognize(renderSubtitle(spec).image, {RecognitionLevel::Accurate, scene->recognitionLanguages});
+        const std::optional<testing::SceneCase> scene = sceneCase(c.file, c.other);
+        ASSERT_TRUE(scene) << c.file;
+        const auto lines = recognizer().recognize(renderSubtitle(scene->spec).image, {RecognitionLevel::Accurate, scene->recognitionLanguages});
         ASSERT_TRUE(lines.ok()) << c.file;
         const bool whole = std::any_of(lines.value().cbegin(), lines.value().cend(), [&](const RecognizedLine& line) {
             const QString last = line.text.section(QLatin1Char(' '), -1);
@@ -669,6 +682,82 @@ TEST_F(TesseractTextRecognizerTest, ALineEndsWhereItsInkEnds)
             EXPECT_TRUE(comma) << text << ": " << joined(lines.value()).toStdString();
         }
     }
+}
+
+TEST_F(TesseractTextRecognizerTest, AMarkBetweenWordsIsReadByItsInk)
+{
+    // Commas the engine lost inside a line («пришли держись»), read as «;» or as a closing «:»,
+    // and stops it lost before a new sentence or at the line's end, over busy, bright and
+    // shaped scenes, some over another scene and font. And lines where the ink between two
+    // words holds no mark, or a comma whose tail the fill lost, which must get none: a speck
+    // of the scene under «Tell» («Tell, Marcus»), one over the baseline before «I» («Corre.»),
+    // a comma's head alone before a name («поезд. Геральт»), a read comma with a speck over it,
+    // and dark letters on a page, whose enclosed page took a comma for «:».
+    struct Case {
+        const char* file;
+        int other;          // another scene and font behind the same line
+        const char* words;  // words of the drawn line as they must be read
+        const char* absent = nullptr;
+    };
+    const QList<Case> cases{
+        {"busy-01-ru.png", 0, "пришли, держись"},
+        {"busy-00-ru.png", 0, "поезд, Геральт."},
+        {"bright-shadow-18-pt.png", 0, "aqui, João."},
+        {"busy-06-uk.png", 0, "сказати, ґазда."},
+        {"bright-shadow-06-uk.png", 0, "сказати, ґазда."},
+        {"bright-00-ru.png", 0, "Геральт."},
+        {"scene-00-ru.png", 0, "Геральт."},  // a speck of the scene beyond the stop
+        {"shapes-05-uk.png", 0, "ґазда. Чому"},
+        {"shapes-12-pt.png", 0, "dizendo. As"},
+        {"shapes-08-en.png", 1, "soon. Nobody"},
+        {"busy-14-es.png", 1, "se fue."},
+        {"busy-10-en.png", 1, "Tell Marcus"},
+        {"bright-shadow-15-es.png", 2, "", "Corre."},
+        {"mixed-00-ru.png", 1, "", "поезд. Геральт"},
+        {"light-02-uk.png", 1, "бачив, це"},
+        {"shapes-05-uk.png", 3, "учора, Іване"},  // a speck over the comma made it «:»
+        // A comma read as a bracket no bracket opened; closing marks left astray after the line
+        // or a false space: «Ґанок) ґудзик», «porão? .», «porão”?», «Tom ás ?».
+        {"shapes-03-uk.png", 0, "Ґанок, ґудзик"},
+        {"name-19-pt.png", 0, "porão?", "? ."},
+        {"shapes-14-pt.png", 0, "porão?", "\u201D"},
+        {"busy-12-es.png", 0, "¿Dónde escondiste"},  // its «¿» read as «a», the question in another piece
+        {"busy-12-es.png", 0, "Tomás?"},
+    };
+    for (const Case& c : cases) {
+        const std::optional<testing::SceneCase> scene = sceneCase(c.file, c.other);
+        ASSERT_TRUE(scene) << c.file;
+        const QString text = sureText(renderSubtitle(scene->spec).image, scene->recognitionLanguages);
+        EXPECT_TRUE(text.contains(QString::fromUtf8(c.words))) << c.file << " " << c.other << ": " << text.toStdString();
+        if (c.absent) EXPECT_FALSE(text.contains(QString::fromUtf8(c.absent))) << c.file << " " << c.other << ": " << text.toStdString();
+    }
+}
+
+TEST(TesseractMarks, AMarkIsToldByItsPieces)
+{
+    // Pieces of ink after a word, in pixels downwards, against a baseline at row 40 under
+    // small letters 20 rows high: a comma reaches under the baseline, a stop ends on it, «:»
+    // and «;» hold a dot at the letters' middle. A speck high in the row, a flat smear under
+    // it and two pieces side by side are no mark.
+    struct Case {
+        const char* what;
+        QList<QRect> pieces;
+        QChar mark;
+    };
+    const QList<Case> cases{
+        {"comma", {QRect(100, 37, 4, 8)}, u','},
+        {"thin comma", {QRect(100, 38, 2, 5)}, u','},
+        {"stop", {QRect(100, 37, 4, 4)}, u'.'},
+        {"colon", {QRect(100, 26, 4, 4), QRect(100, 37, 4, 4)}, u':'},
+        {"semicolon", {QRect(100, 26, 4, 4), QRect(100, 37, 4, 8)}, u';'},
+        {"speck over the letters", {QRect(100, 15, 3, 2)}, QChar()},
+        {"speck over the baseline", {QRect(100, 36, 2, 1)}, QChar()},
+        {"smear under the baseline", {QRect(100, 39, 7, 5)}, QChar()},
+        {"comma's head alone", {QRect(100, 39, 2, 2)}, QChar()},
+        {"side by side", {QRect(100, 37, 3, 4), QRect(110, 37, 3, 4)}, QChar()},
+        {"speck above a stop", {QRect(100, 16, 3, 1), QRect(100, 37, 4, 4)}, QChar()},
+    };
+    for (const Case& c : cases) EXPECT_EQ(TesseractTextRecognizer::markByInk(c.pieces, 40, 20), c.mark) << c.what;
 }
 
 TEST(TesseractLetters, ALoneStrokeIsTheLanguagesOneStrokeWord)
@@ -773,6 +862,17 @@ RecognizedLine lineOfOneGlyphEach(const char* text)
     return line;
 }
 
+// Each glyph left in `mended` still stands on the character it stood on in `read` (made by
+// lineOfOneGlyphEach).
+void expectGlyphsOnTheirCharacters(const RecognizedLine& read, const RecognizedLine& mended, const char* what)
+{
+    for (const GlyphBox& glyph : mended.glyphs) {
+        ASSERT_LT(glyph.start, mended.text.size()) << what;
+        const qsizetype original = qsizetype(std::lround(glyph.box.minX / 0.01));
+        EXPECT_EQ(mended.text.at(glyph.start), read.text.at(original)) << what;
+    }
+}
+
 TEST(TesseractLetters, StrayMarksBeforeTheFirstWordAreDroppedWithTheirGlyphs)
 {
     struct Case {
@@ -799,12 +899,7 @@ TEST(TesseractLetters, StrayMarksBeforeTheFirstWordAreDroppedWithTheirGlyphs)
         const RecognizedLine line = lineOfOneGlyphEach(c.read);
         const RecognizedLine cleaned = TesseractTextRecognizer::withStrayMarksDropped(line);
         EXPECT_EQ(cleaned.text, QString::fromUtf8(c.expected)) << c.read;
-        // Each glyph left still stands on its own character.
-        for (const GlyphBox& glyph : cleaned.glyphs) {
-            ASSERT_LT(glyph.start, cleaned.text.size()) << c.read;
-            const qsizetype original = qsizetype(std::lround(glyph.box.minX / 0.01));
-            EXPECT_EQ(cleaned.text.at(glyph.start), line.text.at(original)) << c.read;
-        }
+        expectGlyphsOnTheirCharacters(line, cleaned, c.read);
     }
 }
 
@@ -834,6 +929,60 @@ TEST(TesseractLetters, SpecksReadAfterTheLastSentenceEndAreDroppedWithTheirGlyph
             ASSERT_LT(glyph.start, cleaned.text.size()) << c.read;
             EXPECT_EQ(cleaned.text.at(glyph.start), line.text.at(glyph.start)) << c.read;
         }
+    }
+}
+
+TEST(TesseractLetters, ClosingMarksLeftAstrayAreMendedWithTheirGlyphs)
+{
+    struct Case {
+        const char* read;
+        const char* expected;
+        bool spacedMarks = false;
+    };
+    const QList<Case> cases{
+        {"Onde está a chave do porão? .", "Onde está a chave do porão?"},   // marks alone after the end
+        {"Мы почти пришли, держись рядом со мной. ..", "Мы почти пришли, держись рядом со мной."},
+        {"Onde está a chave do porão”?", "Onde está a chave do porão?"},    // a quote no quote opened
+        {"Он сказал «да»?", "Он сказал «да»?"},
+        {"Ele disse \"porão\"?", "Ele disse \"porão\"?"},
+        {"la llave, Tom ás ?", "la llave, Tom ás?"},                       // a false space before «?»
+        {"Wait , I can hear them", "Wait, I can hear them"},
+        {"Où es-tu ?", "Où es-tu ?", true},                                // French sets it apart
+        {"Wait ... and then", "Wait ... and then"},                        // an ellipsis going on
+        {"Куда ты? — Туда.", "Куда ты? — Туда."},
+        {"Where are you? I", "Where are you? I"},
+    };
+    for (const Case& c : cases) {
+        const RecognizedLine line = lineOfOneGlyphEach(c.read);
+        const RecognizedLine mended = TesseractTextRecognizer::withClosingMarksMended(line, c.spacedMarks);
+        EXPECT_EQ(mended.text, QString::fromUtf8(c.expected)) << c.read;
+        expectGlyphsOnTheirCharacters(line, mended, c.read);
+    }
+}
+
+TEST(TesseractLetters, AnOpeningQuestionMarkReadAsALetterComesBack)
+{
+    const QSet<QString> words{QStringLiteral("dónde"), QStringLiteral("adónde"), QStringLiteral("qué"),
+                              QStringLiteral("vas"), QStringLiteral("ayer"), QStringLiteral("nada")};
+    const auto known = [&words](const QString& word) { return words.contains(word); };
+    struct Case {
+        const char* read;
+        const char* expected;
+    };
+    const QList<Case> cases{
+        {"adónde escondiste la llave, Tomás?", "¿Dónde escondiste la llave, Tomás?"},  // «adónde» is a word too
+        {"iQué vas a hacer?", "¿Qué vas a hacer?"},
+        {"Nada. adónde vas?", "Nada. ¿Dónde vas?"},                                    // the second sentence
+        {"¿Dónde vas?", "¿Dónde vas?"},
+        {"adónde vas.", "adónde vas."},                  // no question
+        {"Tomás, ¿adónde vas?", "Tomás, ¿adónde vas?"},  // it has its mark
+        {"ayer fue?", "ayer fue?"},                      // «yer» is no word
+        {"a dónde vas?", "a dónde vas?"},                // a word of its own
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(TesseractTextRecognizer::withOpeningQuestionMarkRead(QString::fromUtf8(c.read), known),
+                  QString::fromUtf8(c.expected))
+            << c.read;
     }
 }
 

@@ -4173,18 +4173,24 @@ RecognizedLine TesseractTextRecognizer::withClosingStopByShape(RecognizedLine li
     return line;
 }
 
+namespace {
+// `line` without its characters in [start, start + length); the glyphs after them move along.
+void dropCharacters(RecognizedLine& line, qsizetype start, qsizetype length)
+{
+    line.text.remove(start, length);
+    QList<GlyphBox> kept;
+    for (GlyphBox glyph : std::as_const(line.glyphs)) {
+        if (glyph.start >= start && glyph.start < start + length) continue;
+        if (glyph.start >= start + length) glyph.start -= length;
+        kept.append(glyph);
+    }
+    line.glyphs = kept;
+}
+}  // namespace
+
 RecognizedLine TesseractTextRecognizer::withStrayMarksDropped(RecognizedLine line)
 {
-    auto drop = [&line](qsizetype start, qsizetype length) {
-        line.text.remove(start, length);
-        QList<GlyphBox> kept;
-        for (GlyphBox glyph : std::as_const(line.glyphs)) {
-            if (glyph.start >= start && glyph.start < start + length) continue;
-            if (glyph.start >= start + length) glyph.start -= length;
-            kept.append(glyph);
-        }
-        line.glyphs = kept;
-    };
+    auto drop = [&line](qsizetype start, qsizetype length) { dropCharacters(line, start, length); };
     auto isMark = [](QChar c) { return !c.isLetterOrNumber() && !c.isSpace(); };
     static const QString kKept = QStringLiteral("-\u2013\u2014\u00BF\u00A1\u2026");  // dashes, ¿, ¡, …
     static const QString kOpening = QStringLiteral("\"'`\u2018\u201C\u201E\u00AB");
@@ -4298,7 +4304,320 @@ private:
     std::vector<std::thread> m_threads;
 };
 
+// A piece of ink (8-connected) in a strip of the picture: its columns and rows, downwards.
+struct InkBlob {
+    int x0 = 0, x1 = 0, y0 = 0, y1 = 0;
+    int pixels = 0;
+    [[nodiscard]] int width() const { return x1 - x0 + 1; }
+    [[nodiscard]] int height() const { return y1 - y0 + 1; }
+    [[nodiscard]] double midX() const { return (x0 + x1) / 2.0; }
+    [[nodiscard]] double midY() const { return (y0 + y1) / 2.0; }
+};
+
+std::vector<InkBlob> inkBlobs(const QImage& grey)
+{
+    const int w = grey.width();
+    const int h = grey.height();
+    std::vector<uchar> seen(std::size_t(w) * h, 0);
+    std::vector<InkBlob> blobs;
+    std::vector<std::pair<int, int>> stack;
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            if (seen[std::size_t(y) * w + x] || grey.constScanLine(y)[x] >= 128) continue;
+            InkBlob blob{x, x, y, y, 0};
+            seen[std::size_t(y) * w + x] = 1;
+            stack.emplace_back(x, y);
+            while (!stack.empty()) {
+                const auto [px, py] = stack.back();
+                stack.pop_back();
+                ++blob.pixels;
+                blob.x0 = std::min(blob.x0, px);
+                blob.x1 = std::max(blob.x1, px);
+                blob.y0 = std::min(blob.y0, py);
+                blob.y1 = std::max(blob.y1, py);
+                for (int dy = -1; dy <= 1; ++dy) {
+                    for (int dx = -1; dx <= 1; ++dx) {
+                        const int nx = px + dx, ny = py + dy;
+                        if (nx < 0 || ny < 0 || nx >= w || ny >= h || seen[std::size_t(ny) * w + nx]) continue;
+                        if (grey.constScanLine(ny)[nx] >= 128) continue;
+                        seen[std::size_t(ny) * w + nx] = 1;
+                        stack.emplace_back(nx, ny);
+                    }
+                }
+            }
+            blobs.push_back(blob);
+        }
+    }
+    return blobs;
+}
+
+// Shapes of the marks between words, in the small letters' height (xh) from their baseline.
+constexpr double kMarkMostHeight = 0.8;   // a comma's or a stop's piece is lower than a small letter
+constexpr double kMarkMostWidth = 0.55;   // and narrower
+constexpr double kMarkNearLetter = 0.6;   // a mark follows its letter within this much
+constexpr double kMarkBelow = 0.1;        // a comma's tail reaches this far under the baseline
+constexpr double kMarkOnBaseline = 0.1;   // a stop's or a colon's lower dot ends this near it
+constexpr double kStopLeast = 0.12;       // a stop is at least this tall or wide, a comma's head less
+constexpr int kMarkApart = 2;             // columns from the letter's ink to a mark's, at least
+constexpr double kPageShare = 0.6;        // of a strip within kPageSpread of its level: a page
+constexpr double kMarkUpperDot = 0.4;     // a colon's upper dot lies at least this high over it
+constexpr int kMarksZoomBelow = 26;       // pixels of a line's box: doubled before its ink is found
 }  // namespace
+
+QChar TesseractTextRecognizer::markByInk(const QList<QRect>& pieces, int baseline, int xHeight)
+{
+    if (xHeight <= 0 || pieces.isEmpty() || pieces.size() > 2) return {};
+    const double xh = xHeight;
+    // A comma's tail: under the baseline by a pixel at least, and taller than wide.
+    auto below = [&](const QRect& r) {
+        return r.bottom() >= baseline + std::max(1L, std::lround(kMarkBelow * xh)) && r.height() >= 3
+            && r.height() > r.width();
+    };
+    // A stop, or a colon's lower dot, ends on the baseline or a pixel or so over it.
+    auto onBaseline = [&](const QRect& r) {
+        return r.bottom() <= baseline && r.bottom() >= baseline - std::max(1.0, kMarkOnBaseline * xh)
+            && r.top() > baseline - 0.6 * xh && r.height() >= 2;
+    };
+    if (pieces.size() == 1) {
+        const QRect& r = pieces.first();
+        // A comma is one piece from about the baseline down below it; a stop sits on it.
+        if (below(r) && r.top() <= baseline && r.top() > baseline - 0.7 * xh) return u',';
+        if (onBaseline(r) && std::max(r.width(), r.height()) >= kStopLeast * xh) return u'.';
+        return {};
+    }
+    QRect upper = pieces.at(0), lower = pieces.at(1);
+    if (upper.center().y() > lower.center().y()) std::swap(upper, lower);
+    // The two of «:» and «;» stand one above the other, the upper a dot inside the small
+    // letters' height about as large as the lower one's head.
+    if (upper.right() < lower.left() - 1 || lower.right() < upper.left() - 1) return {};
+    if (upper.bottom() > baseline - kMarkUpperDot * xh || upper.top() < baseline - 1.1 * xh) return {};
+    if (upper.width() > 2 * lower.width() + 1 || lower.width() > 2 * upper.width() + 1) return {};
+    if (below(lower) && lower.top() <= baseline) return u';';
+    if (onBaseline(lower)) return u':';
+    return {};
+}
+
+RecognizedLine TesseractTextRecognizer::withInnerMarksByInk(RecognizedLine line, const QImage& image)
+{
+    if (line.text.size() < 3 || line.glyphs.size() < 3 || image.isNull()) return line;
+    const QSize frame = image.size();
+    // The line's strip, with room under it for tails and after it for a closing mark.
+    QRect band = framePixels(line.box, frame);
+    const int lineHeight = band.height();
+    band.adjust(-lineHeight / 2, -lineHeight / 2, lineHeight, lineHeight / 2);
+    band = band.intersected(QRect(QPoint(0, 0), frame));
+    if (band.width() < 4 || band.height() < 4) return line;
+    QImage strip = image.copy(band).convertToFormat(QImage::Format_RGB32);
+    // Dark letters on a page, most of the strip one level: what their strokes enclose is the
+    // page itself.
+    {
+        std::array<int, 256> levels{};
+        int count = 0;
+        for (int y = 0; y < strip.height(); ++y) {
+            const auto* row = reinterpret_cast<const QRgb*>(strip.constScanLine(y));
+            for (int x = 0; x < strip.width(); ++x, ++count) ++levels[std::size_t(luminance(row[x]))];
+        }
+        int level = 0;
+        for (int seen = levels[0]; level < 255 && seen * 2 < count; seen += levels[std::size_t(++level)]) {}
+        int near = 0;
+        for (int v = std::max(0, level - kPageSpread); v <= std::min(255, level + kPageSpread); ++v) near += levels[std::size_t(v)];
+        if (level >= 128 && near >= kPageShare * count) return line;
+    }
+    // Small text is doubled first: at its own size a letter's fill is a pixel wide and breaks.
+    const int zoom = lineHeight < kMarksZoomBelow ? 2 : 1;
+    if (zoom > 1) strip = strip.scaled(strip.size() * zoom, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    const QImage grey = enclosedLightInk(strip, false, kEnclosingDark, kFillReach, true);
+    if (grey.isNull()) return line;
+    const std::vector<InkBlob> blobs = inkBlobs(grey);
+    // Glyph boxes in the strip's pixels.
+    auto glyphRect = [&](const GlyphBox& glyph) {
+        const QRect r = framePixels(glyph.box, frame).translated(-band.topLeft());
+        return QRect(r.topLeft() * zoom, r.size() * zoom);
+    };
+    // The small letters' baseline and height, from the ink of the letters the engine read as
+    // small ones: the piece filling most of each one's box.
+    static const QString kSmall = QStringLiteral("acemnorsuvwxzавгежзиклмнопстхчшъыьэюяє");
+    std::vector<int> bottoms, tops;
+    for (const GlyphBox& glyph : std::as_const(line.glyphs)) {
+        if (glyph.length != 1 || glyph.start >= line.text.size() || !kSmall.contains(line.text.at(glyph.start))) continue;
+        const QRect r = glyphRect(glyph);
+        const InkBlob* best = nullptr;
+        for (const InkBlob& blob : blobs) {
+            if (blob.midX() < r.left() || blob.midX() > r.right()) continue;
+            if (!best || blob.pixels > best->pixels) best = &blob;
+        }
+        if (best && best->height() >= r.height() / 2) {
+            bottoms.push_back(best->y1);
+            tops.push_back(best->y0);
+        }
+    }
+    if (bottoms.size() < 3) return line;
+    std::nth_element(bottoms.begin(), bottoms.begin() + bottoms.size() / 2, bottoms.end());
+    std::nth_element(tops.begin(), tops.begin() + tops.size() / 2, tops.end());
+    const int baseline = bottoms[bottoms.size() / 2];
+    const int xHeight = baseline - tops[tops.size() / 2] + 1;
+    if (xHeight < 4) return line;
+    const double xh = xHeight;
+    auto isLetterBlob = [&](const InkBlob& b) { return b.height() > kMarkMostHeight * xh || b.width() > kMarkMostWidth * xh; };
+    auto glyphAt = [&](qsizetype at) -> const GlyphBox* {
+        for (const GlyphBox& glyph : std::as_const(line.glyphs)) {
+            if (at >= glyph.start && at < glyph.start + glyph.length) return &glyph;
+        }
+        return nullptr;
+    };
+    static const QString kMarks = QStringLiteral(",;:.");
+    // From the end, so that what is put in leaves the places before it.
+    for (qsizetype space = line.text.size(); space > 1; --space) {
+        const bool end = space == line.text.size();
+        if (!end && line.text.at(space) != u' ') continue;
+        qsizetype letter = space - 1;
+        // A bracket no bracket opened is a mark misread too («Ґанок) ґудзик»).
+        const QChar closing = line.text.at(letter);
+        const QChar read =
+            kMarks.contains(closing) || (closing == u')' && !line.text.contains(u'(')) ? closing : QChar();
+        if (!read.isNull()) --letter;
+        if (letter < 0 || !line.text.at(letter).isLetter()) continue;
+        const GlyphBox* before = glyphAt(letter);
+        const GlyphBox* after = end ? nullptr : glyphAt(space + 1);
+        if (!before || (!end && !after)) continue;
+        const QRect left = glyphRect(*before);
+        // The letter's own ink, and the next word's: the first letter's ink after it.
+        auto inRow = [&](const InkBlob& b) { return b.y1 >= baseline - xh / 2 && b.y0 <= baseline - xh / 2; };
+        int from = -1;
+        for (const InkBlob& b : blobs) {
+            if (isLetterBlob(b) && inRow(b) && b.x0 <= left.right() && b.x1 >= left.left()) from = std::max(from, b.x1);
+        }
+        if (from < 0) continue;
+        // After the line's last letter only what stands near enough to be its mark counts: the
+        // scene goes on beyond it.
+        int to = std::min(grey.width(), from + 1 + int(std::ceil(kMarkNearLetter * xh)));
+        if (after) {
+            to = grey.width();
+            const QRect right = glyphRect(*after);
+            for (const InkBlob& b : blobs) {
+                if (isLetterBlob(b) && inRow(b) && b.x0 > from) to = std::min(to, b.x0);
+            }
+            // The next word's first letter lost in the fill: nothing to measure against.
+            if (to > right.right() + xh) continue;
+        }
+        QList<QRect> pieces;
+        bool other = false;  // ink between the words that is no mark of the line
+        for (const InkBlob& b : blobs) {
+            if (b.x1 <= from || b.x0 >= to || b.pixels < 2) continue;
+            if (b.midY() < baseline - 1.3 * xh || b.midY() > baseline + 0.8 * xh) continue;
+            if (isLetterBlob(b) || b.x0 - from > kMarkNearLetter * xh || b.x0 - from < kMarkApart) {
+                other = true;
+                continue;
+            }
+            pieces.append(QRect(b.x0, b.y0, b.width(), b.height()));
+        }
+        const QChar seen = other ? QChar() : markByInk(pieces, baseline, xHeight);
+        QChar wanted;
+        const QChar next = end ? QChar() : line.text.at(space + 1);
+        if (!read.isNull()) {
+            // A speaker's name keeps its colon.
+            if (read == u':' && !line.text.left(letter).contains(u' ')) continue;
+            // A comma the engine took for «;» or «:» (or a bracket); not the other way: the two
+            // pieces of those the scene's specks can make beside a comma.
+            if (read != u'.' && seen == u',' && seen != read) wanted = seen;
+            // A closing comma or colon whose ink is a stop's.
+            if (end && (read == u',' || read == u':' || read == u';') && seen == u'.') wanted = seen;
+        } else if (seen == u',' && !end) {
+            wanted = seen;
+        } else if (seen == u'.' && (end || next.isUpper())) {
+            wanted = seen;
+        }
+        if (wanted.isNull()) continue;
+        if (!read.isNull()) {
+            line.text[letter + 1] = wanted;
+            continue;
+        }
+        line.text.insert(letter + 1, wanted);
+        for (GlyphBox& glyph : line.glyphs) {
+            if (glyph.start > letter) ++glyph.start;
+        }
+        QRect mark = std::accumulate(pieces.cbegin(), pieces.cend(), QRect(), [](QRect a, const QRect& b) { return a.united(b); });
+        mark = QRect(mark.topLeft() / zoom, mark.size() / zoom).translated(band.topLeft());
+        const TextBox box{double(mark.left()) / frame.width(), 1 - double(mark.bottom() + 1) / frame.height(),
+                          double(mark.right() + 1) / frame.width(), 1 - double(mark.top()) / frame.height()};
+        const auto at = std::find_if(line.glyphs.begin(), line.glyphs.end(), [&](const GlyphBox& g) { return g.start > letter; });
+        line.glyphs.insert(at, GlyphBox{letter + 1, 1, box});
+    }
+    return line;
+}
+
+RecognizedLine TesseractTextRecognizer::withClosingMarksMended(RecognizedLine line, bool spacedMarks)
+{
+    static const QString kEnds = QStringLiteral(".?!\u2026");
+    static const QString kOpeningQuotes = QStringLiteral("\"\u201C\u201E\u00AB");
+    static const QString kClosingQuotes = QStringLiteral("\"\u201D\u00BB");
+    auto isMark = [](QChar c) { return !c.isLetterOrNumber() && !c.isSpace(); };
+    while (!line.text.isEmpty() && line.text.back().isSpace()) line.text.chop(1);
+    // Marks alone after the last sentence end («porão? .»): no new sentence opens with them.
+    for (qsizetype i = line.text.size() - 1; i > 0; --i) {
+        const QChar c = line.text.at(i);
+        if (c.isLetterOrNumber()) break;
+        if (c.isSpace() && kEnds.contains(line.text.at(i - 1))) {
+            if (std::all_of(line.text.cbegin() + i, line.text.cend(), [&](QChar m) { return m.isSpace() || isMark(m); }))
+                dropCharacters(line, i, line.text.size() - i);
+            break;
+        }
+    }
+    // A closing quote just before the line's last mark that no quote opened («porão”?»).
+    const qsizetype last = line.text.size() - 1;
+    if (last >= 2 && kEnds.contains(line.text.at(last)) && kClosingQuotes.contains(line.text.at(last - 1))
+        && line.text.at(last - 2).isLetter()) {
+        const QStringView before = QStringView(line.text).left(last - 1);
+        const bool opened = std::any_of(before.begin(), before.end(), [&](QChar c) { return kOpeningQuotes.contains(c); });
+        if (!opened) dropCharacters(line, last - 1, 1);
+    }
+    // A word of closing marks alone after a word's letters («Tomás ?»): these languages write
+    // them without a space.
+    if (!spacedMarks) {
+        static const QString kClosing = QStringLiteral("?!.,;:\u2026");
+        for (qsizetype i = line.text.size() - 1; i > 1; --i) {
+            if (!line.text.at(i).isSpace() || !line.text.at(i - 1).isLetter()) continue;
+            qsizetype end = i + 1;
+            while (end < line.text.size() && kClosing.contains(line.text.at(end))) ++end;
+            if (end == i + 1 || (end < line.text.size() && !line.text.at(end).isSpace())) continue;
+            // Not an ellipsis opening a sentence that goes on.
+            if (line.text.at(i + 1) == u'.' && end - i - 1 >= 2 && end < line.text.size()) continue;
+            dropCharacters(line, i, 1);
+        }
+    }
+    return line;
+}
+
+QString TesseractTextRecognizer::withOpeningQuestionMarkRead(QString t, const std::function<bool(const QString&)>& known)
+{
+    // The letters a small «¿» drawn close to a word's first letter is read as.
+    static const QString kLookAlikes = QStringLiteral("aiegcjz\u00A1");
+    static const QString kEnds = QStringLiteral(".?!\u2026");
+    qsizetype start = 0;
+    while (start < t.size()) {
+        while (start < t.size() && t.at(start).isSpace()) ++start;
+        qsizetype end = start;
+        while (end < t.size() && !kEnds.contains(t.at(end))) ++end;
+        if (end >= t.size()) break;
+        const bool question = t.at(end) == u'?';
+        const QStringView sentence = QStringView(t).mid(start, end - start);
+        if (question && !sentence.contains(u'\u00BF') && sentence.size() > 2 && kLookAlikes.contains(sentence.at(0))) {
+            qsizetype wordEnd = start;
+            while (wordEnd < end && t.at(wordEnd).isLetter()) ++wordEnd;
+            const QString word = t.mid(start, wordEnd - start);
+            const QString rest = word.mid(1);
+            // A sentence opens with a capital: a small first letter before a known word is the
+            // mark («adónde» is a word too, but not one opening a question).
+            if (rest.size() >= 3 && rest.at(0).isLetter() && (known(rest) || known(rest.toLower()))) {
+                QString opened = rest;
+                opened[0] = opened.at(0).toUpper();
+                t.replace(start, word.size(), QStringLiteral("\u00BF") + opened);
+            }
+        }
+        start = end + 1;
+    }
+    return t;
+}
 
 Result<QList<RecognizedLine>> TesseractTextRecognizer::recognize(const QImage& image, const RecognitionOptions& options)
 {
@@ -4705,6 +5024,7 @@ Result<QList<RecognizedLine>> TesseractTextRecognizer::recognize(const QImage& i
     const bool english = set.split(QLatin1Char('+')).contains(QLatin1String("eng"));
     const bool russian = set.split(QLatin1Char('+')).contains(QLatin1String("rus"));
     const bool cyrillic = ukrainian || russian;
+    const bool spanish = set.split(QLatin1Char('+')).contains(QLatin1String("spa"));
     for (RecognizedLine& line : recognition.lines) {
         // Look-alikes first: a lone stroke before a word read in the other script («| сап») is
         // told as a word only once that word is the line's.
@@ -4721,6 +5041,8 @@ Result<QList<RecognizedLine>> TesseractTextRecognizer::recognize(const QImage& i
         line = withStrayMarksDropped(std::move(line));
         line = withStrayTailDropped(std::move(line));
         line = withClosingStopByShape(std::move(line));
+        if (outlined) line = withInnerMarksByInk(std::move(line), image);
+        line = withClosingMarksMended(std::move(line), set.contains(QLatin1String("fra")));
         line.text = withDigitLookAlikesRead(line.text);
         line.text = withLoneStrokesRead(line.text, english, ukrainian);
         if (cyrillic) line.text = withLookAlikeCapitalsRead(line.text);
@@ -4734,6 +5056,20 @@ Result<QList<RecognizedLine>> TesseractTextRecognizer::recognize(const QImage& i
         recognition.lines = withFalseSpacesJoined(std::move(recognition.lines), known, image.size());
     if (options.level == RecognitionLevel::Accurate)
         recognition.lines = withStrayPiecesDropped(std::move(recognition.lines), known);
+    // A question may close in a piece of the row read as a line of its own: read with the
+    // piece after it (every character keeps its place).
+    if (spanish && options.level == RecognitionLevel::Accurate) {
+        for (RecognizedLine& line : recognition.lines) {
+            const RecognizedLine* next = nullptr;
+            for (const RecognizedLine& other : std::as_const(recognition.lines)) {
+                if (&other != &line && sameRow(other.box, line.box) && other.box.minX >= line.box.maxX
+                    && (!next || other.box.minX < next->box.minX))
+                    next = &other;
+            }
+            const QString after = next ? QLatin1Char(' ') + next->text : QString();
+            line.text = withOpeningQuestionMarkRead(line.text + after, known).left(line.text.size());
+        }
+    }
     if (recognition.timedOut) {
         return Failure{FailureKind::TimedOut, QStringLiteral("Распознавание текста не уложилось во время."),
                        QStringLiteral("ocr: recognition stopped after %1 s").arg(options.timeLimitSeconds, 0, 'f', 1)};

@@ -81,6 +81,14 @@ public:
     // with two such words (a shout, a title). Every character keeps its place.
     [[nodiscard]] static QString withCapitalsInSmallWordsRead(QString text, const std::function<bool(const QString&)>& known);
 
+    // A Spanish question whose opening «¿» the model read as a letter glued to the first word
+    // («adónde escondiste…?» for «¿Dónde escondiste…?»): where the sentence ends in «?» with no
+    // «¿» in it, and its first word opens with a small a, i, e, g, c, j, z or «¡» before three
+    // letters or more that `known` knows as a word, that letter becomes «¿» and the word opens
+    // with a capital: a sentence does not open with a small letter. Every character keeps its
+    // place.
+    [[nodiscard]] static QString withOpeningQuestionMarkRead(QString text, const std::function<bool(const QString&)>& known);
+
     // The Russian words that are only ever written with «ё» where the model read «е» (its
     // «ё» loses the dots on a busy ground): «ее» → «её», «еще» → «ещё», «свое» → «своё»… in
     // any case of the first letter. Every character keeps its place.
@@ -108,6 +116,23 @@ public:
     // (a comma's tail) nor stands as high as half their height (a colon's upper dot) is a full
     // stop: on a busy ground the engine reads the stop's outline and a speck as either.
     [[nodiscard]] static RecognizedLine withClosingStopByShape(RecognizedLine line);
+    // The mark at the end of each word and of the line, read again from its ink (what the
+    // outline encloses in the line's strip of `image`): a comma is one piece that reaches under
+    // the small letters' baseline, «;» that under a dot at their middle, «:» two dots, the lower
+    // on the baseline, a stop one dot on it. A «;», «:» or a «)» no bracket opened whose ink is a
+    // comma's becomes one (a comma read stays: the scene's specks beside it can make two pieces);
+    // a comma the engine lost is put back, so is a stop before a capital or at the line's end;
+    // a closing comma or colon shaped as a stop becomes one.
+    // Only where the ink between the two words holds nothing but the mark.
+    [[nodiscard]] static RecognizedLine withInnerMarksByInk(RecognizedLine line, const QImage& image);
+    // Closing marks the scene or a false space left astray: marks alone after the line's last
+    // sentence end («porão? .»), a closing quote before the line's last mark that no quote
+    // opened («porão”?»), and, unless `spacedMarks` (French sets «?» apart), the space before a
+    // word of closing marks that follows a word's letters («Tomás ?»). The glyphs move along.
+    [[nodiscard]] static RecognizedLine withClosingMarksMended(RecognizedLine line, bool spacedMarks);
+    // What `pieces` of ink after a word (in pixels, downwards) make: «,», «;», «:», «.» or
+    // nothing, by the small letters' `baseline` row and `xHeight`.
+    [[nodiscard]] static QChar markByInk(const QList<QRect>& pieces, int baseline, int xHeight);
     // The first words of a line, three characters at most and one letter at most, that stand
     // apart from the rest by far more than a space (a letters' height) are marks of the scene
     // beside the line («i ‘ Nobody…»); a word of the line («в Москве», «e João») stands a space
