@@ -491,7 +491,8 @@ TEST_F(TesseractTextRecognizerTest, AnOutlineMergedWithItsFillOutOfFocusIsReadBy
 // blur has run the outline's dark into each stroke's fill, so that even the fill the ring seals
 // glues letters («пр цил 1» for «пришли») or loses a line's end. Brought back into focus first,
 // each letter seals its own fill; the colon after the name, whose dots hold no fill, is still
-// there, even where the blur has run its two dots into one dark column. Drawn like the hard
+// there, even where the blur has run its two dots into one dark column or the name's last letter
+// into one of them. Drawn like the hard
 // scenes' blurred kind over other scenes and in other fonts.
 TEST_F(TesseractTextRecognizerTest, ALineOutOfFocusAsAWholeIsReadByItsFillBroughtBackIntoFocus)
 {
@@ -505,6 +506,7 @@ TEST_F(TesseractTextRecognizerTest, ALineOutOfFocusAsAWholeIsReadByItsFillBrough
         {"name-blur-09-es.png", 1, true},  // «Tomés: ¿Dónde escondiste la leva, Temés?»
         {"name-blur-07-en.png", 4, true},  // nothing read
         {"name-blur-03-uk.png", 4, false},  // the colon's two dots blurred into one dark column
+        {"name-blur-05-uk.png", 0, true},   // «Олена Я»: the name's last letter blurred into the lower dot
     };
     const QList<testing::SceneCase> scenes = testing::sceneCases(QStringLiteral("name-blur"));
     const QStringList fonts = testing::sceneFonts();

@@ -3419,6 +3419,68 @@ bool withRingSealedFillRead(Recognition& recognition, const QImage& image,
 // the fill's reading loses it, since a colon's blurred dots hold no fill.
 constexpr int kColonParting = 40;  // luminance steps the row between a colon's two dots is paler
 
+// How dark a colon's two dots stand in one column of `grey` over rows y0..y1: the paler of the two
+// dots' darkest, or 255 where the column holds no such pair. The inked rows (under 128) must run
+// from one dot to the other with a row at least `kColonParting` steps paler than both between
+// them, each dot within half the line's height and each one dark spot, not two strokes (the top
+// and middle bars of «з» or «е» part again inside); the lower dot reaches the line's lower half.
+int colonDotsInColumn(const QImage& grey, int x, int y0, int y1)
+{
+    const int height = y1 - y0 + 1;
+    std::vector<int> column(static_cast<std::size_t>(height));
+    for (int y = y0; y <= y1; ++y) column[std::size_t(y - y0)] = grey.constScanLine(y)[x];
+    const auto inked = [](int v) { return v < 128; };
+    const auto top = std::find_if(column.cbegin(), column.cend(), inked);
+    const auto end = std::find_if(column.crbegin(), column.crend(), inked).base();
+    if (top >= end || end - top < 3) return 255;
+    const auto parting = std::max_element(top + 1, end - 1);
+    const auto upper = std::min_element(top, parting);
+    const auto lower = std::min_element(parting + 1, end);
+    const int paler = std::max(*upper, *lower);
+    if (*parting - paler < kColonParting || 2 * (parting - top) > height || 2 * (end - parting - 1) > height
+        || 2 * (end - column.cbegin()) < height)
+        return 255;
+    // One spot each: no row inside a dot, between its darkest and the dot's far edge, parts it again.
+    const auto oneSpot = [](auto from, auto darkest, auto to) {
+        int climbed = *darkest;
+        for (auto it = darkest; it != from; --it) {
+            climbed = std::max(climbed, *(it - 1));
+            if (climbed - *(it - 1) >= kColonParting) return false;
+        }
+        climbed = *darkest;
+        for (auto it = darkest + 1; it != to; ++it) {
+            climbed = std::max(climbed, *it);
+            if (climbed - *it >= kColonParting) return false;
+        }
+        return true;
+    };
+    if (!oneSpot(top, upper, parting) || !oneSpot(parting + 1, lower, end)) return 255;
+    return paler;
+}
+
+// A colon whose dots the gap between the name and the next word cuts (the blur spreads the name's
+// last letter and the words' boxes over them) is told column by column instead, a little past the
+// gap on the right, where the gap is no wider than half the line's height (a wider one holds a
+// letter the reading lost) (a quarter of the line's height, and of the next word's width, so that a colon
+// after a next word of one letter is not taken for this one): a column holding both dots darkest of its neighbours two columns either side,
+// so that a letter's edge, which darkens into the letter, is not taken for one.
+bool colonDotsNearGap(const QImage& grey, int x0, int x1, int y0, int y1, int nextWidth)
+{
+    const int height = y1 - y0 + 1;
+    if (2 * (x1 - x0 + 1) > height) return false;
+    const int from = std::max(0, x0 - 2);
+    const int to = std::min(grey.width() - 1, x1 + std::min(height, nextWidth) / 4 + 2);
+    std::vector<int> dark(static_cast<std::size_t>(to - from + 1));
+    for (int x = from; x <= to; ++x) dark[std::size_t(x - from)] = colonDotsInColumn(grey, x, y0, y1);
+    for (int x = std::max(x0, from + 2); x <= to - 2; ++x) {
+        const int v = dark[std::size_t(x - from)];
+        if (v >= 128) continue;
+        const bool peak = v < dark[std::size_t(x - 2 - from)] && v < dark[std::size_t(x + 2 - from)];
+        if (peak) return true;
+    }
+    return false;
+}
+
 void withNameColonSeen(Recognition& recognition, const TesseractTextRecognizer::PreparedImage& darker, QSize frame)
 {
     if (darker.grey.isNull()) return;
@@ -3458,7 +3520,8 @@ void withNameColonSeen(Recognition& recognition, const TesseractTextRecognizer::
         const bool dots = *parting - std::max(upper, lower) >= kColonParting
             && 2 * (parting - top) <= height && 2 * (end - parting - 1) <= height
             && 2 * (end - darkest.cbegin()) >= height;
-        if (!dots) continue;
+        const int nextWidth = int(std::lround(framePixels(words.at(1).box, frame).width() * darker.scale));
+        if (!dots && !colonDotsNearGap(darker.grey, x0, x1, y0, y1, nextWidth)) continue;
         const qsizetype after = first.start + first.length;
         line.text.insert(after, QLatin1Char(':'));
         for (GlyphBox& glyph : line.glyphs) {
