@@ -953,6 +953,10 @@ TEST(TesseractLetters, ClosingMarksLeftAstrayAreMendedWithTheirGlyphs)
         {"Wait ... and then", "Wait ... and then"},                        // an ellipsis going on
         {"Куда ты? — Туда.", "Куда ты? — Туда."},
         {"Where are you? I", "Where are you? I"},
+        {"Tobias : I will", "Tobias: I will"},                             // however far the mark
+        {"la llave ? Tomás", "la llave? Tomás"},                           // a capital may follow
+        {"на ! оезд", "на ! оезд"},                                        // a small letter: a letter misread
+        {"aquí — ahora", "aquí — ahora"},                                  // a dash keeps its spaces
     };
     for (const Case& c : cases) {
         const RecognizedLine line = lineOfOneGlyphEach(c.read);
@@ -1342,12 +1346,7 @@ TEST(TesseractLetters, AKnownWordReadAsTwoPiecesLosesItsFalseSpace)
         {"на по езд", {4}, {false, false}},              // gaps that do not match the words
         {"на по eзд", {12, 4}, {false, false}},          // pieces of two scripts
         {"на по езд", {12, qInf()}, {false, false}},     // a piece without glyphs stays apart
-        {"Tom ás ?", {3, 3}, {true, true}},              // the room before a lone mark is no space to measure by
-        {"Tobias : I", {9, 12}, {true, false}},          // a closing mark after a word, however far
-        {"porão? .", {6}, {false}},                      // but not after another mark
-        {"на ! оезд", {6, 6}, {false, false}},           // nor a sentence's end before a small letter
-        {"llave ? Tomás", {6, 12}, {true, false}},       // which a capital may follow
-        {"aquí — ahora", {12, 12}, {false, false}},      // a dash keeps its spaces
+        {"Tom ás ?", {3, 3}, {true, false}},             // the room before a lone mark is no space to measure by
     };
     for (const Case& c : cases) {
         const QStringList pieces = QString::fromUtf8(c.words).split(QLatin1Char(' '));

@@ -3745,28 +3745,16 @@ QList<bool> TesseractTextRecognizer::falseSpaces(const QStringList& words, const
             return c.isLetter() && c.script() == core.at(0).script();
         });
     };
-    // Marks that close a word and never follow a space in the languages read («Tomás ?»).
-    static const QString kClosingMarks = QStringLiteral("?!.,;:\u2026");
-    static const QString kSentenceEnds = QStringLiteral("?!.\u2026");
     // A word of marks alone stands where the engine put it: the room before and after it is no
     // measure of the line's spaces.
     auto marksAlone = [](const QString& word) {
         return std::none_of(word.cbegin(), word.cend(), [](QChar c) { return c.isLetterOrNumber(); });
     };
     for (qsizetype k = 0; k + 1 < words.size(); ++k) {
-        const QString& left = words.at(k);
-        const QString& right = words.at(k + 1);
-        // None of the languages read puts a space before a closing mark after a word. A mark
-        // ending a sentence before a small letter is no such mark («на ! оезд»: a letter misread).
-        const bool sentenceEnd = right.size() == 1 && kSentenceEnds.contains(right.front());
-        const bool beforeSmall = k + 2 < words.size() && !words.at(k + 2).isEmpty() && words.at(k + 2).front().isLower();
-        if (!left.isEmpty() && left.back().isLetter() && right.size() == 1 && kClosingMarks.contains(right.front())
-            && !(sentenceEnd && beforeSmall)) {
-            drop[k] = true;
-            continue;
-        }
         // A piece joined to the one before stays with it: three pieces are not weighed as two.
         if (k > 0 && drop.at(k - 1)) continue;
+        const QString& left = words.at(k);
+        const QString& right = words.at(k + 1);
         if (left.isEmpty() || right.isEmpty() || !left.back().isLetter() || !right.front().isLetter() || !right.front().isLower())
             continue;
         const QString a = wordCore(left);
@@ -4645,6 +4633,10 @@ RecognizedLine TesseractTextRecognizer::withClosingMarksMended(RecognizedLine li
             if (end == i + 1 || (end < line.text.size() && !line.text.at(end).isSpace())) continue;
             // Not an ellipsis opening a sentence that goes on.
             if (line.text.at(i + 1) == u'.' && end - i - 1 >= 2 && end < line.text.size()) continue;
+            // Nor a sentence's end before a small letter: a letter read as a mark.
+            if (end < line.text.size() && kEnds.contains(line.text.at(end - 1)) && end + 1 < line.text.size()
+                && line.text.at(end + 1).isLower())
+                continue;
             dropCharacters(line, i, 1);
         }
     }

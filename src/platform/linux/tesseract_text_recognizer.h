@@ -128,7 +128,8 @@ public:
     // Closing marks the scene or a false space left astray: marks alone after the line's last
     // sentence end («porão? .»), a closing quote before the line's last mark that no quote
     // opened («porão”?»), and, unless `spacedMarks` (French sets «?» apart), the space before a
-    // word of closing marks that follows a word's letters («Tomás ?»). The glyphs move along.
+    // word of closing marks that follows a word's letters («Tomás ?»), but for a sentence's end
+    // before a small letter (a letter misread: «на ! оезд»). The glyphs move along.
     [[nodiscard]] static RecognizedLine withClosingMarksMended(RecognizedLine line, bool spacedMarks);
     // What `pieces` of ink after a word (in pixels, downwards) make: «,», «;», «:», «.» or
     // nothing, by the small letters' `baseline` row and `xHeight`.
@@ -208,8 +209,7 @@ public:
     // space goes where the pieces, letters of one script meeting at it with the second in lower
     // case, make a word `known` knows while one of them at least is no word, and the room is
     // narrow beside the line's other spaces (or, with no other space, beside its letters); the
-    // spaces around a word of marks alone are not counted among those. A space before a lone
-    // closing mark after a word («Tomás ?») goes too.
+    // spaces around a word of marks alone are not counted among those.
     [[nodiscard]] static QList<bool> falseSpaces(const QStringList& words, const QList<double>& gaps, double letterHeight,
                                                  const std::function<bool(const QString&)>& known);
 
