@@ -4778,6 +4778,18 @@ Result<QList<RecognizedLine>> TesseractTextRecognizer::recognize(const QImage& i
     // while the engines read.
     const PreparedImage darker = outlined ? preparedImage(image, options.level, Polarity::DarkerThanGround) : PreparedImage{};
     // So is the fill its ring seals, which only such a pale ground out of focus needs.
+    // The same fill with the text brought back into focus, which the fill's last reading may ask
+    // for: prepared on a thread of its own beside it and the engines' readings.
+    std::optional<PreparedAhead> refocusedAhead;
+    if (!darker.ink.isEmpty()) {
+        std::vector<PreparedAhead::Job> jobs;
+        jobs.push_back([image, ink = darker.ink, around = darker.lineHeight, level = options.level] {
+            const QImage sharper =
+                unsharpMasked(image, ink.adjusted(-around, -around, around, around), kRefocusSigma, kRefocusAmount);
+            return preparedImage(sharper, level, Polarity::RingSealedFill);
+        });
+        refocusedAhead.emplace(std::move(jobs));
+    }
     const auto fillImage = std::make_shared<const PreparedImage>(
         darker.ink.isEmpty() ? PreparedImage{} : preparedImage(image, options.level, Polarity::RingSealedFill));
     Recognition recognition = firstReading.get();
@@ -4918,12 +4930,7 @@ Result<QList<RecognizedLine>> TesseractTextRecognizer::recognize(const QImage& i
             *fillNotNeeded = true;
             stopped.readings.push_back(std::move(*fillReading));
         }
-        auto refocused = [&] {
-            const int around = darker.lineHeight;
-            const QImage sharper = unsharpMasked(image, darker.ink.adjusted(-around, -around, around, around),
-                                                 kRefocusSigma, kRefocusAmount);
-            return preparedImage(sharper, options.level, Polarity::RingSealedFill);
-        };
+        auto refocused = [&refocusedAhead] { return refocusedAhead->take(0); };
         withRefocusedFillRead(recognition, image, darker, fillWon, refocused, read, known);
     }
     // A word neither reading spelled right may still be among the engine's own second thoughts.
