@@ -127,7 +127,7 @@ protected:
 TEST_F(PulseAudioRouterTest, FindsTheGameThroughTheProcessTreeOfItsWindow)
 {
     MonitorMeter meter(m_sink->name());
-    startGame(meter);
+    ASSERT_NO_FATAL_FAILURE(startGame(meter));
     const auto streams = router().applicationStreams(game());
     ASSERT_TRUE(streams);
     ASSERT_EQ(streams->size(), 1);
@@ -157,7 +157,7 @@ TEST_F(PulseAudioRouterTest, FindsTheGameThroughTheProcessTreeOfItsWindow)
 TEST_F(PulseAudioRouterTest, VolumeFactorLowersTheGameAndTheHandleGivesItBack)
 {
     MonitorMeter meter(m_sink->name());
-    startGame(meter);
+    ASSERT_NO_FATAL_FAILURE(startGame(meter));
     auto volume = router().controlVolume(game());
     ASSERT_TRUE(volume);
     ASSERT_TRUE(volume.value()->setFactor(0.15));
@@ -211,7 +211,7 @@ TEST_F(PulseAudioRouterTest, OnAFullDiskTheGameIsNotLoweredAndTheStatusSaysWhy)
     m_options.stateFile = disk + QStringLiteral("/audio-routing.json");
 
     MonitorMeter meter(m_sink->name());
-    startGame(meter);
+    ASSERT_NO_FATAL_FAILURE(startGame(meter));
     const auto streams = router().applicationStreams(game());
     ASSERT_TRUE(streams && !streams->isEmpty());
     const long full = streamVolume(streams->first().index);
@@ -272,7 +272,7 @@ TEST_F(PulseAudioRouterTest, ADamagedRoutingStateIsToldToTheUser)
 TEST_F(PulseAudioRouterTest, RouteSendsTheGameThroughTheProcessorAndBackAgain)
 {
     MonitorMeter meter(m_sink->name());
-    startGame(meter);
+    ASSERT_NO_FATAL_FAILURE(startGame(meter));
     Scaler half(0.5f);
     {
         auto route = router().routeThrough(game(), half);
@@ -293,7 +293,7 @@ TEST_F(PulseAudioRouterTest, RouteSendsTheGameThroughTheProcessorAndBackAgain)
 TEST_F(PulseAudioRouterTest, TapDeliversACopyOfTheGameSound)
 {
     MonitorMeter meter(m_sink->name());
-    startGame(meter);
+    ASSERT_NO_FATAL_FAILURE(startGame(meter));
     CountingTapSink sink;
     {
         auto tap = router().tapApplication(game(), sink);
@@ -314,7 +314,7 @@ TEST_F(PulseAudioRouterTest, AKilledRunIsUndoneAtTheNextStart)
     for (const char* mode : {"volume", "route"}) {
         SCOPED_TRACE(mode);
         MonitorMeter meter(m_sink->name());
-        startGame(meter);
+        ASSERT_NO_FATAL_FAILURE(startGame(meter));
         QProcess probe;
         probe.start(QStringLiteral(AUDIO_DUCK_PROBE),
                     {m_options.stateFile, m_options.duckSinkName, QString::fromUtf8(mode), QString::number(m_game->pid())});
@@ -365,7 +365,7 @@ TEST_F(PulseAudioRouterTest, TheGamesNextStreamStartsAtFullVolumeHoweverADucking
         double fullDb = 0;
         {
             MonitorMeter meter(m_sink->name());
-            startGame(meter);
+            ASSERT_NO_FATAL_FAILURE(startGame(meter));
             fullDb = m_baseDb;
             QProcess probe;
             probe.start(QStringLiteral(AUDIO_DUCK_PROBE),

@@ -158,8 +158,8 @@ public:
 
     // Waits until the level is steady where `holds` wants it: over the last `seconds` and
     // over each quarter of them (a level on its way through would pass only some). False
-    // after `msecs`.
-    bool waitForLevel(const std::function<bool(double)>& holds, double seconds = 0.4, int msecs = 10000)
+    // after `msecs`: a sound server starved on a busy machine drops blocks for seconds.
+    bool waitForLevel(const std::function<bool(double)>& holds, double seconds = 0.4, int msecs = 30000)
     {
         return waitUntil(
             [&] {
