@@ -686,6 +686,30 @@ TEST_F(TesseractTextRecognizerTest, ALineEndsWhereItsInkEnds)
     }
 }
 
+TEST_F(TesseractTextRecognizerTest, AOneLetterWordBetweenTwoWordsIsReadAgainWithThem)
+{
+    // The thin «і» that a busy or bright ground swallowed (a space twice as wide as the line's
+    // others) or turned into «0» or «1», and an «и» read glued to the word before it.
+    struct Case {
+        const char* file;
+        int other;           // another scene and font behind the same line
+        const char* words;   // as they must stand in the reading
+    };
+    const QList<Case> cases{
+        {"bright-06-uk.png", 0, "ґудзик і гарна"}, {"mixed-05-uk.png", 0, "ґудзик і гарна"},
+        {"mixed-05-uk.png", 3, "ґудзик і гарна"},  {"busy-05-uk.png", 2, "зик і "},
+        {"rounded-01-ru.png", 0, "Вот и всё"},
+    };
+    for (const Case& c : cases) {
+        const std::optional<testing::SceneCase> scene = sceneCase(c.file, c.other);
+        ASSERT_TRUE(scene) << c.file;
+        const auto lines = recognizer().recognize(renderSubtitle(scene->spec).image, {RecognitionLevel::Accurate, scene->recognitionLanguages});
+        ASSERT_TRUE(lines.ok()) << c.file;
+        EXPECT_TRUE(joined(lines.value()).contains(QString::fromUtf8(c.words)))
+            << c.file << " " << c.other << ": " << joined(lines.value()).toStdString();
+    }
+}
+
 TEST_F(TesseractTextRecognizerTest, AMarkBetweenWordsIsReadByItsInk)
 {
     // Commas the engine lost inside a line («пришли держись»), read as «;» or as a closing «:»,
