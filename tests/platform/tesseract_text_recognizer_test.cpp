@@ -1204,7 +1204,7 @@ TEST(TesseractLetters, AYoTheEngineWeighedAsSurelyAsItsEIsKeptWhereTheDictionary
 
 TEST(TesseractLetters, AUkrainianGheAndItsHookedPairAreChosenByTheDictionary)
 {
-    const QStringList words{"гарна", "гора", "ґанок", "ґудзик", "танок", "ґазда", "газда", "гуґл", "тон"};
+    const QStringList words{"гарна", "гора", "ґанок", "ґудзик", "танок", "ґазда", "газда", "гуґл", "тон", "ґон"};
     const auto known = [&](const QString& word) { return words.contains(word.toLower()); };
     struct Case {
         const char* read;
@@ -1220,6 +1220,8 @@ TEST(TesseractLetters, AUkrainianGheAndItsHookedPairAreChosenByTheDictionary)
         {"ґрім", "ґрім"},                        // neither known
         {"тудзик, Танок і", "ґудзик, Танок і"},  // «т» for «ґ», not the other way
         {"ґанок", "ґанок"},
+        {"Ганек, ґудзик і", "Ґанок, ґудзик і"},  // with «е» read for «о»
+        {"Ген і ґора", "Ген і гора"},            // not in a word of three: too many neighbours
     };
     for (const Case& c : cases)
         EXPECT_EQ(TesseractTextRecognizer::withGheSpelled(QString::fromUtf8(c.read), known), QString::fromUtf8(c.expected)) << c.read;

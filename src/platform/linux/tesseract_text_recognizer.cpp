@@ -3994,6 +3994,18 @@ QString TesseractTextRecognizer::withGheSpelled(QString t, const std::function<b
             for (const qsizetype k : std::as_const(at)) c[k] = other(word.at(k));
             candidates.append(c);
         }
+        // Last, each with one small «е» read for «о» or the other way round, the two round
+        // letters a bar apart («Ганек» for «Ґанок»), in a word of four letters or more.
+        const qsizetype swapped = candidates.size();
+        for (qsizetype n = 0; n < swapped && word.size() >= 4; ++n) {
+            for (qsizetype k = 0; k < word.size(); ++k) {
+                const QChar c = candidates.at(n).at(k);
+                if (c != QChar(0x0435) && c != QChar(0x043E)) continue;
+                QString candidate = candidates.at(n);
+                candidate[k] = c == QChar(0x0435) ? QChar(0x043E) : QChar(0x0435);
+                candidates.append(candidate);
+            }
+        }
         for (const QString& c : std::as_const(candidates)) {
             if (!known(c)) continue;
             t.replace(start, word.size(), c);
