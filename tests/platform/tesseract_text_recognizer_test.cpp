@@ -686,6 +686,30 @@ TEST_F(TesseractTextRecognizerTest, ALineEndsWhereItsInkEnds)
     }
 }
 
+TEST_F(TesseractTextRecognizerTest, AOneLetterWordBetweenTwoWordsIsReadAgainWithThem)
+{
+    // The thin «і» that a busy or bright ground swallowed (a space twice as wide as the line's
+    // others) or turned into «0» or «1», and an «и» read glued to the word before it.
+    struct Case {
+        const char* file;
+        int other;           // another scene and font behind the same line
+        const char* words;   // as they must stand in the reading
+    };
+    const QList<Case> cases{
+        {"bright-06-uk.png", 0, "ґудзик і гарна"}, {"mixed-05-uk.png", 0, "ґудзик і гарна"},
+        {"mixed-05-uk.png", 3, "ґудзик і гарна"},  {"busy-05-uk.png", 2, "зик і "},
+        {"rounded-01-ru.png", 0, "Вот и всё"},
+    };
+    for (const Case& c : cases) {
+        const std::optional<testing::SceneCase> scene = sceneCase(c.file, c.other);
+        ASSERT_TRUE(scene) << c.file;
+        const auto lines = recognizer().recognize(renderSubtitle(scene->spec).image, {RecognitionLevel::Accurate, scene->recognitionLanguages});
+        ASSERT_TRUE(lines.ok()) << c.file;
+        EXPECT_TRUE(joined(lines.value()).contains(QString::fromUtf8(c.words)))
+            << c.file << " " << c.other << ": " << joined(lines.value()).toStdString();
+    }
+}
+
 TEST_F(TesseractTextRecognizerTest, AMarkBetweenWordsIsReadByItsInk)
 {
     // Commas the engine lost inside a line («пришли держись»), read as «;» or as a closing «:»,
@@ -1180,7 +1204,7 @@ TEST(TesseractLetters, AYoTheEngineWeighedAsSurelyAsItsEIsKeptWhereTheDictionary
 
 TEST(TesseractLetters, AUkrainianGheAndItsHookedPairAreChosenByTheDictionary)
 {
-    const QStringList words{"гарна", "гора", "ґанок", "ґудзик", "танок", "ґазда", "газда", "гуґл", "тон"};
+    const QStringList words{"гарна", "гора", "ґанок", "ґудзик", "танок", "ґазда", "газда", "гуґл", "тон", "ґон"};
     const auto known = [&](const QString& word) { return words.contains(word.toLower()); };
     struct Case {
         const char* read;
@@ -1196,6 +1220,8 @@ TEST(TesseractLetters, AUkrainianGheAndItsHookedPairAreChosenByTheDictionary)
         {"ґрім", "ґрім"},                        // neither known
         {"тудзик, Танок і", "ґудзик, Танок і"},  // «т» for «ґ», not the other way
         {"ґанок", "ґанок"},
+        {"Ганек, ґудзик і", "Ґанок, ґудзик і"},  // with «е» read for «о»
+        {"Ген і ґора", "Ген і гора"},            // not in a word of three: too many neighbours
     };
     for (const Case& c : cases)
         EXPECT_EQ(TesseractTextRecognizer::withGheSpelled(QString::fromUtf8(c.read), known), QString::fromUtf8(c.expected)) << c.read;

@@ -2964,6 +2964,114 @@ void withOtherScriptWordsRead(Recognition& recognition, QSize frame, const Known
     }
 }
 
+// A word of one letter («і», «в», «з», «а», «я», «о») is a short thin glyph that a busy or
+// bright ground swallows or turns into a mark («0», «|», «!»): the reading then holds a space
+// between two words about twice as wide as the line's others, or a lone mark standing as a
+// word there. The two words with what lies between them are read again as one line; where that
+// reading keeps a word on either side as it was and holds one such letter between them, the
+// letter takes the space's or the mark's place.
+constexpr double kLoneLetterSpace = 1.8;  // times the line's other spaces (their median)
+
+void withLoneLettersRead(Recognition& recognition, QSize frame, const KnownWord& known, QStringView oneLetterWords,
+                         const ReadTail& readWords)
+{
+    auto cyrillicWord = [](QStringView core) {
+        return !core.isEmpty()
+            && std::all_of(core.cbegin(), core.cend(), [](QChar c) { return c.isLetter() && c.script() == QChar::Script_Cyrillic; });
+    };
+    auto loneMark = [](QStringView word) {
+        return word.size() == 1 && (word.front().isDigit() || word.front() == u'|' || word.front() == u'!');
+    };
+    for (RecognizedLine& line : recognition.lines) {
+        if (line.confidence < 0.4f || !mostlyLetters(line.text)) continue;
+        struct Word {
+            qsizetype from = 0, to = 0;
+            double left = 2, right = -1;
+        };
+        QList<Word> words;
+        for (qsizetype i = 0; i < line.text.size();) {
+            while (i < line.text.size() && line.text.at(i) == u' ') ++i;
+            const qsizetype from = i;
+            while (i < line.text.size() && line.text.at(i) != u' ') ++i;
+            if (i == from) continue;
+            Word word{from, i};
+            for (const GlyphBox& glyph : std::as_const(line.glyphs)) {
+                if (glyph.start < from || glyph.start >= i) continue;
+                word.left = std::min(word.left, glyph.box.minX);
+                word.right = std::max(word.right, glyph.box.maxX);
+            }
+            words.append(word);
+        }
+        auto placed = [](const Word& w) { return w.right >= w.left; };
+        auto space = [&](qsizetype k) { return (words.at(k + 1).left - words.at(k).right) * frame.width(); };
+        auto coreOf = [&](const Word& w) { return wordCore(QStringView(line.text).mid(w.from, w.to - w.from)); };
+        for (qsizetype k = words.size() - 2; k >= 0; --k) {
+            const Word before = words.at(k);
+            // A lone mark between the two words, or none and a wide space.
+            const bool mark = k + 2 < words.size() && loneMark(QStringView(line.text).mid(words.at(k + 1).from, 1))
+                && words.at(k + 1).to - words.at(k + 1).from == 1;
+            const Word after = words.at(mark ? k + 2 : k + 1);
+            if (!placed(before) || !placed(after) || !cyrillicWord(coreOf(before)) || !cyrillicWord(coreOf(after))) continue;
+            if (!mark) {
+                std::vector<double> others;
+                for (qsizetype n = 0; n + 1 < words.size(); ++n) {
+                    if (n != k && placed(words.at(n)) && placed(words.at(n + 1))) others.push_back(space(n));
+                }
+                if (others.size() < 2 || space(k) < kLoneLetterSpace * medianOf(others)) continue;
+            }
+            const std::optional<TailRegion> region = wordRegion(line, before.from, after.to, frame);
+            if (!region) continue;
+            const std::optional<RecognizedLine> again = readWords(*region);
+            if (!again) continue;
+            const QStringList read = again->text.trimmed().split(u' ', Qt::SkipEmptyParts);
+            if (read.size() != 3 || read.at(1).size() != 1 || !oneLetterWords.contains(read.at(1).front())) continue;
+            const QChar letter = read.at(1).front();
+            const QString first = wordCore(read.at(0));
+            const QString was = coreOf(before);
+            // The words on either side read as they were, but for one letter of one of them
+            // («ґарна» for «гарна»).
+            auto differing = [](const QString& a, const QString& b) {
+                if (a.size() != b.size()) return a.size() + b.size();
+                qsizetype n = 0;
+                for (qsizetype i = 0; i < a.size(); ++i) n += a.at(i).toLower() != b.at(i).toLower();
+                return n;
+            };
+            const qsizetype last = differing(wordCore(read.at(2)), coreOf(after));
+            if (last > 1) continue;
+            if (differing(first, was) + last > 1) {
+                // The letter glued to the end of the word before, which no dictionary knows
+                // so and does without it («Воти всё» for «Вот и всё»): the space goes before it.
+                if (mark || last != 0 || (first + letter).compare(was, Qt::CaseInsensitive) != 0 || known(was) || !known(first))
+                    continue;
+                qsizetype at = before.from;
+                while (!line.text.at(at).isLetter()) ++at;
+                at += first.size();
+                for (GlyphBox& glyph : line.glyphs) {
+                    if (glyph.start >= at) ++glyph.start;
+                }
+                line.text.insert(at, QLatin1Char(' '));
+                continue;
+            }
+            if (mark) {
+                line.text[words.at(k + 1).from] = letter;
+                continue;
+            }
+            // The letter's glyph comes along from the reading.
+            const qsizetype at = before.to;
+            for (GlyphBox& glyph : line.glyphs) {
+                if (glyph.start >= at) glyph.start += 2;
+            }
+            const qsizetype inRead = again->text.indexOf(QLatin1Char(' ') + read.at(1) + QLatin1Char(' ')) + 1;
+            for (GlyphBox glyph : again->glyphs) {
+                if (inRead <= 0 || glyph.start != inRead) continue;
+                glyph.start = at + 1;
+                line.glyphs.append(glyph);
+            }
+            std::sort(line.glyphs.begin(), line.glyphs.end(), [](const GlyphBox& a, const GlyphBox& b) { return a.start < b.start; });
+            line.text.insert(at, QLatin1Char(' ') + QString(letter));
+        }
+    }
+}
 }  // namespace
 
 RecognizedLine TesseractTextRecognizer::withOpeningReadAgain(RecognizedLine line, const RecognizedLine& start,
@@ -3885,6 +3993,18 @@ QString TesseractTextRecognizer::withGheSpelled(QString t, const std::function<b
             QString c = word;
             for (const qsizetype k : std::as_const(at)) c[k] = other(word.at(k));
             candidates.append(c);
+        }
+        // Last, each with one small «е» read for «о» or the other way round, the two round
+        // letters a bar apart («Ганек» for «Ґанок»), in a word of four letters or more.
+        const qsizetype swapped = candidates.size();
+        for (qsizetype n = 0; n < swapped && word.size() >= 4; ++n) {
+            for (qsizetype k = 0; k < word.size(); ++k) {
+                const QChar c = candidates.at(n).at(k);
+                if (c != QChar(0x0435) && c != QChar(0x043E)) continue;
+                QString candidate = candidates.at(n);
+                candidate[k] = c == QChar(0x0435) ? QChar(0x043E) : QChar(0x0435);
+                candidates.append(candidate);
+            }
         }
         for (const QString& c : std::as_const(candidates)) {
             if (!known(c)) continue;
@@ -4990,6 +5110,13 @@ Result<QList<RecognizedLine>> TesseractTextRecognizer::recognize(const QImage& i
                                          return word ? word : readStart(region, Polarity::ByGround, first);
                                      });
         }
+        // A one-letter word lost between two words, or read as a mark, in a Cyrillic line.
+        const bool russianSet = set.split(QLatin1Char('+')).contains(QLatin1String("rus"));
+        if (ukrainian || russianSet)
+            withLoneLettersRead(recognition, image.size(), known, ukrainian ? u"авзійоуя" : u"авикосуя", [&](const TailRegion& region) {
+                std::optional<RecognizedLine> words = readStart(region, Polarity::EnclosedLight, reader);
+                return words ? words : readStart(region, Polarity::ByGround, reader);
+            });
     }
     if (!recognition.engineMissing && !prepared.settled && options.level == RecognitionLevel::Accurate) {
         // Beside each line that counts, the part of its row that the reading left out: read
