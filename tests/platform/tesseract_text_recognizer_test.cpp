@@ -639,6 +639,18 @@ TEST_F(TesseractTextRecognizerTest, ALineEndIsNotReadTwiceByThePieceBesideIt)
     }
 }
 
+// Over the set's busy scene of name-12 the line read «…, Tomas?» after the name «Tomás:» read
+// apart in its own colour.
+TEST_F(TesseractTextRecognizerTest, TheSpeakersNameSpokenInTheLineKeepsItsMarks)
+{
+    const std::optional<testing::SceneCase> scene = sceneCase("name-12-es.png", 0);
+    ASSERT_TRUE(scene);
+    const QString text = sureText(renderSubtitle(scene->spec).image, scene->recognitionLanguages);
+    // A speck of the scene may make a line of its own.
+    EXPECT_TRUE(text.contains(QStringLiteral("Tomás: "))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral(", Tomás?"))) << text.toStdString();
+}
+
 // The Ukrainian dictionary takes any word in Latin letters for correct, so a word of a
 // Ukrainian line that the engine read in Latin letters («cuir» for «сніг») passed for known and
 // was never read again by the line's own models.
@@ -959,6 +971,28 @@ TEST(TesseractLetters, ALineEndReadAgainBesideItGoesFromThePiece)
         expectGlyphsOnTheirCharacters(piece, kept, c.piece);
         if (!kept.glyphs.isEmpty()) EXPECT_DOUBLE_EQ(kept.box.minX, std::max(piece.box.minX, kept.glyphs.first().box.minX)) << c.piece;
     }
+}
+
+TEST(TesseractLetters, TheSpeakersNameSpokenInTheLineIsSpelledAsTheName)
+{
+    struct Case {
+        const char* read;
+        const char* expected;
+    };
+    const QList<Case> cases{
+        {"Tomás: ¿Dónde escondiste la llave, Tomas?", "Tomás: ¿Dónde escondiste la llave, Tomás?"},
+        {"João: Onde está, Joao?", "João: Onde está, João?"},
+        {"Ana María: Hola, Maria.", "Ana María: Hola, María."},        // either word of a name of two
+        {"Tomás: ¿Y Tomas? Tomás sabe.", "Tomás: ¿Y Tomás? Tomás sabe."},
+        {"Tomás: ¿Dónde está Tomasa?", "Tomás: ¿Dónde está Tomasa?"},  // another word
+        {"Tomás: Hola, tomas.", "Tomás: Hola, tomas."},                // not the name's case
+        {"Son las 10:30, Tomas", "Son las 10:30, Tomas"},              // no name before the colon
+        {"el de Tomás: Tomas", "el de Tomás: Tomas"},                  // nor a name of small words
+        {"Tomás sabe", "Tomás sabe"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(TesseractTextRecognizer::withSpeakerNameSpelled(QString::fromUtf8(c.read)), QString::fromUtf8(c.expected))
+            << c.read;
 }
 
 TEST(TesseractLetters, SpecksReadAfterTheLastSentenceEndAreDroppedWithTheirGlyphs)

@@ -4264,6 +4264,44 @@ RecognizedLine TesseractTextRecognizer::withEchoedEndDropped(RecognizedLine piec
     return piece;
 }
 
+QString TesseractTextRecognizer::withSpeakerNameSpelled(const QString& line)
+{
+    const qsizetype colon = line.indexOf(u':');
+    if (colon <= 0) return line;
+    const QString name = line.left(colon);
+    const QStringList parts = name.split(u' ');
+    if (parts.size() > 2) return line;
+    for (const QString& part : parts) {
+        if (part.size() < 2 || !part.at(0).isUpper()
+            || !std::all_of(part.cbegin(), part.cend(), [](QChar c) { return c.isLetter(); }))
+            return line;
+    }
+    // The letters without the marks over them.
+    auto bare = [](QStringView word) {
+        QString out;
+        for (const QChar c : word.toString().normalized(QString::NormalizationForm_D)) {
+            if (!c.isMark()) out.append(c);
+        }
+        return out;
+    };
+    QString text = line;
+    for (const QString& part : parts) {
+        const QString plain = bare(part);
+        for (qsizetype at = colon + 1; at < text.size();) {
+            if (!text.at(at).isLetter()) {
+                ++at;
+                continue;
+            }
+            qsizetype end = at;
+            while (end < text.size() && (text.at(end).isLetter() || text.at(end).isMark())) ++end;
+            const QStringView word = QStringView(text).mid(at, end - at);
+            if (word.size() == part.size() && word != part && bare(word) == plain) text.replace(at, end - at, part);
+            at = end;
+        }
+    }
+    return text;
+}
+
 RecognizedLine TesseractTextRecognizer::withStrayMarksDropped(RecognizedLine line)
 {
     auto drop = [&line](qsizetype start, qsizetype length) { dropCharacters(line, start, length); };
@@ -5121,6 +5159,7 @@ Result<QList<RecognizedLine>> TesseractTextRecognizer::recognize(const QImage& i
         // told as a word only once that word is the line's.
         if (options.level == RecognitionLevel::Accurate) line.text = withOtherScriptLettersRead(line.text, known);
         if (ukrainian) line.text = withGheSpelled(line.text, known);
+        if (options.level == RecognitionLevel::Accurate) line.text = withSpeakerNameSpelled(line.text);
         if (options.level == RecognitionLevel::Accurate) {
             line.text = withLookAlikeLettersSpelled(line.text, known);
             line.text = withCapitalsInSmallWordsRead(line.text, known);

@@ -108,6 +108,11 @@ public:
     // glued to the first word.
     // The glyphs after them move along.
     [[nodiscard]] static RecognizedLine withStrayMarksDropped(RecognizedLine line);
+    // A line opening with a speaker's name before a colon («Tomás: ¿Dónde…, Tomas?»), where a
+    // later word is that name but for the marks over its letters: the name read apart in its
+    // own colour holds its marks, and the same name spoken in the line is spelled as it is.
+    // Only a name of one or two capitalised words; the word keeps its case as read.
+    [[nodiscard]] static QString withSpeakerNameSpelled(const QString& line);
     // A piece read in the room that opens where a line of its row ends, whose first word starts
     // within a few pixels of that end (less than 0.15 of `lineHeight` after it, `startsAfter` in
     // pixels) and is the end of that line's last word (`before`) read again, shorter than it and
