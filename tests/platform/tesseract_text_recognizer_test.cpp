@@ -617,6 +617,40 @@ TEST_F(TesseractTextRecognizerTest, AKnownWordReadUnsureStillHasTheLaterReadings
     EXPECT_FALSE(text.contains(QLatin1String("they"))) << text.toStdString();
 }
 
+// Where the engine's box of a line's last letter ends short of its ink, the room beside the
+// line holds that letter again and was read as a piece opening with it: «ficar r aqui» (the
+// set's name-18), «puentee ahora» (shapes-11 over the next scene and font).
+TEST_F(TesseractTextRecognizerTest, ALineEndIsNotReadTwiceByThePieceBesideIt)
+{
+    struct Case {
+        const char* file;
+        int other;
+        const char* expected;
+    };
+    const QList<Case> cases{
+        {"name-18-pt.png", 0, "João: Não posso ficar aqui, João."},
+        {"shapes-11-es.png", 1, "La señora García ya se fue. ¡Corre hacia el puente ahora!"},
+    };
+    for (const Case& c : cases) {
+        const std::optional<testing::SceneCase> scene = sceneCase(c.file, c.other);
+        ASSERT_TRUE(scene) << c.file;
+        const QString text = sureText(renderSubtitle(scene->spec).image, scene->recognitionLanguages);
+        EXPECT_EQ(QString(text).replace(QLatin1Char('|'), QLatin1Char(' ')), QString::fromUtf8(c.expected)) << c.file;
+    }
+}
+
+// Over the set's busy scene of name-12 the line read «…, Tomas?» after the name «Tomás:» read
+// apart in its own colour.
+TEST_F(TesseractTextRecognizerTest, TheSpeakersNameSpokenInTheLineKeepsItsMarks)
+{
+    const std::optional<testing::SceneCase> scene = sceneCase("name-12-es.png", 0);
+    ASSERT_TRUE(scene);
+    const QString text = sureText(renderSubtitle(scene->spec).image, scene->recognitionLanguages);
+    // A speck of the scene may make a line of its own.
+    EXPECT_TRUE(text.contains(QStringLiteral("Tomás: "))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral(", Tomás?"))) << text.toStdString();
+}
+
 // The Ukrainian dictionary takes any word in Latin letters for correct, so a word of a
 // Ukrainian line that the engine read in Latin letters («cuir» for «сніг») passed for known and
 // was never read again by the line's own models.
@@ -927,6 +961,62 @@ TEST(TesseractLetters, StrayMarksBeforeTheFirstWordAreDroppedWithTheirGlyphs)
         EXPECT_EQ(cleaned.text, QString::fromUtf8(c.expected)) << c.read;
         expectGlyphsOnTheirCharacters(line, cleaned, c.read);
     }
+}
+
+// The room after a line's end, read as a piece of its own, may hold the line's last letters
+// again where the engine's box of them ended short of their ink.
+TEST(TesseractLetters, ALineEndReadAgainBesideItGoesFromThePiece)
+{
+    constexpr double kLineHeight = 22;
+    struct Case {
+        const char* piece;
+        const char* before;  // the line whose end the piece's room opens at
+        double startsAfter;  // pixels from that end to the piece's first glyph
+        const char* expected;
+    };
+    const QList<Case> cases{
+        {"r aqui,", "João: Não posso ficar", 1, "aqui,"},
+        {"e ahora!", "¡Corre hacia el puente", 1, "ahora!"},
+        {"юч от подвала.", "Сначала найди ключ", 3, "от подвала."},
+        {"R AQUI,", "NÃO POSSO FICAR", 1, "AQUI,"},              // in any case
+        {"re", "¡Corre", 0, ""},                                 // nothing but the echo
+        {"a casa", "vou para", 7, "a casa"},                     // a word of its own a space after the line
+        {"a casa", "vou a", 0, "a casa"},                        // as long as the line's last word
+        {"o mar", "ficar", 1, "o mar"},                          // not its end
+        {"r aqui,", "ficar.", 1, "r aqui,"},                     // the line closed: what follows is new
+        {"r aqui,", "ficar -", 1, "r aqui,"},                    // nor after a mark standing apart
+        {"5 ahora", "puente", 1, "5 ahora"},                     // letters only are an echo
+    };
+    for (const Case& c : cases) {
+        const RecognizedLine piece = lineOfOneGlyphEach(c.piece);
+        const RecognizedLine kept = TesseractTextRecognizer::withEchoedEndDropped(piece, QString::fromUtf8(c.before),
+                                                                                  c.startsAfter, kLineHeight);
+        EXPECT_EQ(kept.text, QString::fromUtf8(c.expected)) << c.piece << " after " << c.before;
+        expectGlyphsOnTheirCharacters(piece, kept, c.piece);
+        if (!kept.glyphs.isEmpty()) EXPECT_DOUBLE_EQ(kept.box.minX, std::max(piece.box.minX, kept.glyphs.first().box.minX)) << c.piece;
+    }
+}
+
+TEST(TesseractLetters, TheSpeakersNameSpokenInTheLineIsSpelledAsTheName)
+{
+    struct Case {
+        const char* read;
+        const char* expected;
+    };
+    const QList<Case> cases{
+        {"Tomás: ¿Dónde escondiste la llave, Tomas?", "Tomás: ¿Dónde escondiste la llave, Tomás?"},
+        {"João: Onde está, Joao?", "João: Onde está, João?"},
+        {"Ana María: Hola, Maria.", "Ana María: Hola, María."},        // either word of a name of two
+        {"Tomás: ¿Y Tomas? Tomás sabe.", "Tomás: ¿Y Tomás? Tomás sabe."},
+        {"Tomás: ¿Dónde está Tomasa?", "Tomás: ¿Dónde está Tomasa?"},  // another word
+        {"Tomás: Hola, tomas.", "Tomás: Hola, tomas."},                // not the name's case
+        {"Son las 10:30, Tomas", "Son las 10:30, Tomas"},              // no name before the colon
+        {"el de Tomás: Tomas", "el de Tomás: Tomas"},                  // nor a name of small words
+        {"Tomás sabe", "Tomás sabe"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(TesseractTextRecognizer::withSpeakerNameSpelled(QString::fromUtf8(c.read)), QString::fromUtf8(c.expected))
+            << c.read;
 }
 
 TEST(TesseractLetters, SpecksReadAfterTheLastSentenceEndAreDroppedWithTheirGlyphs)

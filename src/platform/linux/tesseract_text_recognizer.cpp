@@ -4359,6 +4359,69 @@ void dropCharacters(RecognizedLine& line, qsizetype start, qsizetype length)
 }
 }  // namespace
 
+RecognizedLine TesseractTextRecognizer::withEchoedEndDropped(RecognizedLine piece, const QString& before,
+                                                             double startsAfter, double lineHeight)
+{
+    // How far after the line's end, in its heights, the echo starts at most: a space between
+    // words is a good quarter of the line's height, the echo overlaps the letter's own ink.
+    constexpr double kEchoReach = 0.15;
+    if (startsAfter >= kEchoReach * lineHeight) return piece;
+    const qsizetype space = piece.text.indexOf(u' ');
+    const qsizetype firstLength = space < 0 ? piece.text.size() : space;
+    const QStringView first = QStringView(piece.text).left(firstLength);
+    if (first.isEmpty() || !std::all_of(first.begin(), first.end(), [](QChar c) { return c.isLetter(); })) return piece;
+    // The line's last word; after a closing mark, the room holds what follows the line.
+    const qsizetype end = before.size();
+    if (end == 0 || !before.at(end - 1).isLetter()) return piece;
+    qsizetype start = end;
+    while (start > 0 && before.at(start - 1).isLetter()) --start;
+    const QStringView last = QStringView(before).mid(start, end - start);
+    if (last.size() <= first.size() || !last.endsWith(first, Qt::CaseInsensitive)) return piece;
+    qsizetype dropped = firstLength;
+    while (dropped < piece.text.size() && piece.text.at(dropped).isSpace()) ++dropped;
+    dropCharacters(piece, 0, dropped);
+    if (!piece.glyphs.isEmpty()) piece.box.minX = std::max(piece.box.minX, piece.glyphs.first().box.minX);
+    return piece;
+}
+
+QString TesseractTextRecognizer::withSpeakerNameSpelled(const QString& line)
+{
+    const qsizetype colon = line.indexOf(u':');
+    if (colon <= 0) return line;
+    const QString name = line.left(colon);
+    const QStringList parts = name.split(u' ');
+    if (parts.size() > 2) return line;
+    for (const QString& part : parts) {
+        if (part.size() < 2 || !part.at(0).isUpper()
+            || !std::all_of(part.cbegin(), part.cend(), [](QChar c) { return c.isLetter(); }))
+            return line;
+    }
+    // The letters without the marks over them.
+    auto bare = [](QStringView word) {
+        QString out;
+        for (const QChar c : word.toString().normalized(QString::NormalizationForm_D)) {
+            if (!c.isMark()) out.append(c);
+        }
+        return out;
+    };
+    QString text = line;
+    for (const QString& part : parts) {
+        const QString plain = bare(part);
+        for (qsizetype at = colon + 1; at < text.size();) {
+            if (!text.at(at).isLetter()) {
+                ++at;
+                continue;
+            }
+            qsizetype end = at;
+            while (end < text.size() && (text.at(end).isLetter() || text.at(end).isMark())) ++end;
+            const QStringView word = QStringView(text).mid(at, end - at);
+            if (word.size() == part.size() && word != part && bare(word) == plain) text.replace(at, end - at, part);
+            at = end;
+        }
+    }
+    return text;
+}
+
 RecognizedLine TesseractTextRecognizer::withStrayMarksDropped(RecognizedLine line)
 {
     auto drop = [&line](qsizetype start, qsizetype length) { dropCharacters(line, start, length); };
@@ -5190,6 +5253,17 @@ Result<QList<RecognizedLine>> TesseractTextRecognizer::recognize(const QImage& i
             for (std::size_t p = 0; p < kSidePolarities.size() && !piece; ++p)
                 piece = readSide(side.region, side.lineHeight, ahead.take(k * kSidePolarities.size() + p));
             if (!piece) continue;
+            // The room after a line of the row may hold that line's last letters again.
+            for (const RecognizedLine& abutting : lines) {
+                if (abutting.confidence < 0.4f || !sameRow(abutting.box, lines.at(side.line).box)
+                    || framePixels(abutting.box, image.size()).right() + 1 != side.region.rect.left() || piece->glyphs.isEmpty())
+                    continue;
+                const int startsAt = framePixels(piece->glyphs.first().box, image.size()).left();
+                piece = TesseractTextRecognizer::withEchoedEndDropped(std::move(*piece), abutting.text,
+                                                                      startsAt - side.region.rect.left(), side.lineHeight);
+                break;
+            }
+            if (piece->text.isEmpty()) continue;
             if (side.region.left) recognition.lines[side.line] = lines.at(side.line);
             joinPiece(recognition.lines[side.line], std::move(*piece), side.region.left);
         }
@@ -5219,6 +5293,7 @@ Result<QList<RecognizedLine>> TesseractTextRecognizer::recognize(const QImage& i
         // told as a word only once that word is the line's.
         if (options.level == RecognitionLevel::Accurate) line.text = withOtherScriptLettersRead(line.text, known);
         if (ukrainian) line.text = withGheSpelled(line.text, known);
+        if (options.level == RecognitionLevel::Accurate) line.text = withSpeakerNameSpelled(line.text);
         if (options.level == RecognitionLevel::Accurate) {
             line.text = withLookAlikeLettersSpelled(line.text, known);
             line.text = withCapitalsInSmallWordsRead(line.text, known);

@@ -108,6 +108,20 @@ public:
     // glued to the first word.
     // The glyphs after them move along.
     [[nodiscard]] static RecognizedLine withStrayMarksDropped(RecognizedLine line);
+    // A line opening with a speaker's name before a colon («Tomás: ¿Dónde…, Tomas?»), where a
+    // later word is that name but for the marks over its letters: the name read apart in its
+    // own colour holds its marks, and the same name spoken in the line is spelled as it is.
+    // Only a name of one or two capitalised words; the word keeps its case as read.
+    [[nodiscard]] static QString withSpeakerNameSpelled(const QString& line);
+    // A piece read in the room that opens where a line of its row ends, whose first word starts
+    // within a few pixels of that end (less than 0.15 of `lineHeight` after it, `startsAfter` in
+    // pixels) and is the end of that line's last word (`before`) read again, shorter than it and
+    // in any case: «ficar» and «r aqui,», «puente» and «e ahora!». The engine's box of a last
+    // letter may end short of its ink, and the room beside it then holds that ink again; a word
+    // of its own stands at least a narrow space after the line. The word goes with its glyphs; a
+    // piece that is nothing but such a word comes back empty.
+    [[nodiscard]] static RecognizedLine withEchoedEndDropped(RecognizedLine piece, const QString& before,
+                                                             double startsAfter, double lineHeight);
     // After the line's last sentence end («.», «?», «!», «…»), a tail of at most three characters
     // with no capital and no sentence end of its own («porão? j »», «chave? p») is the scene's
     // specks read as letters: a new sentence opens with a capital. Its glyphs go with it.
