@@ -1149,6 +1149,46 @@ TEST(TesseractLetters, ACapitalInsideASentenceIsSmallWhereTheEngineWeighedItsSma
             << c.read;
 }
 
+TEST(TesseractLetters, ANameOpeningASentenceIsTheCommonWordTheEngineWeighedAboutAsSurely)
+{
+    // As a dictionary knows them: a name only with its capital, a common word either way.
+    const QStringList names{"Walt", "Watt", "Marcus"};
+    const QStringList words{"wait", "watt", "tall", "tell", "malt"};
+    const auto known = [&](const QString& word) { return names.contains(word) || words.contains(word.toLower()); };
+    using Choice = TesseractTextRecognizer::CharacterChoice;
+    const QList<Choice> sure{{"x", 95}};  // a letter read without doubt; its text does not matter
+    struct Case {
+        const char* read;
+        bool inside;
+        qsizetype at;          // the glyph read unsure
+        QList<Choice> weighed;  // what was weighed for it
+        const char* expected;
+    };
+    const QList<Case> cases{
+        {"Walt", false, 2, {{"l", 87}, {"i", 65}, {"r", 11}}, "Wait"},
+        {"Walt,", false, 2, {{"l", 87}, {"i", 65}}, "Wait,"},               // the mark stays
+        {"Walt", true, 2, {{"l", 87}, {"i", 65}}, "Walt"},                  // a capital inside a sentence is a name
+        {"Walt", false, 2, {{"l", 87}, {"i", 45}}, "Walt"},                 // the other letter unsure
+        {"Walt", false, 2, {{"l", 98}, {"i", 60}}, "Walt"},                 // far behind the one read
+        {"Walt", false, 2, {{"l", 87}, {"i", 65}, {"t", 62}}, "Walt"},      // «Wait» or «Watt»: no telling
+        {"Tall", false, 1, {{"a", 94}, {"e", 70}}, "Tall"},                 // a common word stays
+        {"Marcus", false, 0, {{"M", 89}, {"W", 70}}, "Marcus"},            // nothing known one letter away
+        {"Walt", false, 0, {{"W", 80}, {"M", 75}}, "Malt"},                 // the capital swapped stays a capital
+    };
+    for (const Case& c : cases) {
+        const QString read = QString::fromUtf8(c.read);
+        QList<QList<Choice>> choices(read.size(), sure);
+        choices[c.at] = c.weighed;
+        EXPECT_EQ(TesseractTextRecognizer::withNameAtSentenceStartSpelled(read, c.inside, choices, known),
+                  QString::fromUtf8(c.expected))
+            << c.read;
+    }
+    // Without a set of choices for every character the glyphs cannot be told.
+    EXPECT_EQ(TesseractTextRecognizer::withNameAtSentenceStartSpelled(QStringLiteral("Walt"), false,
+                                                                      {{{"W", 90}}, {{"a", 90}}, {{"l", 87}, {"i", 65}}}, known),
+              QStringLiteral("Walt"));
+}
+
 TEST(TesseractLetters, AYoTheEngineWeighedAsSurelyAsItsEIsKeptWhereTheDictionaryKnowsIt)
 {
     const QStringList words{"ёлки", "елки", "всё", "все", "идём", "идем"};

@@ -2449,6 +2449,7 @@ void withSmallFirstLettersChosen(Recognition& recognition, const KnownWord& know
             const bool inside = before >= 0 && (line.text.at(before).isLetter() || line.text.at(before) == u',');
             QString chosen = TesseractTextRecognizer::withSmallFirstLetterChosen(word.text, inside, word.choices.first(), known);
             chosen = TesseractTextRecognizer::withYoChosen(chosen, word.choices, known);
+            chosen = TesseractTextRecognizer::withNameAtSentenceStartSpelled(chosen, inside, word.choices, known);
             if (chosen.size() == word.length) line.text.replace(word.start, word.length, chosen);
         }
     }
@@ -4007,6 +4008,51 @@ QString TesseractTextRecognizer::withSmallFirstLetterChosen(const QString& word,
     if (core.isEmpty() || core.at(0) != small.at(0) || !known(core) || std::any_of(core.cbegin() + 1, core.cend(), [](QChar c) { return c.isUpper(); }))
         return word;
     return lowered;
+}
+
+QString TesseractTextRecognizer::withNameAtSentenceStartSpelled(const QString& word, bool insideSentence,
+                                                                const QList<QList<CharacterChoice>>& choices,
+                                                                const std::function<bool(const QString&)>& known)
+{
+    // How sure of the other letter the engine must be, and how near the one it read.
+    constexpr float kOtherLetterChoice = 50;
+    constexpr float kOtherLetterBehind = 30;
+    if (insideSentence || word.size() != choices.size()) return word;
+    qsizetype from = 0, to = word.size();
+    while (from < to && !word.at(from).isLetter()) ++from;
+    while (to > from && !word.at(to - 1).isLetter()) --to;
+    const QString core = word.mid(from, to - from);
+    if (core.size() < 2 || !core.at(0).isUpper()
+        || std::any_of(core.cbegin() + 1, core.cend(), [](QChar c) { return !c.isLower(); }))
+        return word;
+    const auto inSmallLetters = [](QString text) {
+        text[0] = text.at(0).toLower();
+        return text;
+    };
+    if (!known(core) || known(inSmallLetters(core))) return word;
+    std::optional<QString> found;
+    for (qsizetype i = from; i < to; ++i) {
+        const QChar was = word.at(i);
+        const auto read = std::find_if(choices.at(i).cbegin(), choices.at(i).cend(),
+                                       [&](const CharacterChoice& c) { return c.text == QString(was); });
+        const float readConfidence = read != choices.at(i).cend() ? read->confidence : 0;
+        for (const CharacterChoice& choice : choices.at(i)) {
+            if (choice.text.size() != 1 || !choice.text.at(0).isLetter() || choice.confidence < kOtherLetterChoice
+                || choice.confidence + kOtherLetterBehind < readConfidence)
+                continue;
+            const QChar letter = was.isUpper() ? choice.text.at(0).toUpper() : choice.text.at(0).toLower();
+            if (letter == was || letter.script() != was.script()) continue;
+            QString candidate = core;
+            candidate[i - from] = letter;
+            if (!known(inSmallLetters(candidate))) continue;
+            if (found && *found != candidate) return word;
+            found = candidate;
+        }
+    }
+    if (!found) return word;
+    QString spelled = word;
+    spelled.replace(from, to - from, *found);
+    return spelled;
 }
 
 QString TesseractTextRecognizer::withYoChosen(const QString& word, const QList<QList<CharacterChoice>>& choices,

@@ -167,6 +167,17 @@ public:
                                                             const QList<CharacterChoice>& first,
                                                             const std::function<bool(const QString&)>& known);
 
+    // A word opening a sentence that the dictionary knows only with its capital, a name
+    // («Walt»), where the engine weighed for one of its letters another about as surely (at
+    // least 50, no more than 30 points below the one read) that makes a word it knows in small
+    // letters («Wait»): that word. At a sentence's start the capital says nothing of a name, and
+    // a common word is far likelier there than a name one letter from it. Where two such words
+    // were weighed, or inside a sentence, or a word known in small letters, the word comes back as
+    // read. `choices` are what was weighed for each of the word's characters; marks stay.
+    [[nodiscard]] static QString withNameAtSentenceStartSpelled(const QString& word, bool insideSentence,
+                                                                const QList<QList<CharacterChoice>>& choices,
+                                                                const std::function<bool(const QString&)>& known);
+
     // A word read with «е» (either case) where the engine weighed «ё» for that glyph about as
     // surely (at least 50, no more than 15 points below) and `known` knows the word with it
     // («Елки» → «Ёлки»): the dots are a pixel each on a busy ground. `choices` are what was
