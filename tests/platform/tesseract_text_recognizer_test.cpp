@@ -1418,6 +1418,50 @@ RecognizedLine lineAt(const char* text, double x, QList<double> spaces, float co
     return line;
 }
 
+TEST(TesseractLetters, AnOpeningGlyphSpreadOverSeveralWordsTakesThemFromAReadingOfItsStart)
+{
+    const QStringList words{"if", "fall", "behind", "dónde", "la", "escondiste", "a"};
+    const auto known = [&](const QString& word) { return words.contains(word.toLower()); };
+    const QSize frame(1000, 50);  // the fixture's letters: 10 px wide, 10 px tall
+    // The line as read where a shape's edge cut it: its first glyph spans `width` pixels, where
+    // the reading of its start saw several words.
+    auto cut = [](const char* text, double width) {
+        RecognizedLine line = lineAt(text, 100, {100});
+        line.glyphs[0].box.maxX = (100 + width) / 1000;
+        return line;
+    };
+    struct Case {
+        const char* name;
+        RecognizedLine line;
+        RecognizedLine start;  // the first word read again with what stands before it
+        const char* expected;
+    };
+    const QList<Case> cases{
+        {"one glyph over three words", cut("а behind", 90), lineAt("If | fall", 100, {}), "If | fall behind"},
+        {"an opening mark", cut("a escondiste", 90), lineAt("¿Dónde la", 100, {}), "¿Dónde la escondiste"},
+        {"a glyph as wide as a letter", cut("а behind", 10), lineAt("If | fall", 100, {}), "а behind"},
+        {"a word no dictionary knows", cut("а behind", 90), lineAt("Hl lal", 100, {}), "а behind"},
+        {"in small letters: the line goes on from the one above", cut("а behind", 90), lineAt("if | fall", 100, {}),
+         "а behind"},
+        {"a single word", cut("а behind", 90), lineAt("Ifall", 100, {}), "а behind"},
+    };
+    for (const Case& c : cases) {
+        const RecognizedLine read = TesseractTextRecognizer::withSpreadOpeningReadAgain(c.line, c.start, frame, known);
+        EXPECT_EQ(read.text, QString::fromUtf8(c.expected)) << c.name;
+        // Each glyph still stands on one character, left to right, inside the line's box.
+        QString glyphs;
+        double right = 0;
+        for (const GlyphBox& glyph : read.glyphs) {
+            ASSERT_LT(glyph.start, read.text.size()) << c.name;
+            EXPECT_GE(glyph.box.minX, right) << c.name;
+            EXPECT_GE(glyph.box.minX, read.box.minX - 1e-9) << c.name;
+            right = glyph.box.maxX;
+            glyphs += read.text.mid(glyph.start, glyph.length);
+        }
+        EXPECT_EQ(glyphs, QString(read.text).remove(QLatin1Char(' '))) << c.name;
+    }
+}
+
 TEST(TesseractLetters, FalseSpacesGoFromLinesAndBetweenPiecesOfARow)
 {
     const QStringList words{"на", "по", "поезд", "llave", "tom", "tomás", "мы", "ехали"};

@@ -2869,8 +2869,11 @@ void withLineStartsRead(Recognition& recognition, QSize frame, const KnownWord& 
         if (line.confidence < 0.4f || !mostlyLetters(line.text) || line.text.isEmpty() || !line.text.front().isLower()) continue;
         const std::optional<TailRegion> region = startRegion(line, frame);
         if (!region) continue;
-        if (const std::optional<RecognizedLine> start = readStart(*region))
+        if (const std::optional<RecognizedLine> start = readStart(*region)) {
+            const QString before = line.text;
             line = TesseractTextRecognizer::withOpeningReadAgain(std::move(line), *start, known);
+            if (line.text == before) line = TesseractTextRecognizer::withSpreadOpeningReadAgain(std::move(line), *start, frame, known);
+        }
     }
 }
 
@@ -2999,6 +3002,61 @@ RecognizedLine TesseractTextRecognizer::withOpeningReadAgain(RecognizedLine line
     for (const GlyphBox& glyph : std::as_const(glyphs)) line.box.minX = std::min(line.box.minX, glyph.box.minX);
     line.glyphs = glyphs;
     line.text = fresh + line.text.mid(word.size());
+    return line;
+}
+
+RecognizedLine TesseractTextRecognizer::withSpreadOpeningReadAgain(RecognizedLine line, const RecognizedLine& start,
+                                                                   QSize frame,
+                                                                   const std::function<bool(const QString&)>& known)
+{
+    // A letter is at most about as wide as it is tall; a glyph over this many letter heights
+    // stands for several letters.
+    constexpr double kSpreadWord = 1.5;
+    const qsizetype space = line.text.indexOf(u' ');
+    const qsizetype first = space < 0 ? line.text.size() : space;
+    if (first == 0 || space < 0) return line;
+    std::vector<double> heights;
+    double left = 2, right = -1;
+    for (const GlyphBox& glyph : std::as_const(line.glyphs)) {
+        if (glyph.start >= line.text.size()) continue;
+        if (glyph.start < first) {
+            left = std::min(left, glyph.box.minX);
+            right = std::max(right, glyph.box.maxX);
+        }
+        if (line.text.at(glyph.start).isLetter()) heights.push_back(glyph.box.height());
+    }
+    if (heights.size() < 3 || right < left) return line;
+    std::nth_element(heights.begin(), heights.begin() + heights.size() / 2, heights.end());
+    const double letterHeight = heights[heights.size() / 2] * frame.height();
+    if ((right - left) * frame.width() <= kSpreadWord * letterHeight * double(first)) return line;
+    const QString read = start.text.trimmed();
+    const QStringList words = read.split(u' ', Qt::SkipEmptyParts);
+    if (words.size() < 2) return line;
+    if (!read.front().isUpper() && !QStringView(u"¿¡«\"").contains(read.front())) return line;
+    bool longKnown = false;
+    for (const QString& word : words) {
+        const QString core = wordCore(word);
+        if (core.isEmpty()) continue;
+        if (!known(core)) return line;
+        longKnown = longKnown || core.size() > 1;
+    }
+    if (!longKnown) return line;
+    const qsizetype offset = start.text.indexOf(read);
+    const qsizetype shift = read.size() - first;
+    QList<GlyphBox> glyphs;
+    for (GlyphBox glyph : start.glyphs) {
+        if (glyph.start < offset || glyph.start >= offset + read.size()) continue;
+        glyph.start -= offset;
+        glyphs.append(glyph);
+    }
+    for (GlyphBox glyph : std::as_const(line.glyphs)) {
+        if (glyph.start < first) continue;
+        glyph.start += shift;
+        glyphs.append(glyph);
+    }
+    for (const GlyphBox& glyph : std::as_const(glyphs)) line.box.minX = std::min(line.box.minX, glyph.box.minX);
+    line.glyphs = glyphs;
+    line.text = read + line.text.mid(first);
     return line;
 }
 

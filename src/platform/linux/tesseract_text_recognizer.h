@@ -250,6 +250,17 @@ public:
     [[nodiscard]] static RecognizedLine withOpeningReadAgain(RecognizedLine line, const RecognizedLine& start,
                                                              const std::function<bool(const QString&)>& known);
 
+    // `line`, whose first word is a glyph or two spread over what plainly held several words
+    // (its ink wider than kSpreadWord of the line's letter heights for each of its characters:
+    // «а» for «If I fall», where a shape's edge cut through the line), with that word taken from
+    // `start`, a reading of it with what stands just before it: where that reading holds two
+    // words or more, opens with a capital or an opening mark, and `known` knows every word of it
+    // that has letters («If | fall»: a lone stroke is told as «I» later). Its glyphs come along;
+    // otherwise `line` stays as it is. `frame`: the picture's size, which the boxes are fractions of.
+    [[nodiscard]] static RecognizedLine withSpreadOpeningReadAgain(RecognizedLine line, const RecognizedLine& start,
+                                                                   QSize frame,
+                                                                   const std::function<bool(const QString&)>& known);
+
     // Tesseract's line confidence (0–100, the mean of its word confidences) on the scale of
     // RecognizedLine::confidence, where 0.4 is the cut between text and noise.
     [[nodiscard]] static float calibratedConfidence(float tesseractConfidence);
