@@ -632,6 +632,34 @@ TEST_F(TesseractTextRecognizerTest, AWordReadInLatinLettersInsideAUkrainianLineI
     EXPECT_TRUE(text.contains(QStringLiteral("сніг"))) << text.toStdString();
 }
 
+// Words the dictionary knows read for other known words one letter away («Tall» for «Tell»,
+// «rum» for «run», «Walt» for «Wait»), and a line's opening words read as one glyph where a
+// shape's edge cuts through them («a behind» for «If I fall behind»): scenes of the hard-scene
+// set, some drawn on other seeds and fonts.
+TEST_F(TesseractTextRecognizerTest, AKnownWordOneLetterFromTheWordMeantIsToldByItsLetters)
+{
+    struct Case {
+        const char* file;
+        int other;          // seeds and fonts on
+        const char* reads;  // in the line
+        const char* not_;   // as it was read
+    } cases[] = {
+        {"name-10-en.png", 0, "Marcus: Tell Marcus", "Tall"},
+        {"english-03-en.png", 0, "then run to", "rum"},
+        {"english-00-en.png", 0, "Wait", "Walt"},
+        {"english-00-en.png", 2, "Wait,", "Watt"},
+        {"bright-shadow-19-pt.png", 2, "Onde está", "Onda"},
+        {"english-05-en.png", 0, "If I fall behind,", "a behind"},
+    };
+    for (const Case& c : cases) {
+        const std::optional<testing::SceneCase> scene = sceneCase(c.file, c.other);
+        ASSERT_TRUE(scene) << c.file;
+        const QString text = sureText(renderSubtitle(scene->spec).image, scene->recognitionLanguages);
+        EXPECT_TRUE(text.contains(QString::fromUtf8(c.reads))) << c.file << " +" << c.other << ": " << text.toStdString();
+        EXPECT_FALSE(text.contains(QString::fromUtf8(c.not_))) << c.file << " +" << c.other << ": " << text.toStdString();
+    }
+}
+
 TEST_F(TesseractTextRecognizerTest, ALineEndsWhereItsInkEnds)
 {
     // Lines whose last letters the engine read as a piece of their own (too short beside a line

@@ -2968,6 +2968,59 @@ void withOtherScriptWordsRead(Recognition& recognition, QSize frame, const Known
     }
 }
 
+// A word the dictionary knows where the engine weighed, for one of its letters, another about as
+// surely that makes another known word («Tall»: «Tell», «rum»: «run»): the line's run of letters
+// led the engine's choice there. Read alone, as withOtherScriptWordsRead reads a word, the
+// letters' own shapes decide: where that reading is the other word, it takes the word's place.
+void withTwoWayWordsReadAlone(Recognition& recognition, QSize frame, const KnownWord& known, const ReadTail& readWord)
+{
+    constexpr float kOtherLetterChoice = 40;  // how sure of the other letter the engine must be
+    constexpr float kOtherLetterBehind = 50;  // … and how near the letter it read
+    for (qsizetype i = 0; i < recognition.lines.size() && i < recognition.words.size(); ++i) {
+        RecognizedLine& line = recognition.lines[i];
+        if (line.confidence < 0.4f || !mostlyLetters(line.text)) continue;
+        for (const WordRead& word : std::as_const(recognition.words.at(i))) {
+            if (QStringView(line.text).mid(word.start, word.length) != word.text) continue;
+            if (word.choices.size() != word.text.size()) continue;
+            const QString core = wordCore(word.text);
+            if (core.size() < 2 || !known(core)) continue;
+            QStringList others;
+            for (qsizetype k = 0; k < word.text.size(); ++k) {
+                const QChar was = word.text.at(k);
+                if (!was.isLetter()) continue;
+                const QList<TesseractTextRecognizer::CharacterChoice>& weighed = word.choices.at(k);
+                const auto read = std::find_if(weighed.cbegin(), weighed.cend(),
+                                               [&](const auto& c) { return c.text == QString(was); });
+                const float readConfidence = read != weighed.cend() ? read->confidence : 0;
+                for (const auto& choice : weighed) {
+                    if (choice.text.size() != 1 || !choice.text.at(0).isLetter() || choice.confidence < kOtherLetterChoice
+                        || choice.confidence + kOtherLetterBehind < readConfidence)
+                        continue;
+                    const QChar letter = was.isUpper() ? choice.text.at(0).toUpper() : choice.text.at(0).toLower();
+                    if (letter == was || letter.script() != was.script()) continue;
+                    // A mark over a letter is a few pixels the word read alone weighs no better
+                    // («se» or «sé»).
+                    if (QString(letter).normalized(QString::NormalizationForm_D).front()
+                        == QString(was).normalized(QString::NormalizationForm_D).front())
+                        continue;
+                    QString candidate = word.text;
+                    candidate[k] = letter;
+                    if (known(wordCore(candidate)) && !others.contains(candidate)) others.append(candidate);
+                }
+            }
+            if (others.isEmpty()) continue;
+            const std::optional<TailRegion> region = wordRegion(line, word.start, word.start + word.length, frame);
+            if (!region) continue;
+            const std::optional<RecognizedLine> again = readWord(*region);
+            if (!again) continue;
+            const QString fresh = wordCore(again->text.trimmed());
+            const auto other = std::find_if(others.cbegin(), others.cend(), [&](const QString& o) { return wordCore(o) == fresh; });
+            if (other == others.cend()) continue;
+            line.text.replace(word.start, word.length, *other);
+        }
+    }
+}
+
 }  // namespace
 
 RecognizedLine TesseractTextRecognizer::withOpeningReadAgain(RecognizedLine line, const RecognizedLine& start,
@@ -5076,6 +5129,10 @@ Result<QList<RecognizedLine>> TesseractTextRecognizer::recognize(const QImage& i
         withLineStartsRead(recognition, image.size(), known, [&](const TailRegion& region) {
             std::optional<RecognizedLine> start = readStart(region, Polarity::EnclosedLight, reader);
             return start ? start : readStart(region, Polarity::ByGround, reader);
+        });
+        withTwoWayWordsReadAlone(recognition, image.size(), known, [&](const TailRegion& region) {
+            std::optional<RecognizedLine> word = readStart(region, Polarity::EnclosedLight, reader);
+            return word ? word : readStart(region, Polarity::ByGround, reader);
         });
         // A word of the other script inside a line of the first script's, by that script's models.
         if (firstModels != set) {
