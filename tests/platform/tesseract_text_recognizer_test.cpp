@@ -633,7 +633,7 @@ TEST_F(TesseractTextRecognizerTest, AWordReadInLatinLettersInsideAUkrainianLineI
 }
 
 // Words the dictionary knows read for other known words one letter away («Tall» for «Tell»,
-// «rum» for «run», «Walt» for «Wait»), and a line's opening words read as one glyph where a
+// «rum» for «run», «Walt» for «Wait») or for none it knows («befaje»), and a line's opening words read as one glyph where a
 // shape's edge cuts through them («a behind» for «If I fall behind»): scenes of the hard-scene
 // set, some drawn on other seeds and fonts.
 TEST_F(TesseractTextRecognizerTest, AKnownWordOneLetterFromTheWordMeantIsToldByItsLetters)
@@ -649,6 +649,8 @@ TEST_F(TesseractTextRecognizerTest, AKnownWordOneLetterFromTheWordMeantIsToldByI
         {"english-00-en.png", 0, "Wait", "Walt"},
         {"english-00-en.png", 2, "Wait,", "Watt"},
         {"bright-shadow-19-pt.png", 2, "Onde está", "Onda"},
+        {"mixed-09-en.png", 0, "leave before", "befaje"},   // no dictionary knew the word read
+        {"scene-10-es.png", 1, "No podemos", "podémos"},
         {"english-05-en.png", 0, "If I fall behind,", "a behind"},
     };
     for (const Case& c : cases) {

@@ -2972,10 +2972,12 @@ void withOtherScriptWordsRead(Recognition& recognition, QSize frame, const Known
 // surely that makes another known word («Tall»: «Tell», «rum»: «run»): the line's run of letters
 // led the engine's choice there. Read alone, as withOtherScriptWordsRead reads a word, the
 // letters' own shapes decide: where that reading is the other word, it takes the word's place.
+// So for a word of small letters no dictionary knows.
 void withTwoWayWordsReadAlone(Recognition& recognition, QSize frame, const KnownWord& known, const ReadTail& readWord)
 {
     constexpr float kOtherLetterChoice = 40;  // how sure of the other letter the engine must be
     constexpr float kOtherLetterBehind = 50;  // … and how near the letter it read
+    constexpr qsizetype kUnknownReadAlone = 4;  // the fewest letters of an unknown word read alone
     for (qsizetype i = 0; i < recognition.lines.size() && i < recognition.words.size(); ++i) {
         RecognizedLine& line = recognition.lines[i];
         if (line.confidence < 0.4f || !mostlyLetters(line.text)) continue;
@@ -2983,6 +2985,23 @@ void withTwoWayWordsReadAlone(Recognition& recognition, QSize frame, const Known
             if (QStringView(line.text).mid(word.start, word.length) != word.text) continue;
             if (word.choices.size() != word.text.size()) continue;
             const QString core = wordCore(word.text);
+            // A word of small letters no dictionary knows, misread for one it knows of as many
+            // letters («befaje», «podémos»), likewise: where read alone it is a known word with
+            // at least half its letters in their places, that word stands.
+            if (core.size() >= kUnknownReadAlone && !known(core)
+                && std::all_of(core.cbegin(), core.cend(), [](QChar c) { return c.isLower(); })) {
+                const std::optional<TailRegion> region = wordRegion(line, word.start, word.start + word.length, frame);
+                if (!region) continue;
+                const std::optional<RecognizedLine> again = readWord(*region);
+                if (!again) continue;
+                const QString fresh = wordCore(again->text.trimmed());
+                if (fresh.size() != core.size() || !known(fresh)) continue;
+                qsizetype same = 0;
+                for (qsizetype k = 0; k < core.size(); ++k) same += fresh.at(k) == core.at(k);
+                if (2 * same < core.size()) continue;
+                line.text.replace(word.start + word.text.indexOf(core), core.size(), fresh);
+                continue;
+            }
             if (core.size() < 2 || !known(core)) continue;
             QStringList others;
             for (qsizetype k = 0; k < word.text.size(); ++k) {
