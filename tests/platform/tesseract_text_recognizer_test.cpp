@@ -666,6 +666,36 @@ TEST_F(TesseractTextRecognizerTest, AWordReadInLatinLettersInsideAUkrainianLineI
     EXPECT_TRUE(text.contains(QStringLiteral("сніг"))) << text.toStdString();
 }
 
+// Words the dictionary knows read for other known words one letter away («Tall» for «Tell»,
+// «rum» for «run», «Walt» for «Wait») or for none it knows («befaje»), and a line's opening words read as one glyph where a
+// shape's edge cuts through them («a behind» for «If I fall behind»): scenes of the hard-scene
+// set, some drawn on other seeds and fonts.
+TEST_F(TesseractTextRecognizerTest, AKnownWordOneLetterFromTheWordMeantIsToldByItsLetters)
+{
+    struct Case {
+        const char* file;
+        int other;          // seeds and fonts on
+        const char* reads;  // in the line
+        const char* not_;   // as it was read
+    } cases[] = {
+        {"name-10-en.png", 0, "Marcus: Tell Marcus", "Tall"},
+        {"english-03-en.png", 0, "then run to", "rum"},
+        {"english-00-en.png", 0, "Wait", "Walt"},
+        {"english-00-en.png", 2, "Wait,", "Watt"},
+        {"bright-shadow-19-pt.png", 2, "Onde está", "Onda"},
+        {"mixed-09-en.png", 0, "leave before", "befaje"},   // no dictionary knew the word read
+        {"scene-10-es.png", 1, "No podemos", "podémos"},
+        {"english-05-en.png", 0, "If I fall behind,", "a behind"},
+    };
+    for (const Case& c : cases) {
+        const std::optional<testing::SceneCase> scene = sceneCase(c.file, c.other);
+        ASSERT_TRUE(scene) << c.file;
+        const QString text = sureText(renderSubtitle(scene->spec).image, scene->recognitionLanguages);
+        EXPECT_TRUE(text.contains(QString::fromUtf8(c.reads))) << c.file << " +" << c.other << ": " << text.toStdString();
+        EXPECT_FALSE(text.contains(QString::fromUtf8(c.not_))) << c.file << " +" << c.other << ": " << text.toStdString();
+    }
+}
+
 TEST_F(TesseractTextRecognizerTest, ALineEndsWhereItsInkEnds)
 {
     // Lines whose last letters the engine read as a piece of their own (too short beside a line
@@ -1263,6 +1293,46 @@ TEST(TesseractLetters, ACapitalInsideASentenceIsSmallWhereTheEngineWeighedItsSma
             << c.read;
 }
 
+TEST(TesseractLetters, ANameOpeningASentenceIsTheCommonWordTheEngineWeighedAboutAsSurely)
+{
+    // As a dictionary knows them: a name only with its capital, a common word either way.
+    const QStringList names{"Walt", "Watt", "Marcus"};
+    const QStringList words{"wait", "watt", "tall", "tell", "malt"};
+    const auto known = [&](const QString& word) { return names.contains(word) || words.contains(word.toLower()); };
+    using Choice = TesseractTextRecognizer::CharacterChoice;
+    const QList<Choice> sure{{"x", 95}};  // a letter read without doubt; its text does not matter
+    struct Case {
+        const char* read;
+        bool inside;
+        qsizetype at;          // the glyph read unsure
+        QList<Choice> weighed;  // what was weighed for it
+        const char* expected;
+    };
+    const QList<Case> cases{
+        {"Walt", false, 2, {{"l", 87}, {"i", 65}, {"r", 11}}, "Wait"},
+        {"Walt,", false, 2, {{"l", 87}, {"i", 65}}, "Wait,"},               // the mark stays
+        {"Walt", true, 2, {{"l", 87}, {"i", 65}}, "Walt"},                  // a capital inside a sentence is a name
+        {"Walt", false, 2, {{"l", 87}, {"i", 45}}, "Walt"},                 // the other letter unsure
+        {"Walt", false, 2, {{"l", 98}, {"i", 60}}, "Walt"},                 // far behind the one read
+        {"Walt", false, 2, {{"l", 87}, {"i", 65}, {"t", 62}}, "Walt"},      // «Wait» or «Watt»: no telling
+        {"Tall", false, 1, {{"a", 94}, {"e", 70}}, "Tall"},                 // a common word stays
+        {"Marcus", false, 0, {{"M", 89}, {"W", 70}}, "Marcus"},            // nothing known one letter away
+        {"Walt", false, 0, {{"W", 80}, {"M", 75}}, "Malt"},                 // the capital swapped stays a capital
+    };
+    for (const Case& c : cases) {
+        const QString read = QString::fromUtf8(c.read);
+        QList<QList<Choice>> choices(read.size(), sure);
+        choices[c.at] = c.weighed;
+        EXPECT_EQ(TesseractTextRecognizer::withNameAtSentenceStartSpelled(read, c.inside, choices, known),
+                  QString::fromUtf8(c.expected))
+            << c.read;
+    }
+    // Without a set of choices for every character the glyphs cannot be told.
+    EXPECT_EQ(TesseractTextRecognizer::withNameAtSentenceStartSpelled(QStringLiteral("Walt"), false,
+                                                                      {{{"W", 90}}, {{"a", 90}}, {{"l", 87}, {"i", 65}}}, known),
+              QStringLiteral("Walt"));
+}
+
 TEST(TesseractLetters, AYoTheEngineWeighedAsSurelyAsItsEIsKeptWhereTheDictionaryKnowsIt)
 {
     const QStringList words{"ёлки", "елки", "всё", "все", "идём", "идем"};
@@ -1492,6 +1562,50 @@ RecognizedLine lineAt(const char* text, double x, QList<double> spaces, float co
     }
     line.box = TextBox{from / 1000, bottom, x / 1000, top};
     return line;
+}
+
+TEST(TesseractLetters, AnOpeningGlyphSpreadOverSeveralWordsTakesThemFromAReadingOfItsStart)
+{
+    const QStringList words{"if", "fall", "behind", "dónde", "la", "escondiste", "a"};
+    const auto known = [&](const QString& word) { return words.contains(word.toLower()); };
+    const QSize frame(1000, 50);  // the fixture's letters: 10 px wide, 10 px tall
+    // The line as read where a shape's edge cut it: its first glyph spans `width` pixels, where
+    // the reading of its start saw several words.
+    auto cut = [](const char* text, double width) {
+        RecognizedLine line = lineAt(text, 100, {100});
+        line.glyphs[0].box.maxX = (100 + width) / 1000;
+        return line;
+    };
+    struct Case {
+        const char* name;
+        RecognizedLine line;
+        RecognizedLine start;  // the first word read again with what stands before it
+        const char* expected;
+    };
+    const QList<Case> cases{
+        {"one glyph over three words", cut("а behind", 90), lineAt("If | fall", 100, {}), "If | fall behind"},
+        {"an opening mark", cut("a escondiste", 90), lineAt("¿Dónde la", 100, {}), "¿Dónde la escondiste"},
+        {"a glyph as wide as a letter", cut("а behind", 10), lineAt("If | fall", 100, {}), "а behind"},
+        {"a word no dictionary knows", cut("а behind", 90), lineAt("Hl lal", 100, {}), "а behind"},
+        {"in small letters: the line goes on from the one above", cut("а behind", 90), lineAt("if | fall", 100, {}),
+         "а behind"},
+        {"a single word", cut("а behind", 90), lineAt("Ifall", 100, {}), "а behind"},
+    };
+    for (const Case& c : cases) {
+        const RecognizedLine read = TesseractTextRecognizer::withSpreadOpeningReadAgain(c.line, c.start, frame, known);
+        EXPECT_EQ(read.text, QString::fromUtf8(c.expected)) << c.name;
+        // Each glyph still stands on one character, left to right, inside the line's box.
+        QString glyphs;
+        double right = 0;
+        for (const GlyphBox& glyph : read.glyphs) {
+            ASSERT_LT(glyph.start, read.text.size()) << c.name;
+            EXPECT_GE(glyph.box.minX, right) << c.name;
+            EXPECT_GE(glyph.box.minX, read.box.minX - 1e-9) << c.name;
+            right = glyph.box.maxX;
+            glyphs += read.text.mid(glyph.start, glyph.length);
+        }
+        EXPECT_EQ(glyphs, QString(read.text).remove(QLatin1Char(' '))) << c.name;
+    }
 }
 
 TEST(TesseractLetters, FalseSpacesGoFromLinesAndBetweenPiecesOfARow)

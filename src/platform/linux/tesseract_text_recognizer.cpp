@@ -2449,6 +2449,7 @@ void withSmallFirstLettersChosen(Recognition& recognition, const KnownWord& know
             const bool inside = before >= 0 && (line.text.at(before).isLetter() || line.text.at(before) == u',');
             QString chosen = TesseractTextRecognizer::withSmallFirstLetterChosen(word.text, inside, word.choices.first(), known);
             chosen = TesseractTextRecognizer::withYoChosen(chosen, word.choices, known);
+            chosen = TesseractTextRecognizer::withNameAtSentenceStartSpelled(chosen, inside, word.choices, known);
             if (chosen.size() == word.length) line.text.replace(word.start, word.length, chosen);
         }
     }
@@ -2868,8 +2869,11 @@ void withLineStartsRead(Recognition& recognition, QSize frame, const KnownWord& 
         if (line.confidence < 0.4f || !mostlyLetters(line.text) || line.text.isEmpty() || !line.text.front().isLower()) continue;
         const std::optional<TailRegion> region = startRegion(line, frame);
         if (!region) continue;
-        if (const std::optional<RecognizedLine> start = readStart(*region))
+        if (const std::optional<RecognizedLine> start = readStart(*region)) {
+            const QString before = line.text;
             line = TesseractTextRecognizer::withOpeningReadAgain(std::move(line), *start, known);
+            if (line.text == before) line = TesseractTextRecognizer::withSpreadOpeningReadAgain(std::move(line), *start, frame, known);
+        }
     }
 }
 
@@ -3072,6 +3076,79 @@ void withLoneLettersRead(Recognition& recognition, QSize frame, const KnownWord&
         }
     }
 }
+
+// A word the dictionary knows where the engine weighed, for one of its letters, another about as
+// surely that makes another known word («Tall»: «Tell», «rum»: «run»): the line's run of letters
+// led the engine's choice there. Read alone, as withOtherScriptWordsRead reads a word, the
+// letters' own shapes decide: where that reading is the other word, it takes the word's place.
+// So for a word of small letters no dictionary knows.
+void withTwoWayWordsReadAlone(Recognition& recognition, QSize frame, const KnownWord& known, const ReadTail& readWord)
+{
+    constexpr float kOtherLetterChoice = 40;  // how sure of the other letter the engine must be
+    constexpr float kOtherLetterBehind = 50;  // … and how near the letter it read
+    constexpr qsizetype kUnknownReadAlone = 4;  // the fewest letters of an unknown word read alone
+    for (qsizetype i = 0; i < recognition.lines.size() && i < recognition.words.size(); ++i) {
+        RecognizedLine& line = recognition.lines[i];
+        if (line.confidence < 0.4f || !mostlyLetters(line.text)) continue;
+        for (const WordRead& word : std::as_const(recognition.words.at(i))) {
+            if (QStringView(line.text).mid(word.start, word.length) != word.text) continue;
+            if (word.choices.size() != word.text.size()) continue;
+            const QString core = wordCore(word.text);
+            // A word of small letters no dictionary knows, misread for one it knows of as many
+            // letters («befaje», «podémos»), likewise: where read alone it is a known word with
+            // at least half its letters in their places, that word stands.
+            if (core.size() >= kUnknownReadAlone && !known(core)
+                && std::all_of(core.cbegin(), core.cend(), [](QChar c) { return c.isLower(); })) {
+                const std::optional<TailRegion> region = wordRegion(line, word.start, word.start + word.length, frame);
+                if (!region) continue;
+                const std::optional<RecognizedLine> again = readWord(*region);
+                if (!again) continue;
+                const QString fresh = wordCore(again->text.trimmed());
+                if (fresh.size() != core.size() || !known(fresh)) continue;
+                qsizetype same = 0;
+                for (qsizetype k = 0; k < core.size(); ++k) same += fresh.at(k) == core.at(k);
+                if (2 * same < core.size()) continue;
+                line.text.replace(word.start + word.text.indexOf(core), core.size(), fresh);
+                continue;
+            }
+            if (core.size() < 2 || !known(core)) continue;
+            QStringList others;
+            for (qsizetype k = 0; k < word.text.size(); ++k) {
+                const QChar was = word.text.at(k);
+                if (!was.isLetter()) continue;
+                const QList<TesseractTextRecognizer::CharacterChoice>& weighed = word.choices.at(k);
+                const auto read = std::find_if(weighed.cbegin(), weighed.cend(),
+                                               [&](const auto& c) { return c.text == QString(was); });
+                const float readConfidence = read != weighed.cend() ? read->confidence : 0;
+                for (const auto& choice : weighed) {
+                    if (choice.text.size() != 1 || !choice.text.at(0).isLetter() || choice.confidence < kOtherLetterChoice
+                        || choice.confidence + kOtherLetterBehind < readConfidence)
+                        continue;
+                    const QChar letter = was.isUpper() ? choice.text.at(0).toUpper() : choice.text.at(0).toLower();
+                    if (letter == was || letter.script() != was.script()) continue;
+                    // A mark over a letter is a few pixels the word read alone weighs no better
+                    // («se» or «sé»).
+                    if (QString(letter).normalized(QString::NormalizationForm_D).front()
+                        == QString(was).normalized(QString::NormalizationForm_D).front())
+                        continue;
+                    QString candidate = word.text;
+                    candidate[k] = letter;
+                    if (known(wordCore(candidate)) && !others.contains(candidate)) others.append(candidate);
+                }
+            }
+            if (others.isEmpty()) continue;
+            const std::optional<TailRegion> region = wordRegion(line, word.start, word.start + word.length, frame);
+            if (!region) continue;
+            const std::optional<RecognizedLine> again = readWord(*region);
+            if (!again) continue;
+            const QString fresh = wordCore(again->text.trimmed());
+            const auto other = std::find_if(others.cbegin(), others.cend(), [&](const QString& o) { return wordCore(o) == fresh; });
+            if (other == others.cend()) continue;
+            line.text.replace(word.start, word.length, *other);
+        }
+    }
+}
+
 }  // namespace
 
 RecognizedLine TesseractTextRecognizer::withOpeningReadAgain(RecognizedLine line, const RecognizedLine& start,
@@ -3106,6 +3183,61 @@ RecognizedLine TesseractTextRecognizer::withOpeningReadAgain(RecognizedLine line
     for (const GlyphBox& glyph : std::as_const(glyphs)) line.box.minX = std::min(line.box.minX, glyph.box.minX);
     line.glyphs = glyphs;
     line.text = fresh + line.text.mid(word.size());
+    return line;
+}
+
+RecognizedLine TesseractTextRecognizer::withSpreadOpeningReadAgain(RecognizedLine line, const RecognizedLine& start,
+                                                                   QSize frame,
+                                                                   const std::function<bool(const QString&)>& known)
+{
+    // A letter is at most about as wide as it is tall; a glyph over this many letter heights
+    // stands for several letters.
+    constexpr double kSpreadWord = 1.5;
+    const qsizetype space = line.text.indexOf(u' ');
+    const qsizetype first = space < 0 ? line.text.size() : space;
+    if (first == 0 || space < 0) return line;
+    std::vector<double> heights;
+    double left = 2, right = -1;
+    for (const GlyphBox& glyph : std::as_const(line.glyphs)) {
+        if (glyph.start >= line.text.size()) continue;
+        if (glyph.start < first) {
+            left = std::min(left, glyph.box.minX);
+            right = std::max(right, glyph.box.maxX);
+        }
+        if (line.text.at(glyph.start).isLetter()) heights.push_back(glyph.box.height());
+    }
+    if (heights.size() < 3 || right < left) return line;
+    std::nth_element(heights.begin(), heights.begin() + heights.size() / 2, heights.end());
+    const double letterHeight = heights[heights.size() / 2] * frame.height();
+    if ((right - left) * frame.width() <= kSpreadWord * letterHeight * double(first)) return line;
+    const QString read = start.text.trimmed();
+    const QStringList words = read.split(u' ', Qt::SkipEmptyParts);
+    if (words.size() < 2) return line;
+    if (!read.front().isUpper() && !QStringView(u"¿¡«\"").contains(read.front())) return line;
+    bool longKnown = false;
+    for (const QString& word : words) {
+        const QString core = wordCore(word);
+        if (core.isEmpty()) continue;
+        if (!known(core)) return line;
+        longKnown = longKnown || core.size() > 1;
+    }
+    if (!longKnown) return line;
+    const qsizetype offset = start.text.indexOf(read);
+    const qsizetype shift = read.size() - first;
+    QList<GlyphBox> glyphs;
+    for (GlyphBox glyph : start.glyphs) {
+        if (glyph.start < offset || glyph.start >= offset + read.size()) continue;
+        glyph.start -= offset;
+        glyphs.append(glyph);
+    }
+    for (GlyphBox glyph : std::as_const(line.glyphs)) {
+        if (glyph.start < first) continue;
+        glyph.start += shift;
+        glyphs.append(glyph);
+    }
+    for (const GlyphBox& glyph : std::as_const(glyphs)) line.box.minX = std::min(line.box.minX, glyph.box.minX);
+    line.glyphs = glyphs;
+    line.text = read + line.text.mid(first);
     return line;
 }
 
@@ -4127,6 +4259,51 @@ QString TesseractTextRecognizer::withSmallFirstLetterChosen(const QString& word,
     if (core.isEmpty() || core.at(0) != small.at(0) || !known(core) || std::any_of(core.cbegin() + 1, core.cend(), [](QChar c) { return c.isUpper(); }))
         return word;
     return lowered;
+}
+
+QString TesseractTextRecognizer::withNameAtSentenceStartSpelled(const QString& word, bool insideSentence,
+                                                                const QList<QList<CharacterChoice>>& choices,
+                                                                const std::function<bool(const QString&)>& known)
+{
+    // How sure of the other letter the engine must be, and how near the one it read.
+    constexpr float kOtherLetterChoice = 50;
+    constexpr float kOtherLetterBehind = 30;
+    if (insideSentence || word.size() != choices.size()) return word;
+    qsizetype from = 0, to = word.size();
+    while (from < to && !word.at(from).isLetter()) ++from;
+    while (to > from && !word.at(to - 1).isLetter()) --to;
+    const QString core = word.mid(from, to - from);
+    if (core.size() < 2 || !core.at(0).isUpper()
+        || std::any_of(core.cbegin() + 1, core.cend(), [](QChar c) { return !c.isLower(); }))
+        return word;
+    const auto inSmallLetters = [](QString text) {
+        text[0] = text.at(0).toLower();
+        return text;
+    };
+    if (!known(core) || known(inSmallLetters(core))) return word;
+    std::optional<QString> found;
+    for (qsizetype i = from; i < to; ++i) {
+        const QChar was = word.at(i);
+        const auto read = std::find_if(choices.at(i).cbegin(), choices.at(i).cend(),
+                                       [&](const CharacterChoice& c) { return c.text == QString(was); });
+        const float readConfidence = read != choices.at(i).cend() ? read->confidence : 0;
+        for (const CharacterChoice& choice : choices.at(i)) {
+            if (choice.text.size() != 1 || !choice.text.at(0).isLetter() || choice.confidence < kOtherLetterChoice
+                || choice.confidence + kOtherLetterBehind < readConfidence)
+                continue;
+            const QChar letter = was.isUpper() ? choice.text.at(0).toUpper() : choice.text.at(0).toLower();
+            if (letter == was || letter.script() != was.script()) continue;
+            QString candidate = core;
+            candidate[i - from] = letter;
+            if (!known(inSmallLetters(candidate))) continue;
+            if (found && *found != candidate) return word;
+            found = candidate;
+        }
+    }
+    if (!found) return word;
+    QString spelled = word;
+    spelled.replace(from, to - from, *found);
+    return spelled;
 }
 
 QString TesseractTextRecognizer::withYoChosen(const QString& word, const QList<QList<CharacterChoice>>& choices,
@@ -5162,6 +5339,10 @@ Result<QList<RecognizedLine>> TesseractTextRecognizer::recognize(const QImage& i
         withLineStartsRead(recognition, image.size(), known, [&](const TailRegion& region) {
             std::optional<RecognizedLine> start = readStart(region, Polarity::EnclosedLight, reader);
             return start ? start : readStart(region, Polarity::ByGround, reader);
+        });
+        withTwoWayWordsReadAlone(recognition, image.size(), known, [&](const TailRegion& region) {
+            std::optional<RecognizedLine> word = readStart(region, Polarity::EnclosedLight, reader);
+            return word ? word : readStart(region, Polarity::ByGround, reader);
         });
         // A word of the other script inside a line of the first script's, by that script's models.
         if (firstModels != set) {

@@ -181,6 +181,17 @@ public:
                                                             const QList<CharacterChoice>& first,
                                                             const std::function<bool(const QString&)>& known);
 
+    // A word opening a sentence that the dictionary knows only with its capital, a name
+    // («Walt»), where the engine weighed for one of its letters another about as surely (at
+    // least 50, no more than 30 points below the one read) that makes a word it knows in small
+    // letters («Wait»): that word. At a sentence's start the capital says nothing of a name, and
+    // a common word is far likelier there than a name one letter from it. Where two such words
+    // were weighed, or inside a sentence, or a word known in small letters, the word comes back as
+    // read. `choices` are what was weighed for each of the word's characters; marks stay.
+    [[nodiscard]] static QString withNameAtSentenceStartSpelled(const QString& word, bool insideSentence,
+                                                                const QList<QList<CharacterChoice>>& choices,
+                                                                const std::function<bool(const QString&)>& known);
+
     // A word read with «е» (either case) where the engine weighed «ё» for that glyph about as
     // surely (at least 50, no more than 15 points below) and `known` knows the word with it
     // («Елки» → «Ёлки»): the dots are a pixel each on a busy ground. `choices` are what was
@@ -252,6 +263,17 @@ public:
     // first. Its glyphs come along; otherwise `line` stays as it is.
     [[nodiscard]] static RecognizedLine withOpeningReadAgain(RecognizedLine line, const RecognizedLine& start,
                                                              const std::function<bool(const QString&)>& known);
+
+    // `line`, whose first word is a glyph or two spread over what plainly held several words
+    // (its ink wider than kSpreadWord of the line's letter heights for each of its characters:
+    // «а» for «If I fall», where a shape's edge cut through the line), with that word taken from
+    // `start`, a reading of it with what stands just before it: where that reading holds two
+    // words or more, opens with a capital or an opening mark, and `known` knows every word of it
+    // that has letters («If | fall»: a lone stroke is told as «I» later). Its glyphs come along;
+    // otherwise `line` stays as it is. `frame`: the picture's size, which the boxes are fractions of.
+    [[nodiscard]] static RecognizedLine withSpreadOpeningReadAgain(RecognizedLine line, const RecognizedLine& start,
+                                                                   QSize frame,
+                                                                   const std::function<bool(const QString&)>& known);
 
     // Tesseract's line confidence (0–100, the mean of its word confidences) on the scale of
     // RecognizedLine::confidence, where 0.4 is the cut between text and noise.
