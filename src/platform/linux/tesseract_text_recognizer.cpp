@@ -5336,31 +5336,26 @@ Result<QList<RecognizedLine>> TesseractTextRecognizer::recognize(const QImage& i
             if (read.lines.size() != 1 || read.lines.first().confidence < kTailConfidence) return std::nullopt;
             return std::move(read.lines.first());
         };
-        withLineStartsRead(recognition, image.size(), known, [&](const TailRegion& region) {
-            std::optional<RecognizedLine> start = readStart(region, Polarity::EnclosedLight, reader);
-            return start ? start : readStart(region, Polarity::ByGround, reader);
-        });
-        withTwoWayWordsReadAlone(recognition, image.size(), known, [&](const TailRegion& region) {
-            std::optional<RecognizedLine> word = readStart(region, Polarity::EnclosedLight, reader);
-            return word ? word : readStart(region, Polarity::ByGround, reader);
-        });
+        // What the outline encloses first, the ground's threshold where that reads nothing sure.
+        auto readRegion = [&](Worker* by) {
+            return [&readStart, by](const TailRegion& region) {
+                std::optional<RecognizedLine> read = readStart(region, Polarity::EnclosedLight, by);
+                return read ? read : readStart(region, Polarity::ByGround, by);
+            };
+        };
+        withLineStartsRead(recognition, image.size(), known, readRegion(reader));
+        withTwoWayWordsReadAlone(recognition, image.size(), known, readRegion(reader));
         // A word of the other script inside a line of the first script's, by that script's models.
         if (firstModels != set) {
             Worker* first = &workerFor(firstModels);
             const bool cyrillicFirst = firstModels.contains(QLatin1String("rus")) || firstModels.contains(QLatin1String("ukr"));
             withOtherScriptWordsRead(recognition, image.size(), known,
-                                     cyrillicFirst ? QChar::Script_Cyrillic : QChar::Script_Latin, [&](const TailRegion& region) {
-                                         std::optional<RecognizedLine> word = readStart(region, Polarity::EnclosedLight, first);
-                                         return word ? word : readStart(region, Polarity::ByGround, first);
-                                     });
+                                     cyrillicFirst ? QChar::Script_Cyrillic : QChar::Script_Latin, readRegion(first));
         }
         // A one-letter word lost between two words, or read as a mark, in a Cyrillic line.
         const bool russianSet = set.split(QLatin1Char('+')).contains(QLatin1String("rus"));
         if (ukrainian || russianSet)
-            withLoneLettersRead(recognition, image.size(), known, ukrainian ? u"авзійоуя" : u"авикосуя", [&](const TailRegion& region) {
-                std::optional<RecognizedLine> words = readStart(region, Polarity::EnclosedLight, reader);
-                return words ? words : readStart(region, Polarity::ByGround, reader);
-            });
+            withLoneLettersRead(recognition, image.size(), known, ukrainian ? u"авзійоуя" : u"авикосуя", readRegion(reader));
     }
     if (!recognition.engineMissing && !prepared.settled && options.level == RecognitionLevel::Accurate) {
         // Beside each line that counts, the part of its row that the reading left out: read
