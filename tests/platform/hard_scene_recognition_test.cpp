@@ -80,7 +80,7 @@ INSTANTIATE_TEST_SUITE_P(Recognition, HardScenes,
                                            Bound{"shapes", 0.03, 0, 0},           //
                                            Bound{"rounded", 0.04, 0, 0},          //
                                            Bound{"capitals", 0.03, 0, 0},         //
-                                           Bound{"english", 0.08, 0, 1}),
+                                           Bound{"english", 0.04, 0, 1}),
                          [](const ::testing::TestParamInfo<Bound>& info) {
                              std::string name = info.param.category;
                              for (char& c : name) {
