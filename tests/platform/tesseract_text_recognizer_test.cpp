@@ -963,6 +963,22 @@ void expectGlyphsOnTheirCharacters(const RecognizedLine& read, const RecognizedL
     }
 }
 
+// Each glyph of `read` still stands on one character, left to right, inside the line's box,
+// and together they spell its text without the spaces.
+void expectGlyphsInOrder(const RecognizedLine& read, const char* what)
+{
+    QString glyphs;
+    double right = 0;
+    for (const GlyphBox& glyph : read.glyphs) {
+        ASSERT_LT(glyph.start, read.text.size()) << what;
+        EXPECT_GE(glyph.box.minX, right) << what;
+        EXPECT_GE(glyph.box.minX, read.box.minX - 1e-9) << what;
+        right = glyph.box.maxX;
+        glyphs += read.text.mid(glyph.start, glyph.length);
+    }
+    EXPECT_EQ(glyphs, QString(read.text).remove(QLatin1Char(' '))) << what;
+}
+
 TEST(TesseractLetters, StrayMarksBeforeTheFirstWordAreDroppedWithTheirGlyphs)
 {
     struct Case {
@@ -1594,17 +1610,7 @@ TEST(TesseractLetters, AnOpeningGlyphSpreadOverSeveralWordsTakesThemFromAReading
     for (const Case& c : cases) {
         const RecognizedLine read = TesseractTextRecognizer::withSpreadOpeningReadAgain(c.line, c.start, frame, known);
         EXPECT_EQ(read.text, QString::fromUtf8(c.expected)) << c.name;
-        // Each glyph still stands on one character, left to right, inside the line's box.
-        QString glyphs;
-        double right = 0;
-        for (const GlyphBox& glyph : read.glyphs) {
-            ASSERT_LT(glyph.start, read.text.size()) << c.name;
-            EXPECT_GE(glyph.box.minX, right) << c.name;
-            EXPECT_GE(glyph.box.minX, read.box.minX - 1e-9) << c.name;
-            right = glyph.box.maxX;
-            glyphs += read.text.mid(glyph.start, glyph.length);
-        }
-        EXPECT_EQ(glyphs, QString(read.text).remove(QLatin1Char(' '))) << c.name;
+        expectGlyphsInOrder(read, c.name);
     }
 }
 
@@ -1685,17 +1691,7 @@ TEST(TesseractLetters, ALineOpeningWithASmallLetterTakesItsFirstWordFromAReading
     for (const Case& c : cases) {
         const RecognizedLine read = TesseractTextRecognizer::withOpeningReadAgain(c.line, c.start, known);
         EXPECT_EQ(read.text, QString::fromUtf8(c.expected)) << c.name;
-        // Each glyph still stands on one character, left to right, inside the line's box.
-        QString glyphs;
-        double right = 0;
-        for (const GlyphBox& glyph : read.glyphs) {
-            ASSERT_LT(glyph.start, read.text.size()) << c.name;
-            EXPECT_GE(glyph.box.minX, right) << c.name;
-            EXPECT_GE(glyph.box.minX, read.box.minX - 1e-9) << c.name;
-            right = glyph.box.maxX;
-            glyphs += read.text.mid(glyph.start, glyph.length);
-        }
-        EXPECT_EQ(glyphs, QString(read.text).remove(QLatin1Char(' '))) << c.name;
+        expectGlyphsInOrder(read, c.name);
     }
 }
 
