@@ -87,8 +87,12 @@ public:
     {
         m_process.setProgram(QStringLiteral("/bin/sh"));
         // "; :" keeps the shell alive as the parent instead of replacing itself by paplay.
-        m_process.setArguments({QStringLiteral("-c"),
-                                QStringLiteral("paplay --latency-msec=200 --client-name=TestGame -d '%1' '%2'; :").arg(sink, wavPath)});
+        // The sound server remembers a program's volume by its name for its next stream: each
+        // test process's game has a name of its own, so tests ducking their games side by side
+        // on the one server never start each other's game at a volume they left.
+        m_process.setArguments({QStringLiteral("-c"), QStringLiteral("paplay --latency-msec=200 --client-name=TestGame-%3 -d '%1' '%2'; :")
+                                                          .arg(sink, wavPath)
+                                                          .arg(QCoreApplication::applicationPid())});
         m_process.start();
         m_process.waitForStarted(5000);
     }
