@@ -507,6 +507,11 @@ TEST_F(TesseractTextRecognizerTest, ALineOutOfFocusAsAWholeIsReadByItsFillBrough
         {"name-blur-07-en.png", 4, true},  // nothing read
         {"name-blur-03-uk.png", 4, false},  // the colon's two dots blurred into one dark column
         {"name-blur-05-uk.png", 0, true},   // «Олена Я»: the name's last letter blurred into the lower dot
+        // The refocused fill still loses thin strokes: read by the letters whole, ring and fill.
+        {"name-blur-13-pt.png", 1, true},   // «João: As cri nças já»
+        {"name-blur-11-es.png", 2, true},   // «Garela»
+        {"name-blur-11-es.png", 4, true},   // «La señora Garc'a ya se fue»: the name lost
+        {"name-blur-05-uk.png", 1, false},  // «О ена:Я не знаю»
     };
     const QList<testing::SceneCase> scenes = testing::sceneCases(QStringLiteral("name-blur"));
     const QStringList fonts = testing::sceneFonts();

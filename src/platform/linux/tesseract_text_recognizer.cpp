@@ -988,7 +988,9 @@ std::vector<uchar> sealedFill(const std::vector<uchar>& open, int w, int h)
     return parts;
 }
 
-QImage ringSealedFill(const QImage& rgb)
+// `byBrightestChannel`: a pixel's level is its brightest channel, so that a coloured fill (a blue
+// name, as dark as the outline's blur by its luminance) is as light as a white one.
+QImage ringSealedFill(const QImage& rgb, bool byBrightestChannel = false)
 {
     const int w = rgb.width();
     const int h = rgb.height();
@@ -996,7 +998,10 @@ QImage ringSealedFill(const QImage& rgb)
     std::vector<uchar> lum(std::size_t(w) * h);
     for (int y = 0; y < h; ++y) {
         const auto* in = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
-        for (int x = 0; x < w; ++x) lum[std::size_t(y) * w + x] = uchar(luminance(in[x]));
+        for (int x = 0; x < w; ++x) {
+            const QRgb p = in[x];
+            lum[std::size_t(y) * w + x] = uchar(byBrightestChannel ? std::max({qRed(p), qGreen(p), qBlue(p)}) : luminance(p));
+        }
     }
     const std::vector<uchar> ground =
         extremeFilter<false>(extremeFilter<true>(lum, w, h, kGroundReach), w, h, kGroundReach);
@@ -1029,6 +1034,25 @@ QImage ringSealedFill(const QImage& rgb)
         }
     }
     if (!any) return {};
+    return grey;
+}
+
+// Outlined letters whole, their ring and the fill it seals together: where the blur is wide
+// against a bold serif's strokes, the fill alone loses the thin strokes, in which the two sides
+// of the outline have run into one dark line with no fill between («Єд:ıзе» for «Єдине»), and
+// the ring alone leaves each thick stroke hollow. Both together draw each letter as one solid
+// shape, a little bolder than its fill, its holes still open.
+QImage ringAndFill(const QImage& rgb)
+{
+    QImage grey = ringSealedFill(rgb, true);
+    if (grey.isNull()) return {};
+    const QImage ring = darkerThanGroundInk(rgb);
+    if (ring.isNull()) return {};
+    for (int y = 0; y < grey.height(); ++y) {
+        uchar* out = grey.scanLine(y);
+        const uchar* dark = ring.constScanLine(y);
+        for (int x = 0; x < grey.width(); ++x) out[x] = std::min(out[x], dark[x]);
+    }
     return grey;
 }
 
@@ -1297,6 +1321,9 @@ TesseractTextRecognizer::PreparedImage TesseractTextRecognizer::preparedImage(co
         if (grey.isNull()) return prepared;  // not a ground out of focus: nothing found
     } else if (polarity == Polarity::RingSealedFill) {
         grey = ringSealedFill(rgb);
+        if (grey.isNull()) return prepared;
+    } else if (polarity == Polarity::RingAndFill) {
+        grey = ringAndFill(rgb);
         if (grey.isNull()) return prepared;
     } else if (polarity != Polarity::ByGround) {
         grey = enclosedLightInk(rgb, polarity == Polarity::EnclosedColour,
@@ -3774,17 +3801,25 @@ void withNameColonSeen(Recognition& recognition, const TesseractTextRecognizer::
 // The fill read once more with the text brought back into focus (`refocused` prepares it), where
 // the ground is out of focus (`darker`, the DarkerThanGround preparation, is found there only) and
 // the blur still kept the reading back: the fill's reading won (`fillWon`), or words are left that
-// the dictionaries do not know.
+// the dictionaries do not know. Where words are left unknown after it too, the refocused letters
+// are read whole, ring and fill together (`wholeLetters` prepares them), by the same rule.
 template <typename Prepare, typename Read>
 void withRefocusedFillRead(Recognition& recognition, const QImage& image,
                            const TesseractTextRecognizer::PreparedImage& darker, bool fillWon, const Prepare& refocused,
-                           const Read& read, const KnownWord& known)
+                           const Prepare& wholeLetters, const Read& read, const KnownWord& known)
 {
     if (recognition.timedOut || darker.ink.isEmpty()) return;
-    const KnownWords now = knownWordsOf(recognition.lines, known);
-    if (!fillWon && now.letters > 0 && now.known == now.letters) return;
+    auto allKnown = [&] {
+        const KnownWords now = knownWordsOf(recognition.lines, known);
+        return now.letters > 0 && now.known == now.letters;
+    };
+    if (!fillWon && allKnown()) return;
     const TesseractTextRecognizer::PreparedImage fill = refocused();
     if (withRingSealedFillRead(recognition, image, fill, [&] { return read(fill); }, known))
+        withNameColonSeen(recognition, darker, image.size());
+    if (recognition.timedOut || allKnown()) return;
+    const TesseractTextRecognizer::PreparedImage whole = wholeLetters();
+    if (withRingSealedFillRead(recognition, image, whole, [&] { return read(whole); }, known))
         withNameColonSeen(recognition, darker, image.size());
 }
 
@@ -5291,7 +5326,14 @@ Result<QList<RecognizedLine>> TesseractTextRecognizer::recognize(const QImage& i
             stopped.readings.push_back(std::move(*fillReading));
         }
         auto refocused = [&refocusedAhead] { return refocusedAhead->take(0); };
-        withRefocusedFillRead(recognition, image, darker, fillWon, refocused, read, known);
+        std::function<PreparedImage()> wholeLetters = [&] {
+            const int around = darker.lineHeight;
+            const QImage sharper = unsharpMasked(image, darker.ink.adjusted(-around, -around, around, around),
+                                                 kRefocusSigma, kRefocusAmount);
+            return preparedImage(sharper, options.level, Polarity::RingAndFill);
+        };
+        withRefocusedFillRead(recognition, image, darker, fillWon, std::function<PreparedImage()>(refocused),
+                              wholeLetters, read, known);
     }
     // A word neither reading spelled right may still be among the engine's own second thoughts.
     if (options.level == RecognitionLevel::Accurate) {

@@ -304,8 +304,10 @@ public:
     // letter's blurred outline and fill together: for outlined text on a pale ground out of focus.
     // RingSealedFill takes there the fill alone: what the ring of an outline's darkest pixels
     // seals off from the ground, where the blur has merged outline and fill into bold blobs.
+    // RingAndFill takes both together, each letter whole: where the blur is wide against a bold
+    // serif's thin strokes, which the fill alone loses.
     enum class Polarity { ByGround, EnclosedLight, EnclosedColour, EnclosedSoft, EnclosedWide, DarkerThanGround,
-                          RingSealedFill };
+                          RingSealedFill, RingAndFill };
     // `dotsStay`: the outlined specks of an enclosed picture stay, as a full stop or the dot of
     // «і» is, for a picture of a line's end alone (over a whole busy scene they are its sparks).
     // `stopsKept`: a speck closing a line as a full stop does stays (not for a piece of a line,
