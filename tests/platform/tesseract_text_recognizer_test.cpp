@@ -512,6 +512,9 @@ TEST_F(TesseractTextRecognizerTest, ALineOutOfFocusAsAWholeIsReadByItsFillBrough
         {"name-blur-11-es.png", 2, true},   // «Garela»
         {"name-blur-11-es.png", 4, true},   // «La señora Garc'a ya se fue»: the name lost
         {"name-blur-05-uk.png", 1, false},  // «О ена:Я не знаю»
+        // A bold serif whose blue name only the letters read whole find: the name is put in for
+        // the fill's words over it, the line still misread.
+        {"name-blur-03-uk.png", 0, false},  // «па Cade, 118 я бачив»
     };
     const QList<testing::SceneCase> scenes = testing::sceneCases(QStringLiteral("name-blur"));
     const QStringList fonts = testing::sceneFonts();

@@ -3637,6 +3637,73 @@ KnownWords knownWordsOf(const QList<RecognizedLine>& lines, const KnownWord& kno
     return count;
 }
 
+// A speaker's name with its colon that `other`, another reading of the picture, opens a line
+// with, put in for the words `winner` read over the same span of that row, where those do not
+// open with a name and its colon: a name drawn in another colour than its line is read by one
+// preparation and its line by another («па Cade, …» where the fill's ring-sealed reading lost
+// the blue name «Олена:» that the letters read whole gave). The name must be read clearly, and
+// the words it replaces must end where it ends, none of them a known word of three letters or
+// more, so that no word of the line is cut or lost. A name the dictionaries know may be less sure:
+// the engine is seldom sure of a blurred bold letter.
+constexpr float kClearNameWord = 60;  // Tesseract's word confidence a name put in needs
+
+void withNameTakenFrom(Recognition& winner, const Recognition& other, const KnownWord& known)
+{
+    for (qsizetype i = 0; i < winner.lines.size() && i < winner.words.size(); ++i) {
+        RecognizedLine& line = winner.lines[i];
+        QList<WordRead>& words = winner.words[i];
+        if (line.confidence < 0.4f || words.size() < 2) continue;
+        const QString opening = line.text.mid(words.first().start, words.first().length);
+        if (opening.endsWith(QLatin1Char(':')) && nameShaped(opening)) continue;
+        for (qsizetype j = 0; j < other.lines.size() && j < other.words.size(); ++j) {
+            const RecognizedLine& source = other.lines.at(j);
+            const QList<WordRead>& seen = other.words.at(j);
+            if (source.confidence < 0.4f || seen.size() < 2 || !sameRow(source.box, line.box)) continue;
+            const WordRead& name = seen.first();
+            const QString text = source.text.mid(name.start, name.length);
+            if (!text.endsWith(QLatin1Char(':')) || !nameShaped(text)) continue;
+            if (name.confidence < kClearNameWord && !known(wordCore(text))) continue;
+            // The name starts where the line does, give or take half a letter.
+            const double slack = (line.box.maxY - line.box.minY) / 2;
+            if (name.box.minX > words.first().box.minX + slack) continue;
+            // The words over the name's span: up to the first one that starts after it.
+            qsizetype over = 0;
+            while (over < words.size() && words.at(over).box.minX < name.box.maxX) ++over;
+            if (over == 0 || over == words.size() || words.at(over - 1).box.maxX > name.box.maxX + slack) continue;
+            const bool keepsWords = std::none_of(words.cbegin(), words.cbegin() + over, [&](const WordRead& word) {
+                const QString core = wordCore(QStringView(line.text).mid(word.start, word.length));
+                return core.size() >= 3 && known(core);
+            });
+            if (!keepsWords) continue;
+            const qsizetype restFrom = words.at(over).start;
+            const qsizetype shift = text.size() + 1 - restFrom;
+            RecognizedLine named;
+            named.text = text + QLatin1Char(' ') + line.text.mid(restFrom);
+            named.confidence = line.confidence;
+            named.box = line.box.united(name.box);
+            for (const GlyphBox& glyph : source.glyphs) {
+                if (glyph.start < name.start || glyph.start + glyph.length > name.start + name.length) continue;
+                named.glyphs.append(GlyphBox{glyph.start - name.start, glyph.length, glyph.box});
+            }
+            for (GlyphBox glyph : std::as_const(line.glyphs)) {
+                if (glyph.start < restFrom) continue;
+                glyph.start += shift;
+                named.glyphs.append(glyph);
+            }
+            QList<WordRead> rebuilt{name};
+            rebuilt.first().start = 0;
+            for (qsizetype k = over; k < words.size(); ++k) {
+                WordRead word = words.at(k);
+                word.start += shift;
+                rebuilt.append(word);
+            }
+            line = std::move(named);
+            words = std::move(rebuilt);
+            break;
+        }
+    }
+}
+
 // A picture on a pale ground out of focus (`darker`, its DarkerThanGround preparation, is found
 // there only) read once more on the letters' fill apart from their ring: a blurred outline
 // merged with its fill, which the readings of the outline or of both together glue into bold
@@ -3678,6 +3745,7 @@ bool withRingSealedFillRead(Recognition& recognition, const QImage& image,
     const bool won = noSmallerShare && better && keepsAll;
     if (won) std::swap(recognition, fill);
     withSurerWords(recognition, fill, known);
+    withNameTakenFrom(recognition, fill, known);
     return won;
 }
 
