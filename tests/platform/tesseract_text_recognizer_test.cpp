@@ -512,6 +512,10 @@ TEST_F(TesseractTextRecognizerTest, ALineOutOfFocusAsAWholeIsReadByItsFillBrough
         {"name-blur-11-es.png", 2, true},   // «Garela»
         {"name-blur-11-es.png", 4, true},   // «La señora Garc'a ya se fue»: the name lost
         {"name-blur-05-uk.png", 1, false},  // «О ена:Я не знаю»
+        // Only the vivid name read sure, its pale line not at all: the line is read refocused too.
+        {"name-blur-13-pt.png", 3, true},  // «João:» alone
+        {"name-blur-13-pt.png", 4, true},  // «Re»
+        {"name-blur-09-es.png", 4, true},  // «Tomás ¿Donde escondiste la llave Tome:»
         // A bold serif whose blue name only the letters read whole find: the name is put in for
         // the fill's words over it, the line still misread.
         {"name-blur-03-uk.png", 0, false},  // «па Cade, 118 я бачив»

@@ -3868,24 +3868,25 @@ void withNameColonSeen(Recognition& recognition, const TesseractTextRecognizer::
 
 // The fill read once more with the text brought back into focus (`refocused` prepares it), where
 // the ground is out of focus (`darker`, the DarkerThanGround preparation, is found there only) and
-// the blur still kept the reading back: the fill's reading won (`fillWon`), or words are left that
-// the dictionaries do not know. Where words are left unknown after it too, the refocused letters
-// are read whole, ring and fill together (`wholeLetters` prepares them), by the same rule.
+// the blur still kept the reading back: the fill's reading won (`fillWon`), words are left that
+// the dictionaries do not know, or the ink reaches well beyond the lines read (a vivid name read
+// sure, its pale line not at all). Where that still holds after it, the refocused letters are
+// read whole, ring and fill together (`wholeLetters` prepares them), by the same rule.
 template <typename Prepare, typename Read>
 void withRefocusedFillRead(Recognition& recognition, const QImage& image,
                            const TesseractTextRecognizer::PreparedImage& darker, bool fillWon, const Prepare& refocused,
                            const Prepare& wholeLetters, const Read& read, const KnownWord& known)
 {
     if (recognition.timedOut || darker.ink.isEmpty()) return;
-    auto allKnown = [&] {
+    auto settled = [&] {
         const KnownWords now = knownWordsOf(recognition.lines, known);
-        return now.letters > 0 && now.known == now.letters;
+        return now.letters > 0 && now.known == now.letters && !reachesBeyond(darker, recognition.lines, image.size());
     };
-    if (!fillWon && allKnown()) return;
+    if (!fillWon && settled()) return;
     const TesseractTextRecognizer::PreparedImage fill = refocused();
     if (withRingSealedFillRead(recognition, image, fill, [&] { return read(fill); }, known))
         withNameColonSeen(recognition, darker, image.size());
-    if (recognition.timedOut || allKnown()) return;
+    if (recognition.timedOut || settled()) return;
     const TesseractTextRecognizer::PreparedImage whole = wholeLetters();
     if (withRingSealedFillRead(recognition, image, whole, [&] { return read(whole); }, known))
         withNameColonSeen(recognition, darker, image.size());
