@@ -516,6 +516,9 @@ TEST_F(TesseractTextRecognizerTest, ALineOutOfFocusAsAWholeIsReadByItsFillBrough
         {"name-blur-13-pt.png", 3, true},  // «João:» alone
         {"name-blur-13-pt.png", 4, true},  // «Re»
         {"name-blur-09-es.png", 4, true},  // «Tomás ¿Donde escondiste la llave Tome:»
+        // A lone known word read sure among the line's pieces under the cut («ate») holds no share
+        // of known words that a whole line's reading must keep.
+        {"name-blur-05-uk.png", 3, false},  // nothing read
         // A bold serif whose blue name only the letters read whole find: the name is put in for
         // the fill's words over it, the line still misread.
         {"name-blur-03-uk.png", 0, false},  // «па Cade, 118 я бачив»

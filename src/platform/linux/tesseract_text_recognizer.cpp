@@ -3723,7 +3723,10 @@ bool withRingSealedFillRead(Recognition& recognition, const QImage& image,
     withKnownLinesLifted(fill.lines, known);
     const KnownWords byFill = knownWordsOf(fill.lines, known);
     const KnownWords now = knownWordsOf(recognition.lines, known);
-    const bool noSmallerShare = byFill.known * now.letters >= now.known * byFill.letters;
+    // A reading that left much of the ink unread has no share to keep: a lone known word read
+    // sure beside a line read in pieces under the cut («ate»).
+    const bool noSmallerShare = byFill.known * now.letters >= now.known * byFill.letters
+        || reachesBeyond(fillPrepared, recognition.lines, image.size());
     // Words glued together are no known words: more letters in known words, at no smaller share,
     // say that the words were parted right, however many fewer there are.
     const bool better = byFill.known > now.known
