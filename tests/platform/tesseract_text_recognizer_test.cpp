@@ -789,6 +789,42 @@ TEST_F(TesseractTextRecognizerTest, AOneLetterWordBetweenTwoWordsIsReadAgainWith
     }
 }
 
+TEST_F(TesseractTextRecognizerTest, ALineOverAGroundAsLightOrBusyAsItsLettersIsReadByTheFillTheirRingsSeal)
+{
+    // Crisp outlined lines whose ground is, behind part of them, a white patch or a pale sky as
+    // light as their fill, or a busy scene: the outline's readings left words no dictionary
+    // knows («це как вні», «пооэль», «етозла ка»). Then lines whose fill reading won but lost a
+    // piece of a word, a mark, a first letter's case or a word at the line's start that the
+    // reading it beat had: «бач в», «Їжак», «дважды» without its stop, «fi e», «зы», «señora»
+    // without «La».
+    struct Case {
+        const char* file;
+        int other;          // another scene and font behind the same line
+        const char* words;  // as they must stand in the reading
+    };
+    const QList<Case> cases{
+        {"bright-05-uk.png", 0, "Єдине, що я бачив, це їжак"},
+        {"bright-04-ru.png", 0, "на поезд, Геральт."},
+        {"mixed-00-ru.png", 0, "Ты опоздал на поезд,"},
+        {"capitals-00-ru.png", 4, "Щит остался в лагере у реки."},
+        {"bright-shadow-14-es.png", 3, "La señora García ya se fue."},
+        {"shapes-03-uk.png", 0, "Єдине, що я бачив, це їжак і сніг. Ґанок,"},
+        {"rounded-05-ru.png", 1, "постучали дважды."},
+        {"scene-05-uk.png", 1, "сказати, ґазда."},
+        {"mixed-14-es.png", 2, "ya se fue."},
+        {"mixed-02-ru.png", 2, "Где ты была"},
+        {"shapes-11-es.png", 2, "La señora"},
+    };
+    for (const Case& c : cases) {
+        const std::optional<testing::SceneCase> scene = sceneCase(c.file, c.other);
+        ASSERT_TRUE(scene) << c.file;
+        const auto lines = recognizer().recognize(renderSubtitle(scene->spec).image, {RecognitionLevel::Accurate, scene->recognitionLanguages});
+        ASSERT_TRUE(lines.ok()) << c.file;
+        EXPECT_TRUE(joined(lines.value()).contains(QString::fromUtf8(c.words)))
+            << c.file << " " << c.other << ": " << joined(lines.value()).toStdString();
+    }
+}
+
 TEST_F(TesseractTextRecognizerTest, AMarkBetweenWordsIsReadByItsInk)
 {
     // Commas the engine lost inside a line («пришли держись»), read as «;» or as a closing «:»,

@@ -3704,6 +3704,24 @@ void withNameTakenFrom(Recognition& winner, const Recognition& other, const Know
     }
 }
 
+// Whether the lines above the cut of `lines` reach as far left and right, within half a line's
+// height, as those of `before` did.
+bool keepsSpan(const QList<RecognizedLine>& lines, const QList<RecognizedLine>& before, QSize frame)
+{
+    auto span = [frame](const QList<RecognizedLine>& of) {
+        QRect all;
+        for (const RecognizedLine& line : of) {
+            if (line.confidence >= 0.4f) all = all.united(framePixels(line.box, frame));
+        }
+        return all;
+    };
+    const QRect spanBefore = span(before);
+    const QRect spanNow = span(lines);
+    const int slack = spanBefore.height() / 2;
+    return spanBefore.isEmpty()
+        || (spanNow.left() <= spanBefore.left() + slack && spanNow.right() >= spanBefore.right() - slack);
+}
+
 // A picture on a pale ground out of focus (`darker`, its DarkerThanGround preparation, is found
 // there only) read once more on the letters' fill apart from their ring: a blurred outline
 // merged with its fill, which the readings of the outline or of both together glue into bold
@@ -3733,19 +3751,7 @@ bool withRingSealedFillRead(Recognition& recognition, const QImage& image,
         || (byFill.known == now.known && !confident(recognition.lines) && weight(fill.lines) > weight(recognition.lines)
             && 5 * wordsOf(fill.lines) >= 4 * wordsOf(recognition.lines));
     // Nor where it lost part of what was read before: a name whose pale fill went with the ring.
-    auto span = [&image](const QList<RecognizedLine>& lines) {
-        QRect all;
-        for (const RecognizedLine& line : lines) {
-            if (line.confidence >= 0.4f) all = all.united(framePixels(line.box, image.size()));
-        }
-        return all;
-    };
-    const QRect spanNow = span(recognition.lines);
-    const QRect spanFill = span(fill.lines);
-    const int slack = spanNow.height() / 2;
-    const bool keepsAll = spanNow.isEmpty()
-        || (spanFill.left() <= spanNow.left() + slack && spanFill.right() >= spanNow.right() - slack);
-    const bool won = noSmallerShare && better && keepsAll;
+    const bool won = noSmallerShare && better && keepsSpan(fill.lines, recognition.lines, image.size());
     if (won) std::swap(recognition, fill);
     withSurerWords(recognition, fill, known);
     withNameTakenFrom(recognition, fill, known);
@@ -3893,6 +3899,246 @@ void withRefocusedFillRead(Recognition& recognition, const QImage& image,
     const TesseractTextRecognizer::PreparedImage whole = wholeLetters();
     if (withRingSealedFillRead(recognition, image, whole, [&] { return read(whole); }, known))
         withNameColonSeen(recognition, darker, image.size());
+}
+
+// A known word that the beaten reading `other` read just before line `i` of `winner` opens, on
+// its row, put back («La señora» where the fill lost «La»).
+void withEdgesOfBeatenLine(Recognition& winner, qsizetype i, const Recognition& other, const KnownWord& known)
+{
+    RecognizedLine& line = winner.lines[i];
+    QList<WordRead>& words = winner.words[i];
+    if (words.isEmpty()) return;
+    auto overlaps = [](const TextBox& a, const TextBox& b) { return std::min(a.maxX, b.maxX) > std::max(a.minX, b.minX); };
+    for (qsizetype j = 0; j < other.lines.size(); ++j) {
+        const RecognizedLine& seen = other.lines.at(j);
+        const QList<WordRead>& seenWords = other.words.at(j);
+        if (seen.confidence < 0.4f || seenWords.isEmpty() || !sameRow(seen.box, line.box) || !overlaps(seen.box, line.box))
+            continue;
+        // The word just before the first word the two readings share.
+        qsizetype shared = -1;
+        for (qsizetype k = 0; k < seenWords.size() && shared < 0; ++k) {
+            if (overlaps(seenWords.at(k).box, words.first().box)) shared = k;
+        }
+        if (shared != 1) continue;
+        const WordRead& before = seenWords.at(shared - 1);
+        const QString core = wordCore(QStringView(seen.text).mid(before.start, before.length));
+        const double gap = words.first().box.minX - before.box.maxX;
+        if (core.size() < 2 || !known(core) || gap < 0 || gap > line.box.height()) continue;
+        // Nor where another line of the winner's stands there.
+        const bool taken = std::any_of(winner.lines.cbegin(), winner.lines.cend(), [&](const RecognizedLine& piece) {
+            return &piece != &line && sameRow(piece.box, line.box) && overlaps(piece.box, before.box);
+        });
+        if (taken) continue;
+        const QString added = seen.text.mid(before.start, before.length) + QLatin1Char(' ');
+        for (GlyphBox& glyph : line.glyphs) glyph.start += added.size();
+        for (WordRead& word : words) word.start += added.size();
+        for (GlyphBox glyph : seen.glyphs) {
+            if (glyph.start < before.start || glyph.start + glyph.length > before.start + before.length) continue;
+            glyph.start -= before.start;
+            line.glyphs.prepend(glyph);
+        }
+        std::sort(line.glyphs.begin(), line.glyphs.end(), [](const GlyphBox& a, const GlyphBox& b) { return a.start < b.start; });
+        line.text.prepend(added);
+        WordRead put = before;
+        put.start = 0;
+        words.prepend(put);
+        line.box.minX = std::min(line.box.minX, before.box.minX);
+        return;
+    }
+}
+
+// Where a reading that won lost part of a word the reading it beat had whole and known, that word
+// is put back: the fill a ring seals loses a thin stroke's fill now and then and the letter with
+// it («бач в», «fi e» for «бачив», «fue»), or a closing mark («дважды» for «дважды.»). The
+// winner's words that lie for the most part inside the other's known word give way to it where
+// they hold no more letters than it and none of them is a known word, unless their letters are
+// the word's own in its order with some lost; a word of the same letters takes the other's
+// closing mark where it has none, and its first letter's case or closing mark where only that
+// differs: the fill read alone tells those less surely than the outline did. A known word the
+// beaten reading read just before a line is put back too.
+constexpr double kInsideWord = 0.4;  // of a word's width inside the other reading's word
+
+void withLostPartsOfKnownWordsBack(Recognition& winner, const Recognition& other, const KnownWord& known)
+{
+    auto inside = [](const TextBox& part, const TextBox& whole) {
+        const double overlap = std::min(part.maxX, whole.maxX) - std::max(part.minX, whole.minX);
+        return overlap >= kInsideWord * part.width();
+    };
+    auto closingMark = [](QStringView word) {
+        return !word.isEmpty() && QStringView(u".,:;!?").contains(word.back());
+    };
+    for (qsizetype i = 0; i < winner.lines.size(); ++i) {
+        RecognizedLine& line = winner.lines[i];
+        if (line.confidence < 0.4f) continue;
+        const QList<WordRead>& words = winner.words.at(i);
+        QString text;
+        QList<GlyphBox> glyphs;
+        QList<WordRead> rebuilt;
+        bool changed = false;
+        qsizetype from = 0;
+        auto take = [&](const RecognizedLine& source, const WordRead& word) {
+            const qsizetype at = text.size();
+            for (GlyphBox glyph : source.glyphs) {
+                if (glyph.start < word.start || glyph.start + glyph.length > word.start + word.length) continue;
+                glyph.start += at - word.start;
+                glyphs.append(glyph);
+            }
+            text.append(source.text.mid(word.start, word.length));
+            WordRead placed = word;
+            placed.start = at;
+            rebuilt.append(placed);
+        };
+        const WordRead* lastWhole = nullptr;  // each word of the other reading is put back once
+        for (qsizetype k = 0; k < words.size(); ++k) {
+            const WordRead& word = words.at(k);
+            text.append(line.text.mid(from, word.start - from));
+            from = word.start + word.length;
+            const RecognizedLine* source = nullptr;
+            const WordRead* whole = nullptr;
+            for (qsizetype j = 0; j < other.lines.size() && !whole; ++j) {
+                if (other.lines.at(j).confidence < 0.4f || !sameRow(other.lines.at(j).box, line.box)) continue;
+                for (const WordRead& w : other.words.at(j)) {
+                    const QString core = wordCore(QStringView(other.lines.at(j).text).mid(w.start, w.length));
+                    if (&w != lastWhole && core.size() >= 2 && inside(word.box, w.box) && known(core)) {
+                        source = &other.lines.at(j);
+                        whole = &w;
+                        break;
+                    }
+                }
+            }
+            // A word of the winner's before it lies inside the word too: that word stayed.
+            if (!whole || (k > 0 && inside(words.at(k - 1).box, whole->box))) {
+                take(line, word);
+                continue;
+            }
+            const QStringView wholeText = QStringView(source->text).mid(whole->start, whole->length);
+            const QString wholeCore = wordCore(wholeText);
+            qsizetype last = k;
+            while (last + 1 < words.size() && inside(words.at(last + 1).box, whole->box)) ++last;
+            QString letters;
+            bool anyKnown = false;
+            for (qsizetype m = k; m <= last; ++m) {
+                const QString core = wordCore(QStringView(line.text).mid(words.at(m).start, words.at(m).length));
+                for (const QChar c : core) {
+                    if (c.isLetter()) letters += c;
+                }
+                anyKnown = anyKnown || (core.size() >= 2 && known(core));
+            }
+            // The parts' letters in the word's order with letters lost between them: a known part
+            // too is then a piece of the word («бач» of «бачив»).
+            auto piecesOf = [](QStringView pieces, QStringView word) {
+                qsizetype at = 0;
+                for (const QChar c : word) {
+                    if (at < pieces.size() && pieces.at(at) == c) ++at;
+                }
+                return at == pieces.size() && pieces.size() < word.size();
+            };
+            const QStringView own = QStringView(line.text).mid(word.start, word.length);
+            const bool partsLost = last > k && letters.size() <= wholeCore.size()
+                && (!anyKnown || piecesOf(letters, wholeCore));
+            const bool lonePartLost = last == k && letters != wholeCore && letters.size() <= wholeCore.size()
+                && (!anyKnown || piecesOf(letters, wholeCore));
+            const bool markLost = last == k && letters == wholeCore && closingMark(wholeText) && !closingMark(own)
+                && own.endsWith(wholeCore);
+            const QString ownCore = wordCore(own);
+            const bool caseOrMarkApart = last == k && ownCore != wholeCore
+                ? ownCore.compare(wholeCore, Qt::CaseInsensitive) == 0 && ownCore.mid(1) == wholeCore.mid(1)
+                    && own.size() - ownCore.size() == wholeText.size() - wholeCore.size()
+                : last == k && closingMark(wholeText) && closingMark(own) && own.back() != wholeText.back()
+                    && own.chopped(1) == wholeText.chopped(1);
+            if (!partsLost && !lonePartLost && !markLost && !caseOrMarkApart) {
+                take(line, word);
+                continue;
+            }
+            take(*source, *whole);
+            lastWhole = whole;
+            line.box.minX = std::min(line.box.minX, whole->box.minX);
+            line.box.maxX = std::max(line.box.maxX, whole->box.maxX);
+            from = words.at(last).start + words.at(last).length;
+            k = last;
+            changed = true;
+        }
+        if (changed) {
+            text.append(line.text.mid(from));
+            line.text = text;
+            line.glyphs = glyphs;
+            winner.words[i] = rebuilt;
+        }
+        withEdgesOfBeatenLine(winner, i, other, known);
+    }
+}
+
+// A crisp outlined line whose ground behind part of it is as light as its fill (a white patch,
+// a pale sky) or as busy as its outline: the outline's readings take the letters' light counters
+// and the ground beside them for fill there, or the scene's streaks for strokes, and leave words
+// no dictionary knows («це как вні» for «це їжак і сніг»). The fill each letter's dark ring seals
+// off holds neither, so where such words are left and the fill was not read yet (it is read on a
+// ground out of focus only, `darker`), it is read; it wins with more letters in known words at no
+// smaller share of them, where it reaches as far and leaves no word read so far out, and keeps
+// what it lost of the known words read before.
+constexpr float kSureName = 80;  // points of Tesseract's word confidence
+
+template <typename Read>
+void withSealedFillOnUnknownWords(Recognition& recognition, const QImage& image,
+                                  const TesseractTextRecognizer::PreparedImage& darker, const Read& read,
+                                  const KnownWord& known)
+{
+    if (recognition.timedOut || !darker.ink.isEmpty()) return;
+    // A name the dictionaries do not know («Геральт», «João»), read sure, asks for no other
+    // reading: only an unknown word of three letters or more that opens with a small letter or
+    // was read unsure does.
+    bool unknownWord = false;
+    for (qsizetype i = 0; i < recognition.lines.size() && !unknownWord; ++i) {
+        const RecognizedLine& line = recognition.lines.at(i);
+        if (line.confidence < 0.4f) continue;
+        for (const WordRead& word : recognition.words.at(i)) {
+            const QString core = wordCore(QStringView(line.text).mid(word.start, word.length));
+            if (core.size() >= 3 && (core.front().isLower() || word.confidence < kSureName) && !known(core))
+                unknownWord = true;
+        }
+    }
+    if (!unknownWord) return;
+    const KnownWords now = knownWordsOf(recognition.lines, known);
+    const TesseractTextRecognizer::PreparedImage fill =
+        TesseractTextRecognizer::preparedImage(image, RecognitionLevel::Accurate,
+                                               TesseractTextRecognizer::Polarity::RingSealedFill);
+    if (fill.ink.isEmpty()) return;
+    Recognition sealed = read(fill);
+    if (sealed.timedOut) return;
+    withKnownLinesLifted(sealed.lines, known);
+    const KnownWords byFill = knownWordsOf(sealed.lines, known);
+    // Nor where it lost a word of the reading so far between two of its pieces of a row.
+    bool keepsWords = true;
+    for (qsizetype i = 0; i < recognition.lines.size() && keepsWords; ++i) {
+        const RecognizedLine& line = recognition.lines.at(i);
+        if (line.confidence < 0.4f) continue;
+        const QList<WordRead>& words = recognition.words.at(i);
+        keepsWords = std::all_of(words.cbegin(), words.cend(), [&](const WordRead& word) {
+            if (wordCore(QStringView(line.text).mid(word.start, word.length)).size() < 2) return true;
+            return std::any_of(sealed.lines.cbegin(), sealed.lines.cend(), [&](const RecognizedLine& piece) {
+                return piece.confidence >= 0.4f && sameRow(piece.box, line.box)
+                    && std::min(piece.box.maxX, word.box.maxX) > std::max(piece.box.minX, word.box.minX);
+            });
+        });
+    }
+    const bool won = byFill.known > now.known && byFill.known * now.letters >= now.known * byFill.letters
+        && keepsSpan(sealed.lines, recognition.lines, image.size()) && keepsWords;
+    if (!won) return;
+    std::swap(recognition, sealed);
+    withLostPartsOfKnownWordsBack(recognition, sealed, known);
+    // The fill's specks of the scene read as marks alone («—») are no line where the reading
+    // beaten saw nothing.
+    for (qsizetype i = recognition.lines.size() - 1; i >= 0; --i) {
+        const RecognizedLine& line = recognition.lines.at(i);
+        if (std::any_of(line.text.cbegin(), line.text.cend(), [](QChar c) { return c.isLetterOrNumber(); })) continue;
+        const bool seenBefore = std::any_of(sealed.lines.cbegin(), sealed.lines.cend(), [&](const RecognizedLine& other) {
+            return std::min(other.box.maxX, line.box.maxX) > std::max(other.box.minX, line.box.minX)
+                && std::min(other.box.maxY, line.box.maxY) > std::max(other.box.minY, line.box.minY);
+        });
+        if (seenBefore) continue;
+        recognition.lines.removeAt(i);
+        recognition.words.removeAt(i);
+    }
 }
 
 }  // namespace
@@ -5406,6 +5652,7 @@ Result<QList<RecognizedLine>> TesseractTextRecognizer::recognize(const QImage& i
         };
         withRefocusedFillRead(recognition, image, darker, fillWon, std::function<PreparedImage()>(refocused),
                               wholeLetters, read, known);
+        withSealedFillOnUnknownWords(recognition, image, darker, read, known);
     }
     // A word neither reading spelled right may still be among the engine's own second thoughts.
     if (options.level == RecognitionLevel::Accurate) {
