@@ -4957,6 +4957,384 @@ RecognizedLine TesseractTextRecognizer::withInnerMarksByInk(RecognizedLine line,
     return line;
 }
 
+namespace {
+// Marks over a small vowel, measured in the small letters' height (xh) from their top row: a
+// piece of ink of its own over the vowel's columns, its lowest row above that top, its highest
+// no higher than a capital's, no larger than a letter.
+constexpr double kAccentLowest = 0.1;     // its bottom row at least this far above the top
+constexpr double kAccentHighest = 1.0;    // its top row at most this far above it
+constexpr double kAccentMostSize = 0.9;   // its height and its width at most this
+constexpr double kAccentLeast = 0.15;     // and at least this in one of them
+constexpr double kAccentInset = 0.15;     // of the letter's width on each side: its neighbours' ink
+constexpr double kAccentStemReach = 0.3;  // each side of a narrow stem's middle
+constexpr double kAccentBody = 0.3;       // a piece whose top is this near the top is a letter's body
+// An acute's or a grave's rows move sideways by this share of its width from its bottom to its
+// top; a dot's and a circumflex's do not, nor a tilde's, which is far wider than high.
+constexpr double kAccentSlant = 0.2;
+constexpr double kTildeWide = 1.8;
+// Letters' bodies and words in the outline's fill, in xh: pieces of one letter's fill lie
+// closer than kAccentPieceGap, two words' farther apart than kAccentWordGap, and a word's ink
+// ends within kAccentWordEdge of its glyphs' boxes.
+constexpr double kAccentPieceGap = 0.12;
+constexpr double kAccentWordGap = 0.6;
+constexpr double kAccentWordEdge = 0.5;
+constexpr qsizetype kAccentGlyphWord = 3;  // letters of a word whose glyphs' boxes may place a mark
+constexpr int kAccentLeastXHeight = 12;    // pixels, once small text is doubled
+constexpr int kAccentFillReach = 30;       // levels under the fill's that a thin mark's pixels keep
+
+// A small letter and its forms with a mark over it (none where the language has no such form).
+struct MarkedLetter {
+    char16_t bare, acute, grave, circumflex, tilde;
+};
+constexpr std::array kMarkedLetters{
+    MarkedLetter{u'a', u'á', u'à', u'â', u'ã'}, MarkedLetter{u'e', u'é', u'è', u'ê', 0},
+    MarkedLetter{u'i', u'í', u'ì', u'î', 0},    MarkedLetter{u'o', u'ó', u'ò', u'ô', u'õ'},
+    MarkedLetter{u'u', u'ú', u'ù', u'û', 0},    MarkedLetter{u'n', 0, 0, 0, u'ñ'},
+};
+
+const MarkedLetter* markedLetterOf(QChar c)
+{
+    for (const MarkedLetter& letter : kMarkedLetters) {
+        if (c == letter.bare || c == letter.acute || c == letter.grave || c == letter.circumflex || c == letter.tilde)
+            return &letter;
+    }
+    return nullptr;
+}
+
+// What the piece of ink `mark` (in `grey`'s pixels, downwards) over a letter is: «´», «`», «^»,
+// «~» or a round dot «.».
+char16_t accentShape(const QImage& grey, const InkBlob& mark)
+{
+    if (mark.width() >= kTildeWide * mark.height()) return u'~';
+    if (mark.height() < 3) return u'.';
+    // The middle of the ink in the upper and the lower half of its rows.
+    auto middleOf = [&](int from, int to) {
+        double sum = 0;
+        int count = 0;
+        for (int y = from; y <= to; ++y) {
+            const uchar* row = grey.constScanLine(y);
+            for (int x = mark.x0; x <= mark.x1; ++x) {
+                if (row[x] < 128) {
+                    sum += x;
+                    ++count;
+                }
+            }
+        }
+        return count ? sum / count : mark.midX();
+    };
+    const int half = mark.height() / 2;
+    const double slant = (middleOf(mark.y0, mark.y0 + half - 1) - middleOf(mark.y1 - half + 1, mark.y1)) / mark.width();
+    if (slant >= kAccentSlant) return u'´';
+    if (slant <= -kAccentSlant) return u'`';
+    // A caret's upper rows are narrower than its lower ones; a dot is as wide throughout.
+    auto widthOf = [&](int y) {
+        int from = mark.x1 + 1, to = mark.x0 - 1;
+        const uchar* row = grey.constScanLine(y);
+        for (int x = mark.x0; x <= mark.x1; ++x) {
+            if (row[x] < 128) {
+                from = std::min(from, x);
+                to = std::max(to, x);
+            }
+        }
+        return std::max(0, to - from + 1);
+    };
+    if (mark.height() >= 3 && widthOf(mark.y0) * 2 <= widthOf(mark.y1) && mark.width() > mark.height()) return u'^';
+    return u'.';
+}
+}  // namespace
+
+RecognizedLine TesseractTextRecognizer::withAccentsByInk(RecognizedLine line, const QImage& image,
+                                                         const std::function<bool(const QString&)>& known)
+{
+    if (line.text.size() < 2 || line.glyphs.size() < 3 || image.isNull() || !known) return line;
+    // Only lines holding a known word that another mark over one of its letters makes a word too.
+    auto swaps = [&](const QString& word, qsizetype at) {
+        QList<QString> words;
+        const MarkedLetter* letter = markedLetterOf(word.at(at));
+        if (!letter) return words;
+        for (const char16_t form : {letter->bare, letter->acute, letter->grave, letter->circumflex, letter->tilde}) {
+            if (!form || QChar(form) == word.at(at)) continue;
+            QString other = word;
+            other[at] = QChar(form);
+            if (known(other)) words.append(other);
+        }
+        return words;
+    };
+    struct Word {
+        qsizetype start, length;
+    };
+    std::vector<Word> words;
+    for (qsizetype i = 0; i < line.text.size();) {
+        if (!line.text.at(i).isLetter()) {
+            ++i;
+            continue;
+        }
+        qsizetype end = i;
+        while (end < line.text.size() && line.text.at(end).isLetter()) ++end;
+        const QString word = line.text.mid(i, end - i);
+        bool twoWay = false;
+        for (qsizetype k = 0; k < word.size() && !twoWay; ++k) twoWay = !swaps(word, k).isEmpty();
+        if (twoWay && known(word)) words.push_back(Word{i, end - i});
+        i = end;
+    }
+    if (words.empty()) return line;
+
+    const QSize frame = image.size();
+    QRect band = framePixels(line.box, frame);
+    const int lineHeight = band.height();
+    band.adjust(-lineHeight / 2, -lineHeight / 2, lineHeight / 2, lineHeight / 2);
+    band = band.intersected(QRect(QPoint(0, 0), frame));
+    if (band.width() < 4 || band.height() < 4) return line;
+    QImage strip = image.copy(band).convertToFormat(QImage::Format_RGB32);
+    // Small text is doubled first: at its own size a mark's fill is a pixel or two.
+    const int zoom = lineHeight < kMarksZoomBelow ? 2 : 1;
+    if (zoom > 1) strip = strip.scaled(strip.size() * zoom, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    const QImage grey = enclosedLightInk(strip, false, kEnclosingDark, kFillReach, true);
+    if (grey.isNull()) return line;
+    const std::vector<InkBlob> blobs = inkBlobs(grey);
+    // A thin mark keeps little of its fill in what the outline encloses: the pixels nearly as
+    // light as the letters' fill count too (ringed by the outline, a mark's are a piece of
+    // their own).
+    std::vector<int> fillLevels;
+    for (int y = 0; y < grey.height(); ++y) {
+        const uchar* ink = grey.constScanLine(y);
+        const auto* row = reinterpret_cast<const QRgb*>(strip.constScanLine(y));
+        for (int x = 0; x < grey.width(); ++x) {
+            if (ink[x] < 128) fillLevels.push_back(luminance(row[x]));
+        }
+    }
+    if (fillLevels.empty()) return line;
+    std::nth_element(fillLevels.begin(), fillLevels.begin() + qsizetype(fillLevels.size() / 2), fillLevels.end());
+    const int fill = fillLevels[fillLevels.size() / 2];
+    const int lightLevel = fill - std::max(kAccentFillReach, (fill - kEnclosingDark) / 2);
+    QImage light(strip.size(), QImage::Format_Grayscale8);
+    for (int y = 0; y < strip.height(); ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(strip.constScanLine(y));
+        uchar* out = light.scanLine(y);
+        for (int x = 0; x < strip.width(); ++x) out[x] = luminance(row[x]) >= lightLevel ? 0 : 255;
+    }
+    const std::vector<InkBlob> lightBlobs = inkBlobs(light);
+    auto glyphRect = [&](const GlyphBox& glyph) {
+        const QRect r = framePixels(glyph.box, frame).translated(-band.topLeft());
+        return QRect(r.topLeft() * zoom, r.size() * zoom);
+    };
+    // The small letters' baseline and top row, from the piece filling most of each small
+    // letter's box.
+    static const QString kSmall = QStringLiteral("acemnorsuvwxz");
+    std::vector<int> bottoms, tops;
+    for (const GlyphBox& glyph : std::as_const(line.glyphs)) {
+        if (glyph.length != 1 || glyph.start >= line.text.size() || !kSmall.contains(line.text.at(glyph.start))) continue;
+        const QRect r = glyphRect(glyph);
+        const InkBlob* best = nullptr;
+        for (const InkBlob& blob : blobs) {
+            if (blob.midX() < r.left() || blob.midX() > r.right()) continue;
+            if (!best || blob.pixels > best->pixels) best = &blob;
+        }
+        if (best && best->height() >= r.height() / 2) {
+            bottoms.push_back(best->y1);
+            tops.push_back(best->y0);
+        }
+    }
+    if (bottoms.size() < 3) return line;
+    std::nth_element(bottoms.begin(), bottoms.begin() + bottoms.size() / 2, bottoms.end());
+    std::nth_element(tops.begin(), tops.begin() + tops.size() / 2, tops.end());
+    const int baseline = bottoms[bottoms.size() / 2];
+    const int top = tops[tops.size() / 2];
+    const double xh = baseline - top + 1;
+    // Smaller letters' marks are a pixel or two, and so is the scene's dust.
+    if (xh < kAccentLeastXHeight) return line;
+
+    // The letters' bodies, left to right: the pieces inside the small letters' rows, those one
+    // above another taken as one (a thin fill breaks a letter's strokes apart); an «i»'s dot and
+    // a mark stand over them, apart.
+    std::vector<InkBlob> merged;
+    {
+        std::vector<const InkBlob*> pieces;
+        for (const InkBlob& b : blobs) {
+            if (b.y1 >= top + 0.2 * xh && b.y0 <= baseline - 0.2 * xh && b.width() <= 2.5 * xh && b.height() <= 3 * xh)
+                pieces.push_back(&b);
+        }
+        std::sort(pieces.begin(), pieces.end(), [](const InkBlob* a, const InkBlob* b) { return a->x0 < b->x0; });
+        for (const InkBlob* b : pieces) {
+            if (!merged.empty() && b->x0 <= merged.back().x1 + kAccentPieceGap * xh) {
+                InkBlob& last = merged.back();
+                last.x1 = std::max(last.x1, b->x1);
+                last.y0 = std::min(last.y0, b->y0);
+                last.y1 = std::max(last.y1, b->y1);
+                last.pixels += b->pixels;
+            } else {
+                merged.push_back(*b);
+            }
+        }
+    }
+    std::vector<const InkBlob*> bodies;
+    for (const InkBlob& b : merged) {
+        if (b.y1 >= baseline - 0.2 * xh && b.y0 <= top + 0.3 * xh && b.height() >= 0.6 * xh) bodies.push_back(&b);
+    }
+    // The words' ink: runs of bodies less than a space apart.
+    std::vector<std::vector<const InkBlob*>> runs;
+    int runRight = 0;
+    for (const InkBlob* b : bodies) {
+        if (runs.empty() || b->x0 - runRight > kAccentWordGap * xh) runs.emplace_back();
+        if (runs.back().empty()) runRight = b->x1;
+        runs.back().push_back(b);
+        runRight = std::max(runRight, b->x1);
+    }
+    // The body of each letter of a word, by their order in the run of ink the word's glyphs
+    // cover most (the engine's box of a letter may stray by a letter's part), where the run
+    // holds one body for each of the word's characters, with the marks beside it.
+    auto bodiesOf = [&](const Word& word) -> std::vector<const InkBlob*> {
+        int from = std::numeric_limits<int>::max(), to = std::numeric_limits<int>::min();
+        for (const GlyphBox& g : std::as_const(line.glyphs)) {
+            if (g.start < word.start || g.start >= word.start + word.length) continue;
+            const QRect r = glyphRect(g);
+            from = std::min(from, r.left());
+            to = std::max(to, r.right());
+        }
+        const std::vector<const InkBlob*>* best = nullptr;
+        int bestOverlap = 0;
+        for (const auto& run : runs) {
+            const int overlap = std::min(to, run.back()->x1) - std::max(from, run.front()->x0) + 1;
+            if (overlap > bestOverlap) {
+                best = &run;
+                bestOverlap = overlap;
+            }
+        }
+        if (!best) return {};
+        // Marks as tall as a letter («¿», «?») stand in the run as bodies; a comma may.
+        static const QString kOpening = QStringLiteral("¿¡(«\"'“");
+        static const QString kClosing = QStringLiteral("?!)»\"'”");
+        static const QString kLow = QStringLiteral(",;:.");
+        qsizetype before = 0, tall = 0, after = 0;
+        for (qsizetype k = word.start - 1; k >= 0 && kOpening.contains(line.text.at(k)); --k) ++before;
+        for (qsizetype k = word.start + word.length; k < line.text.size(); ++k) {
+            if (kClosing.contains(line.text.at(k))) ++tall;
+            else if (!kLow.contains(line.text.at(k))) break;
+            ++after;
+        }
+        for (const qsizetype open : {before, qsizetype(0)}) {
+            for (const qsizetype close : {tall, after}) {
+                if (qsizetype(best->size()) != open + word.length + close) continue;
+                // The letters' ink spans what their glyphs do.
+                const InkBlob* first = best->at(std::size_t(open));
+                const InkBlob* last = best->at(std::size_t(open + word.length - 1));
+                if (std::abs(first->x0 - from) > kAccentWordEdge * xh || std::abs(last->x1 - to) > kAccentWordEdge * xh)
+                    continue;
+                return {best->begin() + open, best->begin() + open + word.length};
+            }
+        }
+        return {};
+    };
+    // The form of the letter at `at`, of that `body`, its ink shows, or none where the ink does
+    // not tell.
+    auto formByInk = [&](qsizetype at, const InkBlob* body) -> QChar {
+        const MarkedLetter* letter = markedLetterOf(line.text.at(at));
+        if (!letter || !body) return {};
+        // Over a stem as narrow as an «i»'s the mark may lean beyond it.
+        const double middle = body->midX();
+        const double reach = std::max(body->width() * (0.5 - kAccentInset), kAccentStemReach * xh);
+        const int left = int(std::ceil(middle - reach)), right = int(std::floor(middle + reach));
+        const double markReach = std::max(body->width() / 2.0, kAccentStemReach * xh + 1);
+        const double lowest = top - kAccentLowest * xh;
+        const double highest = top - kAccentHighest * xh;
+        // The pieces over the letter in one map of ink; the map is not clear of ink there where a
+        // larger piece (a shape of the scene, a letter's ink reaching up) or one astride the
+        // letter's edge stands too.
+        auto marksIn = [&](const std::vector<InkBlob>& pieces, bool& clear) {
+            std::vector<const InkBlob*> marks;
+            clear = true;
+            for (const InkBlob& b : pieces) {
+                if (b.x1 < left || b.x0 > right || b.y0 >= lowest || b.y1 < highest) continue;
+                // The letter's own body, its top a little over the others' (a serif, a round top).
+                if (b.y1 > top + kAccentBody * xh && b.y0 >= top - kAccentBody * xh) continue;
+                if (b.y1 >= lowest || b.y0 < highest - 0.2 * xh || b.height() > kAccentMostSize * xh
+                    || b.width() > kAccentMostSize * xh || std::abs(b.midX() - middle) > markReach) {
+                    clear = false;
+                    continue;
+                }
+                if (std::max(b.height(), b.width()) < kAccentLeast * xh) continue;
+                marks.push_back(&b);
+            }
+            return marks;
+        };
+        bool enclosedClear = false, lightClear = false;
+        std::vector<const InkBlob*> marks = marksIn(blobs, enclosedClear);
+        const QImage* in = &grey;
+        if (marks.empty()) {
+            marks = marksIn(lightBlobs, lightClear);
+            in = &light;
+        }
+        // No ink at all over the letter's middle columns, above its top, in either map.
+        if (marks.empty()) {
+            if (!enclosedClear || !lightClear) return {};
+            for (const QImage* map : std::array<const QImage*, 2>{&grey, &light}) {
+                for (int y = std::max(0, int(std::ceil(highest))); y < int(lowest) && y < map->height(); ++y) {
+                    const uchar* row = map->constScanLine(y);
+                    for (int x = std::max(0, left); x <= right && x < map->width(); ++x) {
+                        if (row[x] < 128) return {};
+                    }
+                }
+            }
+            // An «i» is never without its dot: its ink lost.
+            return letter->bare == u'i' ? QChar() : QChar(letter->bare);
+        }
+        if (marks.size() > 1) return {};
+        const char16_t shape = accentShape(*in, *marks.front());
+        const char16_t form = shape == u'´' ? letter->acute
+                              : shape == u'`' ? letter->grave
+                              : shape == u'^' ? letter->circumflex
+                              : shape == u'~' ? letter->tilde
+                              : letter->bare == u'i' ? letter->bare
+                                                     : 0;
+        // Some mark the letter has, of a shape not told apart: the read form stands if it has one.
+        if (!form) return line.text.at(at) != QChar(letter->bare) ? line.text.at(at) : QChar();
+        return QChar(form);
+    };
+    // Where a word's fill is broken into more pieces than letters, a letter's body is what of
+    // that fill lies in its glyph's columns; the engine's box may have strayed onto the letter
+    // beside it, so such a body only ever shows a mark, never the lack of one, and not in a
+    // word of a letter or two, whose box strays onto the next word's ink.
+    auto bodyInGlyph = [&](qsizetype at) -> std::optional<InkBlob> {
+        std::optional<InkBlob> body;
+        for (const GlyphBox& g : std::as_const(line.glyphs)) {
+            if (g.start != at || g.length != 1) continue;
+            const QRect r = glyphRect(g);
+            for (const InkBlob& b : merged) {
+                if (b.midX() < r.left() || b.midX() > r.right()) continue;
+                if (!body) {
+                    body = b;
+                    continue;
+                }
+                body->x0 = std::min(body->x0, b.x0);
+                body->x1 = std::max(body->x1, b.x1);
+                body->y0 = std::min(body->y0, b.y0);
+                body->y1 = std::max(body->y1, b.y1);
+            }
+        }
+        if (body && (body->y1 < baseline - 0.2 * xh || body->y0 > top + 0.3 * xh)) return std::nullopt;
+        return body;
+    };
+    for (const Word& word : words) {
+        const std::vector<const InkBlob*> letters = bodiesOf(word);
+        QString spelled = line.text.mid(word.start, word.length);
+        const QString read = spelled;
+        for (qsizetype k = 0; k < spelled.size(); ++k) {
+            const MarkedLetter* letter = markedLetterOf(spelled.at(k));
+            if (!letter || (swaps(read, k).isEmpty() && spelled.at(k) == letter->bare)) continue;
+            QChar form;
+            if (!letters.empty()) {
+                form = formByInk(word.start + k, letters.at(std::size_t(k)));
+            } else if (const std::optional<InkBlob> body = word.length >= kAccentGlyphWord ? bodyInGlyph(word.start + k) : std::nullopt) {
+                form = formByInk(word.start + k, &*body);
+                if (form == QChar(letter->bare)) form = QChar();
+            }
+            if (!form.isNull()) spelled[k] = form;
+        }
+        if (spelled != read && known(spelled)) line.text.replace(word.start, word.length, spelled);
+    }
+    return line;
+}
+
 RecognizedLine TesseractTextRecognizer::withClosingMarksMended(RecognizedLine line, bool spacedMarks)
 {
     static const QString kEnds = QStringLiteral(".?!\u2026");
@@ -5482,6 +5860,7 @@ Result<QList<RecognizedLine>> TesseractTextRecognizer::recognize(const QImage& i
         line = withStrayTailDropped(std::move(line));
         line = withClosingStopByShape(std::move(line));
         if (outlined) line = withInnerMarksByInk(std::move(line), image);
+        if (outlined && options.level == RecognitionLevel::Accurate) line = withAccentsByInk(std::move(line), image, known);
         line = withClosingMarksMended(std::move(line), set.contains(QLatin1String("fra")));
         line.text = withDigitLookAlikesRead(line.text);
         line.text = withLoneStrokesRead(line.text, english, ukrainian);
