@@ -5041,6 +5041,158 @@ char16_t accentShape(const QImage& grey, const InkBlob& mark)
     if (mark.height() >= 3 && widthOf(mark.y0) * 2 <= widthOf(mark.y1) && mark.width() > mark.height()) return u'^';
     return u'.';
 }
+
+// A line's letters in the outline's fill of its strip (small text doubled), each letter's body
+// found by its order in its word's run of ink: what the rules that tell a letter by its shape
+// measure. Rows and columns are the strip's, downwards.
+struct LetterInk {
+    QRect band;  // the strip, in the frame's pixels
+    int zoom = 1;
+    QImage strip;  // the picture's strip, RGB32
+    QImage grey;   // its fill: ink below 128
+    std::vector<InkBlob> blobs;
+    int baseline = 0, top = 0;  // the small letters' rows
+    double xh = 0;
+    std::vector<InkBlob> bodies;              // the letters' bodies, left to right
+    std::vector<std::vector<std::size_t>> runs;  // the words' ink: bodies less than a space apart
+
+    [[nodiscard]] QRect glyphRect(const GlyphBox& glyph, QSize frame) const
+    {
+        const QRect r = framePixels(glyph.box, frame).translated(-band.topLeft());
+        return QRect(r.topLeft() * zoom, r.size() * zoom);
+    }
+};
+
+std::optional<LetterInk> letterInk(const RecognizedLine& line, const QImage& image)
+{
+    LetterInk ink;
+    const QSize frame = image.size();
+    QRect band = framePixels(line.box, frame);
+    const int lineHeight = band.height();
+    band.adjust(-lineHeight / 2, -lineHeight / 2, lineHeight / 2, lineHeight / 2);
+    band = band.intersected(QRect(QPoint(0, 0), frame));
+    if (band.width() < 4 || band.height() < 4) return std::nullopt;
+    ink.band = band;
+    ink.strip = image.copy(band).convertToFormat(QImage::Format_RGB32);
+    // Small text is doubled first: at its own size a mark's fill is a pixel or two.
+    ink.zoom = lineHeight < kMarksZoomBelow ? 2 : 1;
+    if (ink.zoom > 1)
+        ink.strip = ink.strip.scaled(ink.strip.size() * ink.zoom, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    ink.grey = enclosedLightInk(ink.strip, false, kEnclosingDark, kFillReach, true);
+    if (ink.grey.isNull()) return std::nullopt;
+    ink.blobs = inkBlobs(ink.grey);
+    // The small letters' baseline and top row, from the piece filling most of each small
+    // letter's box.
+    static const QString kSmall = QStringLiteral("acemnorsuvwxz");
+    std::vector<int> bottoms, tops;
+    for (const GlyphBox& glyph : line.glyphs) {
+        if (glyph.length != 1 || glyph.start >= line.text.size() || !kSmall.contains(line.text.at(glyph.start))) continue;
+        const QRect r = ink.glyphRect(glyph, frame);
+        const InkBlob* best = nullptr;
+        for (const InkBlob& blob : ink.blobs) {
+            if (blob.midX() < r.left() || blob.midX() > r.right()) continue;
+            if (!best || blob.pixels > best->pixels) best = &blob;
+        }
+        if (best && best->height() >= r.height() / 2) {
+            bottoms.push_back(best->y1);
+            tops.push_back(best->y0);
+        }
+    }
+    if (bottoms.size() < 3) return std::nullopt;
+    std::nth_element(bottoms.begin(), bottoms.begin() + bottoms.size() / 2, bottoms.end());
+    std::nth_element(tops.begin(), tops.begin() + tops.size() / 2, tops.end());
+    ink.baseline = bottoms[bottoms.size() / 2];
+    ink.top = tops[tops.size() / 2];
+    ink.xh = ink.baseline - ink.top + 1;
+    // Smaller letters' marks and strokes are a pixel or two, and so is the scene's dust.
+    if (ink.xh < kAccentLeastXHeight) return std::nullopt;
+    const double xh = ink.xh;
+    // The pieces inside the small letters' rows, those one above another taken as one (a thin
+    // fill breaks a letter's strokes apart); an «i»'s dot and a mark stand over them, apart.
+    std::vector<const InkBlob*> pieces;
+    for (const InkBlob& b : ink.blobs) {
+        if (b.y1 >= ink.top + 0.2 * xh && b.y0 <= ink.baseline - 0.2 * xh && b.width() <= 2.5 * xh && b.height() <= 3 * xh)
+            pieces.push_back(&b);
+    }
+    std::sort(pieces.begin(), pieces.end(), [](const InkBlob* a, const InkBlob* b) { return a->x0 < b->x0; });
+    std::vector<InkBlob> merged;
+    for (const InkBlob* b : pieces) {
+        if (!merged.empty() && b->x0 <= merged.back().x1 + kAccentPieceGap * xh) {
+            InkBlob& last = merged.back();
+            last.x1 = std::max(last.x1, b->x1);
+            last.y0 = std::min(last.y0, b->y0);
+            last.y1 = std::max(last.y1, b->y1);
+            last.pixels += b->pixels;
+        } else {
+            merged.push_back(*b);
+        }
+    }
+    // A letter's body reaches from about the small letters' top, or higher, to their baseline.
+    for (const InkBlob& b : merged) {
+        if (b.y1 >= ink.baseline - 0.2 * xh && b.y0 <= ink.top + 0.3 * xh && b.height() >= 0.6 * xh) ink.bodies.push_back(b);
+    }
+    int runRight = 0;
+    for (std::size_t k = 0; k < ink.bodies.size(); ++k) {
+        const InkBlob& b = ink.bodies.at(k);
+        if (ink.runs.empty() || b.x0 - runRight > kAccentWordGap * xh) {
+            ink.runs.emplace_back();
+            runRight = b.x1;
+        }
+        ink.runs.back().push_back(k);
+        runRight = std::max(runRight, b.x1);
+    }
+    return ink;
+}
+
+// The bodies of the `length` letters of `line` from `start`, by their order in the run of ink
+// the word's glyphs cover most (the engine's box of a letter may stray by a letter's part),
+// where the run holds one body for each of the word's characters, with the marks beside it
+// as tall as a letter, and spans what the glyphs do; none otherwise.
+std::vector<const InkBlob*> wordBodies(const LetterInk& ink, const RecognizedLine& line, qsizetype start, qsizetype length,
+                                       QSize frame)
+{
+    int from = std::numeric_limits<int>::max(), to = std::numeric_limits<int>::min();
+    for (const GlyphBox& g : line.glyphs) {
+        if (g.start < start || g.start >= start + length) continue;
+        const QRect r = ink.glyphRect(g, frame);
+        from = std::min(from, r.left());
+        to = std::max(to, r.right());
+    }
+    const std::vector<std::size_t>* best = nullptr;
+    int bestOverlap = 0;
+    for (const auto& run : ink.runs) {
+        const int overlap = std::min(to, ink.bodies.at(run.back()).x1) - std::max(from, ink.bodies.at(run.front()).x0) + 1;
+        if (overlap > bestOverlap) {
+            best = &run;
+            bestOverlap = overlap;
+        }
+    }
+    if (!best) return {};
+    // Marks as tall as a letter («¿», «?») stand in the run as bodies; a comma may.
+    static const QString kOpening = QStringLiteral("¿¡(«\"'“");
+    static const QString kClosing = QStringLiteral("?!)»\"'”");
+    static const QString kLow = QStringLiteral(",;:.");
+    qsizetype before = 0, tall = 0, after = 0;
+    for (qsizetype k = start - 1; k >= 0 && kOpening.contains(line.text.at(k)); --k) ++before;
+    for (qsizetype k = start + length; k < line.text.size(); ++k) {
+        if (kClosing.contains(line.text.at(k))) ++tall;
+        else if (!kLow.contains(line.text.at(k))) break;
+        ++after;
+    }
+    for (const qsizetype open : {before, qsizetype(0)}) {
+        for (const qsizetype close : {tall, after}) {
+            if (qsizetype(best->size()) != open + length + close) continue;
+            const InkBlob& first = ink.bodies.at(best->at(std::size_t(open)));
+            const InkBlob& last = ink.bodies.at(best->at(std::size_t(open + length - 1)));
+            if (std::abs(first.x0 - from) > kAccentWordEdge * ink.xh || std::abs(last.x1 - to) > kAccentWordEdge * ink.xh)
+                continue;
+            std::vector<const InkBlob*> letters;
+            for (qsizetype k = open; k < open + length; ++k) letters.push_back(&ink.bodies.at(best->at(std::size_t(k))));
+            return letters;
+        }
+    }
+    return {};
+}
 }  // namespace
 
 RecognizedLine TesseractTextRecognizer::withAccentsByInk(RecognizedLine line, const QImage& image,
@@ -5080,27 +5232,23 @@ RecognizedLine TesseractTextRecognizer::withAccentsByInk(RecognizedLine line, co
     if (words.empty()) return line;
 
     const QSize frame = image.size();
-    QRect band = framePixels(line.box, frame);
-    const int lineHeight = band.height();
-    band.adjust(-lineHeight / 2, -lineHeight / 2, lineHeight / 2, lineHeight / 2);
-    band = band.intersected(QRect(QPoint(0, 0), frame));
-    if (band.width() < 4 || band.height() < 4) return line;
-    QImage strip = image.copy(band).convertToFormat(QImage::Format_RGB32);
-    // Small text is doubled first: at its own size a mark's fill is a pixel or two.
-    const int zoom = lineHeight < kMarksZoomBelow ? 2 : 1;
-    if (zoom > 1) strip = strip.scaled(strip.size() * zoom, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    const QImage grey = enclosedLightInk(strip, false, kEnclosingDark, kFillReach, true);
-    if (grey.isNull()) return line;
-    const std::vector<InkBlob> blobs = inkBlobs(grey);
+    const std::optional<LetterInk> found = letterInk(line, image);
+    if (!found) return line;
+    const LetterInk& ink = *found;
+    const QImage& grey = ink.grey;
+    const QImage& strip = ink.strip;
+    const std::vector<InkBlob>& blobs = ink.blobs;
+    const int baseline = ink.baseline, top = ink.top;
+    const double xh = ink.xh;
     // A thin mark keeps little of its fill in what the outline encloses: the pixels nearly as
     // light as the letters' fill count too (ringed by the outline, a mark's are a piece of
     // their own).
     std::vector<int> fillLevels;
     for (int y = 0; y < grey.height(); ++y) {
-        const uchar* ink = grey.constScanLine(y);
+        const uchar* in = grey.constScanLine(y);
         const auto* row = reinterpret_cast<const QRgb*>(strip.constScanLine(y));
         for (int x = 0; x < grey.width(); ++x) {
-            if (ink[x] < 128) fillLevels.push_back(luminance(row[x]));
+            if (in[x] < 128) fillLevels.push_back(luminance(row[x]));
         }
     }
     if (fillLevels.empty()) return line;
@@ -5114,117 +5262,6 @@ RecognizedLine TesseractTextRecognizer::withAccentsByInk(RecognizedLine line, co
         for (int x = 0; x < strip.width(); ++x) out[x] = luminance(row[x]) >= lightLevel ? 0 : 255;
     }
     const std::vector<InkBlob> lightBlobs = inkBlobs(light);
-    auto glyphRect = [&](const GlyphBox& glyph) {
-        const QRect r = framePixels(glyph.box, frame).translated(-band.topLeft());
-        return QRect(r.topLeft() * zoom, r.size() * zoom);
-    };
-    // The small letters' baseline and top row, from the piece filling most of each small
-    // letter's box.
-    static const QString kSmall = QStringLiteral("acemnorsuvwxz");
-    std::vector<int> bottoms, tops;
-    for (const GlyphBox& glyph : std::as_const(line.glyphs)) {
-        if (glyph.length != 1 || glyph.start >= line.text.size() || !kSmall.contains(line.text.at(glyph.start))) continue;
-        const QRect r = glyphRect(glyph);
-        const InkBlob* best = nullptr;
-        for (const InkBlob& blob : blobs) {
-            if (blob.midX() < r.left() || blob.midX() > r.right()) continue;
-            if (!best || blob.pixels > best->pixels) best = &blob;
-        }
-        if (best && best->height() >= r.height() / 2) {
-            bottoms.push_back(best->y1);
-            tops.push_back(best->y0);
-        }
-    }
-    if (bottoms.size() < 3) return line;
-    std::nth_element(bottoms.begin(), bottoms.begin() + bottoms.size() / 2, bottoms.end());
-    std::nth_element(tops.begin(), tops.begin() + tops.size() / 2, tops.end());
-    const int baseline = bottoms[bottoms.size() / 2];
-    const int top = tops[tops.size() / 2];
-    const double xh = baseline - top + 1;
-    // Smaller letters' marks are a pixel or two, and so is the scene's dust.
-    if (xh < kAccentLeastXHeight) return line;
-
-    // The letters' bodies, left to right: the pieces inside the small letters' rows, those one
-    // above another taken as one (a thin fill breaks a letter's strokes apart); an «i»'s dot and
-    // a mark stand over them, apart.
-    std::vector<InkBlob> merged;
-    {
-        std::vector<const InkBlob*> pieces;
-        for (const InkBlob& b : blobs) {
-            if (b.y1 >= top + 0.2 * xh && b.y0 <= baseline - 0.2 * xh && b.width() <= 2.5 * xh && b.height() <= 3 * xh)
-                pieces.push_back(&b);
-        }
-        std::sort(pieces.begin(), pieces.end(), [](const InkBlob* a, const InkBlob* b) { return a->x0 < b->x0; });
-        for (const InkBlob* b : pieces) {
-            if (!merged.empty() && b->x0 <= merged.back().x1 + kAccentPieceGap * xh) {
-                InkBlob& last = merged.back();
-                last.x1 = std::max(last.x1, b->x1);
-                last.y0 = std::min(last.y0, b->y0);
-                last.y1 = std::max(last.y1, b->y1);
-                last.pixels += b->pixels;
-            } else {
-                merged.push_back(*b);
-            }
-        }
-    }
-    std::vector<const InkBlob*> bodies;
-    for (const InkBlob& b : merged) {
-        if (b.y1 >= baseline - 0.2 * xh && b.y0 <= top + 0.3 * xh && b.height() >= 0.6 * xh) bodies.push_back(&b);
-    }
-    // The words' ink: runs of bodies less than a space apart.
-    std::vector<std::vector<const InkBlob*>> runs;
-    int runRight = 0;
-    for (const InkBlob* b : bodies) {
-        if (runs.empty() || b->x0 - runRight > kAccentWordGap * xh) runs.emplace_back();
-        if (runs.back().empty()) runRight = b->x1;
-        runs.back().push_back(b);
-        runRight = std::max(runRight, b->x1);
-    }
-    // The body of each letter of a word, by their order in the run of ink the word's glyphs
-    // cover most (the engine's box of a letter may stray by a letter's part), where the run
-    // holds one body for each of the word's characters, with the marks beside it.
-    auto bodiesOf = [&](const Word& word) -> std::vector<const InkBlob*> {
-        int from = std::numeric_limits<int>::max(), to = std::numeric_limits<int>::min();
-        for (const GlyphBox& g : std::as_const(line.glyphs)) {
-            if (g.start < word.start || g.start >= word.start + word.length) continue;
-            const QRect r = glyphRect(g);
-            from = std::min(from, r.left());
-            to = std::max(to, r.right());
-        }
-        const std::vector<const InkBlob*>* best = nullptr;
-        int bestOverlap = 0;
-        for (const auto& run : runs) {
-            const int overlap = std::min(to, run.back()->x1) - std::max(from, run.front()->x0) + 1;
-            if (overlap > bestOverlap) {
-                best = &run;
-                bestOverlap = overlap;
-            }
-        }
-        if (!best) return {};
-        // Marks as tall as a letter («¿», «?») stand in the run as bodies; a comma may.
-        static const QString kOpening = QStringLiteral("¿¡(«\"'“");
-        static const QString kClosing = QStringLiteral("?!)»\"'”");
-        static const QString kLow = QStringLiteral(",;:.");
-        qsizetype before = 0, tall = 0, after = 0;
-        for (qsizetype k = word.start - 1; k >= 0 && kOpening.contains(line.text.at(k)); --k) ++before;
-        for (qsizetype k = word.start + word.length; k < line.text.size(); ++k) {
-            if (kClosing.contains(line.text.at(k))) ++tall;
-            else if (!kLow.contains(line.text.at(k))) break;
-            ++after;
-        }
-        for (const qsizetype open : {before, qsizetype(0)}) {
-            for (const qsizetype close : {tall, after}) {
-                if (qsizetype(best->size()) != open + word.length + close) continue;
-                // The letters' ink spans what their glyphs do.
-                const InkBlob* first = best->at(std::size_t(open));
-                const InkBlob* last = best->at(std::size_t(open + word.length - 1));
-                if (std::abs(first->x0 - from) > kAccentWordEdge * xh || std::abs(last->x1 - to) > kAccentWordEdge * xh)
-                    continue;
-                return {best->begin() + open, best->begin() + open + word.length};
-            }
-        }
-        return {};
-    };
     // The form of the letter at `at`, of that `body`, its ink shows, or none where the ink does
     // not tell.
     auto formByInk = [&](qsizetype at, const InkBlob* body) -> QChar {
@@ -5298,8 +5335,8 @@ RecognizedLine TesseractTextRecognizer::withAccentsByInk(RecognizedLine line, co
         std::optional<InkBlob> body;
         for (const GlyphBox& g : std::as_const(line.glyphs)) {
             if (g.start != at || g.length != 1) continue;
-            const QRect r = glyphRect(g);
-            for (const InkBlob& b : merged) {
+            const QRect r = ink.glyphRect(g, frame);
+            for (const InkBlob& b : ink.bodies) {
                 if (b.midX() < r.left() || b.midX() > r.right()) continue;
                 if (!body) {
                     body = b;
@@ -5315,7 +5352,7 @@ RecognizedLine TesseractTextRecognizer::withAccentsByInk(RecognizedLine line, co
         return body;
     };
     for (const Word& word : words) {
-        const std::vector<const InkBlob*> letters = bodiesOf(word);
+        const std::vector<const InkBlob*> letters = wordBodies(ink, line, word.start, word.length, frame);
         QString spelled = line.text.mid(word.start, word.length);
         const QString read = spelled;
         for (qsizetype k = 0; k < spelled.size(); ++k) {
