@@ -5186,9 +5186,17 @@ std::vector<const InkBlob*> wordBodies(const LetterInk& ink, const RecognizedLin
             const InkBlob& last = ink.bodies.at(best->at(std::size_t(open + length - 1)));
             if (std::abs(first.x0 - from) > kAccentWordEdge * ink.xh || std::abs(last.x1 - to) > kAccentWordEdge * ink.xh)
                 continue;
+            // Nor is any letter's ink far from its glyph: a letter broken in two beside two
+            // letters run together would shift the letters between.
             std::vector<const InkBlob*> letters;
             for (qsizetype k = open; k < open + length; ++k) letters.push_back(&ink.bodies.at(best->at(std::size_t(k))));
-            return letters;
+            const bool inPlace = std::all_of(line.glyphs.cbegin(), line.glyphs.cend(), [&](const GlyphBox& g) {
+                if (g.start < start || g.start >= start + length || g.length != 1) return true;
+                const QRect r = ink.glyphRect(g, frame);
+                const double middle = letters.at(std::size_t(g.start - start))->midX();
+                return middle >= r.left() - kAccentWordEdge * ink.xh && middle <= r.right() + kAccentWordEdge * ink.xh;
+            });
+            return inPlace ? letters : std::vector<const InkBlob*>{};
         }
     }
     return {};
