@@ -778,11 +778,12 @@ TEST_F(TesseractTextRecognizerTest, AWordKnownWithAndWithoutAMarkTakesTheFormIts
 {
     // Each line is read, the drawn word is put back in the other form, as the engine may read
     // it, and the ink decides: a mark over the letter gives it back, none takes it off; over an
-    // «i» the round dot is the letter's own.
+    // «i» the round dot is the letter's own. «Nao» is no word, «Não» is.
     const QStringList kPortuguese{QStringLiteral("pt-BR")};
     const QStringList kSpanish{QStringLiteral("es-ES")};
     const QSet<QString> words{QStringLiteral("esta"), QStringLiteral("está"), QStringLiteral("ano"), QStringLiteral("año"),
-                              QStringLiteral("hacia"), QStringLiteral("hacía"), QStringLiteral("pode"), QStringLiteral("pôde")};
+                              QStringLiteral("hacia"), QStringLiteral("hacía"), QStringLiteral("pode"), QStringLiteral("pôde"),
+                              QStringLiteral("Não")};
     const auto known = [&words](const QString& word) { return words.contains(word); };
     const struct {
         const char* name;
@@ -805,6 +806,8 @@ TEST_F(TesseractTextRecognizerTest, AWordKnownWithAndWithoutAMarkTakesTheFormIts
          kSpanish, "DejaVu Sans", 30, Backdrop::Noise, 5},
         {"circumflex kept", QStringLiteral("Ele não pôde ficar aqui."), QStringLiteral("pôde"), QStringLiteral("pode"),
          kPortuguese, "DejaVu Sans", 30, Backdrop::Bright, 8},
+        {"tilde put on a word no dictionary knows bare", QStringLiteral("Não posso ficar aqui, João."), QStringLiteral("Não"),
+         QStringLiteral("Nao"), kPortuguese, "DejaVu Sans", 30, Backdrop::Bright, 18},
         {"acute over an i kept", QStringLiteral("Él hacía el camino solo."), QStringLiteral("hacía"), QStringLiteral("hacia"),
          kSpanish, "DejaVu Sans", 32, Backdrop::Noise, 9},
         {"dot of an i", QStringLiteral("Corre hacia el puente ahora."), QStringLiteral("hacia"), QStringLiteral("hacía"),

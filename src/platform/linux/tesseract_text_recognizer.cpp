@@ -5207,7 +5207,7 @@ RecognizedLine TesseractTextRecognizer::withAccentsByInk(RecognizedLine line, co
                                                          const std::function<bool(const QString&)>& known)
 {
     if (line.text.size() < 2 || line.glyphs.size() < 3 || image.isNull() || !known) return line;
-    // Only lines holding a known word that another mark over one of its letters makes a word too.
+    // Only lines holding a word that another mark over one of its letters makes a known word.
     auto swaps = [&](const QString& word, qsizetype at) {
         QList<QString> words;
         const MarkedLetter* letter = markedLetterOf(word.at(at));
@@ -5234,7 +5234,7 @@ RecognizedLine TesseractTextRecognizer::withAccentsByInk(RecognizedLine line, co
         const QString word = line.text.mid(i, end - i);
         bool twoWay = false;
         for (qsizetype k = 0; k < word.size() && !twoWay; ++k) twoWay = !swaps(word, k).isEmpty();
-        if (twoWay && known(word)) words.push_back(Word{i, end - i});
+        if (twoWay) words.push_back(Word{i, end - i});
         i = end;
     }
     if (words.empty()) return line;
