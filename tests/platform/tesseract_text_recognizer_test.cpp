@@ -825,6 +825,70 @@ TEST_F(TesseractTextRecognizerTest, ALineOverAGroundAsLightOrBusyAsItsLettersIsR
     }
 }
 
+TEST_F(TesseractTextRecognizerTest, AWordKnownWithAndWithoutAMarkTakesTheFormItsInkShows)
+{
+    // Each line is read, the drawn word is put back in the other form, as the engine may read
+    // it, and the ink decides: a mark over the letter gives it back, none takes it off; over an
+    // «i» the round dot is the letter's own. «Nao» is no word, «Não» is.
+    const QStringList kPortuguese{QStringLiteral("pt-BR")};
+    const QStringList kSpanish{QStringLiteral("es-ES")};
+    const QSet<QString> words{QStringLiteral("esta"), QStringLiteral("está"), QStringLiteral("ano"), QStringLiteral("año"),
+                              QStringLiteral("hacia"), QStringLiteral("hacía"), QStringLiteral("pode"), QStringLiteral("pôde"),
+                              QStringLiteral("Não")};
+    const auto known = [&words](const QString& word) { return words.contains(word); };
+    const struct {
+        const char* name;
+        QString line;
+        QString drawn;
+        QString misread;
+        QStringList languages;
+        const char* family;
+        int pixelSize;
+        Backdrop backdrop;
+        quint32 seed;
+    } cases[] = {
+        {"acute kept, sans on shapes", QStringLiteral("Onde está a chave do porão?"), QStringLiteral("está"),
+         QStringLiteral("esta"), kPortuguese, "Roboto", 26, Backdrop::Shapes, 14},
+        {"acute kept, serif on a bright scene", QStringLiteral("Você não sabe o que está dizendo."), QStringLiteral("está"),
+         QStringLiteral("esta"), kPortuguese, "DejaVu Serif", 28, Backdrop::Bright, 20},
+        {"acute taken off", QStringLiteral("Onde esta a chave do porão?"), QStringLiteral("esta"), QStringLiteral("está"),
+         kPortuguese, "Roboto", 24, Backdrop::Shapes, 3},
+        {"tilde kept", QStringLiteral("El año pasado fuimos al puente."), QStringLiteral("año"), QStringLiteral("ano"),
+         kSpanish, "DejaVu Sans", 30, Backdrop::Noise, 5},
+        {"circumflex kept", QStringLiteral("Ele não pôde ficar aqui."), QStringLiteral("pôde"), QStringLiteral("pode"),
+         kPortuguese, "DejaVu Sans", 30, Backdrop::Bright, 8},
+        {"tilde put on a word no dictionary knows bare", QStringLiteral("Não posso ficar aqui, João."), QStringLiteral("Não"),
+         QStringLiteral("Nao"), kPortuguese, "DejaVu Sans", 30, Backdrop::Bright, 18},
+        {"acute over an i kept", QStringLiteral("Él hacía el camino solo."), QStringLiteral("hacía"), QStringLiteral("hacia"),
+         kSpanish, "DejaVu Sans", 32, Backdrop::Noise, 9},
+        {"dot of an i", QStringLiteral("Corre hacia el puente ahora."), QStringLiteral("hacia"), QStringLiteral("hacía"),
+         kSpanish, "DejaVu Sans", 32, Backdrop::Noise, 11},
+    };
+    for (const auto& c : cases) {
+        SubtitleSpec spec;
+        spec.lines = {c.line};
+        spec.family = QString::fromLatin1(c.family);
+        spec.pixelSize = c.pixelSize;
+        spec.backdrop = c.backdrop;
+        spec.outline = QColor(Qt::black);
+        spec.seed = c.seed;
+        const QImage image = renderSubtitle(spec).image;
+        const auto recognized = recognizer().recognize(image, {RecognitionLevel::Accurate, c.languages});
+        ASSERT_TRUE(recognized.ok()) << c.name;
+        std::optional<RecognizedLine> read;
+        for (const RecognizedLine& line : recognized.value()) {
+            if (line.text.contains(c.drawn)) read = line;
+        }
+        ASSERT_TRUE(read) << c.name << ": " << joined(recognized.value()).toStdString();
+        RecognizedLine misread = *read;
+        misread.text.replace(misread.text.indexOf(c.drawn), c.drawn.size(), c.misread);
+        const RecognizedLine mended = TesseractTextRecognizer::withAccentsByInk(misread, image, known);
+        EXPECT_EQ(mended.text, read->text) << c.name;
+        // Where the form read is the drawn one, the ink keeps it.
+        EXPECT_EQ(TesseractTextRecognizer::withAccentsByInk(*read, image, known).text, read->text) << c.name;
+    }
+}
+
 TEST_F(TesseractTextRecognizerTest, AMarkBetweenWordsIsReadByItsInk)
 {
     // Commas the engine lost inside a line («пришли держись»), read as «;» or as a closing «:»,

@@ -5310,6 +5310,429 @@ RecognizedLine TesseractTextRecognizer::withInnerMarksByInk(RecognizedLine line,
     return line;
 }
 
+namespace {
+// Marks over a small vowel, measured in the small letters' height (xh) from their top row: a
+// piece of ink of its own over the vowel's columns, its lowest row above that top, its highest
+// no higher than a capital's, no larger than a letter.
+constexpr double kAccentLowest = 0.1;     // its bottom row at least this far above the top
+constexpr double kAccentHighest = 1.0;    // its top row at most this far above it
+constexpr double kAccentMostSize = 0.9;   // its height and its width at most this
+constexpr double kAccentLeast = 0.15;     // and at least this in one of them
+constexpr double kAccentInset = 0.15;     // of the letter's width on each side: its neighbours' ink
+constexpr double kAccentStemReach = 0.3;  // each side of a narrow stem's middle
+constexpr double kAccentBody = 0.3;       // a piece whose top is this near the top is a letter's body
+// An acute's or a grave's rows move sideways by this share of its width from its bottom to its
+// top; a dot's and a circumflex's do not, nor a tilde's, which is far wider than high.
+constexpr double kAccentSlant = 0.2;
+constexpr double kTildeWide = 1.8;
+// Letters' bodies and words in the outline's fill, in xh: pieces of one letter's fill lie
+// closer than kAccentPieceGap, two words' farther apart than kAccentWordGap, and a word's ink
+// ends within kAccentWordEdge of its glyphs' boxes.
+constexpr double kAccentPieceGap = 0.12;
+constexpr double kAccentWordGap = 0.6;
+constexpr double kAccentWordEdge = 0.5;
+constexpr qsizetype kAccentGlyphWord = 3;  // letters of a word whose glyphs' boxes may place a mark
+constexpr int kAccentLeastXHeight = 12;    // pixels, once small text is doubled
+constexpr int kAccentFillReach = 30;       // levels under the fill's that a thin mark's pixels keep
+
+// A small letter and its forms with a mark over it (none where the language has no such form).
+struct MarkedLetter {
+    char16_t bare, acute, grave, circumflex, tilde;
+};
+constexpr std::array kMarkedLetters{
+    MarkedLetter{u'a', u'á', u'à', u'â', u'ã'}, MarkedLetter{u'e', u'é', u'è', u'ê', 0},
+    MarkedLetter{u'i', u'í', u'ì', u'î', 0},    MarkedLetter{u'o', u'ó', u'ò', u'ô', u'õ'},
+    MarkedLetter{u'u', u'ú', u'ù', u'û', 0},    MarkedLetter{u'n', 0, 0, 0, u'ñ'},
+};
+
+const MarkedLetter* markedLetterOf(QChar c)
+{
+    for (const MarkedLetter& letter : kMarkedLetters) {
+        if (c == letter.bare || c == letter.acute || c == letter.grave || c == letter.circumflex || c == letter.tilde)
+            return &letter;
+    }
+    return nullptr;
+}
+
+// What the piece of ink `mark` (in `grey`'s pixels, downwards) over a letter is: «´», «`», «^»,
+// «~» or a round dot «.».
+char16_t accentShape(const QImage& grey, const InkBlob& mark)
+{
+    if (mark.width() >= kTildeWide * mark.height()) return u'~';
+    if (mark.height() < 3) return u'.';
+    // The middle of the ink in the upper and the lower half of its rows.
+    auto middleOf = [&](int from, int to) {
+        double sum = 0;
+        int count = 0;
+        for (int y = from; y <= to; ++y) {
+            const uchar* row = grey.constScanLine(y);
+            for (int x = mark.x0; x <= mark.x1; ++x) {
+                if (row[x] < 128) {
+                    sum += x;
+                    ++count;
+                }
+            }
+        }
+        return count ? sum / count : mark.midX();
+    };
+    const int half = mark.height() / 2;
+    const double slant = (middleOf(mark.y0, mark.y0 + half - 1) - middleOf(mark.y1 - half + 1, mark.y1)) / mark.width();
+    if (slant >= kAccentSlant) return u'´';
+    if (slant <= -kAccentSlant) return u'`';
+    // A caret's upper rows are narrower than its lower ones; a dot is as wide throughout.
+    auto widthOf = [&](int y) {
+        int from = mark.x1 + 1, to = mark.x0 - 1;
+        const uchar* row = grey.constScanLine(y);
+        for (int x = mark.x0; x <= mark.x1; ++x) {
+            if (row[x] < 128) {
+                from = std::min(from, x);
+                to = std::max(to, x);
+            }
+        }
+        return std::max(0, to - from + 1);
+    };
+    if (mark.height() >= 3 && widthOf(mark.y0) * 2 <= widthOf(mark.y1) && mark.width() > mark.height()) return u'^';
+    return u'.';
+}
+
+// A line's letters in the outline's fill of its strip (small text doubled), each letter's body
+// found by its order in its word's run of ink: what the rules that tell a letter by its shape
+// measure. Rows and columns are the strip's, downwards.
+struct LetterInk {
+    QRect band;  // the strip, in the frame's pixels
+    int zoom = 1;
+    QImage strip;  // the picture's strip, RGB32
+    QImage grey;   // its fill: ink below 128
+    std::vector<InkBlob> blobs;
+    int baseline = 0, top = 0;  // the small letters' rows
+    double xh = 0;
+    std::vector<InkBlob> bodies;              // the letters' bodies, left to right
+    std::vector<std::vector<std::size_t>> runs;  // the words' ink: bodies less than a space apart
+
+    [[nodiscard]] QRect glyphRect(const GlyphBox& glyph, QSize frame) const
+    {
+        const QRect r = framePixels(glyph.box, frame).translated(-band.topLeft());
+        return QRect(r.topLeft() * zoom, r.size() * zoom);
+    }
+};
+
+std::optional<LetterInk> letterInk(const RecognizedLine& line, const QImage& image)
+{
+    LetterInk ink;
+    const QSize frame = image.size();
+    QRect band = framePixels(line.box, frame);
+    const int lineHeight = band.height();
+    band.adjust(-lineHeight / 2, -lineHeight / 2, lineHeight / 2, lineHeight / 2);
+    band = band.intersected(QRect(QPoint(0, 0), frame));
+    if (band.width() < 4 || band.height() < 4) return std::nullopt;
+    ink.band = band;
+    ink.strip = image.copy(band).convertToFormat(QImage::Format_RGB32);
+    // Small text is doubled first: at its own size a mark's fill is a pixel or two.
+    ink.zoom = lineHeight < kMarksZoomBelow ? 2 : 1;
+    if (ink.zoom > 1)
+        ink.strip = ink.strip.scaled(ink.strip.size() * ink.zoom, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    ink.grey = enclosedLightInk(ink.strip, false, kEnclosingDark, kFillReach, true);
+    if (ink.grey.isNull()) return std::nullopt;
+    ink.blobs = inkBlobs(ink.grey);
+    // The small letters' baseline and top row, from the piece filling most of each small
+    // letter's box.
+    static const QString kSmall = QStringLiteral("acemnorsuvwxz");
+    std::vector<int> bottoms, tops;
+    for (const GlyphBox& glyph : line.glyphs) {
+        if (glyph.length != 1 || glyph.start >= line.text.size() || !kSmall.contains(line.text.at(glyph.start))) continue;
+        const QRect r = ink.glyphRect(glyph, frame);
+        const InkBlob* best = nullptr;
+        for (const InkBlob& blob : ink.blobs) {
+            if (blob.midX() < r.left() || blob.midX() > r.right()) continue;
+            if (!best || blob.pixels > best->pixels) best = &blob;
+        }
+        if (best && best->height() >= r.height() / 2) {
+            bottoms.push_back(best->y1);
+            tops.push_back(best->y0);
+        }
+    }
+    if (bottoms.size() < 3) return std::nullopt;
+    std::nth_element(bottoms.begin(), bottoms.begin() + bottoms.size() / 2, bottoms.end());
+    std::nth_element(tops.begin(), tops.begin() + tops.size() / 2, tops.end());
+    ink.baseline = bottoms[bottoms.size() / 2];
+    ink.top = tops[tops.size() / 2];
+    ink.xh = ink.baseline - ink.top + 1;
+    // Smaller letters' marks and strokes are a pixel or two, and so is the scene's dust.
+    if (ink.xh < kAccentLeastXHeight) return std::nullopt;
+    const double xh = ink.xh;
+    // The pieces inside the small letters' rows, those one above another taken as one (a thin
+    // fill breaks a letter's strokes apart); an «i»'s dot and a mark stand over them, apart.
+    std::vector<const InkBlob*> pieces;
+    for (const InkBlob& b : ink.blobs) {
+        if (b.y1 >= ink.top + 0.2 * xh && b.y0 <= ink.baseline - 0.2 * xh && b.width() <= 2.5 * xh && b.height() <= 3 * xh)
+            pieces.push_back(&b);
+    }
+    std::sort(pieces.begin(), pieces.end(), [](const InkBlob* a, const InkBlob* b) { return a->x0 < b->x0; });
+    std::vector<InkBlob> merged;
+    for (const InkBlob* b : pieces) {
+        if (!merged.empty() && b->x0 <= merged.back().x1 + kAccentPieceGap * xh) {
+            InkBlob& last = merged.back();
+            last.x1 = std::max(last.x1, b->x1);
+            last.y0 = std::min(last.y0, b->y0);
+            last.y1 = std::max(last.y1, b->y1);
+            last.pixels += b->pixels;
+        } else {
+            merged.push_back(*b);
+        }
+    }
+    // A letter's body reaches from about the small letters' top, or higher, to their baseline.
+    for (const InkBlob& b : merged) {
+        if (b.y1 >= ink.baseline - 0.2 * xh && b.y0 <= ink.top + 0.3 * xh && b.height() >= 0.6 * xh) ink.bodies.push_back(b);
+    }
+    int runRight = 0;
+    for (std::size_t k = 0; k < ink.bodies.size(); ++k) {
+        const InkBlob& b = ink.bodies.at(k);
+        if (ink.runs.empty() || b.x0 - runRight > kAccentWordGap * xh) {
+            ink.runs.emplace_back();
+            runRight = b.x1;
+        }
+        ink.runs.back().push_back(k);
+        runRight = std::max(runRight, b.x1);
+    }
+    return ink;
+}
+
+// The bodies of the `length` letters of `line` from `start`, by their order in the run of ink
+// the word's glyphs cover most (the engine's box of a letter may stray by a letter's part),
+// where the run holds one body for each of the word's characters, with the marks beside it
+// as tall as a letter, and spans what the glyphs do; none otherwise.
+std::vector<const InkBlob*> wordBodies(const LetterInk& ink, const RecognizedLine& line, qsizetype start, qsizetype length,
+                                       QSize frame)
+{
+    int from = std::numeric_limits<int>::max(), to = std::numeric_limits<int>::min();
+    for (const GlyphBox& g : line.glyphs) {
+        if (g.start < start || g.start >= start + length) continue;
+        const QRect r = ink.glyphRect(g, frame);
+        from = std::min(from, r.left());
+        to = std::max(to, r.right());
+    }
+    const std::vector<std::size_t>* best = nullptr;
+    int bestOverlap = 0;
+    for (const auto& run : ink.runs) {
+        const int overlap = std::min(to, ink.bodies.at(run.back()).x1) - std::max(from, ink.bodies.at(run.front()).x0) + 1;
+        if (overlap > bestOverlap) {
+            best = &run;
+            bestOverlap = overlap;
+        }
+    }
+    if (!best) return {};
+    // Marks as tall as a letter («¿», «?») stand in the run as bodies; a comma may.
+    static const QString kOpening = QStringLiteral("¿¡(«\"'“");
+    static const QString kClosing = QStringLiteral("?!)»\"'”");
+    static const QString kLow = QStringLiteral(",;:.");
+    qsizetype before = 0, tall = 0, after = 0;
+    for (qsizetype k = start - 1; k >= 0 && kOpening.contains(line.text.at(k)); --k) ++before;
+    for (qsizetype k = start + length; k < line.text.size(); ++k) {
+        if (kClosing.contains(line.text.at(k))) ++tall;
+        else if (!kLow.contains(line.text.at(k))) break;
+        ++after;
+    }
+    for (const qsizetype open : {before, qsizetype(0)}) {
+        for (const qsizetype close : {tall, after}) {
+            if (qsizetype(best->size()) != open + length + close) continue;
+            const InkBlob& first = ink.bodies.at(best->at(std::size_t(open)));
+            const InkBlob& last = ink.bodies.at(best->at(std::size_t(open + length - 1)));
+            if (std::abs(first.x0 - from) > kAccentWordEdge * ink.xh || std::abs(last.x1 - to) > kAccentWordEdge * ink.xh)
+                continue;
+            // Nor is any letter's ink far from its glyph: a letter broken in two beside two
+            // letters run together would shift the letters between.
+            std::vector<const InkBlob*> letters;
+            for (qsizetype k = open; k < open + length; ++k) letters.push_back(&ink.bodies.at(best->at(std::size_t(k))));
+            const bool inPlace = std::all_of(line.glyphs.cbegin(), line.glyphs.cend(), [&](const GlyphBox& g) {
+                if (g.start < start || g.start >= start + length || g.length != 1) return true;
+                const QRect r = ink.glyphRect(g, frame);
+                const double middle = letters.at(std::size_t(g.start - start))->midX();
+                return middle >= r.left() - kAccentWordEdge * ink.xh && middle <= r.right() + kAccentWordEdge * ink.xh;
+            });
+            return inPlace ? letters : std::vector<const InkBlob*>{};
+        }
+    }
+    return {};
+}
+}  // namespace
+
+RecognizedLine TesseractTextRecognizer::withAccentsByInk(RecognizedLine line, const QImage& image,
+                                                         const std::function<bool(const QString&)>& known)
+{
+    if (line.text.size() < 2 || line.glyphs.size() < 3 || image.isNull() || !known) return line;
+    // Only lines holding a word that another mark over one of its letters makes a known word.
+    auto swaps = [&](const QString& word, qsizetype at) {
+        QList<QString> words;
+        const MarkedLetter* letter = markedLetterOf(word.at(at));
+        if (!letter) return words;
+        for (const char16_t form : {letter->bare, letter->acute, letter->grave, letter->circumflex, letter->tilde}) {
+            if (!form || QChar(form) == word.at(at)) continue;
+            QString other = word;
+            other[at] = QChar(form);
+            if (known(other)) words.append(other);
+        }
+        return words;
+    };
+    struct Word {
+        qsizetype start, length;
+    };
+    std::vector<Word> words;
+    for (qsizetype i = 0; i < line.text.size();) {
+        if (!line.text.at(i).isLetter()) {
+            ++i;
+            continue;
+        }
+        qsizetype end = i;
+        while (end < line.text.size() && line.text.at(end).isLetter()) ++end;
+        const QString word = line.text.mid(i, end - i);
+        bool twoWay = false;
+        for (qsizetype k = 0; k < word.size() && !twoWay; ++k) twoWay = !swaps(word, k).isEmpty();
+        if (twoWay) words.push_back(Word{i, end - i});
+        i = end;
+    }
+    if (words.empty()) return line;
+
+    const QSize frame = image.size();
+    const std::optional<LetterInk> found = letterInk(line, image);
+    if (!found) return line;
+    const LetterInk& ink = *found;
+    const QImage& grey = ink.grey;
+    const QImage& strip = ink.strip;
+    const std::vector<InkBlob>& blobs = ink.blobs;
+    const int baseline = ink.baseline, top = ink.top;
+    const double xh = ink.xh;
+    // A thin mark keeps little of its fill in what the outline encloses: the pixels nearly as
+    // light as the letters' fill count too (ringed by the outline, a mark's are a piece of
+    // their own).
+    std::vector<int> fillLevels;
+    for (int y = 0; y < grey.height(); ++y) {
+        const uchar* in = grey.constScanLine(y);
+        const auto* row = reinterpret_cast<const QRgb*>(strip.constScanLine(y));
+        for (int x = 0; x < grey.width(); ++x) {
+            if (in[x] < 128) fillLevels.push_back(luminance(row[x]));
+        }
+    }
+    if (fillLevels.empty()) return line;
+    std::nth_element(fillLevels.begin(), fillLevels.begin() + qsizetype(fillLevels.size() / 2), fillLevels.end());
+    const int fill = fillLevels[fillLevels.size() / 2];
+    const int lightLevel = fill - std::max(kAccentFillReach, (fill - kEnclosingDark) / 2);
+    QImage light(strip.size(), QImage::Format_Grayscale8);
+    for (int y = 0; y < strip.height(); ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(strip.constScanLine(y));
+        uchar* out = light.scanLine(y);
+        for (int x = 0; x < strip.width(); ++x) out[x] = luminance(row[x]) >= lightLevel ? 0 : 255;
+    }
+    const std::vector<InkBlob> lightBlobs = inkBlobs(light);
+    // The form of the letter at `at`, of that `body`, its ink shows, or none where the ink does
+    // not tell.
+    auto formByInk = [&](qsizetype at, const InkBlob* body) -> QChar {
+        const MarkedLetter* letter = markedLetterOf(line.text.at(at));
+        if (!letter || !body) return {};
+        // Over a stem as narrow as an «i»'s the mark may lean beyond it.
+        const double middle = body->midX();
+        const double reach = std::max(body->width() * (0.5 - kAccentInset), kAccentStemReach * xh);
+        const int left = int(std::ceil(middle - reach)), right = int(std::floor(middle + reach));
+        const double markReach = std::max(body->width() / 2.0, kAccentStemReach * xh + 1);
+        const double lowest = top - kAccentLowest * xh;
+        const double highest = top - kAccentHighest * xh;
+        // The pieces over the letter in one map of ink; the map is not clear of ink there where a
+        // larger piece (a shape of the scene, a letter's ink reaching up) or one astride the
+        // letter's edge stands too.
+        auto marksIn = [&](const std::vector<InkBlob>& pieces, bool& clear) {
+            std::vector<const InkBlob*> marks;
+            clear = true;
+            for (const InkBlob& b : pieces) {
+                if (b.x1 < left || b.x0 > right || b.y0 >= lowest || b.y1 < highest) continue;
+                // The letter's own body, its top a little over the others' (a serif, a round top).
+                if (b.y1 > top + kAccentBody * xh && b.y0 >= top - kAccentBody * xh) continue;
+                if (b.y1 >= lowest || b.y0 < highest - 0.2 * xh || b.height() > kAccentMostSize * xh
+                    || b.width() > kAccentMostSize * xh || std::abs(b.midX() - middle) > markReach) {
+                    clear = false;
+                    continue;
+                }
+                if (std::max(b.height(), b.width()) < kAccentLeast * xh) continue;
+                marks.push_back(&b);
+            }
+            return marks;
+        };
+        bool enclosedClear = false, lightClear = false;
+        std::vector<const InkBlob*> marks = marksIn(blobs, enclosedClear);
+        const QImage* in = &grey;
+        if (marks.empty()) {
+            marks = marksIn(lightBlobs, lightClear);
+            in = &light;
+        }
+        // No ink at all over the letter's middle columns, above its top, in either map.
+        if (marks.empty()) {
+            if (!enclosedClear || !lightClear) return {};
+            for (const QImage* map : std::array<const QImage*, 2>{&grey, &light}) {
+                for (int y = std::max(0, int(std::ceil(highest))); y < int(lowest) && y < map->height(); ++y) {
+                    const uchar* row = map->constScanLine(y);
+                    for (int x = std::max(0, left); x <= right && x < map->width(); ++x) {
+                        if (row[x] < 128) return {};
+                    }
+                }
+            }
+            // An «i» is never without its dot: its ink lost.
+            return letter->bare == u'i' ? QChar() : QChar(letter->bare);
+        }
+        if (marks.size() > 1) return {};
+        const char16_t shape = accentShape(*in, *marks.front());
+        const char16_t form = shape == u'´' ? letter->acute
+                              : shape == u'`' ? letter->grave
+                              : shape == u'^' ? letter->circumflex
+                              : shape == u'~' ? letter->tilde
+                              : letter->bare == u'i' ? letter->bare
+                                                     : 0;
+        // Some mark the letter has, of a shape not told apart: the read form stands if it has one.
+        if (!form) return line.text.at(at) != QChar(letter->bare) ? line.text.at(at) : QChar();
+        return QChar(form);
+    };
+    // Where a word's fill is broken into more pieces than letters, a letter's body is what of
+    // that fill lies in its glyph's columns; the engine's box may have strayed onto the letter
+    // beside it, so such a body only ever shows a mark, never the lack of one, and not in a
+    // word of a letter or two, whose box strays onto the next word's ink.
+    auto bodyInGlyph = [&](qsizetype at) -> std::optional<InkBlob> {
+        std::optional<InkBlob> body;
+        for (const GlyphBox& g : std::as_const(line.glyphs)) {
+            if (g.start != at || g.length != 1) continue;
+            const QRect r = ink.glyphRect(g, frame);
+            for (const InkBlob& b : ink.bodies) {
+                if (b.midX() < r.left() || b.midX() > r.right()) continue;
+                if (!body) {
+                    body = b;
+                    continue;
+                }
+                body->x0 = std::min(body->x0, b.x0);
+                body->x1 = std::max(body->x1, b.x1);
+                body->y0 = std::min(body->y0, b.y0);
+                body->y1 = std::max(body->y1, b.y1);
+            }
+        }
+        if (body && (body->y1 < baseline - 0.2 * xh || body->y0 > top + 0.3 * xh)) return std::nullopt;
+        return body;
+    };
+    for (const Word& word : words) {
+        const std::vector<const InkBlob*> letters = wordBodies(ink, line, word.start, word.length, frame);
+        QString spelled = line.text.mid(word.start, word.length);
+        const QString read = spelled;
+        for (qsizetype k = 0; k < spelled.size(); ++k) {
+            const MarkedLetter* letter = markedLetterOf(spelled.at(k));
+            if (!letter || (swaps(read, k).isEmpty() && spelled.at(k) == letter->bare)) continue;
+            QChar form;
+            if (!letters.empty()) {
+                form = formByInk(word.start + k, letters.at(std::size_t(k)));
+            } else if (const std::optional<InkBlob> body = word.length >= kAccentGlyphWord ? bodyInGlyph(word.start + k) : std::nullopt) {
+                form = formByInk(word.start + k, &*body);
+                if (form == QChar(letter->bare)) form = QChar();
+            }
+            if (!form.isNull()) spelled[k] = form;
+        }
+        if (spelled != read && known(spelled)) line.text.replace(word.start, word.length, spelled);
+    }
+    return line;
+}
+
 RecognizedLine TesseractTextRecognizer::withClosingMarksMended(RecognizedLine line, bool spacedMarks)
 {
     static const QString kEnds = QStringLiteral(".?!\u2026");
@@ -5843,6 +6266,7 @@ Result<QList<RecognizedLine>> TesseractTextRecognizer::recognize(const QImage& i
         line = withStrayTailDropped(std::move(line));
         line = withClosingStopByShape(std::move(line));
         if (outlined) line = withInnerMarksByInk(std::move(line), image);
+        if (outlined && options.level == RecognitionLevel::Accurate) line = withAccentsByInk(std::move(line), image, known);
         line = withClosingMarksMended(std::move(line), set.contains(QLatin1String("fra")));
         line.text = withDigitLookAlikesRead(line.text);
         line.text = withLoneStrokesRead(line.text, english, ukrainian);

@@ -139,6 +139,15 @@ public:
     // a closing comma or colon shaped as a stop becomes one.
     // Only where the ink between the two words holds nothing but the mark.
     [[nodiscard]] static RecognizedLine withInnerMarksByInk(RecognizedLine line, const QImage& image);
+    // A word that a mark over one of its small vowels (or «n») taken off or put on turns into a
+    // known word («esta»/«está», «hacia»/«hacía», «Nao»/«Não») takes the form its ink shows where
+    // that form is a known word: a piece of ink of its own over the letter, above the small
+    // letters' height, is the mark (an acute or a grave by its slant, a tilde by its breadth, a
+    // circumflex by its narrower top; over an «i» a round dot is the letter's own), and no ink
+    // there is the bare letter. Where the ink does not tell (the letters' ink not found, a shape
+    // of the scene over the letter), the word stays.
+    [[nodiscard]] static RecognizedLine withAccentsByInk(RecognizedLine line, const QImage& image,
+                                                         const std::function<bool(const QString&)>& known);
     // Closing marks the scene or a false space left astray: marks alone after the line's last
     // sentence end («porão? .»), a closing quote before the line's last mark that no quote
     // opened («porão”?»), and, unless `spacedMarks` (French sets «?» apart), the space before a
