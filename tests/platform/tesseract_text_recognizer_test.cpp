@@ -823,6 +823,34 @@ TEST_F(TesseractTextRecognizerTest, AMarkBetweenWordsIsReadByItsInk)
     }
 }
 
+TEST_F(TesseractTextRecognizerTest, AWordLostInEveryReadingComesBackFromItsInk)
+{
+    // An «I» after a speaker's colon that no reading holds, its ink a lone stroke in the gap. And
+    // lines where a stroke beside a gap is a letter of the words around it: the «l» of «leave», the «t» of «then» and «the», whose glyph boxes lie
+    // off their ink, and the stem of a «d» its fill parted from the bowl, none of them an «I».
+    struct Case {
+        const char* file;
+        int other;          // another scene and font behind the same line
+        const char* words;  // words of the drawn line as they must be read
+    };
+    const QList<Case> cases{
+        {"english-01-en.png", 0, "Tobias I will carry"},  // the colon is the zone's to put back
+        {"busy-09-en.png", 0, "should leave before"},
+        {"name-09-en.png", 0, "should leave before"},
+        {"small-11-en.png", 0, "trusts the Baron"},
+        {"english-03-en.png", 0, "call, then run"},
+        {"name-10-en.png", 1, "will be there"},
+        {"shapes-07-en.png", 1, "should leave before"},
+        {"small-09-en.png", 3, "should leave"},
+    };
+    for (const Case& c : cases) {
+        const std::optional<testing::SceneCase> scene = sceneCase(c.file, c.other);
+        ASSERT_TRUE(scene) << c.file;
+        const QString text = sureText(renderSubtitle(scene->spec).image, scene->recognitionLanguages);
+        EXPECT_TRUE(text.contains(QString::fromUtf8(c.words))) << c.file << " " << c.other << ": " << text.toStdString();
+    }
+}
+
 TEST(TesseractMarks, AMarkIsToldByItsPieces)
 {
     // Pieces of ink after a word, in pixels downwards, against a baseline at row 40 under

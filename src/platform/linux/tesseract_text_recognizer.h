@@ -139,6 +139,11 @@ public:
     // a closing comma or colon shaped as a stop becomes one.
     // Only where the ink between the two words holds nothing but the mark.
     [[nodiscard]] static RecognizedLine withInnerMarksByInk(RecognizedLine line, const QImage& image);
+    // English «I» lost between two words of Latin letters (after a speaker's colon: «Tobias: will»):
+    // where the ink just before a word's first letter, in the line's strip of `image` as the
+    // outline encloses it, is one upright stroke of a capital's height on the baseline, nothing
+    // above or below it, with clear room on both sides, that is not the last letter read before.
+    [[nodiscard]] static RecognizedLine withLoneIByInk(RecognizedLine line, const QImage& image);
     // Closing marks the scene or a false space left astray: marks alone after the line's last
     // sentence end («porão? .»), a closing quote before the line's last mark that no quote
     // opened («porão”?»), and, unless `spacedMarks` (French sets «?» apart), the space before a
