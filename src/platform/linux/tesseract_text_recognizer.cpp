@@ -2218,6 +2218,109 @@ void withGluedWordsSplit(Recognition& winner, const Recognition& other, const Kn
     });
 }
 
+// A word of `winner` that no dictionary knows, glued from two («Ondeséfij» for «Onde está»): where
+// at least kGluedVotes of the picture's `readings` read one word in its place that gluedWordParts
+// parts the same way («Ondesestá»: «Onde está», a speck in the space read as a letter), it
+// becomes those two words. Each reading votes once, the case inside its word put aside
+// («OndesEStá»). The words' glyphs come from a reading that voted so; the words after move along.
+constexpr qsizetype kVotedGlued = 6;     // the fewest letters of a word parted by the readings' vote
+constexpr int kGluedVotes = 2;
+constexpr double kVotedSameWord = 0.8;   // of each word's width the other must cover
+constexpr float kUnsureSeamLetter = 25;  // points between a letter read and another weighed for its glyph
+
+void withGluedWordsVoted(Recognition& winner, const std::vector<Recognition>& readings, const KnownWord& known)
+{
+    // A word's letters with the case inside it put aside where it mixes both («OndesEStá»).
+    auto evened = [](const QString& word) {
+        const QStringView inside = QStringView(word).mid(1);
+        const bool upper = std::any_of(inside.begin(), inside.end(), [](QChar c) { return c.isUpper(); });
+        const bool lower = std::any_of(inside.begin(), inside.end(), [](QChar c) { return c.isLower(); });
+        return upper && lower ? word.left(1) + inside.toString().toLower() : word;
+    };
+    auto letters = [](const QString& core) { return std::all_of(core.cbegin(), core.cend(), [](QChar c) { return c.isLetter(); }); };
+    forEachStandingWordBackwards(winner, [&](RecognizedLine& line, QList<WordRead>& words, qsizetype k) {
+        const WordRead glued = words.at(k);
+        const QString core = wordCore(glued.text);
+        if (core.size() < kVotedGlued || known(core) || !letters(core)) return;
+        struct Vote {
+            QString parted;
+            int votes = 0;
+            const RecognizedLine* line = nullptr;  // of the first reading that voted so
+            WordRead word;
+        };
+        std::vector<Vote> votes;
+        for (const Recognition& reading : readings) {
+            bool voted = false;
+            for (qsizetype j = 0; j < reading.lines.size() && j < reading.words.size() && !voted; ++j) {
+                const RecognizedLine& source = reading.lines.at(j);
+                if (source.confidence < 0.4f || !sameRow(source.box, line.box)) continue;
+                for (const WordRead& w : reading.words.at(j)) {
+                    const double inside = std::min(w.box.maxX, glued.box.maxX) - std::max(w.box.minX, glued.box.minX);
+                    if (inside < kVotedSameWord * std::max(w.box.width(), glued.box.width())) continue;
+                    voted = true;
+                    const QString text = QStringView(source.text).mid(w.start, w.length).toString();
+                    if (text != w.text || wordCore(text) != text || !letters(text)) break;
+                    const QString word = evened(text);
+                    const QString parted = TesseractTextRecognizer::gluedWordParts(word, w.choices, known);
+                    if (parted.isEmpty()) break;
+                    auto same = std::find_if(votes.begin(), votes.end(), [&](const Vote& v) { return v.parted == parted; });
+                    if (same == votes.end()) votes.push_back(Vote{parted, 1, &source, w});
+                    else ++same->votes;
+                    break;
+                }
+            }
+        }
+        const auto best = std::max_element(votes.begin(), votes.end(), [](const Vote& a, const Vote& b) { return a.votes < b.votes; });
+        if (best == votes.end() || best->votes < kGluedVotes) return;
+        if (std::count_if(votes.begin(), votes.end(), [&](const Vote& v) { return v.votes == best->votes; }) > 1) return;
+        // The glyphs of the voting reading's word, one for each letter, less the letter left out
+        // between its two words.
+        const qsizetype coreStart = glued.start + glued.text.indexOf(core);
+        const qsizetype firstSize = best->parted.indexOf(u' ');
+        const qsizetype secondSize = best->parted.size() - firstSize - 1;
+        const qsizetype dropped = firstSize;
+        QList<GlyphBox> glyphs;
+        for (const GlyphBox& glyph : best->line->glyphs) {
+            const qsizetype at = glyph.start - best->word.start;
+            if (at < 0 || at >= best->word.length || glyph.length != 1 || at == dropped) continue;
+            GlyphBox moved = glyph;
+            // Past the letter left out, the space takes its place.
+            moved.start = coreStart + at;
+            glyphs.append(moved);
+        }
+        if (glyphs.size() != best->parted.size() - 1) glyphs.clear();
+        const qsizetype shift = best->parted.size() - core.size();
+        QList<GlyphBox> kept;
+        for (GlyphBox glyph : std::as_const(line.glyphs)) {
+            if (glyph.start >= coreStart && glyph.start < coreStart + core.size()) continue;
+            if (glyph.start >= coreStart + core.size()) glyph.start += shift;
+            kept.append(glyph);
+        }
+        kept += glyphs;
+        std::sort(kept.begin(), kept.end(), [](const GlyphBox& a, const GlyphBox& b) { return a.start < b.start; });
+        line.text.replace(coreStart, core.size(), best->parted);
+        line.glyphs = kept;
+        for (qsizetype m = k + 1; m < words.size(); ++m) words[m].start += shift;
+        // The word becomes its two parts, the box shared out by letters; the marks before and
+        // after it stay with the first and the last.
+        const qsizetype before = coreStart - glued.start;
+        const qsizetype after = glued.length - before - core.size();
+        WordRead first = glued, second = glued;
+        first.length = before + firstSize;
+        first.text = line.text.mid(first.start, first.length);
+        const double split = double(firstSize) / double(firstSize + secondSize);
+        first.box.maxX = glued.box.minX + glued.box.width() * split;
+        second.start = coreStart + firstSize + 1;
+        second.length = secondSize + after;
+        second.text = line.text.mid(second.start, second.length);
+        second.box.minX = first.box.maxX;
+        first.choices.clear();
+        second.choices.clear();
+        words[k] = first;
+        words.insert(k + 1, second);
+    });
+}
+
 // A word of `winner` that no dictionary knows, where `other` read two or more known words in its
 // place with as many letters in all: the other reading saw the spaces, though perhaps not the
 // letters («спиту» where it read «слит у»). Where the winner's own letters, parted as the other
@@ -3885,6 +3988,34 @@ QString TesseractTextRecognizer::wordFromChoices(const QStringList& glyphs, cons
     return found ? found->first : word;
 }
 
+QString TesseractTextRecognizer::gluedWordParts(const QString& word, const QList<QList<CharacterChoice>>& choices,
+                                               const std::function<bool(const QString&)>& known)
+{
+    auto unsure = [&](qsizetype at) {
+        if (choices.size() != word.size()) return false;
+        const QList<CharacterChoice>& weighed = choices.at(at);
+        const auto read = std::find_if(weighed.cbegin(), weighed.cend(),
+                                       [&](const CharacterChoice& c) { return c.text == QString(word.at(at)); });
+        if (read == weighed.cend()) return false;
+        return std::any_of(weighed.cbegin(), weighed.cend(), [&](const CharacterChoice& c) {
+            return c.text.size() == 1 && c.text.at(0).isLetter() && c.text.at(0).toLower() != word.at(at).toLower()
+                && c.confidence + kUnsureSeamLetter >= read->confidence;
+        });
+    };
+    // Words parted with every letter kept are the gaps' to tell (gluedWordSplit): the dictionaries
+    // know many short words, which a misread word's letters often make («гуд зик»).
+    QString found;
+    for (qsizetype at = 2; at + 3 <= word.size(); ++at) {
+        if (!unsure(at)) continue;
+        const QString first = word.left(at);
+        const QString second = word.mid(at + 1);
+        if (!known(first) || !known(second)) continue;
+        if (!found.isEmpty()) return {};
+        found = first + QLatin1Char(' ') + second;
+    }
+    return found;
+}
+
 qsizetype TesseractTextRecognizer::gluedWordSplit(const QStringList& glyphs, const QList<double>& gaps, double lineHeight,
                                                   const std::function<bool(const QString&)>& known)
 {
@@ -5353,6 +5484,8 @@ Result<QList<RecognizedLine>> TesseractTextRecognizer::recognize(const QImage& i
     const auto fillImage = std::make_shared<const PreparedImage>(
         darker.ink.isEmpty() ? PreparedImage{} : preparedImage(image, options.level, Polarity::RingSealedFill));
     Recognition recognition = firstReading.get();
+    // Every reading of the picture, for the words they read alike.
+    std::vector<Recognition> readings{recognition};
     const bool secondReading = outlined && !recognition.engineMissing && !recognition.timedOut
         && ((!confident(recognition.lines) && !readWhole(recognition, known))
             || reachesBeyond(enclosed, recognition.lines, image.size())
@@ -5398,6 +5531,7 @@ Result<QList<RecognizedLine>> TesseractTextRecognizer::recognize(const QImage& i
         if ((!sure && !readWhole(recognition, known)) || reachesBeyond(enclosed, recognition.lines, image.size())
             || leavesGap(recognition, image.size())) {
             Recognition other = outlineReading ? outlineReading->get() : read(enclosed);
+            if (!other.timedOut) readings.push_back(other);
             if (leadingLanguage(other) != firstModel) alone = &worker;
             // A confident first reading gives way only to a clearly better one: two readings of
             // the same words differ by a hair of confidence, and the outline's may have lost a
@@ -5450,6 +5584,7 @@ Result<QList<RecognizedLine>> TesseractTextRecognizer::recognize(const QImage& i
         const bool glued = !nothing && !confident(recognition.lines) && holdsLongUnknownWord(recognition, known);
         if (nothing || glued) {
             Recognition soft = read(preparedImage(image, options.level, Polarity::EnclosedSoft));
+            if (!soft.timedOut) readings.push_back(soft);
             if (nothing) {
                 if (weight(soft.lines) > 0) recognition = std::move(soft);
             } else if (!soft.timedOut) {
@@ -5468,6 +5603,7 @@ Result<QList<RecognizedLine>> TesseractTextRecognizer::recognize(const QImage& i
         }
         if (!wideImage.ink.isEmpty()) {
             Recognition wide = wideReading ? wideReading->get() : read(wideImage);
+            if (!wide.timedOut) readings.push_back(wide);
             // Edges counted as fill may also close the gaps between words: a reading that
             // glued words together is no better, however many letters it holds.
             auto words = [](const QList<RecognizedLine>& lines) {
@@ -5498,6 +5634,7 @@ Result<QList<RecognizedLine>> TesseractTextRecognizer::recognize(const QImage& i
         withChoicesSpelled(recognition, known);
         withSmallFirstLettersChosen(recognition, known);
     }
+    if (options.level == RecognitionLevel::Accurate) withGluedWordsVoted(recognition, readings, known);
     if (options.level == RecognitionLevel::Accurate) withGluedWordsParted(recognition, known, image.size());
     if (!recognition.engineMissing && !prepared.settled && options.level == RecognitionLevel::Accurate) {
         // What the outline encloses first; where that reads unsure (the scene's dark streaks

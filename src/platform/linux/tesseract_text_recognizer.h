@@ -211,6 +211,12 @@ public:
     // reads right («We should lean before the storm comes.» at 0.31), while the specks and
     // stripes of a scene read as unknown words or words of both scripts.
     [[nodiscard]] static bool readsAsKnownWords(const QString& text, const std::function<bool(const QString&)>& known);
+    // The one way `word` parts into two known words of two letters or more each with one letter
+    // between them left out that the engine was unsure of (`choices`, what it weighed for each
+    // letter, hold another letter within a few points for it): a speck in the space read as a
+    // letter («Ondesestá» → "Onde está"). Empty where there is none or more than one.
+    [[nodiscard]] static QString gluedWordParts(const QString& word, const QList<QList<CharacterChoice>>& choices,
+                                                const std::function<bool(const QString&)>& known);
 
     // Where a word the dictionary does not know was read as one though it is two («rumto» for
     // «rum to»): the glyph the second word starts at, or -1. `glyphs` are the word's characters
