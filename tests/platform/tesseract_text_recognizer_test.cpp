@@ -938,6 +938,37 @@ TEST_F(TesseractTextRecognizerTest, AMarkBetweenWordsIsReadByItsInk)
     }
 }
 
+TEST_F(TesseractTextRecognizerTest, WordsLostOrGluedInEveryReadingComeBack)
+{
+    // An «I» after a speaker's colon that no reading holds, its ink a lone stroke in the gap; and
+    // a word glued over a speck in the space read as a letter («Ondesestá» in two readings,
+    // «Ondeséfij» in the one that won). And lines where a stroke beside a gap is a letter of the
+    // words around it: the «l» of «leave», the «t» of «then» and «the», whose glyph boxes lie
+    // off their ink, and the stem of a «d» its fill parted from the bowl, none of them an «I».
+    struct Case {
+        const char* file;
+        int other;          // another scene and font behind the same line
+        const char* words;  // words of the drawn line as they must be read
+    };
+    const QList<Case> cases{
+        {"english-01-en.png", 0, "Tobias I will carry"},  // the colon is the zone's to put back
+        {"name-19-pt.png", 0, "João: Onde está a chave"},
+        {"busy-09-en.png", 0, "should leave before"},
+        {"name-09-en.png", 0, "should leave before"},
+        {"small-11-en.png", 0, "trusts the Baron"},
+        {"english-03-en.png", 0, "call, then run"},
+        {"name-10-en.png", 1, "will be there"},
+        {"shapes-07-en.png", 1, "should leave before"},
+        {"small-09-en.png", 3, "should leave"},
+    };
+    for (const Case& c : cases) {
+        const std::optional<testing::SceneCase> scene = sceneCase(c.file, c.other);
+        ASSERT_TRUE(scene) << c.file;
+        const QString text = sureText(renderSubtitle(scene->spec).image, scene->recognitionLanguages);
+        EXPECT_TRUE(text.contains(QString::fromUtf8(c.words))) << c.file << " " << c.other << ": " << text.toStdString();
+    }
+}
+
 TEST(TesseractMarks, AMarkIsToldByItsPieces)
 {
     // Pieces of ink after a word, in pixels downwards, against a baseline at row 40 under
@@ -1394,6 +1425,35 @@ TEST(TesseractLetters, AnUnknownWordIsSpelledFromTheEnginesOwnChoices)
     auto [glyphs, choices] = glyphChoices("l|h:30 e a r");
     choices.removeLast();
     EXPECT_EQ(TesseractTextRecognizer::wordFromChoices(glyphs, choices, known), QStringLiteral("lear"));
+}
+
+TEST(TesseractLetters, AWordGluedOverASpeckReadAsALetterPartsIntoTheTwoWordsAroundIt)
+{
+    // Lower case as Hunspell checks; «ondes» is a word too.
+    const QStringList words{"onde", "ondes", "está", "sem", "se", "amar", "mar"};
+    const auto known = [&](const QString& word) { return words.contains(word.toLower()); };
+    struct Case {
+        const char* glyphs;  // as glyphChoices writes them: the letter read weighed at 90
+        const char* expected;
+    };
+    const QList<Case> cases{
+        {"O n d e s|r:76 e s t á", "Onde está"},  // the letter it doubted left out, not «Ondes está»
+        {"O n d e s e s t á", ""},                // sure of every letter: the gaps' to tell
+        {"O n d e s|r:40 e s t á", ""},           // another letter weighed, far less surely
+        {"O n d e s|S:80 e s t á", ""},           // only the same letter in the other case
+        {"O n d e s|1:80 e s t á", ""},           // or a digit
+        {"s e m|n:80 a|o:80 m a r", ""},          // «se amar» or «sem mar»
+        {"a s|r:80 e s t á", ""},                 // one letter is no part
+    };
+    for (const Case& c : cases) {
+        const auto [glyphs, choices] = glyphChoices(c.glyphs);
+        EXPECT_EQ(TesseractTextRecognizer::gluedWordParts(glyphs.join(QString()), choices, known), QString::fromUtf8(c.expected))
+            << c.glyphs;
+    }
+    // Choices that do not match the letters are not guessed at.
+    auto [glyphs, choices] = glyphChoices("O n d e s|r:76 e s t á");
+    choices.removeLast();
+    EXPECT_EQ(TesseractTextRecognizer::gluedWordParts(glyphs.join(QString()), choices, known), QString());
 }
 
 TEST(TesseractLetters, ACapitalInsideASentenceIsSmallWhereTheEngineWeighedItsSmallLetterAsSurely)

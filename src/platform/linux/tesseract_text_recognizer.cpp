@@ -2245,6 +2245,109 @@ void withGluedWordsSplit(Recognition& winner, const Recognition& other, const Kn
     });
 }
 
+// A word of `winner` that no dictionary knows, glued from two («Ondeséfij» for «Onde está»): where
+// at least kGluedVotes of the picture's `readings` read one word in its place that gluedWordParts
+// parts the same way («Ondesestá»: «Onde está», a speck in the space read as a letter), it
+// becomes those two words. Each reading votes once, the case inside its word put aside
+// («OndesEStá»). The words' glyphs come from a reading that voted so; the words after move along.
+constexpr qsizetype kVotedGlued = 6;     // the fewest letters of a word parted by the readings' vote
+constexpr int kGluedVotes = 2;
+constexpr double kVotedSameWord = 0.8;   // of each word's width the other must cover
+constexpr float kUnsureSeamLetter = 25;  // points between a letter read and another weighed for its glyph
+
+void withGluedWordsVoted(Recognition& winner, const std::vector<Recognition>& readings, const KnownWord& known)
+{
+    // A word's letters with the case inside it put aside where it mixes both («OndesEStá»).
+    auto evened = [](const QString& word) {
+        const QStringView inside = QStringView(word).mid(1);
+        const bool upper = std::any_of(inside.begin(), inside.end(), [](QChar c) { return c.isUpper(); });
+        const bool lower = std::any_of(inside.begin(), inside.end(), [](QChar c) { return c.isLower(); });
+        return upper && lower ? word.left(1) + inside.toString().toLower() : word;
+    };
+    auto letters = [](const QString& core) { return std::all_of(core.cbegin(), core.cend(), [](QChar c) { return c.isLetter(); }); };
+    forEachStandingWordBackwards(winner, [&](RecognizedLine& line, QList<WordRead>& words, qsizetype k) {
+        const WordRead glued = words.at(k);
+        const QString core = wordCore(glued.text);
+        if (core.size() < kVotedGlued || known(core) || !letters(core)) return;
+        struct Vote {
+            QString parted;
+            int votes = 0;
+            const RecognizedLine* line = nullptr;  // of the first reading that voted so
+            WordRead word;
+        };
+        std::vector<Vote> votes;
+        for (const Recognition& reading : readings) {
+            bool voted = false;
+            for (qsizetype j = 0; j < reading.lines.size() && j < reading.words.size() && !voted; ++j) {
+                const RecognizedLine& source = reading.lines.at(j);
+                if (source.confidence < 0.4f || !sameRow(source.box, line.box)) continue;
+                for (const WordRead& w : reading.words.at(j)) {
+                    const double inside = std::min(w.box.maxX, glued.box.maxX) - std::max(w.box.minX, glued.box.minX);
+                    if (inside < kVotedSameWord * std::max(w.box.width(), glued.box.width())) continue;
+                    voted = true;
+                    const QString text = QStringView(source.text).mid(w.start, w.length).toString();
+                    if (text != w.text || wordCore(text) != text || !letters(text)) break;
+                    const QString word = evened(text);
+                    const QString parted = TesseractTextRecognizer::gluedWordParts(word, w.choices, known);
+                    if (parted.isEmpty()) break;
+                    auto same = std::find_if(votes.begin(), votes.end(), [&](const Vote& v) { return v.parted == parted; });
+                    if (same == votes.end()) votes.push_back(Vote{parted, 1, &source, w});
+                    else ++same->votes;
+                    break;
+                }
+            }
+        }
+        const auto best = std::max_element(votes.begin(), votes.end(), [](const Vote& a, const Vote& b) { return a.votes < b.votes; });
+        if (best == votes.end() || best->votes < kGluedVotes) return;
+        if (std::count_if(votes.begin(), votes.end(), [&](const Vote& v) { return v.votes == best->votes; }) > 1) return;
+        // The glyphs of the voting reading's word, one for each letter, less the letter left out
+        // between its two words.
+        const qsizetype coreStart = glued.start + glued.text.indexOf(core);
+        const qsizetype firstSize = best->parted.indexOf(u' ');
+        const qsizetype secondSize = best->parted.size() - firstSize - 1;
+        const qsizetype dropped = firstSize;
+        QList<GlyphBox> glyphs;
+        for (const GlyphBox& glyph : best->line->glyphs) {
+            const qsizetype at = glyph.start - best->word.start;
+            if (at < 0 || at >= best->word.length || glyph.length != 1 || at == dropped) continue;
+            GlyphBox moved = glyph;
+            // Past the letter left out, the space takes its place.
+            moved.start = coreStart + at;
+            glyphs.append(moved);
+        }
+        if (glyphs.size() != best->parted.size() - 1) glyphs.clear();
+        const qsizetype shift = best->parted.size() - core.size();
+        QList<GlyphBox> kept;
+        for (GlyphBox glyph : std::as_const(line.glyphs)) {
+            if (glyph.start >= coreStart && glyph.start < coreStart + core.size()) continue;
+            if (glyph.start >= coreStart + core.size()) glyph.start += shift;
+            kept.append(glyph);
+        }
+        kept += glyphs;
+        std::sort(kept.begin(), kept.end(), [](const GlyphBox& a, const GlyphBox& b) { return a.start < b.start; });
+        line.text.replace(coreStart, core.size(), best->parted);
+        line.glyphs = kept;
+        for (qsizetype m = k + 1; m < words.size(); ++m) words[m].start += shift;
+        // The word becomes its two parts, the box shared out by letters; the marks before and
+        // after it stay with the first and the last.
+        const qsizetype before = coreStart - glued.start;
+        const qsizetype after = glued.length - before - core.size();
+        WordRead first = glued, second = glued;
+        first.length = before + firstSize;
+        first.text = line.text.mid(first.start, first.length);
+        const double split = double(firstSize) / double(firstSize + secondSize);
+        first.box.maxX = glued.box.minX + glued.box.width() * split;
+        second.start = coreStart + firstSize + 1;
+        second.length = secondSize + after;
+        second.text = line.text.mid(second.start, second.length);
+        second.box.minX = first.box.maxX;
+        first.choices.clear();
+        second.choices.clear();
+        words[k] = first;
+        words.insert(k + 1, second);
+    });
+}
+
 // A word of `winner` that no dictionary knows, where `other` read two or more known words in its
 // place with as many letters in all: the other reading saw the spaces, though perhaps not the
 // letters («спиту» where it read «слит у»). Where the winner's own letters, parted as the other
@@ -4238,6 +4341,34 @@ QString TesseractTextRecognizer::wordFromChoices(const QStringList& glyphs, cons
     return found ? found->first : word;
 }
 
+QString TesseractTextRecognizer::gluedWordParts(const QString& word, const QList<QList<CharacterChoice>>& choices,
+                                               const std::function<bool(const QString&)>& known)
+{
+    auto unsure = [&](qsizetype at) {
+        if (choices.size() != word.size()) return false;
+        const QList<CharacterChoice>& weighed = choices.at(at);
+        const auto read = std::find_if(weighed.cbegin(), weighed.cend(),
+                                       [&](const CharacterChoice& c) { return c.text == QString(word.at(at)); });
+        if (read == weighed.cend()) return false;
+        return std::any_of(weighed.cbegin(), weighed.cend(), [&](const CharacterChoice& c) {
+            return c.text.size() == 1 && c.text.at(0).isLetter() && c.text.at(0).toLower() != word.at(at).toLower()
+                && c.confidence + kUnsureSeamLetter >= read->confidence;
+        });
+    };
+    // Words parted with every letter kept are the gaps' to tell (gluedWordSplit): the dictionaries
+    // know many short words, which a misread word's letters often make («гуд зик»).
+    QString found;
+    for (qsizetype at = 2; at + 3 <= word.size(); ++at) {
+        if (!unsure(at)) continue;
+        const QString first = word.left(at);
+        const QString second = word.mid(at + 1);
+        if (!known(first) || !known(second)) continue;
+        if (!found.isEmpty()) return {};
+        found = first + QLatin1Char(' ') + second;
+    }
+    return found;
+}
+
 qsizetype TesseractTextRecognizer::gluedWordSplit(const QStringList& glyphs, const QList<double>& gaps, double lineHeight,
                                                   const std::function<bool(const QString&)>& known)
 {
@@ -5733,6 +5864,206 @@ RecognizedLine TesseractTextRecognizer::withAccentsByInk(RecognizedLine line, co
     return line;
 }
 
+namespace {
+// The ink of a line's strip as what the outline encloses, with the small letters' baseline and
+// height measured on it, for the rules that read a line's ink beside its glyphs. None on a page
+// (dark letters on one level, where the page itself would count as enclosed) or where too few
+// small letters show their ink.
+struct LineInk {
+    QRect band;      // the strip, in the picture's pixels
+    int zoom = 1;    // the strip's pixels per picture pixel
+    QImage grey;     // what the outline encloses in the strip, dark on white
+    std::vector<InkBlob> blobs;
+    int baseline = 0;  // of the small letters, in the strip's rows
+    int xHeight = 0;
+    // A glyph's box in the strip's pixels.
+    [[nodiscard]] QRect rectOf(const TextBox& box, QSize frame) const
+    {
+        const QRect r = framePixels(box, frame).translated(-band.topLeft());
+        return QRect(r.topLeft() * zoom, r.size() * zoom);
+    }
+};
+
+std::optional<LineInk> lineInkOf(const RecognizedLine& line, const QImage& image)
+{
+    if (line.glyphs.size() < 3 || image.isNull()) return std::nullopt;
+    const QSize frame = image.size();
+    LineInk ink;
+    ink.band = framePixels(line.box, frame);
+    const int lineHeight = ink.band.height();
+    ink.band.adjust(-lineHeight / 2, -lineHeight / 2, lineHeight, lineHeight / 2);
+    ink.band = ink.band.intersected(QRect(QPoint(0, 0), frame));
+    if (ink.band.width() < 4 || ink.band.height() < 4) return std::nullopt;
+    QImage strip = image.copy(ink.band).convertToFormat(QImage::Format_RGB32);
+    std::array<int, 256> levels{};
+    int count = 0;
+    for (int y = 0; y < strip.height(); ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(strip.constScanLine(y));
+        for (int x = 0; x < strip.width(); ++x, ++count) ++levels[std::size_t(luminance(row[x]))];
+    }
+    int level = 0;
+    for (int seen = levels[0]; level < 255 && seen * 2 < count; seen += levels[std::size_t(++level)]) {}
+    int near = 0;
+    for (int v = std::max(0, level - kPageSpread); v <= std::min(255, level + kPageSpread); ++v) near += levels[std::size_t(v)];
+    if (level >= 128 && near >= kPageShare * count) return std::nullopt;
+    ink.zoom = lineHeight < kMarksZoomBelow ? 2 : 1;
+    if (ink.zoom > 1) strip = strip.scaled(strip.size() * ink.zoom, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    ink.grey = enclosedLightInk(strip, false, kEnclosingDark, kFillReach, true);
+    if (ink.grey.isNull()) return std::nullopt;
+    ink.blobs = inkBlobs(ink.grey);
+    static const QString kSmall = QStringLiteral("acemnorsuvwxzавгежзиклмнопстхчшъыьэюяє");
+    std::vector<int> bottoms, tops;
+    for (const GlyphBox& glyph : line.glyphs) {
+        if (glyph.length != 1 || glyph.start >= line.text.size() || !kSmall.contains(line.text.at(glyph.start))) continue;
+        const QRect r = ink.rectOf(glyph.box, frame);
+        const InkBlob* best = nullptr;
+        for (const InkBlob& blob : ink.blobs) {
+            if (blob.midX() < r.left() || blob.midX() > r.right()) continue;
+            if (!best || blob.pixels > best->pixels) best = &blob;
+        }
+        if (best && best->height() >= r.height() / 2) {
+            bottoms.push_back(best->y1);
+            tops.push_back(best->y0);
+        }
+    }
+    if (bottoms.size() < 3) return std::nullopt;
+    std::nth_element(bottoms.begin(), bottoms.begin() + bottoms.size() / 2, bottoms.end());
+    std::nth_element(tops.begin(), tops.begin() + tops.size() / 2, tops.end());
+    ink.baseline = bottoms[bottoms.size() / 2];
+    ink.xHeight = ink.baseline - tops[tops.size() / 2] + 1;
+    if (ink.xHeight < 4) return std::nullopt;
+    return ink;
+}
+
+// The shape of English «I» alone between two words, in the small letters' height (xh).
+constexpr double kStrokeLeastHeight = 1.15;  // a capital's height over the small letters'
+constexpr double kStrokeMostHeight = 1.9;
+constexpr double kStrokeMostWidth = 0.45;    // and no wider than a stem
+constexpr double kStrokeSlenderness = 3.0;   // at least this many times as tall as wide
+constexpr double kStrokeOnBaseline = 0.15;   // its foot this near the baseline
+constexpr double kStrokeApart = 0.35;        // clear room on each side of it, at least
+constexpr double kSpreadGlyph = 1.5;         // a glyph's box wider than this holds more than a letter
+constexpr double kRoomForAWord = 1.0;        // letter heights between two glyphs' boxes: room for «I»
+}  // namespace
+
+RecognizedLine TesseractTextRecognizer::withLoneIByInk(RecognizedLine line, const QImage& image)
+{
+    if (line.text.size() < 3 || image.isNull()) return line;
+    const QSize frame = image.size();
+    auto glyphAt = [&](qsizetype at) -> const GlyphBox* {
+        for (const GlyphBox& glyph : std::as_const(line.glyphs)) {
+            if (at >= glyph.start && at < glyph.start + glyph.length) return &glyph;
+        }
+        return nullptr;
+    };
+    auto latinWord = [&](qsizetype from, int step) {
+        qsizetype letters = 0;
+        for (qsizetype i = from; i >= 0 && i < line.text.size() && line.text.at(i) != u' '; i += step) {
+            if (line.text.at(i).isLetter() && line.text.at(i).script() != QChar::Script_Latin) return false;
+            letters += line.text.at(i).isLetter();
+        }
+        return letters > 0;
+    };
+    std::vector<double> heights = letterHeights(line, frame);
+    if (heights.empty()) return line;
+    const double letter = medianOf(heights);
+    // A space between two words of Latin letters with room for a word the engine did not read:
+    // its glyphs' boxes that far apart, or the last letter's box before it spread over more than
+    // a letter («s» over «s: I»).
+    auto roomy = [&](qsizetype space) {
+        if (line.text.at(space) != u' ' || line.text.at(space - 1) == u' ' || space + 1 >= line.text.size()
+            || !line.text.at(space + 1).isLetter() || !latinWord(space - 1, -1) || !latinWord(space + 1, 1))
+            return false;
+        qsizetype end = space - 1;
+        while (end > 0 && !line.text.at(end).isLetter()) --end;
+        const GlyphBox* lastLetter = glyphAt(end);
+        const GlyphBox* last = glyphAt(space - 1);
+        const GlyphBox* first = glyphAt(space + 1);
+        if (!lastLetter || !last || !first) return false;
+        return (lastLetter->box.width() * frame.width() > kSpreadGlyph * letter)
+            || ((first->box.minX - last->box.maxX) * frame.width() > kRoomForAWord * letter);
+    };
+    bool any = false;
+    for (qsizetype space = 1; space < line.text.size() && !any; ++space) any = roomy(space);
+    if (!any) return line;
+    const std::optional<LineInk> ink = lineInkOf(line, image);
+    if (!ink) return line;
+    const double xh = ink->xHeight;
+    const int baseline = ink->baseline;
+    // Ink of the line's row: reaching into the small letters' height.
+    auto inRow = [&](const InkBlob& b) { return b.y1 >= baseline - xh / 2 && b.y0 <= baseline - xh / 2 && b.pixels >= 2; };
+    // Letters drawn as one upright stroke, with or without a dot or a bar.
+    static const QString kStrokeLetters = QStringLiteral("lIiíìtfjJ1|!");
+    // From the end, so that what is put in leaves the places before it.
+    for (qsizetype space = line.text.size() - 1; space > 0; --space) {
+        if (!roomy(space)) continue;
+        const qsizetype next = space + 1;
+        qsizetype wordStart = space - 1;
+        while (wordStart > 0 && line.text.at(wordStart - 1) != u' ') --wordStart;
+        const QStringView before = QStringView(line.text).mid(wordStart, space - wordStart);
+        qsizetype nextEnd = next;
+        while (nextEnd < line.text.size() && line.text.at(nextEnd) != u' ') ++nextEnd;
+        if (before == u"I" || QStringView(line.text).mid(next, nextEnd - next) == u"I") continue;
+        // Next to a letter drawn as a stroke itself the stroke may be that letter, its glyph's
+        // box a little off its ink («should leave», «trusts the»).
+        qsizetype lastLetter = space - 1;
+        while (lastLetter > wordStart && !line.text.at(lastLetter).isLetter()) --lastLetter;
+        if (kStrokeLetters.contains(line.text.at(lastLetter)) || kStrokeLetters.contains(line.text.at(next))) continue;
+        const GlyphBox* after = glyphAt(next);
+        if (!after) continue;
+        // The next word's first letter: the ink of the row reaching into its glyph's box.
+        const QRect right = ink->rectOf(after->box, frame);
+        int to = -1;
+        for (const InkBlob& b : ink->blobs) {
+            if (inRow(b) && b.x1 >= right.left() && b.x0 <= right.right() && (to < 0 || b.x0 < to)) to = b.x0;
+        }
+        if (to < 0) continue;
+        // The nearest ink before it, wholly before that glyph, must be a lone upright stroke of a
+        // capital's height.
+        const InkBlob* stroke = nullptr;
+        for (const InkBlob& b : ink->blobs) {
+            if (inRow(b) && b.x1 < to && (!stroke || b.x1 > stroke->x1)) stroke = &b;
+        }
+        if (!stroke || stroke->x1 >= right.left()) continue;
+        const double height = stroke->height();
+        if (height < kStrokeLeastHeight * xh || height > kStrokeMostHeight * xh || stroke->width() > kStrokeMostWidth * xh
+            || height < kStrokeSlenderness * stroke->width()
+            || std::abs(stroke->y1 - baseline) > std::max(1.0, kStrokeOnBaseline * xh))
+            continue;
+        if (to - stroke->x1 - 1 < kStrokeApart * xh) continue;
+        // Nothing else in its columns (the dot of «i» or «!»), and clear room before it too.
+        bool alone = true;
+        int previous = -1;
+        for (const InkBlob& b : ink->blobs) {
+            if (&b == stroke || b.pixels < 2) continue;
+            if (b.x1 >= stroke->x0 - 1 && b.x0 <= stroke->x1 + 1 && b.y1 >= baseline - 2.2 * xh && b.y0 <= baseline + xh)
+                alone = false;
+            if (inRow(b) && b.x1 < stroke->x0) previous = std::max(previous, b.x1);
+        }
+        if (!alone || previous < 0 || stroke->x0 - previous - 1 < kStrokeApart * xh) continue;
+        // Ink the engine read as a glyph (the stem of a «d» its fill parted from the bowl) is no
+        // word of its own; a glyph's box as wide as two letters or more spread over more ink
+        // than its letter's («s» over «s: I»).
+        const bool read = std::any_of(line.glyphs.cbegin(), line.glyphs.cend(), [&](const GlyphBox& glyph) {
+            const QRect r = ink->rectOf(glyph.box, frame);
+            if (r.width() > kSpreadGlyph * xh) return false;
+            return 2 * (std::min(r.right(), stroke->x1) - std::max(r.left(), stroke->x0) + 1) > stroke->width();
+        });
+        if (read) continue;
+        const QRect pixels(QPoint(stroke->x0, stroke->y0) / ink->zoom + ink->band.topLeft(),
+                           QSize(stroke->width(), stroke->height()) / ink->zoom);
+        const TextBox box{double(pixels.left()) / frame.width(), 1 - double(pixels.bottom() + 1) / frame.height(),
+                          double(pixels.right() + 1) / frame.width(), 1 - double(pixels.top()) / frame.height()};
+        line.text.insert(next, QStringLiteral("I "));
+        for (GlyphBox& glyph : line.glyphs) {
+            if (glyph.start >= next) glyph.start += 2;
+        }
+        const auto at = std::find_if(line.glyphs.begin(), line.glyphs.end(), [&](const GlyphBox& g) { return g.start > next; });
+        line.glyphs.insert(at, GlyphBox{next, 1, box});
+    }
+    return line;
+}
+
 RecognizedLine TesseractTextRecognizer::withClosingMarksMended(RecognizedLine line, bool spacedMarks)
 {
     static const QString kEnds = QStringLiteral(".?!\u2026");
@@ -5929,6 +6260,8 @@ Result<QList<RecognizedLine>> TesseractTextRecognizer::recognize(const QImage& i
     const auto fillImage = std::make_shared<const PreparedImage>(
         darker.ink.isEmpty() ? PreparedImage{} : preparedImage(image, options.level, Polarity::RingSealedFill));
     Recognition recognition = firstReading.get();
+    // Every reading of the picture, for the words they read alike.
+    std::vector<Recognition> readings{recognition};
     const bool secondReading = outlined && !recognition.engineMissing && !recognition.timedOut
         && ((!confident(recognition.lines) && !readWhole(recognition, known))
             || reachesBeyond(enclosed, recognition.lines, image.size())
@@ -5974,6 +6307,7 @@ Result<QList<RecognizedLine>> TesseractTextRecognizer::recognize(const QImage& i
         if ((!sure && !readWhole(recognition, known)) || reachesBeyond(enclosed, recognition.lines, image.size())
             || leavesGap(recognition, image.size())) {
             Recognition other = outlineReading ? outlineReading->get() : read(enclosed);
+            if (!other.timedOut) readings.push_back(other);
             if (leadingLanguage(other) != firstModel) alone = &worker;
             // A confident first reading gives way only to a clearly better one: two readings of
             // the same words differ by a hair of confidence, and the outline's may have lost a
@@ -6026,6 +6360,7 @@ Result<QList<RecognizedLine>> TesseractTextRecognizer::recognize(const QImage& i
         const bool glued = !nothing && !confident(recognition.lines) && holdsLongUnknownWord(recognition, known);
         if (nothing || glued) {
             Recognition soft = read(preparedImage(image, options.level, Polarity::EnclosedSoft));
+            if (!soft.timedOut) readings.push_back(soft);
             if (nothing) {
                 if (weight(soft.lines) > 0) recognition = std::move(soft);
             } else if (!soft.timedOut) {
@@ -6044,6 +6379,7 @@ Result<QList<RecognizedLine>> TesseractTextRecognizer::recognize(const QImage& i
         }
         if (!wideImage.ink.isEmpty()) {
             Recognition wide = wideReading ? wideReading->get() : read(wideImage);
+            if (!wide.timedOut) readings.push_back(wide);
             // Edges counted as fill may also close the gaps between words: a reading that
             // glued words together is no better, however many letters it holds.
             auto words = [](const QList<RecognizedLine>& lines) {
@@ -6082,6 +6418,7 @@ Result<QList<RecognizedLine>> TesseractTextRecognizer::recognize(const QImage& i
         withChoicesSpelled(recognition, known);
         withSmallFirstLettersChosen(recognition, known);
     }
+    if (options.level == RecognitionLevel::Accurate) withGluedWordsVoted(recognition, readings, known);
     if (options.level == RecognitionLevel::Accurate) withGluedWordsParted(recognition, known, image.size());
     if (!recognition.engineMissing && !prepared.settled && options.level == RecognitionLevel::Accurate) {
         // What the outline encloses first; where that reads unsure (the scene's dark streaks
@@ -6267,6 +6604,7 @@ Result<QList<RecognizedLine>> TesseractTextRecognizer::recognize(const QImage& i
         line = withClosingStopByShape(std::move(line));
         if (outlined) line = withInnerMarksByInk(std::move(line), image);
         if (outlined && options.level == RecognitionLevel::Accurate) line = withAccentsByInk(std::move(line), image, known);
+        if (outlined && english) line = withLoneIByInk(std::move(line), image);
         line = withClosingMarksMended(std::move(line), set.contains(QLatin1String("fra")));
         line.text = withDigitLookAlikesRead(line.text);
         line.text = withLoneStrokesRead(line.text, english, ukrainian);

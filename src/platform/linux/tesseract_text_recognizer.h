@@ -139,6 +139,11 @@ public:
     // a closing comma or colon shaped as a stop becomes one.
     // Only where the ink between the two words holds nothing but the mark.
     [[nodiscard]] static RecognizedLine withInnerMarksByInk(RecognizedLine line, const QImage& image);
+    // English «I» lost between two words of Latin letters (after a speaker's colon: «Tobias: will»):
+    // where the ink just before a word's first letter, in the line's strip of `image` as the
+    // outline encloses it, is one upright stroke of a capital's height on the baseline, nothing
+    // above or below it, with clear room on both sides, that is not the last letter read before.
+    [[nodiscard]] static RecognizedLine withLoneIByInk(RecognizedLine line, const QImage& image);
     // A word that a mark over one of its small vowels (or «n») taken off or put on turns into a
     // known word («esta»/«está», «hacia»/«hacía», «Nao»/«Não») takes the form its ink shows where
     // that form is a known word: a piece of ink of its own over the letter, above the small
@@ -215,6 +220,12 @@ public:
     // reads right («We should lean before the storm comes.» at 0.31), while the specks and
     // stripes of a scene read as unknown words or words of both scripts.
     [[nodiscard]] static bool readsAsKnownWords(const QString& text, const std::function<bool(const QString&)>& known);
+    // The one way `word` parts into two known words of two letters or more each with one letter
+    // between them left out that the engine was unsure of (`choices`, what it weighed for each
+    // letter, hold another letter within a few points for it): a speck in the space read as a
+    // letter («Ondesestá» → "Onde está"). Empty where there is none or more than one.
+    [[nodiscard]] static QString gluedWordParts(const QString& word, const QList<QList<CharacterChoice>>& choices,
+                                                const std::function<bool(const QString&)>& known);
 
     // Where a word the dictionary does not know was read as one though it is two («rumto» for
     // «rum to»): the glyph the second word starts at, or -1. `glyphs` are the word's characters
