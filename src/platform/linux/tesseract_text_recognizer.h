@@ -136,9 +136,12 @@ public:
     // on the baseline, a stop one dot on it. A «;», «:» or a «)» no bracket opened whose ink is a
     // comma's becomes one (a comma read stays: the scene's specks beside it can make two pieces);
     // a comma the engine lost is put back, so is a stop before a capital or at the line's end;
-    // a closing comma or colon shaped as a stop becomes one.
-    // Only where the ink between the two words holds nothing but the mark.
-    [[nodiscard]] static RecognizedLine withInnerMarksByInk(RecognizedLine line, const QImage& image);
+    // a closing comma or colon shaped as a stop becomes one. A comma whose fill kept only its head
+    // or a bit of its tail (thin letters, small text) is told by its stroke within its outline.
+    // Only where the ink between the two words holds nothing but the mark. With `lostCommasOnly`
+    // (a reading sure enough to be settled) only a comma the engine lost inside the line is put back.
+    [[nodiscard]] static RecognizedLine withInnerMarksByInk(RecognizedLine line, const QImage& image,
+                                                            bool lostCommasOnly = false);
     // Closing marks the scene or a false space left astray: marks alone after the line's last
     // sentence end («porão? .»), a closing quote before the line's last mark that no quote
     // opened («porão”?»), and, unless `spacedMarks` (French sets «?» apart), the space before a
