@@ -813,6 +813,11 @@ TEST_F(TesseractTextRecognizerTest, AMarkBetweenWordsIsReadByItsInk)
         {"english-00-en.png", 0, "Wait, I can"},
         {"shapes-05-uk.png", 0, "учора, Іване"},
         {"shapes-03-uk.png", 2, "Єдине, що я бачив, це"},
+        // Closing stops whose fill is lost, told the same way; not a name's colon's lower dot.
+        {"mixed-03-ru.png", 0, "поезд, Геральт."},
+        {"busy-18-pt.png", 3, "aqui, João."},
+        {"english-00-en.png", 2, "coming closer."},
+        {"name-00-ru.png", 3, "", "Борис."},  // its colon put back by the name's colour
         // A comma read as a bracket no bracket opened; closing marks left astray after the line
         // or a false space: «Ґанок) ґудзик», «porão? .», «porão”?», «Tom ás ?».
         {"shapes-03-uk.png", 0, "Ґанок, ґудзик"},

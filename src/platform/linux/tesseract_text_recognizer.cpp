@@ -4813,22 +4813,34 @@ constexpr double kRidgeCommaTop = 0.5;
 constexpr double kRidgeCommaBelow = 0.25;
 constexpr double kRidgeCommaLeast = 0.4;
 constexpr double kRidgeCommaWidth = 0.4;
+// A stop's: its foot this near the baseline, at least this tall and this wide, at most this large.
+constexpr double kRidgeStopOff = 0.1;
+constexpr double kRidgeStopLeast = 0.15;
+constexpr double kRidgeStopThinnest = 0.1;
+constexpr double kRidgeStopMost = 0.35;
 
-// A comma told by its strokes between two words (`ridgeBlobs` over `gap`): one stroke, apart from
-// the letters on either side, from about the baseline well down below it, taller than wide.
-bool commaByRidges(const std::vector<InkBlob>& ridges, const QRect& gap, int baseline, int xHeight)
+// A mark told by its strokes between two words (`ridgeBlobs` over `gap`): one stroke, apart from
+// the letters on either side; a comma's from about the baseline well down below it, taller than
+// wide, a stop's a dot ending on the baseline.
+QChar markByRidges(const std::vector<InkBlob>& ridges, const QRect& gap, int baseline, int xHeight)
 {
     const double xh = xHeight;
     const InkBlob* mark = nullptr;
     for (const InkBlob& b : ridges) {
         // What touches the gap's sides is the letters' own strokes; a pixel alone is a speck.
         if (b.x0 <= gap.left() || b.x1 >= gap.right() || b.pixels < 2) continue;
-        if (mark) return false;
+        if (mark) return {};
         mark = &b;
     }
-    return mark && mark->y0 > baseline - kRidgeCommaTop * xh && mark->y0 <= baseline
+    if (!mark) return {};
+    if (mark->y0 > baseline - kRidgeCommaTop * xh && mark->y0 <= baseline
         && mark->y1 >= baseline + kRidgeCommaBelow * xh && mark->height() >= kRidgeCommaLeast * xh
-        && mark->width() <= kRidgeCommaWidth * xh && 2 * mark->height() >= 3 * mark->width();
+        && mark->width() <= kRidgeCommaWidth * xh && 2 * mark->height() >= 3 * mark->width())
+        return u',';
+    if (std::abs(mark->y1 - baseline) <= std::max(1.0, kRidgeStopOff * xh) && mark->height() >= kRidgeStopLeast * xh
+        && mark->width() >= kRidgeStopThinnest * xh && std::max(mark->width(), mark->height()) <= kRidgeStopMost * xh)
+        return u'.';
+    return {};
 }
 }  // namespace
 
@@ -4983,12 +4995,17 @@ RecognizedLine TesseractTextRecognizer::withInnerMarksByInk(RecognizedLine line,
             pieces.append(QRect(b.x0, b.y0, b.width(), b.height()));
         }
         QChar seen = other ? QChar() : markByInk(pieces, baseline, xHeight);
-        // A comma whose fill kept only its head (a stop's shape) or a bit of its tail: its stroke.
+        // A comma whose fill kept only its head (a stop's shape) or a bit of its tail, a closing
+        // stop whose fill is lost: their strokes.
         if (seen.isNull() || seen == u'.') {
             const int top = int(baseline - 0.8 * xh), bottom = int(baseline + 0.7 * xh);
             const QRect gap(QPoint(from + kMarkApart, top), QPoint(to - 1, bottom));
             const std::vector<InkBlob> ridges = ridgeBlobs(strip, gap, 2 * zoom, kInkContrast);
-            if (commaByRidges(ridges, gap, baseline, xHeight)) seen = u',';
+            const QChar stroke = markByRidges(ridges, gap, baseline, xHeight);
+            // A stop only at the end of a reading of three words or more: before a capital the dot
+            // may be the lower one of a name's colon, and a reading of one or two words (a name
+            // read apart, a piece beside the line) is cut from a longer row.
+            if (stroke == u',' || (stroke == u'.' && seen.isNull() && end && line.text.count(u' ') >= 2)) seen = stroke;
         }
         QChar wanted;
         const QChar next = end ? QChar() : line.text.at(space + 1);
