@@ -93,9 +93,26 @@ float colourDistance(const InkColour& a, const InkColour& b)
 }
 
 constexpr float kSameInk = 0.15f;       // two words of one name's colour
+constexpr double kAroundGap = 0.25;     // of a word's height: from its box to the ground looked at
+constexpr double kAroundBand = 0.35;    // and that ground's height
 constexpr float kOtherInk = 0.25f;      // the line's text after the name
 constexpr int kMostNameWords = 3;
 constexpr qsizetype kMostNameLength = 32;
+
+// Whether the scene just over or under the word in `box` shows `colour` too: a light line over
+// a vivid patch of the scene takes the patch's colour for its first word's.
+bool groundOfColour(const QImage& frame, const TextBox& box, const InkColour& colour)
+{
+    const double h = box.height();
+    const TextBox above{box.minX, box.maxY + kAroundGap * h, box.maxX, std::min(1.0, box.maxY + (kAroundGap + kAroundBand) * h)};
+    const TextBox below{box.minX, std::max(0.0, box.minY - (kAroundGap + kAroundBand) * h), box.maxX, box.minY - kAroundGap * h};
+    for (const TextBox& band : {above, below}) {
+        if (band.maxY <= band.minY) continue;
+        const auto ground = NameInks::textColor(frame, band);
+        if (ground && colourDistance(*ground, colour) < kSameInk) return true;
+    }
+    return false;
+}
 
 }  // namespace
 
@@ -126,6 +143,9 @@ RecognizedLine withNameColon(const RecognizedLine& line, const QImage& frame)
     };
     const auto first = colourOf(words.first());
     if (!first || !vividColour(*first)) return line;
+    if (const auto box = line.boxFor(words.first().first, words.first().second - words.first().first);
+        box && groundOfColour(frame, *box, *first))
+        return line;
     for (qsizetype k = 0; k < words.size() - 1 && k < kMostNameWords; ++k) {
         if (!nameWord(words.at(k)) || words.at(k).second > kMostNameLength) return line;
         const auto next = colourOf(words.at(k + 1));

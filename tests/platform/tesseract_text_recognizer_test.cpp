@@ -918,9 +918,21 @@ TEST_F(TesseractTextRecognizerTest, AMarkBetweenWordsIsReadByItsInk)
         {"busy-14-es.png", 1, "se fue."},
         {"busy-10-en.png", 1, "Tell Marcus"},
         {"bright-shadow-15-es.png", 2, "", "Corre."},
-        {"mixed-00-ru.png", 1, "", "поезд. Геральт"},
+        {"mixed-00-ru.png", 1, "поезд, Геральт", "поезд. Геральт"},
         {"light-02-uk.png", 1, "бачив, це"},
         {"shapes-05-uk.png", 3, "учора, Іване"},  // a speck over the comma made it «:»
+        // Thin commas whose fill kept a bit of their tail or only their head (at 16 px, or in a
+        // thin outline on a pale ground after a sure reading): told by their stroke.
+        {"small-01-ru.png", 0, "пришли, держись"},
+        {"small-05-uk.png", 0, "Ґанок, ґудзик"},
+        {"english-00-en.png", 0, "Wait, I can"},
+        {"shapes-05-uk.png", 0, "учора, Іване"},
+        {"shapes-03-uk.png", 2, "Єдине, що я бачив, це"},
+        // Closing stops whose fill is lost, told the same way; not a name's colon's lower dot.
+        {"mixed-03-ru.png", 0, "поезд, Геральт."},
+        {"busy-18-pt.png", 3, "aqui, João."},
+        {"english-00-en.png", 2, "coming closer."},
+        {"name-00-ru.png", 3, "", "Борис."},  // its colon put back by the name's colour
         // A comma read as a bracket no bracket opened; closing marks left astray after the line
         // or a false space: «Ґанок) ґудзик», «porão? .», «porão”?», «Tom ás ?».
         {"shapes-03-uk.png", 0, "Ґанок, ґудзик"},

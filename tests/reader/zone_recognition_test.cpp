@@ -200,10 +200,12 @@ TEST(ZoneRecognition, LinesMostlyWithoutLettersAreDropped)
 }
 
 // A name in its own colour whose colon was lost gets it back; the colours are painted where
-// each word's glyph box says it stands.
+// each word's glyph box says it stands. A light first word over a vivid patch of the scene, which
+// shows round it too, is no name.
 TEST(ZoneRecognition, ANamesColonIsPutBackWhereTheNamesColourDiffers)
 {
     const QColor yellow(250, 210, 30), white(240, 240, 240), grey(150, 150, 150), pale(250, 220, 80);
+    const QColor orange(250, 110, 40), blue(40, 60, 200);
     struct Word {
         const char* text;
         QColor colour;
@@ -212,6 +214,7 @@ TEST(ZoneRecognition, ANamesColonIsPutBackWhereTheNamesColourDiffers)
         const char* what;
         QList<Word> words;
         const char* expected;
+        QColor patch = {};  // the scene behind the first word, over and under it: its strokes in their colour
     };
     const QList<Case> cases{
         {"a name in yellow", {{"Marcus", yellow}, {"Where", white}, {"now?", white}}, "Marcus: Where now?"},
@@ -226,6 +229,8 @@ TEST(ZoneRecognition, ANamesColonIsPutBackWhereTheNamesColourDiffers)
         {"two letters", {{"Ed", yellow}, {"where", white}, {"now?", white}}, "Ed where now?"},
         {"colours only a little apart", {{"Marcus", yellow}, {"Where", pale}, {"now?", white}}, "Marcus Where now?"},
         {"a yellow line", {{"Marcus", yellow}, {"where", yellow}, {"now", yellow}, {"then?", yellow}}, "Marcus where now then?"},
+        {"a white line over an orange patch", {{"Сначала", white}, {"найди", white}, {"ключ", white}}, "Сначала найди ключ", orange},
+        {"an orange name over a blue patch", {{"Marcus", orange}, {"Where", white}, {"now?", white}}, "Marcus: Where now?", blue},
     };
     for (const Case& c : cases) {
         QImage frame(500, 40, QImage::Format_RGB32);
@@ -235,8 +240,13 @@ TEST(ZoneRecognition, ANamesColonIsPutBackWhereTheNamesColourDiffers)
         for (qsizetype i = 0; i < c.words.size(); ++i) {
             const QString word = QString::fromUtf8(c.words.at(i).text);
             const int x0 = 10 + 120 * int(i);
+            const bool onPatch = i == 0 && c.patch.isValid();
+            if (onPatch) {
+                for (int y = 0; y < 40; ++y)
+                    for (int x = x0; x < x0 + 100; ++x) frame.setPixel(x, y, c.patch.rgb());
+            }
             for (int y = 10; y < 30; ++y)
-                for (int x = x0; x < x0 + 100; ++x) frame.setPixel(x, y, c.words.at(i).colour.rgb());
+                for (int x = x0; x < x0 + 100; x += onPatch ? 2 : 1) frame.setPixel(x, y, c.words.at(i).colour.rgb());
             if (i > 0) line.text.append(u' ');
             line.glyphs.append(GlyphBox{line.text.size(), word.size(), {x0 / 500.0, 0.25, (x0 + 100) / 500.0, 0.75}});
             line.text.append(word);

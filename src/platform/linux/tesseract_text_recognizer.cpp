@@ -5246,6 +5246,38 @@ std::vector<InkBlob> inkBlobs(const QImage& grey)
     return blobs;
 }
 
+// The strokes of light letters in `area` of a strip: a pixel that stands well over the darkest
+// within `reach` on its left and on its right, which an outline or a shadow makes however bright
+// the ground. A thin stroke at a small size keeps too little of its fill for the enclosed ink
+// (a comma's head and its tail apart, or one of them alone), but still stands out of its outline.
+std::vector<InkBlob> ridgeBlobs(const QImage& strip, const QRect& area, int reach, int depth)
+{
+    const QRect inside = area.intersected(strip.rect());
+    if (inside.isEmpty()) return {};
+    QImage ridges(inside.size(), QImage::Format_Grayscale8);
+    ridges.fill(255);
+    for (int y = inside.top(); y <= inside.bottom(); ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(strip.constScanLine(y));
+        uchar* out = ridges.scanLine(y - inside.top());
+        for (int x = inside.left(); x <= inside.right(); ++x) {
+            int left = 255, right = 255;
+            for (int k = 1; k <= reach; ++k) {
+                if (x - k >= 0) left = std::min(left, luminance(row[x - k]));
+                if (x + k < strip.width()) right = std::min(right, luminance(row[x + k]));
+            }
+            if (luminance(row[x]) - std::max(left, right) >= depth) out[x - inside.left()] = 0;
+        }
+    }
+    std::vector<InkBlob> blobs = inkBlobs(ridges);
+    for (InkBlob& b : blobs) {
+        b.x0 += inside.left();
+        b.x1 += inside.left();
+        b.y0 += inside.top();
+        b.y1 += inside.top();
+    }
+    return blobs;
+}
+
 // Shapes of the marks between words, in the small letters' height (xh) from their baseline.
 constexpr double kMarkMostHeight = 0.8;   // a comma's or a stop's piece is lower than a small letter
 constexpr double kMarkMostWidth = 0.55;   // and narrower
@@ -5255,8 +5287,45 @@ constexpr double kMarkOnBaseline = 0.1;   // a stop's or a colon's lower dot end
 constexpr double kStopLeast = 0.12;       // a stop is at least this tall or wide, a comma's head less
 constexpr int kMarkApart = 2;             // columns from the letter's ink to a mark's, at least
 constexpr double kPageShare = 0.6;        // of a strip within kPageSpread of its level: a page
+constexpr int kPageLighter = 24;          // levels over a page's: the fill of light letters on it
+constexpr double kPageLighterShare = 0.03; // of a strip that light: letters lighter than the page
 constexpr double kMarkUpperDot = 0.4;     // a colon's upper dot lies at least this high over it
 constexpr int kMarksZoomBelow = 26;       // pixels of a line's box: doubled before its ink is found
+// A comma's stroke within its outline: its top under this much over the baseline, its foot at
+// least this far under it, at least this tall and at most this wide.
+constexpr double kRidgeCommaTop = 0.5;
+constexpr double kRidgeCommaBelow = 0.25;
+constexpr double kRidgeCommaLeast = 0.4;
+constexpr double kRidgeCommaWidth = 0.4;
+// A stop's: its foot this near the baseline, at least this tall and this wide, at most this large.
+constexpr double kRidgeStopOff = 0.1;
+constexpr double kRidgeStopLeast = 0.15;
+constexpr double kRidgeStopThinnest = 0.1;
+constexpr double kRidgeStopMost = 0.35;
+
+// A mark told by its strokes between two words (`ridgeBlobs` over `gap`): one stroke, apart from
+// the letters on either side; a comma's from about the baseline well down below it, taller than
+// wide, a stop's a dot ending on the baseline.
+QChar markByRidges(const std::vector<InkBlob>& ridges, const QRect& gap, int baseline, int xHeight)
+{
+    const double xh = xHeight;
+    const InkBlob* mark = nullptr;
+    for (const InkBlob& b : ridges) {
+        // What touches the gap's sides is the letters' own strokes; a pixel alone is a speck.
+        if (b.x0 <= gap.left() || b.x1 >= gap.right() || b.pixels < 2) continue;
+        if (mark) return {};
+        mark = &b;
+    }
+    if (!mark) return {};
+    if (mark->y0 > baseline - kRidgeCommaTop * xh && mark->y0 <= baseline
+        && mark->y1 >= baseline + kRidgeCommaBelow * xh && mark->height() >= kRidgeCommaLeast * xh
+        && mark->width() <= kRidgeCommaWidth * xh && 2 * mark->height() >= 3 * mark->width())
+        return u',';
+    if (std::abs(mark->y1 - baseline) <= std::max(1.0, kRidgeStopOff * xh) && mark->height() >= kRidgeStopLeast * xh
+        && mark->width() >= kRidgeStopThinnest * xh && std::max(mark->width(), mark->height()) <= kRidgeStopMost * xh)
+        return u'.';
+    return {};
+}
 }  // namespace
 
 QChar TesseractTextRecognizer::markByInk(const QList<QRect>& pieces, int baseline, int xHeight)
@@ -5292,7 +5361,7 @@ QChar TesseractTextRecognizer::markByInk(const QList<QRect>& pieces, int baselin
     return {};
 }
 
-RecognizedLine TesseractTextRecognizer::withInnerMarksByInk(RecognizedLine line, const QImage& image)
+RecognizedLine TesseractTextRecognizer::withInnerMarksByInk(RecognizedLine line, const QImage& image, bool lostCommasOnly)
 {
     if (line.text.size() < 3 || line.glyphs.size() < 3 || image.isNull()) return line;
     const QSize frame = image.size();
@@ -5304,7 +5373,8 @@ RecognizedLine TesseractTextRecognizer::withInnerMarksByInk(RecognizedLine line,
     if (band.width() < 4 || band.height() < 4) return line;
     QImage strip = image.copy(band).convertToFormat(QImage::Format_RGB32);
     // Dark letters on a page, most of the strip one level: what their strokes enclose is the
-    // page itself.
+    // page itself. Not where some of the strip is well lighter than that level: light letters
+    // outlined on a pale ground.
     {
         std::array<int, 256> levels{};
         int count = 0;
@@ -5316,7 +5386,9 @@ RecognizedLine TesseractTextRecognizer::withInnerMarksByInk(RecognizedLine line,
         for (int seen = levels[0]; level < 255 && seen * 2 < count; seen += levels[std::size_t(++level)]) {}
         int near = 0;
         for (int v = std::max(0, level - kPageSpread); v <= std::min(255, level + kPageSpread); ++v) near += levels[std::size_t(v)];
-        if (level >= 128 && near >= kPageShare * count) return line;
+        int lighter = 0;
+        for (int v = level + kPageLighter; v <= 255; ++v) lighter += levels[std::size_t(v)];
+        if (level >= 128 && near >= kPageShare * count && lighter < kPageLighterShare * count) return line;
     }
     // Small text is doubled first: at its own size a letter's fill is a pixel wide and breaks.
     const int zoom = lineHeight < kMarksZoomBelow ? 2 : 1;
@@ -5406,7 +5478,19 @@ RecognizedLine TesseractTextRecognizer::withInnerMarksByInk(RecognizedLine line,
             }
             pieces.append(QRect(b.x0, b.y0, b.width(), b.height()));
         }
-        const QChar seen = other ? QChar() : markByInk(pieces, baseline, xHeight);
+        QChar seen = other ? QChar() : markByInk(pieces, baseline, xHeight);
+        // A comma whose fill kept only its head (a stop's shape) or a bit of its tail, a closing
+        // stop whose fill is lost: their strokes.
+        if (seen.isNull() || seen == u'.') {
+            const int top = int(baseline - 0.8 * xh), bottom = int(baseline + 0.7 * xh);
+            const QRect gap(QPoint(from + kMarkApart, top), QPoint(to - 1, bottom));
+            const std::vector<InkBlob> ridges = ridgeBlobs(strip, gap, 2 * zoom, kInkContrast);
+            const QChar stroke = markByRidges(ridges, gap, baseline, xHeight);
+            // A stop only at the end of a reading of three words or more: before a capital the dot
+            // may be the lower one of a name's colon, and a reading of one or two words (a name
+            // read apart, a piece beside the line) is cut from a longer row.
+            if (stroke == u',' || (stroke == u'.' && seen.isNull() && end && line.text.count(u' ') >= 2)) seen = stroke;
+        }
         QChar wanted;
         const QChar next = end ? QChar() : line.text.at(space + 1);
         if (!read.isNull()) {
@@ -5422,7 +5506,7 @@ RecognizedLine TesseractTextRecognizer::withInnerMarksByInk(RecognizedLine line,
         } else if (seen == u'.' && (end || next.isUpper())) {
             wanted = seen;
         }
-        if (wanted.isNull()) continue;
+        if (wanted.isNull() || (lostCommasOnly && !(read.isNull() && wanted == u','))) continue;
         if (!read.isNull()) {
             line.text[letter + 1] = wanted;
             continue;
@@ -6602,7 +6686,8 @@ Result<QList<RecognizedLine>> TesseractTextRecognizer::recognize(const QImage& i
         line = withStrayMarksDropped(std::move(line));
         line = withStrayTailDropped(std::move(line));
         line = withClosingStopByShape(std::move(line));
-        if (outlined) line = withInnerMarksByInk(std::move(line), image);
+        // Also after a sure first reading: the engine drops a thin comma however sure of the words.
+        if (options.level == RecognitionLevel::Accurate) line = withInnerMarksByInk(std::move(line), image, !outlined);
         if (outlined && options.level == RecognitionLevel::Accurate) line = withAccentsByInk(std::move(line), image, known);
         if (outlined && english) line = withLoneIByInk(std::move(line), image);
         line = withClosingMarksMended(std::move(line), set.contains(QLatin1String("fra")));

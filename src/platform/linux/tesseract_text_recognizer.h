@@ -136,9 +136,12 @@ public:
     // on the baseline, a stop one dot on it. A «;», «:» or a «)» no bracket opened whose ink is a
     // comma's becomes one (a comma read stays: the scene's specks beside it can make two pieces);
     // a comma the engine lost is put back, so is a stop before a capital or at the line's end;
-    // a closing comma or colon shaped as a stop becomes one.
-    // Only where the ink between the two words holds nothing but the mark.
-    [[nodiscard]] static RecognizedLine withInnerMarksByInk(RecognizedLine line, const QImage& image);
+    // a closing comma or colon shaped as a stop becomes one. A comma whose fill kept only its head
+    // or a bit of its tail (thin letters, small text) is told by its stroke within its outline.
+    // Only where the ink between the two words holds nothing but the mark. With `lostCommasOnly`
+    // (a reading sure enough to be settled) only a comma the engine lost inside the line is put back.
+    [[nodiscard]] static RecognizedLine withInnerMarksByInk(RecognizedLine line, const QImage& image,
+                                                            bool lostCommasOnly = false);
     // English «I» lost between two words of Latin letters (after a speaker's colon: «Tobias: will»):
     // where the ink just before a word's first letter, in the line's strip of `image` as the
     // outline encloses it, is one upright stroke of a capital's height on the baseline, nothing
