@@ -542,7 +542,7 @@ void withThinOutlinesDark(std::vector<uchar>& dark, const std::vector<uchar>& lu
             found[i] = (valley(i, 1, x, w) || valley(i, w, y, h)) && brightAround(x, y);
         }
     }
-    for (std::size_t i = 0; i < dark.size(); ++i) dark[i] = dark[i] || found[i];
+    for (std::size_t i = 0; i < dark.size(); ++i) dark[i] = uchar(dark[i] | found[i]);  // both 0 or 1
 }
 
 bool groundOutOfFocus(const std::vector<uchar>& lum, int w, int h);
@@ -558,23 +558,30 @@ QImage enclosedLightInk(const QImage& rgb, bool darkByValue, int darkLevel, int 
     const int h = rgb.height();
     std::vector<uchar> value(std::size_t(w) * h);  // brightest channel: coloured names count fully
     std::vector<uchar> dark(std::size_t(w) * h);
+    std::vector<uchar> lum(darkByValue ? 0 : std::size_t(w) * h);
     for (int y = 0; y < h; ++y) {
         const auto* in = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
+        uchar* v = value.data() + std::size_t(y) * w;
+        uchar* d = dark.data() + std::size_t(y) * w;
+        if (darkByValue) {
+            for (int x = 0; x < w; ++x) {
+                const QRgb p = in[x];
+                v[x] = uchar(std::max({qRed(p), qGreen(p), qBlue(p)}));
+                d[x] = v[x] < kEnclosingDarkValue;
+            }
+            continue;
+        }
+        uchar* l = lum.data() + std::size_t(y) * w;
         for (int x = 0; x < w; ++x) {
             const QRgb p = in[x];
-            value[std::size_t(y) * w + x] = uchar(std::max({qRed(p), qGreen(p), qBlue(p)}));
-            dark[std::size_t(y) * w + x] =
-                darkByValue ? value[std::size_t(y) * w + x] < kEnclosingDarkValue : luminance(p) < darkLevel;
+            v[x] = uchar(std::max({qRed(p), qGreen(p), qBlue(p)}));
+            l[x] = uchar(luminance(p));
+            d[x] = l[x] < darkLevel;
         }
     }
     bool groundInFocus = false;
     bool groundAsBrightAsFill = false;  // a sky, snow or a lit room: much of the picture as bright as the fill
     if (!darkByValue) {
-        std::vector<uchar> lum(std::size_t(w) * h);
-        for (int y = 0; y < h; ++y) {
-            const auto* in = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
-            for (int x = 0; x < w; ++x) lum[std::size_t(y) * w + x] = uchar(luminance(in[x]));
-        }
         groundInFocus = !groundOutOfFocus(lum, w, h);
         // A blurred ground's soft edges are valleys too: thin outlines are told on a sharp one.
         if (groundInFocus) withThinOutlinesDark(dark, lum, w, h);
@@ -601,17 +608,29 @@ QImage enclosedLightInk(const QImage& rgb, bool darkByValue, int darkLevel, int 
             if (before[x] <= kEnclosedReach && after <= kEnclosedReach) a[x] = uchar(before[x] + after);
         }
     }
-    for (int x = 0; x < w; ++x) {
-        int last = -1000;
+    // Down the columns a row at a time: the rows since each column's last dark pixel above, then
+    // to its next one below.
+    {
+        std::vector<int> last(std::size_t(w), -1000);
+        std::vector<uchar> above(std::size_t(w) * h);
         for (int y = 0; y < h; ++y) {
-            if (dark[std::size_t(y) * w + x]) last = y;
-            before[y] = uchar(std::min(255, y - last));
+            const uchar* d = dark.data() + std::size_t(y) * w;
+            uchar* a = above.data() + std::size_t(y) * w;
+            for (int x = 0; x < w; ++x) {
+                if (d[x]) last[std::size_t(x)] = y;
+                a[x] = uchar(std::min(255, y - last[std::size_t(x)]));
+            }
         }
-        last = 1000000;
+        std::fill(last.begin(), last.end(), 1000000);
         for (int y = h - 1; y >= 0; --y) {
-            if (dark[std::size_t(y) * w + x]) last = y;
-            const int after = std::min(255, last - y);
-            if (before[y] <= kEnclosedReach && after <= kEnclosedReach) down[std::size_t(y) * w + x] = uchar(before[y] + after);
+            const uchar* d = dark.data() + std::size_t(y) * w;
+            const uchar* a = above.data() + std::size_t(y) * w;
+            uchar* out = down.data() + std::size_t(y) * w;
+            for (int x = 0; x < w; ++x) {
+                if (d[x]) last[std::size_t(x)] = y;
+                const int after = std::min(255, last[std::size_t(x)] - y);
+                if (a[x] <= kEnclosedReach && after <= kEnclosedReach) out[x] = uchar(a[x] + after);
+            }
         }
     }
     auto enclosed = [&](std::size_t i) {
@@ -732,13 +751,14 @@ QImage enclosedLightInk(const QImage& rgb, bool darkByValue, int darkLevel, int 
     }
     if (!darkByValue) vividGroundDropped(ink, dark, rgb, w, h);
 
+    std::array<uchar, 256> shade{};
+    for (int v = 0; v < 256; ++v) shade[std::size_t(v)] = uchar(std::clamp((level + 6 - v) * 255 / (6 + fillReach), 0, 255));
     QImage grey(w, h, QImage::Format_Grayscale8);
     for (int y = 0; y < h; ++y) {
         uchar* out = grey.scanLine(y);
-        for (int x = 0; x < w; ++x) {
-            const std::size_t i = std::size_t(y) * w + x;
-            out[x] = ink[i] ? uchar(std::clamp((level + 6 - value[i]) * 255 / (6 + fillReach), 0, 255)) : 255;
-        }
+        const uchar* in = ink.data() + std::size_t(y) * w;
+        const uchar* v = value.data() + std::size_t(y) * w;
+        for (int x = 0; x < w; ++x) out[x] = in[x] ? shade[v[x]] : 255;
     }
     return grey;
 }
