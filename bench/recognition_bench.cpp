@@ -1,5 +1,6 @@
-// Zone recognition with Tesseract: one 1600 × 200 two-line zone on one core, and the start-up
-// of an engine per language set.
+// Zone recognition with Tesseract: one 1600 × 200 two-line zone on one core, pictures of the
+// hard-scene set, and the start-up of an engine per language set.
+#include "platform/hard_scene_fixtures.h"
 #include "platform/linux/tesseract_text_recognizer.h"
 #include "platform/rendered_subtitle.h"
 #include "reader/zone_recognition.h"
@@ -8,6 +9,7 @@
 
 #include <QGuiApplication>
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace {
@@ -57,6 +59,47 @@ BENCHMARK(BM_RecognizeTwoLineZone)
     ->UseRealTime()
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
+
+// The recognizer alone over pictures of the hard-scene set, one of each way they are read: a flat
+// dark ground (one reading), an outlined line over a bright scene, over a busy one, over bright
+// shapes, a coloured speaker's name, and a name over a ground out of focus (the fill's readings).
+// Each in its own languages, the engines loaded and warm; the label is what was read.
+void BM_RecognizeHardScene(benchmark::State& state, const char* file)
+{
+    ensureApplication();
+    static TesseractTextRecognizer recognizer;
+    const QList<testing::SceneCase> cases = testing::sceneCases();
+    const auto found = std::find_if(cases.cbegin(), cases.cend(),
+                                    [file](const testing::SceneCase& c) { return c.file == QLatin1String(file); });
+    if (found == cases.cend()) {
+        state.SkipWithError("no such picture in the hard-scene set");
+        return;
+    }
+    const QImage zone = testing::renderSubtitle(found->spec).image.convertToFormat(QImage::Format_RGB32);
+    const RecognitionOptions options{RecognitionLevel::Accurate, found->recognitionLanguages};
+    recognizer.prepare(found->recognitionLanguages);
+    (void)recognizer.recognize(zone, options);
+    QStringList text;
+    for (auto _ : state) {
+        const Result<QList<RecognizedLine>> lines = recognizer.recognize(zone, options);
+        text.clear();
+        if (lines.ok()) {
+            for (const RecognizedLine& line : lines.value()) text.append(line.text);
+        }
+        benchmark::DoNotOptimize(text);
+    }
+    state.SetLabel(text.join(QStringLiteral(" | ")).toStdString());
+}
+#define TOLVERAMIN_HARD_SCENE(kind, file)                                                               \
+    BENCHMARK_CAPTURE(BM_RecognizeHardScene, kind, file)->Unit(benchmark::kMillisecond)->UseRealTime() \
+        ->MeasureProcessCPUTime()->Repetitions(3)->ReportAggregatesOnly(true)
+TOLVERAMIN_HARD_SCENE(dark, "dark-00-ru.png");
+TOLVERAMIN_HARD_SCENE(bright, "bright-01-ru.png");
+TOLVERAMIN_HARD_SCENE(busy, "busy-02-ru.png");
+TOLVERAMIN_HARD_SCENE(shapes, "shapes-14-pt.png");
+TOLVERAMIN_HARD_SCENE(name, "name-17-pt.png");
+TOLVERAMIN_HARD_SCENE(name_blur, "name-blur-08-en.png");
+#undef TOLVERAMIN_HARD_SCENE
 
 // A fresh recognizer and its first (tiny) recognition: loading the models of one language set.
 void BM_LanguageSetStartup(benchmark::State& state, QStringList languages)

@@ -542,7 +542,7 @@ void withThinOutlinesDark(std::vector<uchar>& dark, const std::vector<uchar>& lu
             found[i] = (valley(i, 1, x, w) || valley(i, w, y, h)) && brightAround(x, y);
         }
     }
-    for (std::size_t i = 0; i < dark.size(); ++i) dark[i] = dark[i] || found[i];
+    for (std::size_t i = 0; i < dark.size(); ++i) dark[i] = uchar(dark[i] | found[i]);  // both 0 or 1
 }
 
 bool groundOutOfFocus(const std::vector<uchar>& lum, int w, int h);
@@ -558,23 +558,30 @@ QImage enclosedLightInk(const QImage& rgb, bool darkByValue, int darkLevel, int 
     const int h = rgb.height();
     std::vector<uchar> value(std::size_t(w) * h);  // brightest channel: coloured names count fully
     std::vector<uchar> dark(std::size_t(w) * h);
+    std::vector<uchar> lum(darkByValue ? 0 : std::size_t(w) * h);
     for (int y = 0; y < h; ++y) {
         const auto* in = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
+        uchar* v = value.data() + std::size_t(y) * w;
+        uchar* d = dark.data() + std::size_t(y) * w;
+        if (darkByValue) {
+            for (int x = 0; x < w; ++x) {
+                const QRgb p = in[x];
+                v[x] = uchar(std::max({qRed(p), qGreen(p), qBlue(p)}));
+                d[x] = v[x] < kEnclosingDarkValue;
+            }
+            continue;
+        }
+        uchar* l = lum.data() + std::size_t(y) * w;
         for (int x = 0; x < w; ++x) {
             const QRgb p = in[x];
-            value[std::size_t(y) * w + x] = uchar(std::max({qRed(p), qGreen(p), qBlue(p)}));
-            dark[std::size_t(y) * w + x] =
-                darkByValue ? value[std::size_t(y) * w + x] < kEnclosingDarkValue : luminance(p) < darkLevel;
+            v[x] = uchar(std::max({qRed(p), qGreen(p), qBlue(p)}));
+            l[x] = uchar(luminance(p));
+            d[x] = l[x] < darkLevel;
         }
     }
     bool groundInFocus = false;
     bool groundAsBrightAsFill = false;  // a sky, snow or a lit room: much of the picture as bright as the fill
     if (!darkByValue) {
-        std::vector<uchar> lum(std::size_t(w) * h);
-        for (int y = 0; y < h; ++y) {
-            const auto* in = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
-            for (int x = 0; x < w; ++x) lum[std::size_t(y) * w + x] = uchar(luminance(in[x]));
-        }
         groundInFocus = !groundOutOfFocus(lum, w, h);
         // A blurred ground's soft edges are valleys too: thin outlines are told on a sharp one.
         if (groundInFocus) withThinOutlinesDark(dark, lum, w, h);
@@ -601,17 +608,29 @@ QImage enclosedLightInk(const QImage& rgb, bool darkByValue, int darkLevel, int 
             if (before[x] <= kEnclosedReach && after <= kEnclosedReach) a[x] = uchar(before[x] + after);
         }
     }
-    for (int x = 0; x < w; ++x) {
-        int last = -1000;
+    // Down the columns a row at a time: the rows since each column's last dark pixel above, then
+    // to its next one below.
+    {
+        std::vector<int> last(std::size_t(w), -1000);
+        std::vector<uchar> above(std::size_t(w) * h);
         for (int y = 0; y < h; ++y) {
-            if (dark[std::size_t(y) * w + x]) last = y;
-            before[y] = uchar(std::min(255, y - last));
+            const uchar* d = dark.data() + std::size_t(y) * w;
+            uchar* a = above.data() + std::size_t(y) * w;
+            for (int x = 0; x < w; ++x) {
+                if (d[x]) last[std::size_t(x)] = y;
+                a[x] = uchar(std::min(255, y - last[std::size_t(x)]));
+            }
         }
-        last = 1000000;
+        std::fill(last.begin(), last.end(), 1000000);
         for (int y = h - 1; y >= 0; --y) {
-            if (dark[std::size_t(y) * w + x]) last = y;
-            const int after = std::min(255, last - y);
-            if (before[y] <= kEnclosedReach && after <= kEnclosedReach) down[std::size_t(y) * w + x] = uchar(before[y] + after);
+            const uchar* d = dark.data() + std::size_t(y) * w;
+            const uchar* a = above.data() + std::size_t(y) * w;
+            uchar* out = down.data() + std::size_t(y) * w;
+            for (int x = 0; x < w; ++x) {
+                if (d[x]) last[std::size_t(x)] = y;
+                const int after = std::min(255, last[std::size_t(x)] - y);
+                if (a[x] <= kEnclosedReach && after <= kEnclosedReach) out[x] = uchar(a[x] + after);
+            }
         }
     }
     auto enclosed = [&](std::size_t i) {
@@ -732,13 +751,14 @@ QImage enclosedLightInk(const QImage& rgb, bool darkByValue, int darkLevel, int 
     }
     if (!darkByValue) vividGroundDropped(ink, dark, rgb, w, h);
 
+    std::array<uchar, 256> shade{};
+    for (int v = 0; v < 256; ++v) shade[std::size_t(v)] = uchar(std::clamp((level + 6 - v) * 255 / (6 + fillReach), 0, 255));
     QImage grey(w, h, QImage::Format_Grayscale8);
     for (int y = 0; y < h; ++y) {
         uchar* out = grey.scanLine(y);
-        for (int x = 0; x < w; ++x) {
-            const std::size_t i = std::size_t(y) * w + x;
-            out[x] = ink[i] ? uchar(std::clamp((level + 6 - value[i]) * 255 / (6 + fillReach), 0, 255)) : 255;
-        }
+        const uchar* in = ink.data() + std::size_t(y) * w;
+        const uchar* v = value.data() + std::size_t(y) * w;
+        for (int x = 0; x < w; ++x) out[x] = in[x] ? shade[v[x]] : 255;
     }
     return grey;
 }
@@ -5199,6 +5219,53 @@ private:
     std::vector<std::thread> m_threads;
 };
 
+// One picture prepared on a thread of its own from the moment it is asked for, for the readings
+// that may need it later; whoever needs it waits for it, and so does the last holder's end. Empty
+// (false) where nothing was asked for.
+class PreparedLater {
+public:
+    PreparedLater() = default;
+    explicit PreparedLater(std::function<TesseractTextRecognizer::PreparedImage()> job)
+        : m_ready(std::async(std::launch::async, std::move(job)).share())
+    {
+    }
+
+    explicit operator bool() const { return m_ready.valid(); }
+    [[nodiscard]] const TesseractTextRecognizer::PreparedImage& get() const { return m_ready.get(); }
+
+private:
+    std::shared_future<TesseractTextRecognizer::PreparedImage> m_ready;
+};
+
+// Whether preparedImage() will find `image` a flat dark ground, which it settles at once (the
+// same test on the same samples): there the first reading is the only one.
+bool settledGround(const QImage& image)
+{
+    const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
+    const int w = rgb.width();
+    const int h = rgb.height();
+    const int step = w >= 64 && h >= 64 ? 2 : 1;
+    std::array<qint64, 256> histogram{};
+    qint64 samples = 0;
+    for (int y = 0; y < h; y += step) {
+        const auto* row = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
+        for (int x = 0; x < w; x += step) {
+            ++histogram[luminance(row[x])];
+            ++samples;
+        }
+    }
+    auto percentile = [&](double share) {
+        const qint64 wanted = qint64(share * samples);
+        qint64 seen = 0;
+        for (int v = 0; v < 256; ++v) {
+            seen += histogram[v];
+            if (seen > wanted) return v;
+        }
+        return 255;
+    };
+    return percentile(0.5) < 128 - kMiddleGround && percentile(0.85) - percentile(0.15) < 40;
+}
+
 // A piece of ink (8-connected) in a strip of the picture: its columns and rows, downwards.
 struct InkBlob {
     int x0 = 0, x1 = 0, y0 = 0, y1 = 0;
@@ -6279,17 +6346,23 @@ Result<QList<RecognizedLine>> TesseractTextRecognizer::recognize(const QImage& i
                 && m_spelling.isCorrect(word, language);
         });
     };
+    // What the outline encloses, which every picture but a flat dark ground's needs next, is
+    // prepared on a thread of its own beside the ground's preparation and the first reading.
+    const PreparedLater enclosedAhead =
+        options.level == RecognitionLevel::Accurate && !settledGround(image)
+        ? PreparedLater([image, level = options.level] { return preparedImage(image, level, Polarity::EnclosedLight); })
+        : PreparedLater{};
     const PreparedImage prepared = preparedImage(image, options.level);
     // The models of the other script come with the second reading; where none follows, the
     // picture is read again with them when a word may be theirs read as look-alikes.
     const QString firstModels = firstScriptModels(set);
     if (firstModels != set) reader = &workerFor(firstModels);
     std::future<Recognition> firstReading = startReading(prepared);
-    // Meanwhile this thread prepares what the outline encloses, which every picture but a flat
-    // dark ground's needs next.
     const bool outlined = !prepared.settled && options.level == RecognitionLevel::Accurate;
     const auto enclosedImage = std::make_shared<const PreparedImage>(
-        outlined ? preparedImage(image, options.level, Polarity::EnclosedLight) : PreparedImage{});
+        !outlined        ? PreparedImage{}
+        : enclosedAhead ? enclosedAhead.get()
+                        : preparedImage(image, options.level, Polarity::EnclosedLight));
     const PreparedImage& enclosed = *enclosedImage;
     // The outline's reading starts beside the first one, on every model's engine where the
     // first reading has the first script's, on a second engine of the set where the models are
@@ -6341,8 +6414,10 @@ Result<QList<RecognizedLine>> TesseractTextRecognizer::recognize(const QImage& i
         });
         refocusedAhead.emplace(std::move(jobs));
     }
-    const auto fillImage = std::make_shared<const PreparedImage>(
-        darker.ink.isEmpty() ? PreparedImage{} : preparedImage(image, options.level, Polarity::RingSealedFill));
+    // On a thread of its own too: the fill is read only after the outline's reading.
+    const PreparedLater fillAhead = darker.ink.isEmpty() ? PreparedLater{} : PreparedLater([image, level = options.level] {
+        return preparedImage(image, level, Polarity::RingSealedFill);
+    });
     Recognition recognition = firstReading.get();
     // Every reading of the picture, for the words they read alike.
     std::vector<Recognition> readings{recognition};
@@ -6356,10 +6431,11 @@ Result<QList<RecognizedLine>> TesseractTextRecognizer::recognize(const QImage& i
         outlineReading.reset();
     }
     // An unsure first reading often stays unsure after the outline's: the picture with the
-    // fill's edges counted as fill is prepared while the outline is read.
-    std::shared_ptr<const PreparedImage> wideAhead;
+    // fill's edges counted as fill is prepared while the outline is read, on a thread of its own:
+    // the outline's reading, once done, need not wait for it.
+    PreparedLater wideAhead;
     if (outlineReading && !confident(recognition.lines))
-        wideAhead = std::make_shared<const PreparedImage>(preparedImage(image, options.level, Polarity::EnclosedWide));
+        wideAhead = PreparedLater([image, level = options.level] { return preparedImage(image, level, Polarity::EnclosedWide); });
     // It is read at once on the engine the readings after the outline's are likely to have
     // (below), where that engine is not the one reading the outline; the reading stops when the
     // outline's leaves the zone sure or the later readings go to another engine.
@@ -6371,12 +6447,14 @@ Result<QList<RecognizedLine>> TesseractTextRecognizer::recognize(const QImage& i
         wideReader = &workerFor(set.section(QLatin1Char('+'), 0, 0));
     const auto wideNotNeeded = std::make_shared<std::atomic<bool>>(false);
     std::optional<std::future<Recognition>> wideReading;
-    if (wideAhead && !wideAhead->ink.isEmpty() && wideReader != &beside && recognition.lines.size() > 1)
+    // The engine takes the picture once it is ready; a picture without ink is not read.
+    if (wideAhead && wideReader != &beside && recognition.lines.size() > 1)
         wideReading = wideReader->start<Recognition>([wideAhead, wideNotNeeded, frame = image.size(), mode, ukrainian,
                                                       deadline, choiceMode](tesseract::TessBaseAPI* api) {
+            const PreparedImage& wide = wideAhead.get();
+            if (wide.ink.isEmpty()) return Recognition{};
             if (api) api->SetVariable("lstm_choice_mode", choiceMode);
-            return recognizeWith(api, wideAhead->grey, frame, wideAhead->crop, mode, ukrainian, deadline,
-                                 wideNotNeeded.get());
+            return recognizeWith(api, wide.grey, frame, wide.crop, mode, ukrainian, deadline, wideNotNeeded.get());
         });
     if (firstModels != set && !secondReading && !recognition.engineMissing && !recognition.timedOut
         && hasOtherScriptLookAlike(recognition, known))
@@ -6429,13 +6507,16 @@ Result<QList<RecognizedLine>> TesseractTextRecognizer::recognize(const QImage& i
         // reading ran out of time before it is weighed.
         const auto fillNotNeeded = std::make_shared<std::atomic<bool>>(false);
         std::optional<std::future<Recognition>> fillReading;
-        if (!fillImage->ink.isEmpty())
+        const PreparedImage noFill;
+        const PreparedImage& fillImage = fillAhead ? fillAhead.get() : noFill;
+        if (!fillImage.ink.isEmpty())
             fillReading = besideWorkerFor(alone->languages())
-                              .start<Recognition>([fillImage, fillNotNeeded, frame = image.size(), mode, ukrainian,
+                              .start<Recognition>([fillAhead, fillNotNeeded, frame = image.size(), mode, ukrainian,
                                                    deadline, choiceMode](tesseract::TessBaseAPI* api) {
                                   if (api) api->SetVariable("lstm_choice_mode", choiceMode);
-                                  return recognizeWith(api, fillImage->grey, frame, fillImage->crop, mode, ukrainian,
-                                                       deadline, fillNotNeeded.get());
+                                  const PreparedImage& fill = fillAhead.get();
+                                  return recognizeWith(api, fill.grey, frame, fill.crop, mode, ukrainian, deadline,
+                                                       fillNotNeeded.get());
                               });
         // Nothing clear yet: perhaps a thin outline that a blur has made pale.
         // Unsure, with a long word no dictionary knows: the outline's reading may have glued words
@@ -6454,7 +6535,7 @@ Result<QList<RecognizedLine>> TesseractTextRecognizer::recognize(const QImage& i
         // Still unsure: thin strokes lose their edges, which the outline dims, to the fill's
         // level; read with those edges counted as fill.
         const PreparedImage wideImage = confident(recognition.lines) || readWhole(recognition, known) ? PreparedImage{}
-                                        : wideAhead ? *wideAhead
+                                        : wideAhead ? wideAhead.get()
                                                     : preparedImage(image, options.level, Polarity::EnclosedWide);
         if (wideReading && (wideImage.ink.isEmpty() || reader != wideReader)) {
             *wideNotNeeded = true;
@@ -6481,7 +6562,7 @@ Result<QList<RecognizedLine>> TesseractTextRecognizer::recognize(const QImage& i
         }
         withLettersDarkerThanGround(recognition, image, darker, read, known);
         const bool fillWon =
-            withRingSealedFillRead(recognition, image, *fillImage, [&fillReading] { return fillReading->get(); }, known);
+            withRingSealedFillRead(recognition, image, fillImage, [&fillReading] { return fillReading->get(); }, known);
         if (fillReading && fillReading->valid()) {
             *fillNotNeeded = true;
             stopped.readings.push_back(std::move(*fillReading));
