@@ -781,7 +781,8 @@ TEST_F(TesseractTextRecognizerTest, ALineOverAGroundAsLightOrBusyAsItsLettersIsR
     // knows («це как вні», «пооэль», «етозла ка»). Then lines whose fill reading won but lost a
     // piece of a word, a mark, a first letter's case or a word at the line's start that the
     // reading it beat had: «бач в», «Їжак», «дважды» without its stop, «fi e», «зы», «señora»
-    // without «La».
+    // without «La». And words the scene's ink glued together that the fill, though it lost,
+    // read parted («Asgrianças», «держисьрядом»).
     struct Case {
         const char* file;
         int other;          // another scene and font behind the same line
@@ -799,6 +800,8 @@ TEST_F(TesseractTextRecognizerTest, ALineOverAGroundAsLightOrBusyAsItsLettersIsR
         {"mixed-14-es.png", 2, "ya se fue."},
         {"mixed-02-ru.png", 2, "Где ты была"},
         {"shapes-11-es.png", 2, "La señora"},
+        {"busy-17-pt.png", 0, "As crianças já"},
+        {"busy-01-ru.png", 4, "держись рядом"},
     };
     for (const Case& c : cases) {
         const std::optional<testing::SceneCase> scene = sceneCase(c.file, c.other);

@@ -2159,9 +2159,12 @@ void forEachStandingWordBackwards(Recognition& recognition, Step step)
 // A word of `winner` that no dictionary knows, where `other` read two or more known words in
 // its place: a piece of the scene between the words, taken for fill, glued them together
 // («showighfave» for «should leave»). The other reading's words and glyphs take its place.
+// `sameLength`: only where those words hold as many letters as the glued one within one and two
+// or more each, for a reading that loses letters of its own (the fill a ring seals: «t ere» for
+// «bétthere»).
 constexpr double kGluedCover = 0.7;  // of the glued word's width the words must span
 
-void withGluedWordsSplit(Recognition& winner, const Recognition& other, const KnownWord& known)
+void withGluedWordsSplit(Recognition& winner, const Recognition& other, const KnownWord& known, bool sameLength = false)
 {
     forEachStandingWordBackwards(winner, [&](RecognizedLine& line, QList<WordRead>& words, qsizetype k) {
         const WordRead glued = words.at(k);
@@ -2187,6 +2190,15 @@ void withGluedWordsSplit(Recognition& winner, const Recognition& other, const Kn
             }
         }
         if (!allKnown || parts.size() < 2 || right - left < kGluedCover * glued.box.width()) return;
+        if (sameLength) {
+            qsizetype letters = 0;
+            for (const WordRead& part : std::as_const(parts)) {
+                const qsizetype size = wordCore(QStringView(source->text).mid(part.start, part.length)).size();
+                if (size < 2) return;
+                letters += size;
+            }
+            if (std::abs(letters - core.size()) > 1) return;
+        }
         // The parts' text from the first one's start to the last one's end, spaces kept.
         const qsizetype from = parts.first().start;
         const qsizetype to = parts.last().start + parts.last().length;
@@ -4016,7 +4028,11 @@ void withSealedFillOnUnknownWords(Recognition& recognition, const QImage& image,
     }
     const bool won = byFill.known > now.known && byFill.known * now.letters >= now.known * byFill.letters
         && keepsSpan(sealed.lines, recognition.lines, image.size()) && keepsWords;
-    if (!won) return;
+    if (!won) {
+        // A word the scene's ink glued to its neighbour («Asgrianças») may still stand parted there.
+        withGluedWordsSplit(recognition, sealed, known, true);
+        return;
+    }
     std::swap(recognition, sealed);
     withLostPartsOfKnownWordsBack(recognition, sealed, known);
     // The fill's specks of the scene read as marks alone («—») are no line where the reading
