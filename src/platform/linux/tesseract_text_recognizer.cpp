@@ -1941,6 +1941,23 @@ bool oneLetterApartOf(QStringView own, QStringView seen)
     return apart == 1;
 }
 
+// `word` of `source` appended to a line being rebuilt (its `text`, `glyphs` and `words`), with its
+// glyphs.
+void appendWord(const RecognizedLine& source, const WordRead& word, QString& text, QList<GlyphBox>& glyphs,
+                QList<WordRead>& words)
+{
+    const qsizetype at = text.size();
+    for (GlyphBox glyph : source.glyphs) {
+        if (glyph.start < word.start || glyph.start + glyph.length > word.start + word.length) continue;
+        glyph.start += at - word.start;
+        glyphs.append(glyph);
+    }
+    text.append(source.text.mid(word.start, word.length));
+    WordRead placed = word;
+    placed.start = at;
+    words.append(placed);
+}
+
 void withSurerWords(Recognition& winner, const Recognition& other, const KnownWord& known)
 {
     auto overlap = [](const TextBox& a, const TextBox& b) {
@@ -1971,16 +1988,7 @@ void withSurerWords(Recognition& winner, const Recognition& other, const KnownWo
         bool changed = false;
         qsizetype from = 0;
         auto take = [&](const RecognizedLine& source, const WordRead& word) {
-            const qsizetype at = text.size();
-            for (GlyphBox glyph : source.glyphs) {
-                if (glyph.start < word.start || glyph.start + glyph.length > word.start + word.length) continue;
-                glyph.start += at - word.start;
-                glyphs.append(glyph);
-            }
-            text.append(source.text.mid(word.start, word.length));
-            WordRead placed = word;
-            placed.start = at;
-            rebuilt.append(placed);
+            appendWord(source, word, text, glyphs, rebuilt);
         };
         for (const WordRead& word : words) {
             text.append(line.text.mid(from, word.start - from));
@@ -3882,16 +3890,7 @@ void withLostPartsOfKnownWordsBack(Recognition& winner, const Recognition& other
         bool changed = false;
         qsizetype from = 0;
         auto take = [&](const RecognizedLine& source, const WordRead& word) {
-            const qsizetype at = text.size();
-            for (GlyphBox glyph : source.glyphs) {
-                if (glyph.start < word.start || glyph.start + glyph.length > word.start + word.length) continue;
-                glyph.start += at - word.start;
-                glyphs.append(glyph);
-            }
-            text.append(source.text.mid(word.start, word.length));
-            WordRead placed = word;
-            placed.start = at;
-            rebuilt.append(placed);
+            appendWord(source, word, text, glyphs, rebuilt);
         };
         const WordRead* lastWhole = nullptr;  // each word of the other reading is put back once
         for (qsizetype k = 0; k < words.size(); ++k) {
