@@ -76,6 +76,25 @@ protected:
         }
         return scene;
     }
+
+    // A picture of the set, over another scene and font where `other` is not 0, and words of its
+    // drawn line as they must stand in its reading.
+    struct WordsCase {
+        const char* file;
+        int other;
+        const char* words;
+    };
+    static void expectWordsRead(const QList<WordsCase>& cases)
+    {
+        for (const WordsCase& c : cases) {
+            const std::optional<testing::SceneCase> scene = sceneCase(c.file, c.other);
+            ASSERT_TRUE(scene) << c.file;
+            const auto lines = recognizer().recognize(renderSubtitle(scene->spec).image, {RecognitionLevel::Accurate, scene->recognitionLanguages});
+            ASSERT_TRUE(lines.ok()) << c.file;
+            EXPECT_TRUE(joined(lines.value()).contains(QString::fromUtf8(c.words)))
+                << c.file << " " << c.other << ": " << joined(lines.value()).toStdString();
+        }
+    }
 };
 
 TEST_F(TesseractTextRecognizerTest, RenderedSubtitlesComeOutExactly)
@@ -769,24 +788,11 @@ TEST_F(TesseractTextRecognizerTest, AOneLetterWordBetweenTwoWordsIsReadAgainWith
 {
     // The thin «і» that a busy or bright ground swallowed (a space twice as wide as the line's
     // others) or turned into «0» or «1», and an «и» read glued to the word before it.
-    struct Case {
-        const char* file;
-        int other;           // another scene and font behind the same line
-        const char* words;   // as they must stand in the reading
-    };
-    const QList<Case> cases{
+    expectWordsRead({
         {"bright-06-uk.png", 0, "ґудзик і гарна"}, {"mixed-05-uk.png", 0, "ґудзик і гарна"},
         {"mixed-05-uk.png", 3, "ґудзик і гарна"},  {"busy-05-uk.png", 2, "зик і "},
         {"rounded-01-ru.png", 0, "Вот и всё"},
-    };
-    for (const Case& c : cases) {
-        const std::optional<testing::SceneCase> scene = sceneCase(c.file, c.other);
-        ASSERT_TRUE(scene) << c.file;
-        const auto lines = recognizer().recognize(renderSubtitle(scene->spec).image, {RecognitionLevel::Accurate, scene->recognitionLanguages});
-        ASSERT_TRUE(lines.ok()) << c.file;
-        EXPECT_TRUE(joined(lines.value()).contains(QString::fromUtf8(c.words)))
-            << c.file << " " << c.other << ": " << joined(lines.value()).toStdString();
-    }
+    });
 }
 
 TEST_F(TesseractTextRecognizerTest, ALineOverAGroundAsLightOrBusyAsItsLettersIsReadByTheFillTheirRingsSeal)
@@ -796,13 +802,9 @@ TEST_F(TesseractTextRecognizerTest, ALineOverAGroundAsLightOrBusyAsItsLettersIsR
     // knows («це как вні», «пооэль», «етозла ка»). Then lines whose fill reading won but lost a
     // piece of a word, a mark, a first letter's case or a word at the line's start that the
     // reading it beat had: «бач в», «Їжак», «дважды» without its stop, «fi e», «зы», «señora»
-    // without «La».
-    struct Case {
-        const char* file;
-        int other;          // another scene and font behind the same line
-        const char* words;  // as they must stand in the reading
-    };
-    const QList<Case> cases{
+    // without «La». And words the scene's ink glued together that the fill, though it lost,
+    // read parted («Asgrianças», «держисьрядом»).
+    expectWordsRead({
         {"bright-05-uk.png", 0, "Єдине, що я бачив, це їжак"},
         {"bright-04-ru.png", 0, "на поезд, Геральт."},
         {"mixed-00-ru.png", 0, "Ты опоздал на поезд,"},
@@ -814,15 +816,9 @@ TEST_F(TesseractTextRecognizerTest, ALineOverAGroundAsLightOrBusyAsItsLettersIsR
         {"mixed-14-es.png", 2, "ya se fue."},
         {"mixed-02-ru.png", 2, "Где ты была"},
         {"shapes-11-es.png", 2, "La señora"},
-    };
-    for (const Case& c : cases) {
-        const std::optional<testing::SceneCase> scene = sceneCase(c.file, c.other);
-        ASSERT_TRUE(scene) << c.file;
-        const auto lines = recognizer().recognize(renderSubtitle(scene->spec).image, {RecognitionLevel::Accurate, scene->recognitionLanguages});
-        ASSERT_TRUE(lines.ok()) << c.file;
-        EXPECT_TRUE(joined(lines.value()).contains(QString::fromUtf8(c.words)))
-            << c.file << " " << c.other << ": " << joined(lines.value()).toStdString();
-    }
+        {"busy-17-pt.png", 0, "As crianças já"},
+        {"busy-01-ru.png", 4, "держись рядом"},
+    });
 }
 
 TEST_F(TesseractTextRecognizerTest, AWordKnownWithAndWithoutAMarkTakesTheFormItsInkShows)

@@ -1988,6 +1988,23 @@ bool oneLetterApartOf(QStringView own, QStringView seen)
     return apart == 1;
 }
 
+// `word` of `source` appended to a line being rebuilt (its `text`, `glyphs` and `words`), with its
+// glyphs.
+void appendWord(const RecognizedLine& source, const WordRead& word, QString& text, QList<GlyphBox>& glyphs,
+                QList<WordRead>& words)
+{
+    const qsizetype at = text.size();
+    for (GlyphBox glyph : source.glyphs) {
+        if (glyph.start < word.start || glyph.start + glyph.length > word.start + word.length) continue;
+        glyph.start += at - word.start;
+        glyphs.append(glyph);
+    }
+    text.append(source.text.mid(word.start, word.length));
+    WordRead placed = word;
+    placed.start = at;
+    words.append(placed);
+}
+
 void withSurerWords(Recognition& winner, const Recognition& other, const KnownWord& known)
 {
     auto overlap = [](const TextBox& a, const TextBox& b) {
@@ -2018,16 +2035,7 @@ void withSurerWords(Recognition& winner, const Recognition& other, const KnownWo
         bool changed = false;
         qsizetype from = 0;
         auto take = [&](const RecognizedLine& source, const WordRead& word) {
-            const qsizetype at = text.size();
-            for (GlyphBox glyph : source.glyphs) {
-                if (glyph.start < word.start || glyph.start + glyph.length > word.start + word.length) continue;
-                glyph.start += at - word.start;
-                glyphs.append(glyph);
-            }
-            text.append(source.text.mid(word.start, word.length));
-            WordRead placed = word;
-            placed.start = at;
-            rebuilt.append(placed);
+            appendWord(source, word, text, glyphs, rebuilt);
         };
         for (const WordRead& word : words) {
             text.append(line.text.mid(from, word.start - from));
@@ -2206,9 +2214,12 @@ void forEachStandingWordBackwards(Recognition& recognition, Step step)
 // A word of `winner` that no dictionary knows, where `other` read two or more known words in
 // its place: a piece of the scene between the words, taken for fill, glued them together
 // («showighfave» for «should leave»). The other reading's words and glyphs take its place.
+// `sameLength`: only where those words hold as many letters as the glued one within one and two
+// or more each, for a reading that loses letters of its own (the fill a ring seals: «t ere» for
+// «bétthere»).
 constexpr double kGluedCover = 0.7;  // of the glued word's width the words must span
 
-void withGluedWordsSplit(Recognition& winner, const Recognition& other, const KnownWord& known)
+void withGluedWordsSplit(Recognition& winner, const Recognition& other, const KnownWord& known, bool sameLength = false)
 {
     forEachStandingWordBackwards(winner, [&](RecognizedLine& line, QList<WordRead>& words, qsizetype k) {
         const WordRead glued = words.at(k);
@@ -2234,6 +2245,15 @@ void withGluedWordsSplit(Recognition& winner, const Recognition& other, const Kn
             }
         }
         if (!allKnown || parts.size() < 2 || right - left < kGluedCover * glued.box.width()) return;
+        if (sameLength) {
+            qsizetype letters = 0;
+            for (const WordRead& part : std::as_const(parts)) {
+                const qsizetype size = wordCore(QStringView(source->text).mid(part.start, part.length)).size();
+                if (size < 2) return;
+                letters += size;
+            }
+            if (std::abs(letters - core.size()) > 1) return;
+        }
         // The parts' text from the first one's start to the last one's end, spaces kept.
         const qsizetype from = parts.first().start;
         const qsizetype to = parts.last().start + parts.last().length;
@@ -4100,16 +4120,7 @@ void withLostPartsOfKnownWordsBack(Recognition& winner, const Recognition& other
         bool changed = false;
         qsizetype from = 0;
         auto take = [&](const RecognizedLine& source, const WordRead& word) {
-            const qsizetype at = text.size();
-            for (GlyphBox glyph : source.glyphs) {
-                if (glyph.start < word.start || glyph.start + glyph.length > word.start + word.length) continue;
-                glyph.start += at - word.start;
-                glyphs.append(glyph);
-            }
-            text.append(source.text.mid(word.start, word.length));
-            WordRead placed = word;
-            placed.start = at;
-            rebuilt.append(placed);
+            appendWord(source, word, text, glyphs, rebuilt);
         };
         const WordRead* lastWhole = nullptr;  // each word of the other reading is put back once
         for (qsizetype k = 0; k < words.size(); ++k) {
@@ -4246,7 +4257,11 @@ void withSealedFillOnUnknownWords(Recognition& recognition, const QImage& image,
     }
     const bool won = byFill.known > now.known && byFill.known * now.letters >= now.known * byFill.letters
         && keepsSpan(sealed.lines, recognition.lines, image.size()) && keepsWords;
-    if (!won) return;
+    if (!won) {
+        // A word the scene's ink glued to its neighbour («Asgrianças») may still stand parted there.
+        withGluedWordsSplit(recognition, sealed, known, true);
+        return;
+    }
     std::swap(recognition, sealed);
     withLostPartsOfKnownWordsBack(recognition, sealed, known);
     // The fill's specks of the scene read as marks alone («—») are no line where the reading
