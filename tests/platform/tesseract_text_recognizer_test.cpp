@@ -813,6 +813,7 @@ TEST_F(TesseractTextRecognizerTest, AMarkBetweenWordsIsReadByItsInk)
         {"english-00-en.png", 0, "Wait, I can"},
         {"shapes-05-uk.png", 0, "учора, Іване"},
         {"shapes-03-uk.png", 2, "Єдине, що я бачив, це"},
+        {"small-01-ru.png", 4, "пришли, держись"},  // read as a stop before a small letter
         // Closing stops whose fill is lost, told the same way; not a name's colon's lower dot.
         {"mixed-03-ru.png", 0, "поезд, Геральт."},
         {"busy-18-pt.png", 3, "aqui, João."},

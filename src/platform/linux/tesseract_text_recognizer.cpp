@@ -4995,6 +4995,7 @@ RecognizedLine TesseractTextRecognizer::withInnerMarksByInk(RecognizedLine line,
             pieces.append(QRect(b.x0, b.y0, b.width(), b.height()));
         }
         QChar seen = other ? QChar() : markByInk(pieces, baseline, xHeight);
+        bool strokeComma = false;
         // A comma whose fill kept only its head (a stop's shape) or a bit of its tail, a closing
         // stop whose fill is lost: their strokes.
         if (seen.isNull() || seen == u'.') {
@@ -5006,6 +5007,7 @@ RecognizedLine TesseractTextRecognizer::withInnerMarksByInk(RecognizedLine line,
             // may be the lower one of a name's colon, and a reading of one or two words (a name
             // read apart, a piece beside the line) is cut from a longer row.
             if (stroke == u',' || (stroke == u'.' && seen.isNull() && end && line.text.count(u' ') >= 2)) seen = stroke;
+            strokeComma = stroke == u',';
         }
         QChar wanted;
         const QChar next = end ? QChar() : line.text.at(space + 1);
@@ -5015,6 +5017,9 @@ RecognizedLine TesseractTextRecognizer::withInnerMarksByInk(RecognizedLine line,
             // A comma the engine took for «;» or «:» (or a bracket); not the other way: the two
             // pieces of those the scene's specks can make beside a comma.
             if (read != u'.' && seen == u',' && seen != read) wanted = seen;
+            // A stop before a small letter whose stroke is a comma's; before a capital a new
+            // sentence is likelier than a misread comma.
+            if (read == u'.' && strokeComma && !end && next.isLower()) wanted = u',';
             // A closing comma or colon whose ink is a stop's.
             if (end && (read == u',' || read == u':' || read == u';') && seen == u'.') wanted = seen;
         } else if (seen == u',' && !end) {
