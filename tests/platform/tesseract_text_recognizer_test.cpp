@@ -836,6 +836,27 @@ TEST_F(TesseractTextRecognizerTest, AMarkBetweenWordsIsReadByItsInk)
     }
 }
 
+TEST_F(TesseractTextRecognizerTest, ASmallUReadAsACapitalInsideASentenceIsToldByItsTail)
+{
+    // «Уже» inside a sentence over a busy scene: the small letter's tail reaches under the
+    // baseline. A name's «У» there stands on the baseline and stays, plain or outlined.
+    const std::optional<testing::SceneCase> scene = sceneCase("capitals-01-ru.png", 0);
+    ASSERT_TRUE(scene);
+    const QString text = sureText(renderSubtitle(scene->spec).image, scene->recognitionLanguages);
+    EXPECT_TRUE(text.contains(QStringLiteral("Ёлки уже в"))) << text.toStdString();
+    for (const bool outlined : {false, true}) {
+        SubtitleSpec spec;
+        spec.lines = {QStringLiteral("Мы ждали, Устинья придёт.")};
+        spec.pixelSize = 22;
+        if (outlined) {
+            spec.backdrop = Backdrop::Noise;
+            spec.outline = QColor(Qt::black);
+        }
+        const QString name = sureText(renderSubtitle(spec).image, kRussian);
+        EXPECT_TRUE(name.contains(QStringLiteral("Устинья"))) << outlined << ": " << name.toStdString();
+    }
+}
+
 TEST(TesseractMarks, AMarkIsToldByItsPieces)
 {
     // Pieces of ink after a word, in pixels downwards, against a baseline at row 40 under

@@ -4818,6 +4818,9 @@ constexpr double kRidgeStopOff = 0.1;
 constexpr double kRidgeStopLeast = 0.15;
 constexpr double kRidgeStopThinnest = 0.1;
 constexpr double kRidgeStopMost = 0.35;
+// A small «у»'s ink: its top at most this high over the baseline, its tail at least this far under.
+constexpr double kSmallLetterTop = 1.15;
+constexpr double kSmallTailBelow = 0.25;
 
 // A mark told by its strokes between two words (`ridgeBlobs` over `gap`): one stroke, apart from
 // the letters on either side; a comma's from about the baseline well down below it, taller than
@@ -4941,13 +4944,30 @@ RecognizedLine TesseractTextRecognizer::withInnerMarksByInk(RecognizedLine line,
     const int xHeight = baseline - tops[tops.size() / 2] + 1;
     if (xHeight < 4) return line;
     const double xh = xHeight;
-    auto isLetterBlob = [&](const InkBlob& b) { return b.height() > kMarkMostHeight * xh || b.width() > kMarkMostWidth * xh; };
     auto glyphAt = [&](qsizetype at) -> const GlyphBox* {
         for (const GlyphBox& glyph : std::as_const(line.glyphs)) {
             if (at >= glyph.start && at < glyph.start + glyph.length) return &glyph;
         }
         return nullptr;
     };
+    // «У» read inside a sentence whose ink is a small «у»'s: its top at the small letters' height
+    // and its tail well under their baseline (the capital stands on it).
+    for (qsizetype at = 2; at + 1 < line.text.size(); ++at) {
+        if (line.text.at(at) != QChar(0x0423) || line.text.at(at - 1) != u' ' || !line.text.at(at + 1).isLower()) continue;
+        const QChar before = line.text.at(at - 2);
+        if (!before.isLetter() && before != u',') continue;
+        const GlyphBox* glyph = glyphAt(at);
+        if (!glyph || glyph->length != 1) continue;
+        const QRect r = glyphRect(*glyph);
+        const InkBlob* best = nullptr;
+        for (const InkBlob& blob : blobs) {
+            if (blob.midX() < r.left() || blob.midX() > r.right()) continue;
+            if (!best || blob.pixels > best->pixels) best = &blob;
+        }
+        if (best && best->y1 >= baseline + kSmallTailBelow * xh && baseline - best->y0 + 1 <= kSmallLetterTop * xh)
+            line.text[at] = QChar(0x0443);
+    }
+    auto isLetterBlob = [&](const InkBlob& b) { return b.height() > kMarkMostHeight * xh || b.width() > kMarkMostWidth * xh; };
     static const QString kMarks = QStringLiteral(",;:.");
     // From the end, so that what is put in leaves the places before it.
     for (qsizetype space = line.text.size(); space > 1; --space) {
