@@ -924,6 +924,7 @@ TEST_F(TesseractTextRecognizerTest, AMarkBetweenWordsIsReadByItsInk)
         {"english-00-en.png", 0, "Wait, I can"},
         {"shapes-05-uk.png", 0, "учора, Іване"},
         {"shapes-03-uk.png", 2, "Єдине, що я бачив, це"},
+        {"small-01-ru.png", 4, "пришли, держись"},  // read as a stop before a small letter
         // Closing stops whose fill is lost, told the same way; not a name's colon's lower dot.
         {"mixed-03-ru.png", 0, "поезд, Геральт."},
         {"busy-18-pt.png", 3, "aqui, João."},
@@ -974,6 +975,27 @@ TEST_F(TesseractTextRecognizerTest, WordsLostOrGluedInEveryReadingComeBack)
         ASSERT_TRUE(scene) << c.file;
         const QString text = sureText(renderSubtitle(scene->spec).image, scene->recognitionLanguages);
         EXPECT_TRUE(text.contains(QString::fromUtf8(c.words))) << c.file << " " << c.other << ": " << text.toStdString();
+    }
+}
+
+TEST_F(TesseractTextRecognizerTest, ASmallUReadAsACapitalInsideASentenceIsToldByItsTail)
+{
+    // «Уже» inside a sentence over a busy scene: the small letter's tail reaches under the
+    // baseline. A name's «У» there stands on the baseline and stays, plain or outlined.
+    const std::optional<testing::SceneCase> scene = sceneCase("capitals-01-ru.png", 0);
+    ASSERT_TRUE(scene);
+    const QString text = sureText(renderSubtitle(scene->spec).image, scene->recognitionLanguages);
+    EXPECT_TRUE(text.contains(QStringLiteral("Ёлки уже в"))) << text.toStdString();
+    for (const bool outlined : {false, true}) {
+        SubtitleSpec spec;
+        spec.lines = {QStringLiteral("Мы ждали, Устинья придёт.")};
+        spec.pixelSize = 22;
+        if (outlined) {
+            spec.backdrop = Backdrop::Noise;
+            spec.outline = QColor(Qt::black);
+        }
+        const QString name = sureText(renderSubtitle(spec).image, kRussian);
+        EXPECT_TRUE(name.contains(QStringLiteral("Устинья"))) << outlined << ": " << name.toStdString();
     }
 }
 

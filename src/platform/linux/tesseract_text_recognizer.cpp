@@ -5384,6 +5384,9 @@ constexpr double kRidgeStopOff = 0.1;
 constexpr double kRidgeStopLeast = 0.15;
 constexpr double kRidgeStopThinnest = 0.1;
 constexpr double kRidgeStopMost = 0.35;
+// A small «у»'s ink: its top at most this high over the baseline, its tail at least this far under.
+constexpr double kSmallLetterTop = 1.15;
+constexpr double kSmallTailBelow = 0.25;
 
 // A mark told by its strokes between two words (`ridgeBlobs` over `gap`): one stroke, apart from
 // the letters on either side; a comma's from about the baseline well down below it, taller than
@@ -5507,13 +5510,30 @@ RecognizedLine TesseractTextRecognizer::withInnerMarksByInk(RecognizedLine line,
     const int xHeight = baseline - tops[tops.size() / 2] + 1;
     if (xHeight < 4) return line;
     const double xh = xHeight;
-    auto isLetterBlob = [&](const InkBlob& b) { return b.height() > kMarkMostHeight * xh || b.width() > kMarkMostWidth * xh; };
     auto glyphAt = [&](qsizetype at) -> const GlyphBox* {
         for (const GlyphBox& glyph : std::as_const(line.glyphs)) {
             if (at >= glyph.start && at < glyph.start + glyph.length) return &glyph;
         }
         return nullptr;
     };
+    // «У» read inside a sentence whose ink is a small «у»'s: its top at the small letters' height
+    // and its tail well under their baseline (the capital stands on it).
+    for (qsizetype at = 2; at + 1 < line.text.size(); ++at) {
+        if (line.text.at(at) != QChar(0x0423) || line.text.at(at - 1) != u' ' || !line.text.at(at + 1).isLower()) continue;
+        const QChar before = line.text.at(at - 2);
+        if (!before.isLetter() && before != u',') continue;
+        const GlyphBox* glyph = glyphAt(at);
+        if (!glyph || glyph->length != 1) continue;
+        const QRect r = glyphRect(*glyph);
+        const InkBlob* best = nullptr;
+        for (const InkBlob& blob : blobs) {
+            if (blob.midX() < r.left() || blob.midX() > r.right()) continue;
+            if (!best || blob.pixels > best->pixels) best = &blob;
+        }
+        if (best && best->y1 >= baseline + kSmallTailBelow * xh && baseline - best->y0 + 1 <= kSmallLetterTop * xh)
+            line.text[at] = QChar(0x0443);
+    }
+    auto isLetterBlob = [&](const InkBlob& b) { return b.height() > kMarkMostHeight * xh || b.width() > kMarkMostWidth * xh; };
     static const QString kMarks = QStringLiteral(",;:.");
     // From the end, so that what is put in leaves the places before it.
     for (qsizetype space = line.text.size(); space > 1; --space) {
@@ -5561,6 +5581,7 @@ RecognizedLine TesseractTextRecognizer::withInnerMarksByInk(RecognizedLine line,
             pieces.append(QRect(b.x0, b.y0, b.width(), b.height()));
         }
         QChar seen = other ? QChar() : markByInk(pieces, baseline, xHeight);
+        bool strokeComma = false;
         // A comma whose fill kept only its head (a stop's shape) or a bit of its tail, a closing
         // stop whose fill is lost: their strokes.
         if (seen.isNull() || seen == u'.') {
@@ -5572,6 +5593,7 @@ RecognizedLine TesseractTextRecognizer::withInnerMarksByInk(RecognizedLine line,
             // may be the lower one of a name's colon, and a reading of one or two words (a name
             // read apart, a piece beside the line) is cut from a longer row.
             if (stroke == u',' || (stroke == u'.' && seen.isNull() && end && line.text.count(u' ') >= 2)) seen = stroke;
+            strokeComma = stroke == u',';
         }
         QChar wanted;
         const QChar next = end ? QChar() : line.text.at(space + 1);
@@ -5581,6 +5603,9 @@ RecognizedLine TesseractTextRecognizer::withInnerMarksByInk(RecognizedLine line,
             // A comma the engine took for «;» or «:» (or a bracket); not the other way: the two
             // pieces of those the scene's specks can make beside a comma.
             if (read != u'.' && seen == u',' && seen != read) wanted = seen;
+            // A stop before a small letter whose stroke is a comma's; before a capital a new
+            // sentence is likelier than a misread comma.
+            if (read == u'.' && strokeComma && !end && next.isLower()) wanted = u',';
             // A closing comma or colon whose ink is a stop's.
             if (end && (read == u',' || read == u':' || read == u';') && seen == u'.') wanted = seen;
         } else if (seen == u',' && !end) {

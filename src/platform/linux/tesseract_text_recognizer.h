@@ -137,7 +137,10 @@ public:
     // comma's becomes one (a comma read stays: the scene's specks beside it can make two pieces);
     // a comma the engine lost is put back, so is a stop before a capital or at the line's end;
     // a closing comma or colon shaped as a stop becomes one. A comma whose fill kept only its head
-    // or a bit of its tail (thin letters, small text) is told by its stroke within its outline.
+    // or a bit of its tail (thin letters, small text) is told by its stroke within its outline, so
+    // is a closing stop whose fill is lost; a stop before a small letter whose stroke is a comma's
+    // becomes one. A «У» read inside a sentence whose ink is a small «у»'s (its top at the small
+    // letters' height, its tail under their baseline) becomes one.
     // Only where the ink between the two words holds nothing but the mark. With `lostCommasOnly`
     // (a reading sure enough to be settled) only a comma the engine lost inside the line is put back.
     [[nodiscard]] static RecognizedLine withInnerMarksByInk(RecognizedLine line, const QImage& image,
