@@ -11,10 +11,30 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
 
 namespace {
 
 using namespace tolveramin;
+
+// One core, as on a busy gaming machine. OpenMP takes its thread limit from the environment when
+// the program starts, before any benchmark runs: set later, it leaves Tesseract's network on every
+// core. So a program started without it starts itself again with it, before its first benchmark.
+const bool oneCore = [] {
+    if (qgetenv("OMP_THREAD_LIMIT") == "1") return true;
+    setenv("OMP_THREAD_LIMIT", "1", 1);
+    std::ifstream cmdline("/proc/self/cmdline", std::ios::binary);
+    std::vector<std::string> args;
+    for (std::string arg; std::getline(cmdline, arg, '\0');) args.push_back(arg);
+    std::vector<char*> argv;
+    for (std::string& arg : args) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    if (!args.empty()) execv("/proc/self/exe", argv.data());
+    return false;  // not started again: the readings run on every core
+}();
 
 // Fonts need the application object; the benchmark program has none of its own.
 void ensureApplication()
@@ -24,7 +44,6 @@ void ensureApplication()
     static char* argv[] = {name, nullptr};
     if (QCoreApplication::instance()) return;
     if (!std::getenv("DISPLAY")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    setenv("OMP_THREAD_LIMIT", "1", 1);  // one core, as on a busy gaming machine
     static QGuiApplication app(argc, argv);
 }
 

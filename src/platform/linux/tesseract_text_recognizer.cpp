@@ -5252,35 +5252,6 @@ private:
     std::shared_future<TesseractTextRecognizer::PreparedImage> m_ready;
 };
 
-// Whether preparedImage() will find `image` a flat dark ground, which it settles at once (the
-// same test on the same samples): there the first reading is the only one.
-bool settledGround(const QImage& image)
-{
-    const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
-    const int w = rgb.width();
-    const int h = rgb.height();
-    const int step = w >= 64 && h >= 64 ? 2 : 1;
-    std::array<qint64, 256> histogram{};
-    qint64 samples = 0;
-    for (int y = 0; y < h; y += step) {
-        const auto* row = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
-        for (int x = 0; x < w; x += step) {
-            ++histogram[luminance(row[x])];
-            ++samples;
-        }
-    }
-    auto percentile = [&](double share) {
-        const qint64 wanted = qint64(share * samples);
-        qint64 seen = 0;
-        for (int v = 0; v < 256; ++v) {
-            seen += histogram[v];
-            if (seen > wanted) return v;
-        }
-        return 255;
-    };
-    return percentile(0.5) < 128 - kMiddleGround && percentile(0.85) - percentile(0.15) < 40;
-}
-
 // A piece of ink (8-connected) in a strip of the picture: its columns and rows, downwards.
 struct InkBlob {
     int x0 = 0, x1 = 0, y0 = 0, y1 = 0;
@@ -6386,23 +6357,17 @@ Result<QList<RecognizedLine>> TesseractTextRecognizer::recognize(const QImage& i
                 && m_spelling.isCorrect(word, language);
         });
     };
-    // What the outline encloses, which every picture but a flat dark ground's needs next, is
-    // prepared on a thread of its own beside the ground's preparation and the first reading.
-    const PreparedLater enclosedAhead =
-        options.level == RecognitionLevel::Accurate && !settledGround(image)
-        ? PreparedLater([image, level = options.level] { return preparedImage(image, level, Polarity::EnclosedLight); })
-        : PreparedLater{};
     const PreparedImage prepared = preparedImage(image, options.level);
     // The models of the other script come with the second reading; where none follows, the
     // picture is read again with them when a word may be theirs read as look-alikes.
     const QString firstModels = firstScriptModels(set);
     if (firstModels != set) reader = &workerFor(firstModels);
     std::future<Recognition> firstReading = startReading(prepared);
+    // Meanwhile this thread prepares what the outline encloses, which every picture but a flat
+    // dark ground's needs next.
     const bool outlined = !prepared.settled && options.level == RecognitionLevel::Accurate;
     const auto enclosedImage = std::make_shared<const PreparedImage>(
-        !outlined        ? PreparedImage{}
-        : enclosedAhead ? enclosedAhead.get()
-                        : preparedImage(image, options.level, Polarity::EnclosedLight));
+        outlined ? preparedImage(image, options.level, Polarity::EnclosedLight) : PreparedImage{});
     const PreparedImage& enclosed = *enclosedImage;
     // The outline's reading starts beside the first one, on every model's engine where the
     // first reading has the first script's, on a second engine of the set where the models are
