@@ -841,9 +841,9 @@ TEST_F(TesseractTextRecognizerTest, AWordKnownWithAndWithoutAMarkTakesTheFormIts
 TEST_F(TesseractTextRecognizerTest, ALetterDrawnAsGheTakesItWhereThatMakesAKnownWord)
 {
     // Each line is read, the drawn word (the `at`th of the line, read right or not) put back as
-    // the engine may misread it, and the letter's
-    // ink decides: «Ґ» is a stem on the left under a bar turned up at its end, capital where it
-    // is as tall as one. «Т» and «Р» drawn stay, though «Ґанок» is a word too.
+    // the engine may misread it, and the letter's ink decides: «Ґ» is a stem on the left under a
+    // bar turned up at its end, capital where it is as tall as one. «Т» and «Р» drawn stay,
+    // though «Ґанок» is a word too.
     const QSet<QString> words{QStringLiteral("Ґанок"), QStringLiteral("Танок"), QStringLiteral("Ранок"),
                               QStringLiteral("ґазда"), QStringLiteral("Ґазда"), QStringLiteral("Мазда")};
     const auto known = [&words](const QString& word) { return words.contains(word); };

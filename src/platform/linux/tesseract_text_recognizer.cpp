@@ -5044,6 +5044,11 @@ char16_t accentShape(const QImage& grey, const InkBlob& mark)
     return u'.';
 }
 
+// A word's letters in a line's text: `length` characters from `start`, without its marks.
+struct LetterRun {
+    qsizetype start = 0, length = 0;
+};
+
 // A line's letters in the outline's fill of its strip (small text doubled), each letter's body
 // found by its order in its word's run of ink: what the rules that tell a letter by its shape
 // measure. Rows and columns are the strip's, downwards.
@@ -5223,22 +5228,13 @@ RecognizedLine TesseractTextRecognizer::withAccentsByInk(RecognizedLine line, co
         }
         return words;
     };
-    struct Word {
-        qsizetype start, length;
-    };
-    std::vector<Word> words;
-    for (qsizetype i = 0; i < line.text.size();) {
-        if (!line.text.at(i).isLetter()) {
-            ++i;
-            continue;
-        }
-        qsizetype end = i;
-        while (end < line.text.size() && line.text.at(end).isLetter()) ++end;
-        const QString word = line.text.mid(i, end - i);
+    std::vector<LetterRun> words;
+    for (const auto& [from, to] : letterRuns(line.text)) {
+        const LetterRun run{from, to - from};
+        const QString word = line.text.mid(run.start, run.length);
         bool twoWay = false;
         for (qsizetype k = 0; k < word.size() && !twoWay; ++k) twoWay = !swaps(word, k).isEmpty();
-        if (twoWay) words.push_back(Word{i, end - i});
-        i = end;
+        if (twoWay) words.push_back(run);
     }
     if (words.empty()) return line;
 
@@ -5362,7 +5358,7 @@ RecognizedLine TesseractTextRecognizer::withAccentsByInk(RecognizedLine line, co
         if (body && (body->y1 < baseline - 0.2 * xh || body->y0 > top + 0.3 * xh)) return std::nullopt;
         return body;
     };
-    for (const Word& word : words) {
+    for (const LetterRun& word : words) {
         const std::vector<const InkBlob*> letters = wordBodies(ink, line, word.start, word.length, frame);
         QString spelled = line.text.mid(word.start, word.length);
         const QString read = spelled;
@@ -5453,31 +5449,22 @@ RecognizedLine TesseractTextRecognizer::withGheByInk(RecognizedLine line, const 
         other[at] = letter;
         return other;
     };
-    struct Word {
-        qsizetype start, length;
-    };
-    std::vector<Word> words;
-    for (qsizetype i = 0; i < line.text.size();) {
-        if (!line.text.at(i).isLetter()) {
-            ++i;
-            continue;
-        }
-        qsizetype end = i;
-        while (end < line.text.size() && line.text.at(end).isLetter()) ++end;
-        const QString word = line.text.mid(i, end - i);
+    std::vector<LetterRun> words;
+    for (const auto& [from, to] : letterRuns(line.text)) {
+        const LetterRun run{from, to - from};
+        const QString word = line.text.mid(run.start, run.length);
         bool cyrillic = std::all_of(word.cbegin(), word.cend(), [](QChar c) { return c.script() == QChar::Script_Cyrillic; });
         bool candidate = false;
         for (qsizetype k = 0; cyrillic && k < word.size() && !candidate; ++k) {
             if (kGhe.contains(word.at(k))) continue;
             for (const QChar c : kGhe) candidate = candidate || known(spelledWith(word, k, c));
         }
-        if (candidate) words.push_back(Word{i, end - i});
-        i = end;
+        if (candidate) words.push_back(run);
     }
     if (words.empty()) return line;
     const std::optional<LetterInk> ink = letterInk(line, image);
     if (!ink) return line;
-    for (const Word& word : words) {
+    for (const LetterRun& word : words) {
         const std::vector<const InkBlob*> letters = wordBodies(*ink, line, word.start, word.length, image.size());
         if (letters.empty()) continue;
         const QString read = line.text.mid(word.start, word.length);
