@@ -885,6 +885,61 @@ TEST_F(TesseractTextRecognizerTest, AWordKnownWithAndWithoutAMarkTakesTheFormIts
     }
 }
 
+TEST_F(TesseractTextRecognizerTest, ALetterDrawnAsGheTakesItWhereThatMakesAKnownWord)
+{
+    // Each line is read, the drawn word (the `at`th of the line, read right or not) put back as
+    // the engine may misread it, and the letter's ink decides: «Ґ» is a stem on the left under a
+    // bar turned up at its end, capital where it is as tall as one. «Т» and «Р» drawn stay,
+    // though «Ґанок» is a word too.
+    const QSet<QString> words{QStringLiteral("Ґанок"), QStringLiteral("Танок"), QStringLiteral("Ранок"),
+                              QStringLiteral("ґазда"), QStringLiteral("Ґазда"), QStringLiteral("Мазда")};
+    const auto known = [&words](const QString& word) { return words.contains(word); };
+    const struct {
+        const char* name;
+        QString line;
+        QString drawn;
+        QString misread;
+        qsizetype at;
+        const char* family;
+        Backdrop backdrop;
+        quint32 seed;
+    } cases[] = {
+        {"capital read as «Т»", QStringLiteral("Ґанок, ґудзик і гарна гора."), QStringLiteral("Ґанок"), QStringLiteral("Танок"), 0,
+         "DejaVu Sans", Backdrop::Bright, 6},
+        {"capital read as «Р», on a busy scene", QStringLiteral("Ґанок, ґудзик і гарна гора."), QStringLiteral("Ґанок"),
+         QStringLiteral("Ранок"), 0, "DejaVu Sans", Backdrop::Noise, 3},
+        {"small letter read as a capital", QStringLiteral("Я не знаю, що їй сказати, ґазда."), QStringLiteral("ґазда"),
+         QStringLiteral("Мазда"), 6, "DejaVu Sans", Backdrop::Noise, 16},
+        {"«Т» drawn", QStringLiteral("Танок почався біля гори."), QStringLiteral("Танок"), QStringLiteral("Танок"), 0,
+         "DejaVu Sans", Backdrop::Bright, 6},
+        {"«Р» drawn", QStringLiteral("Ранок почався біля гори."), QStringLiteral("Ранок"), QStringLiteral("Ранок"), 0,
+         "DejaVu Sans", Backdrop::Noise, 9},
+    };
+    for (const auto& c : cases) {
+        SubtitleSpec spec;
+        spec.lines = {c.line};
+        spec.family = QString::fromLatin1(c.family);
+        spec.pixelSize = 30;
+        spec.backdrop = c.backdrop;
+        spec.outline = QColor(Qt::black);
+        spec.seed = c.seed;
+        const QImage image = renderSubtitle(spec).image;
+        const auto recognized = recognizer().recognize(image, {RecognitionLevel::Accurate, kUkrainian});
+        ASSERT_TRUE(recognized.ok()) << c.name;
+        ASSERT_FALSE(recognized.value().isEmpty()) << c.name;
+        RecognizedLine read = recognized.value().first();
+        // The word's letters as read: the `at`th word without its marks.
+        qsizetype start = 0;
+        for (qsizetype k = 0; k < c.at; ++k) start = read.text.indexOf(u' ', start) + 1;
+        ASSERT_TRUE(c.at == 0 || start > 0) << c.name << ": " << read.text.toStdString();
+        qsizetype end = start;
+        while (end < read.text.size() && read.text.at(end).isLetter()) ++end;
+        read.text.replace(start, end - start, c.misread);
+        const QString mended = TesseractTextRecognizer::withGheByInk(read, image, known).text;
+        EXPECT_EQ(mended.mid(start, c.drawn.size()), c.drawn) << c.name << ": " << mended.toStdString();
+    }
+}
+
 TEST_F(TesseractTextRecognizerTest, AMarkBetweenWordsIsReadByItsInk)
 {
     // Commas the engine lost inside a line («пришли держись»), read as «;» or as a closing «:»,

@@ -5624,6 +5624,8 @@ constexpr double kTildeWide = 1.8;
 constexpr double kAccentPieceGap = 0.12;
 constexpr double kAccentWordGap = 0.6;
 constexpr double kAccentWordEdge = 0.5;
+// The engine's boxes of a word's last letters lag behind their ink by up to this, in xh.
+constexpr double kGlyphLag = 1.2;
 constexpr qsizetype kAccentGlyphWord = 3;  // letters of a word whose glyphs' boxes may place a mark
 constexpr int kAccentLeastXHeight = 12;    // pixels, once small text is doubled
 constexpr int kAccentFillReach = 30;       // levels under the fill's that a thin mark's pixels keep
@@ -5688,6 +5690,11 @@ char16_t accentShape(const QImage& grey, const InkBlob& mark)
     return u'.';
 }
 
+// A word's letters in a line's text: `length` characters from `start`, without its marks.
+struct LetterRun {
+    qsizetype start = 0, length = 0;
+};
+
 // A line's letters in the outline's fill of its strip (small text doubled), each letter's body
 // found by its order in its word's run of ink: what the rules that tell a letter by its shape
 // measure. Rows and columns are the strip's, downwards.
@@ -5729,7 +5736,7 @@ std::optional<LetterInk> letterInk(const RecognizedLine& line, const QImage& ima
     ink.blobs = inkBlobs(ink.grey);
     // The small letters' baseline and top row, from the piece filling most of each small
     // letter's box.
-    static const QString kSmall = QStringLiteral("acemnorsuvwxz");
+    static const QString kSmall = QStringLiteral("acemnorsuvwxzавгежзиклмнопстхчшъыьэюяє");
     std::vector<int> bottoms, tops;
     for (const GlyphBox& glyph : line.glyphs) {
         if (glyph.length != 1 || glyph.start >= line.text.size() || !kSmall.contains(line.text.at(glyph.start))) continue;
@@ -5830,7 +5837,8 @@ std::vector<const InkBlob*> wordBodies(const LetterInk& ink, const RecognizedLin
             if (qsizetype(best->size()) != open + length + close) continue;
             const InkBlob& first = ink.bodies.at(best->at(std::size_t(open)));
             const InkBlob& last = ink.bodies.at(best->at(std::size_t(open + length - 1)));
-            if (std::abs(first.x0 - from) > kAccentWordEdge * ink.xh || std::abs(last.x1 - to) > kAccentWordEdge * ink.xh)
+            if (std::abs(first.x0 - from) > kAccentWordEdge * ink.xh || last.x1 < to - kAccentWordEdge * ink.xh
+                || last.x1 > to + kGlyphLag * ink.xh)
                 continue;
             // Nor is any letter's ink far from its glyph: a letter broken in two beside two
             // letters run together would shift the letters between.
@@ -5840,7 +5848,7 @@ std::vector<const InkBlob*> wordBodies(const LetterInk& ink, const RecognizedLin
                 if (g.start < start || g.start >= start + length || g.length != 1) return true;
                 const QRect r = ink.glyphRect(g, frame);
                 const double middle = letters.at(std::size_t(g.start - start))->midX();
-                return middle >= r.left() - kAccentWordEdge * ink.xh && middle <= r.right() + kAccentWordEdge * ink.xh;
+                return middle >= r.left() - kAccentWordEdge * ink.xh && middle <= r.right() + kGlyphLag * ink.xh;
             });
             return inPlace ? letters : std::vector<const InkBlob*>{};
         }
@@ -5866,22 +5874,13 @@ RecognizedLine TesseractTextRecognizer::withAccentsByInk(RecognizedLine line, co
         }
         return words;
     };
-    struct Word {
-        qsizetype start, length;
-    };
-    std::vector<Word> words;
-    for (qsizetype i = 0; i < line.text.size();) {
-        if (!line.text.at(i).isLetter()) {
-            ++i;
-            continue;
-        }
-        qsizetype end = i;
-        while (end < line.text.size() && line.text.at(end).isLetter()) ++end;
-        const QString word = line.text.mid(i, end - i);
+    std::vector<LetterRun> words;
+    for (const auto& [from, to] : letterRuns(line.text)) {
+        const LetterRun run{from, to - from};
+        const QString word = line.text.mid(run.start, run.length);
         bool twoWay = false;
         for (qsizetype k = 0; k < word.size() && !twoWay; ++k) twoWay = !swaps(word, k).isEmpty();
-        if (twoWay) words.push_back(Word{i, end - i});
-        i = end;
+        if (twoWay) words.push_back(run);
     }
     if (words.empty()) return line;
 
@@ -6005,7 +6004,7 @@ RecognizedLine TesseractTextRecognizer::withAccentsByInk(RecognizedLine line, co
         if (body && (body->y1 < baseline - 0.2 * xh || body->y0 > top + 0.3 * xh)) return std::nullopt;
         return body;
     };
-    for (const Word& word : words) {
+    for (const LetterRun& word : words) {
         const std::vector<const InkBlob*> letters = wordBodies(ink, line, word.start, word.length, frame);
         QString spelled = line.text.mid(word.start, word.length);
         const QString read = spelled;
@@ -6222,6 +6221,112 @@ RecognizedLine TesseractTextRecognizer::withLoneIByInk(RecognizedLine line, cons
         }
         const auto at = std::find_if(line.glyphs.begin(), line.glyphs.end(), [&](const GlyphBox& g) { return g.start > next; });
         line.glyphs.insert(at, GlyphBox{next, 1, box});
+    }
+    return line;
+}
+
+namespace {
+// «Ґ» and «Г» in a letter's fill, in shares of its body's box: a stem on the left (its middle
+// in the left kGheStemSide of the box, no wider than kGheStemMostWidth) under a bar reaching the
+// right edge, nothing under the bar right of the stem; «Ґ»'s bar turns up at its right end by
+// at least kGheUpturn of the small letters' height.
+constexpr double kGheStemSide = 0.4;
+constexpr double kGheStemMostWidth = 0.4;
+constexpr double kGheUpturn = 0.08;
+constexpr double kGheCapital = 1.3;  // of xh: a capital's stem is at least this tall
+
+// «Ґ», «Г» (capitals where the stem is as tall as a capital's, else small), or none, for the
+// letter's `body` in the fill `grey`.
+QChar gheShape(const QImage& grey, const InkBlob& body, double xh)
+{
+    const int w = body.width(), h = body.height();
+    if (w < 4 || h < 6) return {};
+    auto inkAt = [&](int x, int y) { return grey.constScanLine(y)[x] < 128; };
+    // The stem: the columns inked through most of the lower part of the body.
+    const int lowerFrom = body.y0 + int(std::lround(0.4 * h));
+    int stemLeft = -1, stemRight = -1;
+    for (int x = body.x0; x <= body.x1; ++x) {
+        int count = 0;
+        for (int y = lowerFrom; y <= body.y1; ++y) count += inkAt(x, y);
+        if (count >= 0.8 * (body.y1 - lowerFrom + 1)) {
+            if (stemLeft < 0) stemLeft = x;
+            else if (x != stemRight + 1) return {};  // a second stem
+            stemRight = x;
+        }
+    }
+    if (stemLeft < 0 || (stemLeft + stemRight) / 2.0 - body.x0 > kGheStemSide * w
+        || stemRight - stemLeft + 1 > kGheStemMostWidth * w)
+        return {};
+    // Nothing under the bar right of the stem.
+    int under = 0;
+    for (int y = lowerFrom; y <= body.y1; ++y) {
+        for (int x = stemRight + 2; x <= body.x1; ++x) under += inkAt(x, y);
+    }
+    if (under > 2) return {};
+    // The bar's top row just right of the stem and at the right end.
+    auto topOf = [&](int from, int to) {
+        for (int y = body.y0; y < lowerFrom; ++y) {
+            for (int x = std::max(from, body.x0); x <= std::min(to, body.x1); ++x) {
+                if (inkAt(x, y)) return y;
+            }
+        }
+        return -1;
+    };
+    const int barTop = topOf(stemRight + 1, stemRight + std::max(1, w / 6));
+    const int endTop = topOf(body.x1 - std::max(1, w / 6), body.x1);
+    const int stemTop = topOf(stemLeft, stemRight);
+    if (barTop < 0 || endTop < 0 || stemTop < 0) return {};
+    // Measured at the stem: the upturn rises over a small letter's top.
+    const bool capital = body.y1 - stemTop + 1 >= kGheCapital * xh;
+    if (endTop <= barTop - std::max(2.0, kGheUpturn * xh)) return capital ? QChar(u'Ґ') : QChar(u'ґ');
+    return capital ? QChar(u'Г') : QChar(u'г');
+}
+}  // namespace
+
+RecognizedLine TesseractTextRecognizer::withGheByInk(RecognizedLine line, const QImage& image,
+                                                     const std::function<bool(const QString&)>& known)
+{
+    if (line.text.size() < 2 || line.glyphs.size() < 3 || image.isNull() || !known) return line;
+    static const QString kGhe = QStringLiteral("ґгҐГ");
+    // The words of Cyrillic letters where «ґ» or «г», of either case, in place of a letter
+    // makes a known word.
+    auto spelledWith = [&](const QString& word, qsizetype at, QChar letter) {
+        QString other = word;
+        other[at] = letter;
+        return other;
+    };
+    std::vector<LetterRun> words;
+    for (const auto& [from, to] : letterRuns(line.text)) {
+        const LetterRun run{from, to - from};
+        const QString word = line.text.mid(run.start, run.length);
+        bool cyrillic = std::all_of(word.cbegin(), word.cend(), [](QChar c) { return c.script() == QChar::Script_Cyrillic; });
+        bool candidate = false;
+        for (qsizetype k = 0; cyrillic && k < word.size() && !candidate; ++k) {
+            if (kGhe.contains(word.at(k))) continue;
+            for (const QChar c : kGhe) candidate = candidate || known(spelledWith(word, k, c));
+        }
+        if (candidate) words.push_back(run);
+    }
+    if (words.empty()) return line;
+    const std::optional<LetterInk> ink = letterInk(line, image);
+    if (!ink) return line;
+    for (const LetterRun& word : words) {
+        const std::vector<const InkBlob*> letters = wordBodies(*ink, line, word.start, word.length, image.size());
+        if (letters.empty()) continue;
+        const QString read = line.text.mid(word.start, word.length);
+        // One letter drawn as «Ґ» or «Г» where that makes a known word: the word takes it.
+        QString spelled;
+        for (qsizetype k = 0; k < read.size(); ++k) {
+            if (kGhe.contains(read.at(k))) continue;
+            const QChar drawn = gheShape(ink->grey, *letters.at(std::size_t(k)), ink->xh);
+            if (drawn.isNull() || !known(spelledWith(read, k, drawn))) continue;
+            if (!spelled.isEmpty()) {
+                spelled.clear();
+                break;
+            }
+            spelled = spelledWith(read, k, drawn);
+        }
+        if (!spelled.isEmpty()) line.text.replace(word.start, word.length, spelled);
     }
     return line;
 }
@@ -6775,6 +6880,7 @@ Result<QList<RecognizedLine>> TesseractTextRecognizer::recognize(const QImage& i
         // Also after a sure first reading: the engine drops a thin comma however sure of the words.
         if (options.level == RecognitionLevel::Accurate) line = withInnerMarksByInk(std::move(line), image, !outlined);
         if (outlined && options.level == RecognitionLevel::Accurate) line = withAccentsByInk(std::move(line), image, known);
+        if (outlined && ukrainian && options.level == RecognitionLevel::Accurate) line = withGheByInk(std::move(line), image, known);
         if (outlined && english) line = withLoneIByInk(std::move(line), image);
         line = withClosingMarksMended(std::move(line), set.contains(QLatin1String("fra")));
         line.text = withDigitLookAlikesRead(line.text);

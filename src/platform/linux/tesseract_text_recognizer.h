@@ -159,6 +159,12 @@ public:
     // of the scene over the letter), the word stays.
     [[nodiscard]] static RecognizedLine withAccentsByInk(RecognizedLine line, const QImage& image,
                                                          const std::function<bool(const QString&)>& known);
+    // In a Ukrainian line, a letter of a word drawn as «Ґ» or «Г» (a stem on the left under a bar
+    // reaching right, nothing under the bar; «Ґ»'s bar turned up at its end), capital where it is
+    // as tall as one, takes that letter where that makes a known word («Танок», «Ранок» →
+    // «Ґанок»; «пазда» → «ґазда»); never where two letters of the word could.
+    [[nodiscard]] static RecognizedLine withGheByInk(RecognizedLine line, const QImage& image,
+                                                     const std::function<bool(const QString&)>& known);
     // Closing marks the scene or a false space left astray: marks alone after the line's last
     // sentence end («porão? .»), a closing quote before the line's last mark that no quote
     // opened («porão”?»), and, unless `spacedMarks` (French sets «?» apart), the space before a
