@@ -825,8 +825,8 @@ TEST_F(TesseractTextRecognizerTest, AMarkBetweenWordsIsReadByItsInk)
 
 TEST_F(TesseractTextRecognizerTest, WordsLostOrGluedInEveryReadingComeBack)
 {
-    // An «I» after a speaker's colon that no reading holds, its ink a lone stroke in the gap; and
-    // a word glued over a speck in the space read as a letter («Ondesestá» in two readings,
+    // An «I» after a speaker's colon that no reading holds, its ink a lone stroke in the gap; a
+    // word glued over a speck in the space read as a letter («Ondesestá» in two readings,
     // «Ondeséfij» in the one that won). And lines where a stroke beside a gap is a letter of the
     // words around it: the «l» of «leave», the «t» of «then» and «the», whose glyph boxes lie
     // off their ink, and the stem of a «d» its fill parted from the bowl, none of them an «I».
@@ -838,6 +838,10 @@ TEST_F(TesseractTextRecognizerTest, WordsLostOrGluedInEveryReadingComeBack)
     const QList<Case> cases{
         {"english-01-en.png", 0, "Tobias I will carry"},  // the colon is the zone's to put back
         {"name-19-pt.png", 0, "João: Onde está a chave"},
+        // A row read in three pieces, its middle word misread alone («Você | ma, | sabe, o…»),
+        // read again with the words beside it; over another scene the row's name came back too.
+        {"name-16-pt.png", 0, "Você não sabe"},
+        {"name-19-pt.png", 1, "Onde está a chave"},
         {"busy-09-en.png", 0, "should leave before"},
         {"name-09-en.png", 0, "should leave before"},
         {"small-11-en.png", 0, "trusts the Baron"},

@@ -3185,6 +3185,72 @@ void withLoneLettersRead(Recognition& recognition, QSize frame, const KnownWord&
 // led the engine's choice there. Read alone, as withOtherScriptWordsRead reads a word, the
 // letters' own shapes decide: where that reading is the other word, it takes the word's place.
 // So for a word of small letters no dictionary knows.
+// A line of one word between two lines of its row (a row read in pieces: «Você | ma, | sabe, o
+// que…»), read again with the word before it and the word after it as one line: where that
+// reading holds those two words (their letters) around one known word of the piece's script, that
+// word is the piece's («não»), with its glyphs, and the row's three lines are one.
+void withRowPiecesReadTogether(Recognition& recognition, QSize frame, const KnownWord& known, const ReadTail& readWords)
+{
+    constexpr double kAbutting = 0.01;  // of the frame's width the pieces may overlap
+    auto firstWord = [](const QString& text) { return text.left(text.indexOf(u' ') < 0 ? text.size() : text.indexOf(u' ')); };
+    for (qsizetype i = 0; i < recognition.lines.size(); ++i) {
+        const RecognizedLine& piece = recognition.lines.at(i);
+        const QString core = wordCore(piece.text);
+        if (piece.confidence < 0.4f || piece.text.contains(u' ') || core.isEmpty()) continue;
+        qsizetype left = -1, right = -1;
+        for (qsizetype j = 0; j < recognition.lines.size(); ++j) {
+            const RecognizedLine& other = recognition.lines.at(j);
+            if (j == i || other.confidence < 0.4f || !sameRow(other.box, piece.box)) continue;
+            if (other.box.maxX <= piece.box.minX + kAbutting
+                && (left < 0 || other.box.maxX > recognition.lines.at(left).box.maxX))
+                left = j;
+            if (other.box.minX >= piece.box.maxX - kAbutting
+                && (right < 0 || other.box.minX < recognition.lines.at(right).box.minX))
+                right = j;
+        }
+        if (left < 0 || right < 0) continue;
+        const RecognizedLine& leftLine = recognition.lines.at(left);
+        const RecognizedLine& rightLine = recognition.lines.at(right);
+        const qsizetype lastStart = leftLine.text.lastIndexOf(u' ') + 1;
+        const QString before = leftLine.text.mid(lastStart);
+        const QString after = firstWord(rightLine.text);
+        const std::optional<TailRegion> from = wordRegion(leftLine, lastStart, leftLine.text.size(), frame);
+        const std::optional<TailRegion> to = wordRegion(rightLine, 0, after.size(), frame);
+        if (!from || !to || wordCore(before).isEmpty() || wordCore(after).isEmpty()) continue;
+        TailRegion region = *from;
+        region.rect = from->rect.united(to->rect);
+        region.lineEnd = to->lineEnd;
+        const std::optional<RecognizedLine> again = readWords(region);
+        if (!again) continue;
+        const QStringList words = again->text.split(u' ', Qt::SkipEmptyParts);
+        if (words.size() != 3 || wordCore(words.at(0)).compare(wordCore(before), Qt::CaseInsensitive) != 0
+            || wordCore(words.at(2)).compare(wordCore(after), Qt::CaseInsensitive) != 0)
+            continue;
+        const QString fresh = wordCore(words.at(1));
+        if (fresh.isEmpty() || !known(fresh) || fresh.front().script() != core.front().script()) continue;
+        // The middle word's glyphs, where it stands in the reading.
+        const qsizetype at = again->text.indexOf(words.at(1), again->text.indexOf(words.at(0)) + words.at(0).size());
+        const qsizetype coreAt = at + words.at(1).indexOf(fresh);
+        RecognizedLine middle = piece;
+        middle.text = fresh;
+        middle.glyphs.clear();
+        for (GlyphBox glyph : again->glyphs) {
+            if (glyph.start < coreAt || glyph.start >= coreAt + fresh.size()) continue;
+            glyph.start -= coreAt;
+            middle.glyphs.append(glyph);
+        }
+        RecognizedLine row = leftLine;
+        joinPiece(row, std::move(middle), false);
+        joinPiece(row, rightLine, false);
+        recognition.lines[left] = std::move(row);
+        for (const qsizetype gone : {std::max(i, right), std::min(i, right)}) {
+            recognition.lines.removeAt(gone);
+            if (gone < recognition.words.size()) recognition.words.removeAt(gone);
+        }
+        i = -1;  // the lines have moved: look again from the first
+    }
+}
+
 void withTwoWayWordsReadAlone(Recognition& recognition, QSize frame, const KnownWord& known, const ReadTail& readWord)
 {
     constexpr float kOtherLetterChoice = 40;  // how sure of the other letter the engine must be
@@ -5682,6 +5748,7 @@ Result<QList<RecognizedLine>> TesseractTextRecognizer::recognize(const QImage& i
         };
         withLineStartsRead(recognition, image.size(), known, readRegion(reader));
         withTwoWayWordsReadAlone(recognition, image.size(), known, readRegion(reader));
+        withRowPiecesReadTogether(recognition, image.size(), known, readRegion(reader));
         // A word of the other script inside a line of the first script's, by that script's models.
         if (firstModels != set) {
             Worker* first = &workerFor(firstModels);
