@@ -842,8 +842,13 @@ TEST_F(TesseractTextRecognizerTest, WordsLostOrGluedInEveryReadingComeBack)
         // read again with the words beside it; over another scene the row's name came back too.
         {"name-16-pt.png", 0, "Você não sabe"},
         {"name-19-pt.png", 1, "Onde está a chave"},
+        // A word respelled by one letter from the engine's choices («thre» -> «tire», «chaé» ->
+        // «chai», «stor»), read again alone, over the set's scenes and another.
+        {"mixed-09-en.png", 0, "before the storm"},
+        {"busy-19-pt.png", 0, "a chave do"},
+        {"bright-11-en.png", 3, "the storm comes"},
         {"busy-09-en.png", 0, "should leave before"},
-        {"name-09-en.png", 0, "should leave before"},
+        {"name-09-en.png", 0, "We should leave before"},  // «Ve» -> «We» read alone is «Vie»
         {"small-11-en.png", 0, "trusts the Baron"},
         {"english-03-en.png", 0, "call, then run"},
         {"name-10-en.png", 1, "will be there"},
