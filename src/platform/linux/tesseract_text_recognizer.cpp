@@ -5041,6 +5041,82 @@ constexpr int kMarkApart = 2;             // columns from the letter's ink to a 
 constexpr double kPageShare = 0.6;        // of a strip within kPageSpread of its level: a page
 constexpr double kMarkUpperDot = 0.4;     // a colon's upper dot lies at least this high over it
 constexpr int kMarksZoomBelow = 26;       // pixels of a line's box: doubled before its ink is found
+
+// The ink of a line's strip as what the outline encloses, with the small letters' baseline and
+// height measured on it, for the rules that read a line's ink beside its glyphs. None on a page
+// (dark letters on one level, where the page itself would count as enclosed) or where too few
+// small letters show their ink.
+struct LineInk {
+    QRect band;      // the strip, in the picture's pixels
+    int zoom = 1;    // the strip's pixels per picture pixel
+    QImage grey;     // what the outline encloses in the strip, dark on white
+    std::vector<InkBlob> blobs;
+    int baseline = 0;  // of the small letters, in the strip's rows
+    int xHeight = 0;
+    // A glyph's box in the strip's pixels.
+    [[nodiscard]] QRect rectOf(const TextBox& box, QSize frame) const
+    {
+        const QRect r = framePixels(box, frame).translated(-band.topLeft());
+        return QRect(r.topLeft() * zoom, r.size() * zoom);
+    }
+};
+
+std::optional<LineInk> lineInkOf(const RecognizedLine& line, const QImage& image)
+{
+    if (line.glyphs.size() < 3 || image.isNull()) return std::nullopt;
+    const QSize frame = image.size();
+    LineInk ink;
+    // The line's strip, with room under it for tails and after it for a closing mark.
+    ink.band = framePixels(line.box, frame);
+    const int lineHeight = ink.band.height();
+    ink.band.adjust(-lineHeight / 2, -lineHeight / 2, lineHeight, lineHeight / 2);
+    ink.band = ink.band.intersected(QRect(QPoint(0, 0), frame));
+    if (ink.band.width() < 4 || ink.band.height() < 4) return std::nullopt;
+    QImage strip = image.copy(ink.band).convertToFormat(QImage::Format_RGB32);
+    // Dark letters on a page, most of the strip one level: what their strokes enclose is the
+    // page itself.
+    std::array<int, 256> levels{};
+    int count = 0;
+    for (int y = 0; y < strip.height(); ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(strip.constScanLine(y));
+        for (int x = 0; x < strip.width(); ++x, ++count) ++levels[std::size_t(luminance(row[x]))];
+    }
+    int level = 0;
+    for (int seen = levels[0]; level < 255 && seen * 2 < count; seen += levels[std::size_t(++level)]) {}
+    int near = 0;
+    for (int v = std::max(0, level - kPageSpread); v <= std::min(255, level + kPageSpread); ++v) near += levels[std::size_t(v)];
+    if (level >= 128 && near >= kPageShare * count) return std::nullopt;
+    // Small text is doubled first: at its own size a letter's fill is a pixel wide and breaks.
+    ink.zoom = lineHeight < kMarksZoomBelow ? 2 : 1;
+    if (ink.zoom > 1) strip = strip.scaled(strip.size() * ink.zoom, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    ink.grey = enclosedLightInk(strip, false, kEnclosingDark, kFillReach, true);
+    if (ink.grey.isNull()) return std::nullopt;
+    ink.blobs = inkBlobs(ink.grey);
+    // The small letters' baseline and height, from the ink of the letters the engine read as
+    // small ones: the piece filling most of each one's box.
+    static const QString kSmall = QStringLiteral("acemnorsuvwxzавгежзиклмнопстхчшъыьэюяє");
+    std::vector<int> bottoms, tops;
+    for (const GlyphBox& glyph : line.glyphs) {
+        if (glyph.length != 1 || glyph.start >= line.text.size() || !kSmall.contains(line.text.at(glyph.start))) continue;
+        const QRect r = ink.rectOf(glyph.box, frame);
+        const InkBlob* best = nullptr;
+        for (const InkBlob& blob : ink.blobs) {
+            if (blob.midX() < r.left() || blob.midX() > r.right()) continue;
+            if (!best || blob.pixels > best->pixels) best = &blob;
+        }
+        if (best && best->height() >= r.height() / 2) {
+            bottoms.push_back(best->y1);
+            tops.push_back(best->y0);
+        }
+    }
+    if (bottoms.size() < 3) return std::nullopt;
+    std::nth_element(bottoms.begin(), bottoms.begin() + bottoms.size() / 2, bottoms.end());
+    std::nth_element(tops.begin(), tops.begin() + tops.size() / 2, tops.end());
+    ink.baseline = bottoms[bottoms.size() / 2];
+    ink.xHeight = ink.baseline - tops[tops.size() / 2] + 1;
+    if (ink.xHeight < 4) return std::nullopt;
+    return ink;
+}
 }  // namespace
 
 QChar TesseractTextRecognizer::markByInk(const QList<QRect>& pieces, int baseline, int xHeight)
@@ -5078,64 +5154,17 @@ QChar TesseractTextRecognizer::markByInk(const QList<QRect>& pieces, int baselin
 
 RecognizedLine TesseractTextRecognizer::withInnerMarksByInk(RecognizedLine line, const QImage& image)
 {
-    if (line.text.size() < 3 || line.glyphs.size() < 3 || image.isNull()) return line;
+    if (line.text.size() < 3) return line;
     const QSize frame = image.size();
-    // The line's strip, with room under it for tails and after it for a closing mark.
-    QRect band = framePixels(line.box, frame);
-    const int lineHeight = band.height();
-    band.adjust(-lineHeight / 2, -lineHeight / 2, lineHeight, lineHeight / 2);
-    band = band.intersected(QRect(QPoint(0, 0), frame));
-    if (band.width() < 4 || band.height() < 4) return line;
-    QImage strip = image.copy(band).convertToFormat(QImage::Format_RGB32);
-    // Dark letters on a page, most of the strip one level: what their strokes enclose is the
-    // page itself.
-    {
-        std::array<int, 256> levels{};
-        int count = 0;
-        for (int y = 0; y < strip.height(); ++y) {
-            const auto* row = reinterpret_cast<const QRgb*>(strip.constScanLine(y));
-            for (int x = 0; x < strip.width(); ++x, ++count) ++levels[std::size_t(luminance(row[x]))];
-        }
-        int level = 0;
-        for (int seen = levels[0]; level < 255 && seen * 2 < count; seen += levels[std::size_t(++level)]) {}
-        int near = 0;
-        for (int v = std::max(0, level - kPageSpread); v <= std::min(255, level + kPageSpread); ++v) near += levels[std::size_t(v)];
-        if (level >= 128 && near >= kPageShare * count) return line;
-    }
-    // Small text is doubled first: at its own size a letter's fill is a pixel wide and breaks.
-    const int zoom = lineHeight < kMarksZoomBelow ? 2 : 1;
-    if (zoom > 1) strip = strip.scaled(strip.size() * zoom, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    const QImage grey = enclosedLightInk(strip, false, kEnclosingDark, kFillReach, true);
-    if (grey.isNull()) return line;
-    const std::vector<InkBlob> blobs = inkBlobs(grey);
-    // Glyph boxes in the strip's pixels.
-    auto glyphRect = [&](const GlyphBox& glyph) {
-        const QRect r = framePixels(glyph.box, frame).translated(-band.topLeft());
-        return QRect(r.topLeft() * zoom, r.size() * zoom);
-    };
-    // The small letters' baseline and height, from the ink of the letters the engine read as
-    // small ones: the piece filling most of each one's box.
-    static const QString kSmall = QStringLiteral("acemnorsuvwxzавгежзиклмнопстхчшъыьэюяє");
-    std::vector<int> bottoms, tops;
-    for (const GlyphBox& glyph : std::as_const(line.glyphs)) {
-        if (glyph.length != 1 || glyph.start >= line.text.size() || !kSmall.contains(line.text.at(glyph.start))) continue;
-        const QRect r = glyphRect(glyph);
-        const InkBlob* best = nullptr;
-        for (const InkBlob& blob : blobs) {
-            if (blob.midX() < r.left() || blob.midX() > r.right()) continue;
-            if (!best || blob.pixels > best->pixels) best = &blob;
-        }
-        if (best && best->height() >= r.height() / 2) {
-            bottoms.push_back(best->y1);
-            tops.push_back(best->y0);
-        }
-    }
-    if (bottoms.size() < 3) return line;
-    std::nth_element(bottoms.begin(), bottoms.begin() + bottoms.size() / 2, bottoms.end());
-    std::nth_element(tops.begin(), tops.begin() + tops.size() / 2, tops.end());
-    const int baseline = bottoms[bottoms.size() / 2];
-    const int xHeight = baseline - tops[tops.size() / 2] + 1;
-    if (xHeight < 4) return line;
+    const std::optional<LineInk> ink = lineInkOf(line, image);
+    if (!ink) return line;
+    const QImage& grey = ink->grey;
+    const std::vector<InkBlob>& blobs = ink->blobs;
+    const QRect band = ink->band;
+    const int zoom = ink->zoom;
+    auto glyphRect = [&](const GlyphBox& glyph) { return ink->rectOf(glyph.box, frame); };
+    const int baseline = ink->baseline;
+    const int xHeight = ink->xHeight;
     const double xh = xHeight;
     auto isLetterBlob = [&](const InkBlob& b) { return b.height() > kMarkMostHeight * xh || b.width() > kMarkMostWidth * xh; };
     auto glyphAt = [&](qsizetype at) -> const GlyphBox* {
@@ -5226,76 +5255,6 @@ RecognizedLine TesseractTextRecognizer::withInnerMarksByInk(RecognizedLine line,
 }
 
 namespace {
-// The ink of a line's strip as what the outline encloses, with the small letters' baseline and
-// height measured on it, for the rules that read a line's ink beside its glyphs. None on a page
-// (dark letters on one level, where the page itself would count as enclosed) or where too few
-// small letters show their ink.
-struct LineInk {
-    QRect band;      // the strip, in the picture's pixels
-    int zoom = 1;    // the strip's pixels per picture pixel
-    QImage grey;     // what the outline encloses in the strip, dark on white
-    std::vector<InkBlob> blobs;
-    int baseline = 0;  // of the small letters, in the strip's rows
-    int xHeight = 0;
-    // A glyph's box in the strip's pixels.
-    [[nodiscard]] QRect rectOf(const TextBox& box, QSize frame) const
-    {
-        const QRect r = framePixels(box, frame).translated(-band.topLeft());
-        return QRect(r.topLeft() * zoom, r.size() * zoom);
-    }
-};
-
-std::optional<LineInk> lineInkOf(const RecognizedLine& line, const QImage& image)
-{
-    if (line.glyphs.size() < 3 || image.isNull()) return std::nullopt;
-    const QSize frame = image.size();
-    LineInk ink;
-    ink.band = framePixels(line.box, frame);
-    const int lineHeight = ink.band.height();
-    ink.band.adjust(-lineHeight / 2, -lineHeight / 2, lineHeight, lineHeight / 2);
-    ink.band = ink.band.intersected(QRect(QPoint(0, 0), frame));
-    if (ink.band.width() < 4 || ink.band.height() < 4) return std::nullopt;
-    QImage strip = image.copy(ink.band).convertToFormat(QImage::Format_RGB32);
-    std::array<int, 256> levels{};
-    int count = 0;
-    for (int y = 0; y < strip.height(); ++y) {
-        const auto* row = reinterpret_cast<const QRgb*>(strip.constScanLine(y));
-        for (int x = 0; x < strip.width(); ++x, ++count) ++levels[std::size_t(luminance(row[x]))];
-    }
-    int level = 0;
-    for (int seen = levels[0]; level < 255 && seen * 2 < count; seen += levels[std::size_t(++level)]) {}
-    int near = 0;
-    for (int v = std::max(0, level - kPageSpread); v <= std::min(255, level + kPageSpread); ++v) near += levels[std::size_t(v)];
-    if (level >= 128 && near >= kPageShare * count) return std::nullopt;
-    ink.zoom = lineHeight < kMarksZoomBelow ? 2 : 1;
-    if (ink.zoom > 1) strip = strip.scaled(strip.size() * ink.zoom, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    ink.grey = enclosedLightInk(strip, false, kEnclosingDark, kFillReach, true);
-    if (ink.grey.isNull()) return std::nullopt;
-    ink.blobs = inkBlobs(ink.grey);
-    static const QString kSmall = QStringLiteral("acemnorsuvwxzавгежзиклмнопстхчшъыьэюяє");
-    std::vector<int> bottoms, tops;
-    for (const GlyphBox& glyph : line.glyphs) {
-        if (glyph.length != 1 || glyph.start >= line.text.size() || !kSmall.contains(line.text.at(glyph.start))) continue;
-        const QRect r = ink.rectOf(glyph.box, frame);
-        const InkBlob* best = nullptr;
-        for (const InkBlob& blob : ink.blobs) {
-            if (blob.midX() < r.left() || blob.midX() > r.right()) continue;
-            if (!best || blob.pixels > best->pixels) best = &blob;
-        }
-        if (best && best->height() >= r.height() / 2) {
-            bottoms.push_back(best->y1);
-            tops.push_back(best->y0);
-        }
-    }
-    if (bottoms.size() < 3) return std::nullopt;
-    std::nth_element(bottoms.begin(), bottoms.begin() + bottoms.size() / 2, bottoms.end());
-    std::nth_element(tops.begin(), tops.begin() + tops.size() / 2, tops.end());
-    ink.baseline = bottoms[bottoms.size() / 2];
-    ink.xHeight = ink.baseline - tops[tops.size() / 2] + 1;
-    if (ink.xHeight < 4) return std::nullopt;
-    return ink;
-}
-
 // The shape of English «I» alone between two words, in the small letters' height (xh).
 constexpr double kStrokeLeastHeight = 1.15;  // a capital's height over the small letters'
 constexpr double kStrokeMostHeight = 1.9;
