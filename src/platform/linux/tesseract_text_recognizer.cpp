@@ -3180,11 +3180,6 @@ void withLoneLettersRead(Recognition& recognition, QSize frame, const KnownWord&
     }
 }
 
-// A word the dictionary knows where the engine weighed, for one of its letters, another about as
-// surely that makes another known word («Tall»: «Tell», «rum»: «run»): the line's run of letters
-// led the engine's choice there. Read alone, as withOtherScriptWordsRead reads a word, the
-// letters' own shapes decide: where that reading is the other word, it takes the word's place.
-// So for a word of small letters no dictionary knows.
 // A word the rules respelled by one letter from what the engine read («thre» -> «tire»), read
 // again alone: where that reading is a third known word of the word's script one letter from the
 // engine's own (a letter more, less or another, accents aside: «the»), the word is that one, with
@@ -3322,6 +3317,11 @@ void withRowPiecesReadTogether(Recognition& recognition, QSize frame, const Know
     }
 }
 
+// A word the dictionary knows where the engine weighed, for one of its letters, another about as
+// surely that makes another known word («Tall»: «Tell», «rum»: «run»): the line's run of letters
+// led the engine's choice there. Read alone, as withOtherScriptWordsRead reads a word, the
+// letters' own shapes decide: where that reading is the other word, it takes the word's place.
+// So for a word of small letters no dictionary knows.
 void withTwoWayWordsReadAlone(Recognition& recognition, QSize frame, const KnownWord& known, const ReadTail& readWord)
 {
     constexpr float kOtherLetterChoice = 40;  // how sure of the other letter the engine must be
