@@ -840,7 +840,7 @@ TEST_F(TesseractTextRecognizerTest, WordsLostOrGluedInEveryReadingComeBack)
         {"name-19-pt.png", 0, "João: Onde está a chave"},
         // A row read in three pieces, its middle word misread alone («Você | ma, | sabe, o…»),
         // read again with the words beside it; over another scene the row's name came back too.
-        {"name-16-pt.png", 0, "Você não sabe"},
+        {"name-16-pt.png", 0, "Você não sabe o que"},  // its comma the reading together did not see
         {"name-19-pt.png", 1, "Onde está a chave"},
         // A word respelled by one letter from the engine's choices («thre» -> «tire», «chaé» ->
         // «chai», «stor»), read again alone, over the set's scenes and another.

@@ -3305,9 +3305,25 @@ void withRowPiecesReadTogether(Recognition& recognition, QSize frame, const Know
             glyph.start -= coreAt;
             middle.glyphs.append(glyph);
         }
+        // A comma after the word the pieces read and the reading together did not («sabe,»):
+        // the marks by ink put a real one back.
+        RecognizedLine rest = rightLine;
+        const qsizetype afterCore = after.indexOf(wordCore(after)) + wordCore(after).size();
+        if (afterCore < after.size() && words.at(2).endsWith(wordCore(words.at(2)))
+            && std::all_of(after.cbegin() + afterCore, after.cend(), [](QChar c) { return c == u',' || c == u';'; })) {
+            const qsizetype cut = after.size() - afterCore;
+            rest.text.remove(afterCore, cut);
+            QList<GlyphBox> kept;
+            for (GlyphBox glyph : std::as_const(rest.glyphs)) {
+                if (glyph.start >= afterCore && glyph.start < after.size()) continue;
+                if (glyph.start >= after.size()) glyph.start -= cut;
+                kept.append(glyph);
+            }
+            rest.glyphs = kept;
+        }
         RecognizedLine row = leftLine;
         joinPiece(row, std::move(middle), false);
-        joinPiece(row, rightLine, false);
+        joinPiece(row, std::move(rest), false);
         recognition.lines[left] = std::move(row);
         for (const qsizetype gone : {std::max(i, right), std::min(i, right)}) {
             recognition.lines.removeAt(gone);
