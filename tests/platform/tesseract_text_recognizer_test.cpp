@@ -1004,8 +1004,8 @@ TEST_F(TesseractTextRecognizerTest, AMarkBetweenWordsIsReadByItsInk)
 
 TEST_F(TesseractTextRecognizerTest, WordsLostOrGluedInEveryReadingComeBack)
 {
-    // An «I» after a speaker's colon that no reading holds, its ink a lone stroke in the gap; and
-    // a word glued over a speck in the space read as a letter («Ondesestá» in two readings,
+    // An «I» after a speaker's colon that no reading holds, its ink a lone stroke in the gap; a
+    // word glued over a speck in the space read as a letter («Ondesestá» in two readings,
     // «Ondeséfij» in the one that won). And lines where a stroke beside a gap is a letter of the
     // words around it: the «l» of «leave», the «t» of «then» and «the», whose glyph boxes lie
     // off their ink, and the stem of a «d» its fill parted from the bowl, none of them an «I».
@@ -1017,8 +1017,17 @@ TEST_F(TesseractTextRecognizerTest, WordsLostOrGluedInEveryReadingComeBack)
     const QList<Case> cases{
         {"english-01-en.png", 0, "Tobias I will carry"},  // the colon is the zone's to put back
         {"name-19-pt.png", 0, "João: Onde está a chave"},
+        // A row read in three pieces, its middle word misread alone («Você | ma, | sabe, o…»),
+        // read again with the words beside it; over another scene the row's name came back too.
+        {"name-16-pt.png", 0, "Você não sabe o que"},  // its comma the reading together did not see
+        {"name-19-pt.png", 1, "Onde está a chave"},
+        // A word respelled by one letter from the engine's choices («thre» -> «tire», «chaé» ->
+        // «chai», «stor»), read again alone, over the set's scenes and another.
+        {"mixed-09-en.png", 0, "before the storm"},
+        {"busy-19-pt.png", 0, "a chave do"},
+        {"bright-11-en.png", 3, "the storm comes"},
         {"busy-09-en.png", 0, "should leave before"},
-        {"name-09-en.png", 0, "should leave before"},
+        {"name-09-en.png", 0, "We should leave before"},  // «Ve» -> «We» read alone is «Vie»
         {"small-11-en.png", 0, "trusts the Baron"},
         {"english-03-en.png", 0, "call, then run"},
         {"name-10-en.png", 1, "will be there"},

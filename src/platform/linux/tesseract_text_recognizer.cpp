@@ -3247,6 +3247,159 @@ void withLoneLettersRead(Recognition& recognition, QSize frame, const KnownWord&
     }
 }
 
+// A word the rules respelled by one letter from what the engine read («thre» -> «tire»), read
+// again alone: where that reading is a third known word of the word's script one letter from the
+// engine's own (a letter more, less or another, accents aside: «the»), the word is that one, with
+// its glyphs; the glyphs and words after it move along. A letter the engine read twice or one
+// glyph read for two is no swap of one letter. Only changes of one base letter: case, an accent
+// or a hook («г»/«ґ») are the other rules' to tell. Words of two letters read alone are too often
+// another short word («Ve» -> «We» -> «Vie»).
+constexpr qsizetype kRespelledReadAlone = 3;  // the fewest letters of a word read alone, and of its reading
+
+void withRespelledWordsReadAlone(Recognition& recognition, QSize frame, const KnownWord& known, const ReadTail& readWord)
+{
+    auto base = [](QChar c) { return QString(c).normalized(QString::NormalizationForm_D).front().toLower(); };
+    auto folded = [&](const QString& word) {
+        QString out;
+        for (const QChar c : word) out += c == u'ґ' || c == u'Ґ' ? QChar(u'г') : base(c);
+        return out;
+    };
+    // Whether two words are one letter apart: one put in, taken out or swapped.
+    auto oneApart = [](const QString& a, const QString& b) {
+        if (std::abs(a.size() - b.size()) > 1 || a == b) return false;
+        qsizetype i = 0;
+        while (i < a.size() && i < b.size() && a.at(i) == b.at(i)) ++i;
+        qsizetype ja = a.size(), jb = b.size();
+        while (ja > i && jb > i && a.at(ja - 1) == b.at(jb - 1)) --ja, --jb;
+        return ja - i <= 1 && jb - i <= 1;
+    };
+    for (qsizetype i = 0; i < recognition.lines.size() && i < recognition.words.size(); ++i) {
+        RecognizedLine& line = recognition.lines[i];
+        if (line.confidence < 0.4f || !mostlyLetters(line.text)) continue;
+        QList<WordRead>& words = recognition.words[i];
+        for (qsizetype k = words.size() - 1; k >= 0; --k) {
+            const WordRead& word = words.at(k);
+            if (word.start + word.length > line.text.size()) continue;
+            const QString now = line.text.mid(word.start, word.length);
+            const QString core = wordCore(now);
+            const QString read = wordCore(word.text);
+            if (core.size() != read.size() || core.size() < kRespelledReadAlone || core == read || !known(core)) continue;
+            qsizetype swapped = 0;
+            for (qsizetype n = 0; n < core.size(); ++n) swapped += folded(core.mid(n, 1)) != folded(read.mid(n, 1));
+            if (swapped != 1 || now.indexOf(core) != word.text.indexOf(read)) continue;
+            const std::optional<TailRegion> region = wordRegion(line, word.start, word.start + word.length, frame);
+            if (!region) continue;
+            const std::optional<RecognizedLine> again = readWord(*region);
+            if (!again) continue;
+            const QString alone = again->text.trimmed();
+            const QString fresh = wordCore(alone);
+            if (fresh.size() < kRespelledReadAlone || alone.contains(u' ') || !known(fresh) || fresh.front().script() != core.front().script()
+                || folded(fresh) == folded(core) || folded(fresh) == folded(read) || !oneApart(folded(fresh), folded(read)))
+                continue;
+            const qsizetype from = word.start + now.indexOf(core);
+            const qsizetype shift = fresh.size() - core.size();
+            const qsizetype freshAt = alone.indexOf(fresh) + again->text.indexOf(alone);
+            QList<GlyphBox> glyphs;
+            for (GlyphBox glyph : std::as_const(line.glyphs)) {
+                if (glyph.start >= from && glyph.start < from + core.size()) continue;
+                if (glyph.start >= from + core.size()) glyph.start += shift;
+                glyphs.append(glyph);
+            }
+            for (GlyphBox glyph : again->glyphs) {
+                if (glyph.start < freshAt || glyph.start >= freshAt + fresh.size()) continue;
+                glyph.start += from - freshAt;
+                glyphs.append(glyph);
+            }
+            std::sort(glyphs.begin(), glyphs.end(), [](const GlyphBox& a, const GlyphBox& b) { return a.start < b.start; });
+            line.text.replace(from, core.size(), fresh);
+            line.glyphs = glyphs;
+            for (qsizetype m = k + 1; m < words.size(); ++m) words[m].start += shift;
+        }
+    }
+}
+
+// A line of one word between two lines of its row (a row read in pieces: «Você | ma, | sabe, o
+// que…»), read again with the word before it and the word after it as one line: where that
+// reading holds those two words (their letters) around one known word of the piece's script, that
+// word is the piece's («não»), with its glyphs, and the row's three lines are one.
+void withRowPiecesReadTogether(Recognition& recognition, QSize frame, const KnownWord& known, const ReadTail& readWords)
+{
+    constexpr double kAbutting = 0.01;  // of the frame's width the pieces may overlap
+    auto firstWord = [](const QString& text) { return text.left(text.indexOf(u' ') < 0 ? text.size() : text.indexOf(u' ')); };
+    for (qsizetype i = 0; i < recognition.lines.size(); ++i) {
+        const RecognizedLine& piece = recognition.lines.at(i);
+        const QString core = wordCore(piece.text);
+        if (piece.confidence < 0.4f || piece.text.contains(u' ') || core.isEmpty()) continue;
+        qsizetype left = -1, right = -1;
+        for (qsizetype j = 0; j < recognition.lines.size(); ++j) {
+            const RecognizedLine& other = recognition.lines.at(j);
+            if (j == i || other.confidence < 0.4f || !sameRow(other.box, piece.box)) continue;
+            if (other.box.maxX <= piece.box.minX + kAbutting
+                && (left < 0 || other.box.maxX > recognition.lines.at(left).box.maxX))
+                left = j;
+            if (other.box.minX >= piece.box.maxX - kAbutting
+                && (right < 0 || other.box.minX < recognition.lines.at(right).box.minX))
+                right = j;
+        }
+        if (left < 0 || right < 0) continue;
+        const RecognizedLine& leftLine = recognition.lines.at(left);
+        const RecognizedLine& rightLine = recognition.lines.at(right);
+        const qsizetype lastStart = leftLine.text.lastIndexOf(u' ') + 1;
+        const QString before = leftLine.text.mid(lastStart);
+        const QString after = firstWord(rightLine.text);
+        const std::optional<TailRegion> from = wordRegion(leftLine, lastStart, leftLine.text.size(), frame);
+        const std::optional<TailRegion> to = wordRegion(rightLine, 0, after.size(), frame);
+        if (!from || !to || wordCore(before).isEmpty() || wordCore(after).isEmpty()) continue;
+        TailRegion region = *from;
+        region.rect = from->rect.united(to->rect);
+        region.lineEnd = to->lineEnd;
+        const std::optional<RecognizedLine> again = readWords(region);
+        if (!again) continue;
+        const QStringList words = again->text.split(u' ', Qt::SkipEmptyParts);
+        if (words.size() != 3 || wordCore(words.at(0)).compare(wordCore(before), Qt::CaseInsensitive) != 0
+            || wordCore(words.at(2)).compare(wordCore(after), Qt::CaseInsensitive) != 0)
+            continue;
+        const QString fresh = wordCore(words.at(1));
+        if (fresh.isEmpty() || !known(fresh) || fresh.front().script() != core.front().script()) continue;
+        // The middle word's glyphs, where it stands in the reading.
+        const qsizetype at = again->text.indexOf(words.at(1), again->text.indexOf(words.at(0)) + words.at(0).size());
+        const qsizetype coreAt = at + words.at(1).indexOf(fresh);
+        RecognizedLine middle = piece;
+        middle.text = fresh;
+        middle.glyphs.clear();
+        for (GlyphBox glyph : again->glyphs) {
+            if (glyph.start < coreAt || glyph.start >= coreAt + fresh.size()) continue;
+            glyph.start -= coreAt;
+            middle.glyphs.append(glyph);
+        }
+        // A comma after the word the pieces read and the reading together did not («sabe,»):
+        // the marks by ink put a real one back.
+        RecognizedLine rest = rightLine;
+        const qsizetype afterCore = after.indexOf(wordCore(after)) + wordCore(after).size();
+        if (afterCore < after.size() && words.at(2).endsWith(wordCore(words.at(2)))
+            && std::all_of(after.cbegin() + afterCore, after.cend(), [](QChar c) { return c == u',' || c == u';'; })) {
+            const qsizetype cut = after.size() - afterCore;
+            rest.text.remove(afterCore, cut);
+            QList<GlyphBox> kept;
+            for (GlyphBox glyph : std::as_const(rest.glyphs)) {
+                if (glyph.start >= afterCore && glyph.start < after.size()) continue;
+                if (glyph.start >= after.size()) glyph.start -= cut;
+                kept.append(glyph);
+            }
+            rest.glyphs = kept;
+        }
+        RecognizedLine row = leftLine;
+        joinPiece(row, std::move(middle), false);
+        joinPiece(row, std::move(rest), false);
+        recognition.lines[left] = std::move(row);
+        for (const qsizetype gone : {std::max(i, right), std::min(i, right)}) {
+            recognition.lines.removeAt(gone);
+            if (gone < recognition.words.size()) recognition.words.removeAt(gone);
+        }
+        i = -1;  // the lines have moved: look again from the first
+    }
+}
+
 // A word the dictionary knows where the engine weighed, for one of its letters, another about as
 // surely that makes another known word («Tall»: «Tell», «rum»: «run»): the line's run of letters
 // led the engine's choice there. Read alone, as withOtherScriptWordsRead reads a word, the
@@ -6741,6 +6894,8 @@ Result<QList<RecognizedLine>> TesseractTextRecognizer::recognize(const QImage& i
         };
         withLineStartsRead(recognition, image.size(), known, readRegion(reader));
         withTwoWayWordsReadAlone(recognition, image.size(), known, readRegion(reader));
+        withRowPiecesReadTogether(recognition, image.size(), known, readRegion(reader));
+        withRespelledWordsReadAlone(recognition, image.size(), known, readRegion(reader));
         // A word of the other script inside a line of the first script's, by that script's models.
         if (firstModels != set) {
             Worker* first = &workerFor(firstModels);
