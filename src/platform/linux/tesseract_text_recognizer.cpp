@@ -5535,6 +5535,89 @@ QChar markByRidges(const std::vector<InkBlob>& ridges, const QRect& gap, int bas
         return u'.';
     return {};
 }
+
+// The ink of a line's strip as what the outline encloses (small text doubled), with the small
+// letters' baseline and height measured on it, for the rules that read a line's ink beside its
+// glyphs. None where too few small letters show their ink, nor, `onAPage` aside, on a page: dark
+// letters on one level, where the page itself would count as enclosed (unless some of the strip
+// is well lighter than that level: light letters outlined on a pale ground).
+struct LineInk {
+    QRect band;      // the strip, in the picture's pixels
+    int zoom = 1;    // the strip's pixels per picture pixel
+    QImage strip;    // the picture's strip at that zoom, RGB32
+    QImage grey;     // what the outline encloses in the strip, dark on white
+    std::vector<InkBlob> blobs;
+    int baseline = 0;  // of the small letters, in the strip's rows
+    int xHeight = 0;
+    // A glyph's box in the strip's pixels.
+    [[nodiscard]] QRect rectOf(const TextBox& box, QSize frame) const
+    {
+        const QRect r = framePixels(box, frame).translated(-band.topLeft());
+        return QRect(r.topLeft() * zoom, r.size() * zoom);
+    }
+};
+
+// `after`: how far the strip reaches past the line's end, in line heights (room for a closing mark).
+std::optional<LineInk> lineInkOf(const RecognizedLine& line, const QImage& image, double after = 1.0, bool onAPage = false)
+{
+    if (line.glyphs.size() < 3 || image.isNull()) return std::nullopt;
+    const QSize frame = image.size();
+    LineInk ink;
+    // The line's strip, with room under it for tails.
+    ink.band = framePixels(line.box, frame);
+    const int lineHeight = ink.band.height();
+    ink.band.adjust(-lineHeight / 2, -lineHeight / 2, int(after * lineHeight), lineHeight / 2);
+    ink.band = ink.band.intersected(QRect(QPoint(0, 0), frame));
+    if (ink.band.width() < 4 || ink.band.height() < 4) return std::nullopt;
+    ink.strip = image.copy(ink.band).convertToFormat(QImage::Format_RGB32);
+    if (!onAPage) {
+        std::array<int, 256> levels{};
+        int count = 0;
+        for (int y = 0; y < ink.strip.height(); ++y) {
+            const auto* row = reinterpret_cast<const QRgb*>(ink.strip.constScanLine(y));
+            for (int x = 0; x < ink.strip.width(); ++x, ++count) ++levels[std::size_t(luminance(row[x]))];
+        }
+        int level = 0;
+        for (int seen = levels[0]; level < 255 && seen * 2 < count; seen += levels[std::size_t(++level)]) {}
+        int near = 0;
+        for (int v = std::max(0, level - kPageSpread); v <= std::min(255, level + kPageSpread); ++v) near += levels[std::size_t(v)];
+        int lighter = 0;
+        for (int v = level + kPageLighter; v <= 255; ++v) lighter += levels[std::size_t(v)];
+        if (level >= 128 && near >= kPageShare * count && lighter < kPageLighterShare * count) return std::nullopt;
+    }
+    // Small text is doubled first: at its own size a letter's fill is a pixel wide and breaks.
+    ink.zoom = lineHeight < kMarksZoomBelow ? 2 : 1;
+    if (ink.zoom > 1)
+        ink.strip = ink.strip.scaled(ink.strip.size() * ink.zoom, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    ink.grey = enclosedLightInk(ink.strip, false, kEnclosingDark, kFillReach, true);
+    if (ink.grey.isNull()) return std::nullopt;
+    ink.blobs = inkBlobs(ink.grey);
+    // The small letters' baseline and height, from the ink of the letters the engine read as
+    // small ones: the piece filling most of each one's box.
+    static const QString kSmall = QStringLiteral("acemnorsuvwxzавгежзиклмнопстхчшъыьэюяє");
+    std::vector<int> bottoms, tops;
+    for (const GlyphBox& glyph : line.glyphs) {
+        if (glyph.length != 1 || glyph.start >= line.text.size() || !kSmall.contains(line.text.at(glyph.start))) continue;
+        const QRect r = ink.rectOf(glyph.box, frame);
+        const InkBlob* best = nullptr;
+        for (const InkBlob& blob : ink.blobs) {
+            if (blob.midX() < r.left() || blob.midX() > r.right()) continue;
+            if (!best || blob.pixels > best->pixels) best = &blob;
+        }
+        if (best && best->height() >= r.height() / 2) {
+            bottoms.push_back(best->y1);
+            tops.push_back(best->y0);
+        }
+    }
+    if (bottoms.size() < 3) return std::nullopt;
+    std::nth_element(bottoms.begin(), bottoms.begin() + bottoms.size() / 2, bottoms.end());
+    std::nth_element(tops.begin(), tops.begin() + tops.size() / 2, tops.end());
+    ink.baseline = bottoms[bottoms.size() / 2];
+    ink.xHeight = ink.baseline - tops[tops.size() / 2] + 1;
+    if (ink.xHeight < 4) return std::nullopt;
+    return ink;
+}
+
 }  // namespace
 
 QChar TesseractTextRecognizer::markByInk(const QList<QRect>& pieces, int baseline, int xHeight)
@@ -5572,67 +5655,18 @@ QChar TesseractTextRecognizer::markByInk(const QList<QRect>& pieces, int baselin
 
 RecognizedLine TesseractTextRecognizer::withInnerMarksByInk(RecognizedLine line, const QImage& image, bool lostCommasOnly)
 {
-    if (line.text.size() < 3 || line.glyphs.size() < 3 || image.isNull()) return line;
+    if (line.text.size() < 3) return line;
     const QSize frame = image.size();
-    // The line's strip, with room under it for tails and after it for a closing mark.
-    QRect band = framePixels(line.box, frame);
-    const int lineHeight = band.height();
-    band.adjust(-lineHeight / 2, -lineHeight / 2, lineHeight, lineHeight / 2);
-    band = band.intersected(QRect(QPoint(0, 0), frame));
-    if (band.width() < 4 || band.height() < 4) return line;
-    QImage strip = image.copy(band).convertToFormat(QImage::Format_RGB32);
-    // Dark letters on a page, most of the strip one level: what their strokes enclose is the
-    // page itself. Not where some of the strip is well lighter than that level: light letters
-    // outlined on a pale ground.
-    {
-        std::array<int, 256> levels{};
-        int count = 0;
-        for (int y = 0; y < strip.height(); ++y) {
-            const auto* row = reinterpret_cast<const QRgb*>(strip.constScanLine(y));
-            for (int x = 0; x < strip.width(); ++x, ++count) ++levels[std::size_t(luminance(row[x]))];
-        }
-        int level = 0;
-        for (int seen = levels[0]; level < 255 && seen * 2 < count; seen += levels[std::size_t(++level)]) {}
-        int near = 0;
-        for (int v = std::max(0, level - kPageSpread); v <= std::min(255, level + kPageSpread); ++v) near += levels[std::size_t(v)];
-        int lighter = 0;
-        for (int v = level + kPageLighter; v <= 255; ++v) lighter += levels[std::size_t(v)];
-        if (level >= 128 && near >= kPageShare * count && lighter < kPageLighterShare * count) return line;
-    }
-    // Small text is doubled first: at its own size a letter's fill is a pixel wide and breaks.
-    const int zoom = lineHeight < kMarksZoomBelow ? 2 : 1;
-    if (zoom > 1) strip = strip.scaled(strip.size() * zoom, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    const QImage grey = enclosedLightInk(strip, false, kEnclosingDark, kFillReach, true);
-    if (grey.isNull()) return line;
-    const std::vector<InkBlob> blobs = inkBlobs(grey);
-    // Glyph boxes in the strip's pixels.
-    auto glyphRect = [&](const GlyphBox& glyph) {
-        const QRect r = framePixels(glyph.box, frame).translated(-band.topLeft());
-        return QRect(r.topLeft() * zoom, r.size() * zoom);
-    };
-    // The small letters' baseline and height, from the ink of the letters the engine read as
-    // small ones: the piece filling most of each one's box.
-    static const QString kSmall = QStringLiteral("acemnorsuvwxzавгежзиклмнопстхчшъыьэюяє");
-    std::vector<int> bottoms, tops;
-    for (const GlyphBox& glyph : std::as_const(line.glyphs)) {
-        if (glyph.length != 1 || glyph.start >= line.text.size() || !kSmall.contains(line.text.at(glyph.start))) continue;
-        const QRect r = glyphRect(glyph);
-        const InkBlob* best = nullptr;
-        for (const InkBlob& blob : blobs) {
-            if (blob.midX() < r.left() || blob.midX() > r.right()) continue;
-            if (!best || blob.pixels > best->pixels) best = &blob;
-        }
-        if (best && best->height() >= r.height() / 2) {
-            bottoms.push_back(best->y1);
-            tops.push_back(best->y0);
-        }
-    }
-    if (bottoms.size() < 3) return line;
-    std::nth_element(bottoms.begin(), bottoms.begin() + bottoms.size() / 2, bottoms.end());
-    std::nth_element(tops.begin(), tops.begin() + tops.size() / 2, tops.end());
-    const int baseline = bottoms[bottoms.size() / 2];
-    const int xHeight = baseline - tops[tops.size() / 2] + 1;
-    if (xHeight < 4) return line;
+    const std::optional<LineInk> ink = lineInkOf(line, image);
+    if (!ink) return line;
+    const QRect& band = ink->band;
+    const int zoom = ink->zoom;
+    const QImage& strip = ink->strip;
+    const QImage& grey = ink->grey;
+    const std::vector<InkBlob>& blobs = ink->blobs;
+    auto glyphRect = [&](const GlyphBox& glyph) { return ink->rectOf(glyph.box, frame); };
+    const int baseline = ink->baseline;
+    const int xHeight = ink->xHeight;
     const double xh = xHeight;
     auto glyphAt = [&](qsizetype at) -> const GlyphBox* {
         for (const GlyphBox& glyph : std::as_const(line.glyphs)) {
@@ -5850,66 +5884,25 @@ struct LetterRun {
 
 // A line's letters in the outline's fill of its strip (small text doubled), each letter's body
 // found by its order in its word's run of ink: what the rules that tell a letter by its shape
-// measure. Rows and columns are the strip's, downwards.
-struct LetterInk {
-    QRect band;  // the strip, in the frame's pixels
-    int zoom = 1;
-    QImage strip;  // the picture's strip, RGB32
-    QImage grey;   // its fill: ink below 128
-    std::vector<InkBlob> blobs;
-    int baseline = 0, top = 0;  // the small letters' rows
+// measure. Rows and columns are the strip's, downwards; the strip reaches half a line's height
+// past the line and is read on a page too.
+struct LetterInk : LineInk {
+    int top = 0;  // the small letters' top row
     double xh = 0;
     std::vector<InkBlob> bodies;              // the letters' bodies, left to right
     std::vector<std::vector<std::size_t>> runs;  // the words' ink: bodies less than a space apart
 
-    [[nodiscard]] QRect glyphRect(const GlyphBox& glyph, QSize frame) const
-    {
-        const QRect r = framePixels(glyph.box, frame).translated(-band.topLeft());
-        return QRect(r.topLeft() * zoom, r.size() * zoom);
-    }
+    [[nodiscard]] QRect glyphRect(const GlyphBox& glyph, QSize frame) const { return rectOf(glyph.box, frame); }
 };
 
 std::optional<LetterInk> letterInk(const RecognizedLine& line, const QImage& image)
 {
+    std::optional<LineInk> found = lineInkOf(line, image, 0.5, true);
+    if (!found) return std::nullopt;
     LetterInk ink;
-    const QSize frame = image.size();
-    QRect band = framePixels(line.box, frame);
-    const int lineHeight = band.height();
-    band.adjust(-lineHeight / 2, -lineHeight / 2, lineHeight / 2, lineHeight / 2);
-    band = band.intersected(QRect(QPoint(0, 0), frame));
-    if (band.width() < 4 || band.height() < 4) return std::nullopt;
-    ink.band = band;
-    ink.strip = image.copy(band).convertToFormat(QImage::Format_RGB32);
-    // Small text is doubled first: at its own size a mark's fill is a pixel or two.
-    ink.zoom = lineHeight < kMarksZoomBelow ? 2 : 1;
-    if (ink.zoom > 1)
-        ink.strip = ink.strip.scaled(ink.strip.size() * ink.zoom, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    ink.grey = enclosedLightInk(ink.strip, false, kEnclosingDark, kFillReach, true);
-    if (ink.grey.isNull()) return std::nullopt;
-    ink.blobs = inkBlobs(ink.grey);
-    // The small letters' baseline and top row, from the piece filling most of each small
-    // letter's box.
-    static const QString kSmall = QStringLiteral("acemnorsuvwxzавгежзиклмнопстхчшъыьэюяє");
-    std::vector<int> bottoms, tops;
-    for (const GlyphBox& glyph : line.glyphs) {
-        if (glyph.length != 1 || glyph.start >= line.text.size() || !kSmall.contains(line.text.at(glyph.start))) continue;
-        const QRect r = ink.glyphRect(glyph, frame);
-        const InkBlob* best = nullptr;
-        for (const InkBlob& blob : ink.blobs) {
-            if (blob.midX() < r.left() || blob.midX() > r.right()) continue;
-            if (!best || blob.pixels > best->pixels) best = &blob;
-        }
-        if (best && best->height() >= r.height() / 2) {
-            bottoms.push_back(best->y1);
-            tops.push_back(best->y0);
-        }
-    }
-    if (bottoms.size() < 3) return std::nullopt;
-    std::nth_element(bottoms.begin(), bottoms.begin() + bottoms.size() / 2, bottoms.end());
-    std::nth_element(tops.begin(), tops.begin() + tops.size() / 2, tops.end());
-    ink.baseline = bottoms[bottoms.size() / 2];
-    ink.top = tops[tops.size() / 2];
-    ink.xh = ink.baseline - ink.top + 1;
+    static_cast<LineInk&>(ink) = std::move(*found);
+    ink.top = ink.baseline - ink.xHeight + 1;
+    ink.xh = ink.xHeight;
     // Smaller letters' marks and strokes are a pixel or two, and so is the scene's dust.
     if (ink.xh < kAccentLeastXHeight) return std::nullopt;
     const double xh = ink.xh;
@@ -6179,76 +6172,6 @@ RecognizedLine TesseractTextRecognizer::withAccentsByInk(RecognizedLine line, co
 }
 
 namespace {
-// The ink of a line's strip as what the outline encloses, with the small letters' baseline and
-// height measured on it, for the rules that read a line's ink beside its glyphs. None on a page
-// (dark letters on one level, where the page itself would count as enclosed) or where too few
-// small letters show their ink.
-struct LineInk {
-    QRect band;      // the strip, in the picture's pixels
-    int zoom = 1;    // the strip's pixels per picture pixel
-    QImage grey;     // what the outline encloses in the strip, dark on white
-    std::vector<InkBlob> blobs;
-    int baseline = 0;  // of the small letters, in the strip's rows
-    int xHeight = 0;
-    // A glyph's box in the strip's pixels.
-    [[nodiscard]] QRect rectOf(const TextBox& box, QSize frame) const
-    {
-        const QRect r = framePixels(box, frame).translated(-band.topLeft());
-        return QRect(r.topLeft() * zoom, r.size() * zoom);
-    }
-};
-
-std::optional<LineInk> lineInkOf(const RecognizedLine& line, const QImage& image)
-{
-    if (line.glyphs.size() < 3 || image.isNull()) return std::nullopt;
-    const QSize frame = image.size();
-    LineInk ink;
-    ink.band = framePixels(line.box, frame);
-    const int lineHeight = ink.band.height();
-    ink.band.adjust(-lineHeight / 2, -lineHeight / 2, lineHeight, lineHeight / 2);
-    ink.band = ink.band.intersected(QRect(QPoint(0, 0), frame));
-    if (ink.band.width() < 4 || ink.band.height() < 4) return std::nullopt;
-    QImage strip = image.copy(ink.band).convertToFormat(QImage::Format_RGB32);
-    std::array<int, 256> levels{};
-    int count = 0;
-    for (int y = 0; y < strip.height(); ++y) {
-        const auto* row = reinterpret_cast<const QRgb*>(strip.constScanLine(y));
-        for (int x = 0; x < strip.width(); ++x, ++count) ++levels[std::size_t(luminance(row[x]))];
-    }
-    int level = 0;
-    for (int seen = levels[0]; level < 255 && seen * 2 < count; seen += levels[std::size_t(++level)]) {}
-    int near = 0;
-    for (int v = std::max(0, level - kPageSpread); v <= std::min(255, level + kPageSpread); ++v) near += levels[std::size_t(v)];
-    if (level >= 128 && near >= kPageShare * count) return std::nullopt;
-    ink.zoom = lineHeight < kMarksZoomBelow ? 2 : 1;
-    if (ink.zoom > 1) strip = strip.scaled(strip.size() * ink.zoom, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    ink.grey = enclosedLightInk(strip, false, kEnclosingDark, kFillReach, true);
-    if (ink.grey.isNull()) return std::nullopt;
-    ink.blobs = inkBlobs(ink.grey);
-    static const QString kSmall = QStringLiteral("acemnorsuvwxzавгежзиклмнопстхчшъыьэюяє");
-    std::vector<int> bottoms, tops;
-    for (const GlyphBox& glyph : line.glyphs) {
-        if (glyph.length != 1 || glyph.start >= line.text.size() || !kSmall.contains(line.text.at(glyph.start))) continue;
-        const QRect r = ink.rectOf(glyph.box, frame);
-        const InkBlob* best = nullptr;
-        for (const InkBlob& blob : ink.blobs) {
-            if (blob.midX() < r.left() || blob.midX() > r.right()) continue;
-            if (!best || blob.pixels > best->pixels) best = &blob;
-        }
-        if (best && best->height() >= r.height() / 2) {
-            bottoms.push_back(best->y1);
-            tops.push_back(best->y0);
-        }
-    }
-    if (bottoms.size() < 3) return std::nullopt;
-    std::nth_element(bottoms.begin(), bottoms.begin() + bottoms.size() / 2, bottoms.end());
-    std::nth_element(tops.begin(), tops.begin() + tops.size() / 2, tops.end());
-    ink.baseline = bottoms[bottoms.size() / 2];
-    ink.xHeight = ink.baseline - tops[tops.size() / 2] + 1;
-    if (ink.xHeight < 4) return std::nullopt;
-    return ink;
-}
-
 // The shape of English «I» alone between two words, in the small letters' height (xh).
 constexpr double kStrokeLeastHeight = 1.15;  // a capital's height over the small letters'
 constexpr double kStrokeMostHeight = 1.9;
