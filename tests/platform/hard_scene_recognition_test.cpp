@@ -69,18 +69,18 @@ INSTANTIATE_TEST_SUITE_P(Recognition, HardScenes,
                          ::testing::Values(Bound{"dark", 0.01, 0, 0},             //
                                            Bound{"light", 0.01, 0, 0},            //
                                            Bound{"scene", 0.02, 0, 0},            //
-                                           Bound{"bright", 0.035, 0, 0},          //
-                                           Bound{"bright-shadow", 0.03, 0, 0},    //
-                                           Bound{"mixed", 0.03, 0, 0},            //
-                                           Bound{"busy", 0.05, 0, 0},             //
+                                           Bound{"bright", 0.02, 0, 0},           //
+                                           Bound{"bright-shadow", 0.025, 0, 0},   //
+                                           Bound{"mixed", 0.02, 0, 0},            //
+                                           Bound{"busy", 0.035, 0, 0},            //
                                            Bound{"large", 0.02, 0, 0},            //
-                                           Bound{"name", 0.04, 0, 1},             //
+                                           Bound{"name", 0.025, 0, 1},            //
                                            Bound{"small", 0.02, 0, 0},            //
-                                           Bound{"name-blur", 0.07, 0, 2},        //
-                                           Bound{"shapes", 0.03, 0, 0},           //
+                                           Bound{"name-blur", 0.05, 0, 1},        //
+                                           Bound{"shapes", 0.025, 0, 0},          //
                                            Bound{"rounded", 0.04, 0, 0},          //
-                                           Bound{"capitals", 0.03, 0, 0},         //
-                                           Bound{"english", 0.04, 0, 1}),
+                                           Bound{"capitals", 0.02, 0, 0},         //
+                                           Bound{"english", 0.03, 0, 1}),
                          [](const ::testing::TestParamInfo<Bound>& info) {
                              std::string name = info.param.category;
                              for (char& c : name) {
