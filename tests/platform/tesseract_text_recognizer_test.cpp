@@ -127,6 +127,10 @@ TEST_F(TesseractTextRecognizerTest, RenderedSubtitlesComeOutExactly)
         {"english words in a russian line", {QStringLiteral("Скажи Marcus, что Baron уже здесь.")}, kRussian, {22, 44}},
         {"outlined english words in a russian line", {QStringLiteral("Скажи Marcus, что Baron уже здесь.")}, kRussian,
          {44}, Backdrop::Noise, QColor(Qt::black)},
+        // A Russian line in a zone of the Ukrainian set, which the Ukrainian model alone reads
+        // first.
+        {"russian letters read with ukrainian first", {QStringLiteral("Ты объяснишь это всё потом?")}, kUkrainian,
+         {22, 44}},
     };
     for (const FixtureCase& c : cases) {
         for (int size : c.sizes) {
@@ -688,6 +692,19 @@ TEST_F(TesseractTextRecognizerTest, TheSpeakersNameSpokenInTheLineKeepsItsMarks)
 // The Ukrainian dictionary takes any word in Latin letters for correct, so a word of a
 // Ukrainian line that the engine read in Latin letters («cuir» for «сніг») passed for known and
 // was never read again by the line's own models.
+// A Ukrainian zone is read first by the Ukrainian model alone, which reads its words whole
+// («Єдине», «що я») where the Russian one beside it did not; where it reads unsure, the
+// readings after it have every model, whose English one takes a short word for a lone Latin
+// letter («I» for «їй»): the first reading's word stands.
+TEST_F(TesseractTextRecognizerTest, AUkrainianZoneReadFirstByItsOwnModelKeepsItsWords)
+{
+    expectWordsRead({
+        {"name-06-uk.png", 0, "що їй сказати"},
+        {"name-04-uk.png", 2, "що я бачив"},
+        {"busy-04-uk.png", 2, "Єдине"},
+    });
+}
+
 TEST_F(TesseractTextRecognizerTest, AWordReadInLatinLettersInsideAUkrainianLineIsReadInItsScript)
 {
     QList<testing::SceneCase> cases;

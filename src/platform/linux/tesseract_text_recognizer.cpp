@@ -2066,9 +2066,11 @@ void withSurerWords(Recognition& winner, const Recognition& other, const KnownWo
                     && w.confidence + kClearlySurerWord >= word.confidence;
                 // A word of the other script that no dictionary knows, where the other reading saw
                 // a known word of the line's own script about as long: the model took the letters
-                // for their look-alikes («Uli» for «Щит»), however sure it was of them.
+                // for their look-alikes («Uli» for «Щит»), however sure it was of them. So is a
+                // lone letter of the other script, which another language's dictionary knows («I»
+                // for «їй»).
                 const bool strayScript = !sameScript && !seenCore.isEmpty() && !ownCore.isEmpty() && seenKnown
-                    && !ownKnown && seenCore.at(0).script() == lineScript && ownCore.at(0).script() != lineScript
+                    && (!ownKnown || ownCore.size() == 1) && seenCore.at(0).script() == lineScript && ownCore.at(0).script() != lineScript
                     && std::abs(seenCore.size() - ownCore.size()) <= 1;
                 // One letter apart, with the same marks around them, the known word is the
                 // reading however much surer the engine was of the unknown one («ооме» and «доме»).
@@ -6543,6 +6545,11 @@ Result<QList<RecognizedLine>> TesseractTextRecognizer::recognize(const QImage& i
     // picture is read again with them when a word may be theirs read as look-alikes.
     const QString firstModels = firstScriptModels(set);
     if (firstModels != set) reader = &workerFor(firstModels);
+    // Two models of one script («ukr+rus») read each line twice: the first reading has the
+    // first model alone; its script's models read the picture again where that reading is not
+    // whole and no reading of the outline follows (the outline's has every model).
+    const bool leadAlone = firstModels.contains(QLatin1Char('+'));
+    if (leadAlone) reader = &workerFor(firstModels.section(QLatin1Char('+'), 0, 0));
     std::future<Recognition> firstReading = startReading(prepared);
     // Meanwhile this thread prepares what the outline encloses, which every picture but a flat
     // dark ground's needs next.
@@ -6605,12 +6612,22 @@ Result<QList<RecognizedLine>> TesseractTextRecognizer::recognize(const QImage& i
         return preparedImage(image, level, Polarity::RingSealedFill);
     });
     Recognition recognition = firstReading.get();
+    auto needsSecondReading = [&] {
+        return outlined && !recognition.engineMissing && !recognition.timedOut
+            && ((!confident(recognition.lines) && !readWhole(recognition, known))
+                || reachesBeyond(enclosed, recognition.lines, image.size())
+                || leavesGap(recognition, image.size()));
+    };
+    bool secondReading = needsSecondReading();
+    if (leadAlone && !secondReading && !recognition.engineMissing && !recognition.timedOut
+        && !readWhole(recognition, known)) {
+        reader = &workerFor(firstModels);
+        recognition = read(prepared);
+        reader = &worker;
+        secondReading = needsSecondReading();
+    }
     // Every reading of the picture, for the words they read alike.
     std::vector<Recognition> readings{recognition};
-    const bool secondReading = outlined && !recognition.engineMissing && !recognition.timedOut
-        && ((!confident(recognition.lines) && !readWhole(recognition, known))
-            || reachesBeyond(enclosed, recognition.lines, image.size())
-            || leavesGap(recognition, image.size()));
     if (outlineReading && !secondReading) {
         *outlineNotNeeded = true;
         stopped.readings.push_back(std::move(*outlineReading));
