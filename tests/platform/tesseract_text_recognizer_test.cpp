@@ -1050,6 +1050,9 @@ TEST_F(TesseractTextRecognizerTest, WordsLostOrGluedInEveryReadingComeBack)
         {"name-10-en.png", 1, "will be there"},
         {"shapes-07-en.png", 1, "should leave before"},
         {"small-09-en.png", 3, "should leave"},
+        // Two words glued, their space lost and a letter misread where they meet («lallleve»),
+        // read again alone as the two words.
+        {"shapes-09-es.png", 0, "escondiste la llave, Tomás"},
     };
     for (const Case& c : cases) {
         const std::optional<testing::SceneCase> scene = sceneCase(c.file, c.other);

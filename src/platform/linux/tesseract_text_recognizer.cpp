@@ -3320,6 +3320,88 @@ void withRespelledWordsReadAlone(Recognition& recognition, QSize frame, const Kn
     }
 }
 
+// Two words the engine read as one, the space between them lost and a letter or two misread
+// where they meet («lallleve» for «la llave»): a word no dictionary knows, read again alone,
+// reads as two words of its script the dictionary knows whose letters are at most two apart
+// from the engine's own (each one put in, taken out or swapped); the two take its place.
+constexpr qsizetype kGluedWordLetters = 5;  // the fewest letters of a word read for two
+
+void withGluedWordsReadApart(Recognition& recognition, QSize frame, const KnownWord& known, const ReadTail& readWord)
+{
+    auto lettersApart = [](const QString& a, const QString& b) {
+        std::vector<qsizetype> row(b.size() + 1);
+        std::iota(row.begin(), row.end(), 0);
+        for (qsizetype i = 1; i <= a.size(); ++i) {
+            qsizetype diagonal = row[0];
+            row[0] = i;
+            for (qsizetype j = 1; j <= b.size(); ++j) {
+                const qsizetype above = row[j];
+                row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a.at(i - 1).toLower() != b.at(j - 1).toLower())});
+                diagonal = above;
+            }
+        }
+        return row[b.size()];
+    };
+    for (qsizetype n = 0; n < recognition.lines.size(); ++n) {
+        RecognizedLine& line = recognition.lines[n];
+        if (line.confidence < 0.4f || !mostlyLetters(line.text)) continue;
+        QList<std::pair<qsizetype, qsizetype>> words;
+        for (qsizetype i = 0; i < line.text.size();) {
+            while (i < line.text.size() && line.text.at(i) == u' ') ++i;
+            const qsizetype from = i;
+            while (i < line.text.size() && line.text.at(i) != u' ') ++i;
+            if (i > from) words.append({from, i});
+        }
+        if (words.size() < 3) continue;
+        for (qsizetype k = words.size() - 1; k >= 0; --k) {
+            const auto [from, to] = words.at(k);
+            const QString now = line.text.mid(from, to - from);
+            const QString core = wordCore(now);
+            if (core.size() < kGluedWordLetters || known(core)
+                || !std::all_of(core.cbegin(), core.cend(), [&](QChar c) { return c.isLetter() && c.script() == core.front().script(); }))
+                continue;
+            const std::optional<TailRegion> region = wordRegion(line, from, to, frame);
+            if (!region) continue;
+            const std::optional<RecognizedLine> again = readWord(*region);
+            if (!again) continue;
+            const QString alone = again->text.trimmed();
+            const QStringList parts = alone.split(u' ', Qt::SkipEmptyParts);
+            if (parts.size() != 2) continue;
+            const QString first = wordCore(parts.at(0)), second = wordCore(parts.at(1));
+            auto ofScript = [&](const QString& w) {
+                return !w.isEmpty() && std::all_of(w.cbegin(), w.cend(), [&](QChar c) { return c.isLetter() && c.script() == core.front().script(); });
+            };
+            if (!ofScript(first) || !ofScript(second) || !known(first) || !known(second)) continue;
+            if (lettersApart(first + second, core) > 2) continue;
+            // What stands before and after the word's letters («¿», «,») stays.
+            const qsizetype at = from + now.indexOf(core);
+            const QString fresh = first + QLatin1Char(' ') + second;
+            const qsizetype shift = fresh.size() - core.size();
+            const qsizetype freshAt = again->text.indexOf(alone) + alone.indexOf(first);
+            const qsizetype freshEnd = again->text.indexOf(alone) + alone.lastIndexOf(second) + second.size();
+            QList<GlyphBox> glyphs;
+            for (GlyphBox glyph : std::as_const(line.glyphs)) {
+                if (glyph.start >= at && glyph.start < at + core.size()) continue;
+                if (glyph.start >= at + core.size()) glyph.start += shift;
+                glyphs.append(glyph);
+            }
+            for (GlyphBox glyph : again->glyphs) {
+                if (glyph.start < freshAt || glyph.start >= freshEnd) continue;
+                glyph.start += at - freshAt;
+                glyphs.append(glyph);
+            }
+            std::sort(glyphs.begin(), glyphs.end(), [](const GlyphBox& a, const GlyphBox& b) { return a.start < b.start; });
+            line.text.replace(at, core.size(), fresh);
+            line.glyphs = glyphs;
+            if (n >= recognition.words.size()) continue;
+            for (WordRead& read : recognition.words[n]) {
+                if (read.start >= at + core.size()) read.start += shift;
+                else if (read.start + read.length > at) read.length += shift;
+            }
+        }
+    }
+}
+
 // A line of one word between two lines of its row (a row read in pieces: «Você | ma, | sabe, o
 // que…»), read again with the word before it and the word after it as one line: where that
 // reading holds those two words (their letters) around one known word of the piece's script, that
@@ -6836,6 +6918,7 @@ Result<QList<RecognizedLine>> TesseractTextRecognizer::recognize(const QImage& i
         withTwoWayWordsReadAlone(recognition, image.size(), known, readRegion(reader));
         withRowPiecesReadTogether(recognition, image.size(), known, readRegion(reader));
         withRespelledWordsReadAlone(recognition, image.size(), known, readRegion(reader));
+        withGluedWordsReadApart(recognition, image.size(), known, readRegion(reader));
         // A word of the other script inside a line of the first script's, by that script's models.
         if (firstModels != set) {
             Worker* first = &workerFor(firstModels);
