@@ -3249,6 +3249,29 @@ void withLoneLettersRead(Recognition& recognition, QSize frame, const KnownWord&
     }
 }
 
+// `line` with its characters from `at`, `length` of them, replaced by `fresh`, read again in
+// `again` from `freshAt` to `freshEnd`: its glyphs there take the place of the old ones, and
+// those after it move with the text.
+void replaceWithReadAgain(RecognizedLine& line, qsizetype at, qsizetype length, const QString& fresh,
+                          const RecognizedLine& again, qsizetype freshAt, qsizetype freshEnd)
+{
+    const qsizetype shift = fresh.size() - length;
+    QList<GlyphBox> glyphs;
+    for (GlyphBox glyph : std::as_const(line.glyphs)) {
+        if (glyph.start >= at && glyph.start < at + length) continue;
+        if (glyph.start >= at + length) glyph.start += shift;
+        glyphs.append(glyph);
+    }
+    for (GlyphBox glyph : again.glyphs) {
+        if (glyph.start < freshAt || glyph.start >= freshEnd) continue;
+        glyph.start += at - freshAt;
+        glyphs.append(glyph);
+    }
+    std::sort(glyphs.begin(), glyphs.end(), [](const GlyphBox& a, const GlyphBox& b) { return a.start < b.start; });
+    line.text.replace(at, length, fresh);
+    line.glyphs = glyphs;
+}
+
 // A word the rules respelled by one letter from what the engine read («thre» -> «tire»), read
 // again alone: where that reading is a third known word of the word's script one letter from the
 // engine's own (a letter more, less or another, accents aside: «the»), the word is that one, with
@@ -3301,20 +3324,7 @@ void withRespelledWordsReadAlone(Recognition& recognition, QSize frame, const Kn
             const qsizetype from = word.start + now.indexOf(core);
             const qsizetype shift = fresh.size() - core.size();
             const qsizetype freshAt = alone.indexOf(fresh) + again->text.indexOf(alone);
-            QList<GlyphBox> glyphs;
-            for (GlyphBox glyph : std::as_const(line.glyphs)) {
-                if (glyph.start >= from && glyph.start < from + core.size()) continue;
-                if (glyph.start >= from + core.size()) glyph.start += shift;
-                glyphs.append(glyph);
-            }
-            for (GlyphBox glyph : again->glyphs) {
-                if (glyph.start < freshAt || glyph.start >= freshAt + fresh.size()) continue;
-                glyph.start += from - freshAt;
-                glyphs.append(glyph);
-            }
-            std::sort(glyphs.begin(), glyphs.end(), [](const GlyphBox& a, const GlyphBox& b) { return a.start < b.start; });
-            line.text.replace(from, core.size(), fresh);
-            line.glyphs = glyphs;
+            replaceWithReadAgain(line, from, core.size(), fresh, *again, freshAt, freshAt + fresh.size());
             for (qsizetype m = k + 1; m < words.size(); ++m) words[m].start += shift;
         }
     }
@@ -3379,20 +3389,7 @@ void withGluedWordsReadApart(Recognition& recognition, QSize frame, const KnownW
             const qsizetype shift = fresh.size() - core.size();
             const qsizetype freshAt = again->text.indexOf(alone) + alone.indexOf(first);
             const qsizetype freshEnd = again->text.indexOf(alone) + alone.lastIndexOf(second) + second.size();
-            QList<GlyphBox> glyphs;
-            for (GlyphBox glyph : std::as_const(line.glyphs)) {
-                if (glyph.start >= at && glyph.start < at + core.size()) continue;
-                if (glyph.start >= at + core.size()) glyph.start += shift;
-                glyphs.append(glyph);
-            }
-            for (GlyphBox glyph : again->glyphs) {
-                if (glyph.start < freshAt || glyph.start >= freshEnd) continue;
-                glyph.start += at - freshAt;
-                glyphs.append(glyph);
-            }
-            std::sort(glyphs.begin(), glyphs.end(), [](const GlyphBox& a, const GlyphBox& b) { return a.start < b.start; });
-            line.text.replace(at, core.size(), fresh);
-            line.glyphs = glyphs;
+            replaceWithReadAgain(line, at, core.size(), fresh, *again, freshAt, freshEnd);
             if (n >= recognition.words.size()) continue;
             for (WordRead& read : recognition.words[n]) {
                 if (read.start >= at + core.size()) read.start += shift;
