@@ -1988,22 +1988,45 @@ bool oneLetterApartOf(QStringView own, QStringView seen)
     return apart == 1;
 }
 
-// `word` of `source` appended to a line being rebuilt (its `text`, `glyphs` and `words`), with its
-// glyphs.
-void appendWord(const RecognizedLine& source, const WordRead& word, QString& text, QList<GlyphBox>& glyphs,
-                QList<WordRead>& words)
-{
-    const qsizetype at = text.size();
-    for (GlyphBox glyph : source.glyphs) {
-        if (glyph.start < word.start || glyph.start + glyph.length > word.start + word.length) continue;
-        glyph.start += at - word.start;
-        glyphs.append(glyph);
+// A line rebuilt word by word, each word its own or another reading's, with their glyphs.
+struct RebuiltLine {
+    QString text;
+    QList<GlyphBox> glyphs;
+    QList<WordRead> words;
+    qsizetype from = 0;  // where the line's own text goes on
+    bool changed = false;
+
+    // What stands in `line` between the words taken and `word` (spaces, marks), `word` passed over.
+    void takeGapBefore(const RecognizedLine& line, const WordRead& word)
+    {
+        text.append(line.text.mid(from, word.start - from));
+        from = word.start + word.length;
     }
-    text.append(source.text.mid(word.start, word.length));
-    WordRead placed = word;
-    placed.start = at;
-    words.append(placed);
-}
+    // `word` of `source`, with its glyphs.
+    void take(const RecognizedLine& source, const WordRead& word)
+    {
+        const qsizetype at = text.size();
+        for (GlyphBox glyph : source.glyphs) {
+            if (glyph.start < word.start || glyph.start + glyph.length > word.start + word.length) continue;
+            glyph.start += at - word.start;
+            glyphs.append(glyph);
+        }
+        text.append(source.text.mid(word.start, word.length));
+        WordRead placed = word;
+        placed.start = at;
+        words.append(placed);
+    }
+    // Where it changed, the rebuilt line, with what followed the line's last word, in place of
+    // `line` and its `lineWords`.
+    void putInPlace(RecognizedLine& line, QList<WordRead>& lineWords)
+    {
+        if (!changed) return;
+        text.append(line.text.mid(from));
+        line.text = text;
+        line.glyphs = glyphs;
+        lineWords = words;
+    }
+};
 
 void withSurerWords(Recognition& winner, const Recognition& other, const KnownWord& known)
 {
@@ -2029,17 +2052,9 @@ void withSurerWords(Recognition& winner, const Recognition& other, const KnownWo
             latin += c.isLetter() && c.script() == QChar::Script_Latin;
         }
         const QChar::Script lineScript = cyrillic > latin ? QChar::Script_Cyrillic : QChar::Script_Latin;
-        QString text;
-        QList<GlyphBox> glyphs;
-        QList<WordRead> rebuilt;
-        bool changed = false;
-        qsizetype from = 0;
-        auto take = [&](const RecognizedLine& source, const WordRead& word) {
-            appendWord(source, word, text, glyphs, rebuilt);
-        };
+        RebuiltLine rebuilt;
         for (const WordRead& word : words) {
-            text.append(line.text.mid(from, word.start - from));
-            from = word.start + word.length;
+            rebuilt.takeGapBefore(line, word);
             const std::pair<qsizetype, qsizetype>* match = nullptr;
             int matches = 0;
             for (const auto& candidate : seen) {
@@ -2083,18 +2098,14 @@ void withSurerWords(Recognition& winner, const Recognition& other, const KnownWo
                                 && (sameScript ? !ownKnown || w.confidence >= word.confidence + kFarSurerWord
                                                : seenCore.at(0).script() == lineScript));
                 if (better && seenCore != ownCore && hasLetter(seenText)) {
-                    take(source, w);
-                    changed = true;
+                    rebuilt.take(source, w);
+                    rebuilt.changed = true;
                     continue;
                 }
             }
-            take(line, word);
+            rebuilt.take(line, word);
         }
-        if (!changed) continue;
-        text.append(line.text.mid(from));
-        line.text = text;
-        line.glyphs = glyphs;
-        winner.words[i] = rebuilt;
+        rebuilt.putInPlace(line, winner.words[i]);
     }
 }
 
@@ -3019,10 +3030,8 @@ std::optional<TailRegion> startRegion(const RecognizedLine& line, QSize frame)
         middles.push_back(glyph.box.midY());
     }
     if (heights.size() < 3 || wordRight < 0) return std::nullopt;
-    std::nth_element(heights.begin(), heights.begin() + heights.size() / 2, heights.end());
-    std::nth_element(middles.begin(), middles.begin() + middles.size() / 2, middles.end());
-    const double height = 2 * heights[heights.size() / 2] * frame.height();
-    const double middle = (1 - middles[middles.size() / 2]) * frame.height();
+    const double height = 2 * medianOf(heights) * frame.height();
+    const double middle = (1 - medianOf(middles)) * frame.height();
     TailRegion region;
     region.height = height;
     region.lineEnd = int(std::floor(start * frame.width()));  // here the line's start
@@ -3069,10 +3078,8 @@ std::optional<TailRegion> wordRegion(const RecognizedLine& line, qsizetype from,
         middles.push_back(glyph.box.midY());
     }
     if (heights.size() < 3 || right < left) return std::nullopt;
-    std::nth_element(heights.begin(), heights.begin() + heights.size() / 2, heights.end());
-    std::nth_element(middles.begin(), middles.begin() + middles.size() / 2, middles.end());
-    const double height = 2 * heights[heights.size() / 2] * frame.height();
-    const double middle = (1 - middles[middles.size() / 2]) * frame.height();
+    const double height = 2 * medianOf(heights) * frame.height();
+    const double middle = (1 - medianOf(middles)) * frame.height();
     TailRegion region;
     region.height = height;
     region.lineEnd = int(std::ceil(right * frame.width()));
@@ -3611,8 +3618,7 @@ RecognizedLine TesseractTextRecognizer::withSpreadOpeningReadAgain(RecognizedLin
         if (line.text.at(glyph.start).isLetter()) heights.push_back(glyph.box.height());
     }
     if (heights.size() < 3 || right < left) return line;
-    std::nth_element(heights.begin(), heights.begin() + heights.size() / 2, heights.end());
-    const double letterHeight = heights[heights.size() / 2] * frame.height();
+    const double letterHeight = medianOf(heights) * frame.height();
     if ((right - left) * frame.width() <= kSpreadWord * letterHeight * double(first)) return line;
     const QString read = start.text.trimmed();
     const QStringList words = read.split(u' ', Qt::SkipEmptyParts);
@@ -4348,19 +4354,11 @@ void withLostPartsOfKnownWordsBack(Recognition& winner, const Recognition& other
         RecognizedLine& line = winner.lines[i];
         if (line.confidence < 0.4f) continue;
         const QList<WordRead>& words = winner.words.at(i);
-        QString text;
-        QList<GlyphBox> glyphs;
-        QList<WordRead> rebuilt;
-        bool changed = false;
-        qsizetype from = 0;
-        auto take = [&](const RecognizedLine& source, const WordRead& word) {
-            appendWord(source, word, text, glyphs, rebuilt);
-        };
+        RebuiltLine rebuilt;
         const WordRead* lastWhole = nullptr;  // each word of the other reading is put back once
         for (qsizetype k = 0; k < words.size(); ++k) {
             const WordRead& word = words.at(k);
-            text.append(line.text.mid(from, word.start - from));
-            from = word.start + word.length;
+            rebuilt.takeGapBefore(line, word);
             const RecognizedLine* source = nullptr;
             const WordRead* whole = nullptr;
             for (qsizetype j = 0; j < other.lines.size() && !whole; ++j) {
@@ -4376,7 +4374,7 @@ void withLostPartsOfKnownWordsBack(Recognition& winner, const Recognition& other
             }
             // A word of the winner's before it lies inside the word too: that word stayed.
             if (!whole || (k > 0 && inside(words.at(k - 1).box, whole->box))) {
-                take(line, word);
+                rebuilt.take(line, word);
                 continue;
             }
             const QStringView wholeText = QStringView(source->text).mid(whole->start, whole->length);
@@ -4415,23 +4413,18 @@ void withLostPartsOfKnownWordsBack(Recognition& winner, const Recognition& other
                 : last == k && closingMark(wholeText) && closingMark(own) && own.back() != wholeText.back()
                     && own.chopped(1) == wholeText.chopped(1);
             if (!partsLost && !lonePartLost && !markLost && !caseOrMarkApart) {
-                take(line, word);
+                rebuilt.take(line, word);
                 continue;
             }
-            take(*source, *whole);
+            rebuilt.take(*source, *whole);
             lastWhole = whole;
             line.box.minX = std::min(line.box.minX, whole->box.minX);
             line.box.maxX = std::max(line.box.maxX, whole->box.maxX);
-            from = words.at(last).start + words.at(last).length;
+            rebuilt.from = words.at(last).start + words.at(last).length;
             k = last;
-            changed = true;
+            rebuilt.changed = true;
         }
-        if (changed) {
-            text.append(line.text.mid(from));
-            line.text = text;
-            line.glyphs = glyphs;
-            winner.words[i] = rebuilt;
-        }
+        rebuilt.putInPlace(line, winner.words[i]);
         withEdgesOfBeatenLine(winner, i, other, known);
     }
 }
