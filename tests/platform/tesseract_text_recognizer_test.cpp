@@ -77,22 +77,22 @@ protected:
         return scene;
     }
 
-    // A picture of the set, over another scene and font where `other` is not 0, and words of its
-    // drawn line as they must stand in its reading.
+    // A picture of the set, over another scene and font where `other` is not 0, words of its
+    // drawn line as they must stand in its sure reading, and what must not (as it was misread).
     struct WordsCase {
         const char* file;
         int other;
         const char* words;
+        const char* absent = nullptr;
     };
     static void expectWordsRead(const QList<WordsCase>& cases)
     {
         for (const WordsCase& c : cases) {
             const std::optional<testing::SceneCase> scene = sceneCase(c.file, c.other);
             ASSERT_TRUE(scene) << c.file;
-            const auto lines = recognizer().recognize(renderSubtitle(scene->spec).image, {RecognitionLevel::Accurate, scene->recognitionLanguages});
-            ASSERT_TRUE(lines.ok()) << c.file;
-            EXPECT_TRUE(joined(lines.value()).contains(QString::fromUtf8(c.words)))
-                << c.file << " " << c.other << ": " << joined(lines.value()).toStdString();
+            const QString text = sureText(renderSubtitle(scene->spec).image, scene->recognitionLanguages);
+            EXPECT_TRUE(text.contains(QString::fromUtf8(c.words))) << c.file << " " << c.other << ": " << text.toStdString();
+            if (c.absent) EXPECT_FALSE(text.contains(QString::fromUtf8(c.absent))) << c.file << " " << c.other << ": " << text.toStdString();
         }
     }
 };
@@ -723,12 +723,7 @@ TEST_F(TesseractTextRecognizerTest, AWordReadInLatinLettersInsideAUkrainianLineI
 // set, some drawn on other seeds and fonts.
 TEST_F(TesseractTextRecognizerTest, AKnownWordOneLetterFromTheWordMeantIsToldByItsLetters)
 {
-    struct Case {
-        const char* file;
-        int other;          // seeds and fonts on
-        const char* reads;  // in the line
-        const char* not_;   // as it was read
-    } cases[] = {
+    expectWordsRead({
         {"name-10-en.png", 0, "Marcus: Tell Marcus", "Tall"},
         {"english-03-en.png", 0, "then run to", "rum"},
         {"english-00-en.png", 0, "Wait", "Walt"},
@@ -737,14 +732,7 @@ TEST_F(TesseractTextRecognizerTest, AKnownWordOneLetterFromTheWordMeantIsToldByI
         {"mixed-09-en.png", 0, "leave before", "befaje"},   // no dictionary knew the word read
         {"scene-10-es.png", 1, "No podemos", "podémos"},
         {"english-05-en.png", 0, "If I fall behind,", "a behind"},
-    };
-    for (const Case& c : cases) {
-        const std::optional<testing::SceneCase> scene = sceneCase(c.file, c.other);
-        ASSERT_TRUE(scene) << c.file;
-        const QString text = sureText(renderSubtitle(scene->spec).image, scene->recognitionLanguages);
-        EXPECT_TRUE(text.contains(QString::fromUtf8(c.reads))) << c.file << " +" << c.other << ": " << text.toStdString();
-        EXPECT_FALSE(text.contains(QString::fromUtf8(c.not_))) << c.file << " +" << c.other << ": " << text.toStdString();
-    }
+    });
 }
 
 TEST_F(TesseractTextRecognizerTest, ALineEndsWhereItsInkEnds)
@@ -966,13 +954,7 @@ TEST_F(TesseractTextRecognizerTest, AMarkBetweenWordsIsReadByItsInk)
     // of the scene under «Tell» («Tell, Marcus»), one over the baseline before «I» («Corre.»),
     // a comma's head alone before a name («поезд. Геральт»), a read comma with a speck over it,
     // and dark letters on a page, whose enclosed page took a comma for «:».
-    struct Case {
-        const char* file;
-        int other;          // another scene and font behind the same line
-        const char* words;  // words of the drawn line as they must be read
-        const char* absent = nullptr;
-    };
-    const QList<Case> cases{
+    expectWordsRead({
         {"busy-01-ru.png", 0, "пришли, держись"},
         {"busy-00-ru.png", 0, "поезд, Геральт."},
         {"bright-shadow-18-pt.png", 0, "aqui, João."},
@@ -1009,14 +991,7 @@ TEST_F(TesseractTextRecognizerTest, AMarkBetweenWordsIsReadByItsInk)
         {"shapes-14-pt.png", 0, "porão?", "\u201D"},
         {"busy-12-es.png", 0, "¿Dónde escondiste"},  // its «¿» read as «a», the question in another piece
         {"busy-12-es.png", 0, "Tomás?"},
-    };
-    for (const Case& c : cases) {
-        const std::optional<testing::SceneCase> scene = sceneCase(c.file, c.other);
-        ASSERT_TRUE(scene) << c.file;
-        const QString text = sureText(renderSubtitle(scene->spec).image, scene->recognitionLanguages);
-        EXPECT_TRUE(text.contains(QString::fromUtf8(c.words))) << c.file << " " << c.other << ": " << text.toStdString();
-        if (c.absent) EXPECT_FALSE(text.contains(QString::fromUtf8(c.absent))) << c.file << " " << c.other << ": " << text.toStdString();
-    }
+    });
 }
 
 TEST_F(TesseractTextRecognizerTest, WordsLostOrGluedInEveryReadingComeBack)
@@ -1026,12 +1001,7 @@ TEST_F(TesseractTextRecognizerTest, WordsLostOrGluedInEveryReadingComeBack)
     // «Ondeséfij» in the one that won). And lines where a stroke beside a gap is a letter of the
     // words around it: the «l» of «leave», the «t» of «then» and «the», whose glyph boxes lie
     // off their ink, and the stem of a «d» its fill parted from the bowl, none of them an «I».
-    struct Case {
-        const char* file;
-        int other;          // another scene and font behind the same line
-        const char* words;  // words of the drawn line as they must be read
-    };
-    const QList<Case> cases{
+    expectWordsRead({
         {"english-01-en.png", 0, "Tobias I will carry"},  // the colon is the zone's to put back
         {"name-19-pt.png", 0, "João: Onde está a chave"},
         // A row read in three pieces, its middle word misread alone («Você | ma, | sabe, o…»),
@@ -1053,13 +1023,7 @@ TEST_F(TesseractTextRecognizerTest, WordsLostOrGluedInEveryReadingComeBack)
         // Two words glued, their space lost and a letter misread where they meet («lallleve»),
         // read again alone as the two words.
         {"shapes-09-es.png", 0, "escondiste la llave, Tomás"},
-    };
-    for (const Case& c : cases) {
-        const std::optional<testing::SceneCase> scene = sceneCase(c.file, c.other);
-        ASSERT_TRUE(scene) << c.file;
-        const QString text = sureText(renderSubtitle(scene->spec).image, scene->recognitionLanguages);
-        EXPECT_TRUE(text.contains(QString::fromUtf8(c.words))) << c.file << " " << c.other << ": " << text.toStdString();
-    }
+    });
 }
 
 TEST_F(TesseractTextRecognizerTest, ASmallUReadAsACapitalInsideASentenceIsToldByItsTail)
