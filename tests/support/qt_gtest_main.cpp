@@ -3,6 +3,7 @@
 // under the test environment's X server; the others get the offscreen platform unless a
 // platform was chosen.
 #include <QGuiApplication>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 #include <gmock/gmock.h>
@@ -13,6 +14,11 @@ int main(int argc, char** argv)
 {
     if (!std::getenv("QT_QPA_PLATFORM") && !std::getenv("DISPLAY"))
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    // Each test program keeps the program's settings in a folder of its own: the programs run
+    // side by side, and one that sets the interface language or a choice stored there must not
+    // change what another reads at that moment. The folder goes with the program.
+    QTemporaryDir config;
+    if (config.isValid()) setenv("XDG_CONFIG_HOME", config.path().toLocal8Bit().constData(), 1);
     QGuiApplication app(argc, argv);
     ::testing::InitGoogleMock(&argc, argv);
     return RUN_ALL_TESTS();
