@@ -1047,6 +1047,154 @@ TEST_F(TesseractTextRecognizerTest, ASmallUReadAsACapitalInsideASentenceIsToldBy
     }
 }
 
+// A zone of two lines is read as two bands of rows at once: each line comes back whole, in
+// order, and where it stands in the frame, whether the picture was scaled up (small text), left
+// as it is or scaled down (large text), and over a bright scene whose outline is read too.
+TEST_F(TesseractTextRecognizerTest, ATwoLineZoneReadInBandsKeepsItsLinesInOrderAndInPlace)
+{
+    const QStringList lines{QStringLiteral("Мы почти пришли, держись рядом."), QStringLiteral("Сначала найди ключ от подвала.")};
+    for (int size : {18, 32, 60}) {
+        SubtitleSpec spec;
+        spec.lines = lines;
+        spec.pixelSize = size;
+        const auto rendered = renderSubtitle(spec);
+        const auto recognized = recognizer().recognize(rendered.image, {RecognitionLevel::Accurate, kRussian});
+        ASSERT_TRUE(recognized.ok()) << size;
+        ASSERT_EQ(joined(recognized.value()), lines.join(QLatin1Char('|'))) << size;
+        // The rows of each line's light ink in the picture, against the rows its box covers.
+        const QImage& image = rendered.image;
+        std::vector<std::pair<int, int>> inkRows;
+        bool inLine = false;
+        for (int y = 0; y < image.height(); ++y) {
+            const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+            const bool lit = std::any_of(row, row + image.width(), [](QRgb p) { return qGray(p) > 128; });
+            if (lit && !inLine) inkRows.emplace_back(y, y);
+            if (lit) inkRows.back().second = y;
+            inLine = lit;
+        }
+        ASSERT_EQ(inkRows.size(), 2u) << size;
+        const int tolerance = std::max(3, size / 10);
+        for (int i = 0; i < 2; ++i) {
+            const TextBox& box = recognized.value().at(i).box;
+            const int top = int(std::lround((1 - box.maxY) * image.height()));
+            const int bottom = int(std::lround((1 - box.minY) * image.height()));
+            EXPECT_NEAR(top, inkRows.at(i).first, tolerance) << size << " px, line " << i;
+            EXPECT_NEAR(bottom, inkRows.at(i).second + 1, tolerance) << size << " px, line " << i;
+            for (const GlyphBox& glyph : recognized.value().at(i).glyphs) {
+                EXPECT_GE(glyph.box.minY, box.minY - 0.01) << size << " px, line " << i;
+                EXPECT_LE(glyph.box.maxY, box.maxY + 0.01) << size << " px, line " << i;
+            }
+        }
+    }
+    SubtitleSpec bright;
+    bright.lines = lines;
+    bright.backdrop = Backdrop::Bright;
+    bright.outline = QColor(Qt::black);
+    EXPECT_EQ(sureText(renderSubtitle(bright).image, kRussian), lines.join(QLatin1Char('|')));
+}
+
+// Every engine a zone's bands were read on has ended its work once the zone's lines are back:
+// the recogniser may go (and its engines with it) at once.
+TEST(TesseractBands, ARecogniserEndedRightAfterATwoLineZoneEndsCleanly)
+{
+    SubtitleSpec spec;
+    spec.lines = {QStringLiteral("Where did you hide the key?"), QStringLiteral("We should leave before the storm.")};
+    spec.backdrop = Backdrop::Bright;
+    spec.outline = QColor(Qt::black);
+    const QImage image = renderSubtitle(spec).image;
+    for (int round = 0; round < 2; ++round) {
+        TesseractTextRecognizer recognizer;
+        recognizer.prepare(kEnglish);
+        const auto recognized = recognizer.recognize(image, {RecognitionLevel::Accurate, kEnglish});
+        ASSERT_TRUE(recognized.ok());
+        EXPECT_EQ(recognized.value().size(), 2);
+    }
+}
+
+TEST(TesseractBands, TextRowsArePartedOnlyByClearRows)
+{
+    // Dark pieces on a white picture 40 columns wide, for lines 20 rows high.
+    struct Case {
+        const char* what;
+        QList<QRect> ink;
+        QList<std::pair<int, int>> bands;  // rows, top and bottom
+    };
+    const QList<Case> cases{
+        {"two lines", {QRect(2, 10, 30, 20), QRect(4, 42, 20, 20)}, {{10, 29}, {42, 61}}},
+        {"a mark two rows over a letter", {QRect(5, 8, 4, 3), QRect(2, 13, 30, 20)}, {{8, 32}}},
+        {"a comma's tail reaching near the next line", {QRect(2, 10, 30, 20), QRect(20, 30, 2, 6), QRect(2, 39, 30, 20)},
+         {{10, 58}}},
+        {"a speck row over a line", {QRect(10, 2, 3, 3), QRect(2, 20, 30, 20)}, {{2, 39}}},
+        {"a speck row nearer the lower line", {QRect(2, 10, 30, 20), QRect(10, 45, 3, 3), QRect(2, 54, 30, 20)},
+         {{10, 29}, {45, 73}}},
+        {"one line", {QRect(2, 10, 30, 20)}, {{10, 29}}},
+        {"nothing", {}, {}},
+    };
+    for (const Case& c : cases) {
+        QImage grey(40, 90, QImage::Format_Grayscale8);
+        grey.fill(255);
+        for (const QRect& piece : c.ink) {
+            for (int y = piece.top(); y <= piece.bottom(); ++y) std::fill_n(grey.scanLine(y) + piece.left(), piece.width(), 0);
+        }
+        QList<std::pair<int, int>> rows;
+        for (const auto& band : TesseractTextRecognizer::textBands(grey, 20)) rows.append({band.top, band.bottom});
+        EXPECT_EQ(rows, c.bands) << c.what;
+    }
+}
+
+// Real letters: marks over capitals, «ё» and «й», a comma's tail and the descenders of one line
+// stay in its band, at every size the recogniser scales to.
+TEST(TesseractBands, RenderedLinesStayWholeWithTheirMarks)
+{
+    for (int size : {16, 24, 40}) {
+        SubtitleSpec spec;
+        spec.lines = {QStringLiteral("Ёжик, Йорк, Ángel, ¿Qué?"), QStringLiteral("Ñandú, Éxito, Щука, «Дуэт»;")};
+        spec.pixelSize = size;
+        spec.lineSpacing = 1.5;
+        const auto prepared = TesseractTextRecognizer::preparedImage(renderSubtitle(spec).image, RecognitionLevel::Accurate);
+        const int lineHeight = int(std::lround(prepared.lineHeight * prepared.scale));
+        const auto bands = TesseractTextRecognizer::textBands(prepared.grey, lineHeight);
+        ASSERT_EQ(bands.size(), 2) << size;
+        for (int y = 0; y < prepared.grey.height(); ++y) {
+            const uchar* row = prepared.grey.constScanLine(y);
+            if (std::none_of(row, row + prepared.grey.width(), [](uchar v) { return v < 128; })) continue;
+            EXPECT_TRUE(std::any_of(bands.cbegin(), bands.cend(), [y](const auto& b) { return y >= b.top && y <= b.bottom; }))
+                << size << " px: ink in row " << y << " outside every band";
+        }
+    }
+}
+
+TEST(TesseractBands, BandsAreSharedOutSoTheCostliestRunCostsLeast)
+{
+    // Bands one line (10 rows) high each but where given, costing their widths per line.
+    struct Case {
+        const char* what;
+        QList<std::pair<int, int>> bands;  // width, height
+        qsizetype groups;
+        QList<std::pair<qsizetype, qsizetype>> runs;
+    };
+    const QList<Case> cases{
+        {"two even lines", {{500, 10}, {500, 10}}, 2, {{0, 0}, {1, 1}}},
+        {"a long line before two short ones", {{1000, 10}, {100, 10}, {100, 10}}, 2, {{0, 0}, {1, 2}}},
+        {"two short lines before a long one", {{100, 10}, {100, 10}, {1000, 10}}, 2, {{0, 1}, {2, 2}}},
+        {"a band of three lines costs three", {{400, 30}, {500, 10}, {500, 10}}, 2, {{0, 0}, {1, 2}}},
+        {"one engine", {{500, 10}, {500, 10}}, 1, {{0, 1}}},
+        {"more engines than bands", {{500, 10}, {300, 10}}, 3, {{0, 0}, {1, 1}}},
+        {"three engines", {{300, 10}, {300, 10}, {300, 10}}, 3, {{0, 0}, {1, 1}, {2, 2}}},
+        // Two runs cost as little as three here: the third engine is left alone.
+        {"a tie takes fewer runs", {{300, 10}, {300, 10}, {300, 10}, {300, 10}}, 3, {{0, 1}, {2, 3}}},
+    };
+    for (const Case& c : cases) {
+        QList<TesseractTextRecognizer::RowBand> bands;
+        int top = 0;
+        for (const auto& [width, height] : c.bands) {
+            bands.append({top, top + height - 1, 0, width - 1});
+            top += height + 5;
+        }
+        EXPECT_EQ(TesseractTextRecognizer::bandGroups(bands, 10, c.groups), c.runs) << c.what;
+    }
+}
+
 TEST(TesseractMarks, AMarkIsToldByItsPieces)
 {
     // Pieces of ink after a word, in pixels downwards, against a baseline at row 40 under

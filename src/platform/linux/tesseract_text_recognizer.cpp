@@ -17,6 +17,7 @@
 #include <climits>
 #include <cmath>
 #include <condition_variable>
+#include <cstring>
 #include <cstdlib>
 #include <deque>
 #include <dlfcn.h>
@@ -55,6 +56,14 @@ constexpr float kTesseractCut = 55.0f;
 // side, a centred subtitle), so lines are found as sparse text rather than as one block.
 constexpr tesseract::PageSegMode kZoneSegmentation = tesseract::PSM_SPARSE_TEXT;
 constexpr tesseract::PageSegMode kScreenSegmentation = tesseract::PSM_SPARSE_TEXT;
+// A whole-zone reading is spread over this many engines of its models at most, a band of the
+// zone's text rows on each, read at once: most of a reading's time is the engine's pass over
+// each line, so two lines read apart take the time of one.
+constexpr int kBandEngines = 2;
+// The tallest band read apart, in the text's line heights.
+constexpr double kBandMostHeight = 1.6;
+// A band is read apart only where that saves this share of the reading's time at least.
+constexpr double kBandsWorthIt = 0.15;
 
 // A ground this close to the middle of the scale does not tell light text from dark; ink
 // differs from its ground by at least this much.
@@ -1510,6 +1519,97 @@ TesseractTextRecognizer::PreparedImage TesseractTextRecognizer::preparedImage(co
     return prepared;
 }
 
+QList<TesseractTextRecognizer::RowBand> TesseractTextRecognizer::textBands(const QImage& grey, int lineHeight)
+{
+    QList<RowBand> runs;
+    for (int y = 0; y < grey.height(); ++y) {
+        const uchar* row = grey.constScanLine(y);
+        int left = -1, right = -1;
+        for (int x = 0; x < grey.width(); ++x) {
+            if (row[x] >= 128) continue;
+            if (left < 0) left = x;
+            right = x;
+        }
+        if (left < 0) continue;
+        if (!runs.isEmpty() && runs.last().bottom == y - 1) {
+            RowBand& run = runs.last();
+            run.bottom = y;
+            run.left = std::min(run.left, left);
+            run.right = std::max(run.right, right);
+        } else {
+            runs.append(RowBand{y, y, left, right});
+        }
+    }
+    auto joined = [](const RowBand& a, const RowBand& b) {
+        return RowBand{std::min(a.top, b.top), std::max(a.bottom, b.bottom), std::min(a.left, b.left),
+                       std::max(a.right, b.right)};
+    };
+    // A mark over a capital or the dots of «ё» stand a row or two above their letter.
+    const int leastGap = std::max(3, lineHeight / 4);
+    QList<RowBand> bands;
+    for (const RowBand& run : std::as_const(runs)) {
+        if (!bands.isEmpty() && run.top - bands.last().bottom - 1 < leastGap) bands.last() = joined(bands.last(), run);
+        else bands.append(run);
+    }
+    // A band lower than half a line is no line of text: it joins the band nearer to it.
+    for (qsizetype i = 0; i < bands.size() && bands.size() > 1;) {
+        const RowBand& band = bands.at(i);
+        if (2 * (band.bottom - band.top + 1) >= lineHeight) {
+            ++i;
+            continue;
+        }
+        const int above = i > 0 ? band.top - bands.at(i - 1).bottom : INT_MAX;
+        const int below = i + 1 < bands.size() ? bands.at(i + 1).top - band.bottom : INT_MAX;
+        const qsizetype into = above <= below ? i - 1 : i + 1;
+        bands[into] = joined(bands.at(into), band);
+        bands.removeAt(i);
+        if (into < i) --i;
+    }
+    return bands;
+}
+
+QList<std::pair<qsizetype, qsizetype>> TesseractTextRecognizer::bandGroups(const QList<RowBand>& bands, int lineHeight,
+                                                                          qsizetype groups)
+{
+    const qsizetype n = bands.size();
+    QList<std::pair<qsizetype, qsizetype>> runs;
+    if (n == 0) return runs;
+    groups = std::clamp<qsizetype>(groups, 1, n);
+    std::vector<double> sum(std::size_t(n) + 1, 0);
+    for (qsizetype i = 0; i < n; ++i) {
+        const RowBand& band = bands.at(i);
+        const double lines = std::max(1.0, double(band.bottom - band.top + 1) / std::max(1, lineHeight));
+        sum[std::size_t(i) + 1] = sum[std::size_t(i)] + double(band.right - band.left + 1) * lines;
+    }
+    auto cost = [&sum](qsizetype from, qsizetype to) { return sum[std::size_t(to) + 1] - sum[std::size_t(from)]; };
+    // best[g][i]: the least cost of the costliest run when bands [0, i] make g + 1 runs.
+    const auto rows = std::size_t(groups), columns = std::size_t(n);
+    std::vector<std::vector<double>> best(rows, std::vector<double>(columns, 0.0));
+    std::vector<std::vector<qsizetype>> cut(rows, std::vector<qsizetype>(columns, 0));
+    for (qsizetype i = 0; i < n; ++i) best[0][std::size_t(i)] = cost(0, i);
+    for (qsizetype g = 1; g < groups; ++g) {
+        for (qsizetype i = 0; i < n; ++i) {
+            best[std::size_t(g)][std::size_t(i)] = best[std::size_t(g) - 1][std::size_t(i)];
+            cut[std::size_t(g)][std::size_t(i)] = -1;  // fewer runs
+            for (qsizetype j = g; j <= i; ++j) {
+                const double costliest = std::max(best[std::size_t(g) - 1][std::size_t(j) - 1], cost(j, i));
+                if (costliest < best[std::size_t(g)][std::size_t(i)]) {
+                    best[std::size_t(g)][std::size_t(i)] = costliest;
+                    cut[std::size_t(g)][std::size_t(i)] = j;
+                }
+            }
+        }
+    }
+    qsizetype last = n - 1;
+    for (qsizetype g = groups - 1; g >= 0 && last >= 0; --g) {
+        const qsizetype from = g == 0 ? 0 : cut[std::size_t(g)][std::size_t(last)];
+        if (from < 0) continue;  // as good with fewer runs
+        runs.prepend({from, last});
+        last = from - 1;
+    }
+    return runs;
+}
+
 TesseractTextRecognizer::Worker& TesseractTextRecognizer::workerFor(const QString& languages)
 {
     std::lock_guard guard(m_lock);
@@ -1525,6 +1625,19 @@ TesseractTextRecognizer::Worker& TesseractTextRecognizer::besideWorkerFor(const 
     auto& slot = m_workers[languages + QStringLiteral(" beside")];
     if (!slot) slot = std::make_unique<Worker>(m_dataPath, languages);
     return *slot;
+}
+
+std::vector<TesseractTextRecognizer::Worker*> TesseractTextRecognizer::bandWorkersFor(Worker& first)
+{
+    std::vector<Worker*> engines{&first};
+    std::lock_guard guard(m_lock);
+    for (int k = 1; k < kBandEngines; ++k) {
+        // Keyed apart from the set's own worker: no set of models is named with a space.
+        auto& slot = m_workers[first.languages() + QStringLiteral(" band %1").arg(k)];
+        if (!slot) slot = std::make_unique<Worker>(m_dataPath, first.languages());
+        engines.push_back(slot.get());
+    }
+    return engines;
 }
 
 namespace {
@@ -1583,7 +1696,15 @@ void TesseractTextRecognizer::prepare(const QStringList& languages)
         workerFor(firstScriptModels(set)).post([](tesseract::TessBaseAPI*) {});
     }
     // Where the models are all of one script, a second engine for the outline's reading.
-    if (firstScriptModels(set) == set) besideWorkerFor(set).post([](tesseract::TessBaseAPI*) {});
+    const QString firstModels = firstScriptModels(set);
+    if (firstModels == set) besideWorkerFor(set).post([](tesseract::TessBaseAPI*) {});
+    // The engines the first reading and the outline's spread their rows over.
+    Worker& first = workerFor(firstModels.contains(QLatin1Char('+')) ? firstModels.section(QLatin1Char('+'), 0, 0) : firstModels);
+    Worker& outline = firstModels != set ? workerFor(set) : besideWorkerFor(set);
+    for (Worker* reading : {&first, &outline}) {
+        const std::vector<Worker*> engines = bandWorkersFor(*reading);
+        for (std::size_t k = 1; k < engines.size(); ++k) engines.at(k)->post([](tesseract::TessBaseAPI*) {});
+    }
 }
 
 namespace {
@@ -1777,6 +1898,114 @@ Recognition recognizeWith(tesseract::TessBaseAPI* api, const QImage& grey, QSize
         for (WordRead& w : lineWords) toFrame(w.box);
     }
     return result;
+}
+
+// A reading of one picture: the engine, the picture, the frame's size and the picture's place in it.
+using PictureReading = std::function<Recognition(tesseract::TessBaseAPI*, const QImage&, QSize, QRect)>;
+
+// The reading of `prepared` by `read`, its bands of text rows (see textBands) read at once on
+// `engines`, a run of neighbouring bands on each, and their lines put back together from top to
+// bottom as one reading, boxes in the frame's normalised space as a reading of the whole picture
+// gives them. A picture of one band, or whose bands save little, is read whole on the first
+// engine. Every band's reading has ended once the answer is taken or waited for.
+template <typename Engine>
+std::future<Recognition> readInBands(const std::vector<Engine*>& engines, const TesseractTextRecognizer::PreparedImage& prepared,
+                                     QSize frame, const PictureReading& read)
+{
+    auto whole = [&] {
+        return engines.front()->template start<Recognition>(
+            [grey = prepared.grey, crop = prepared.crop, frame, read](tesseract::TessBaseAPI* api) {
+                return read(api, grey, frame, crop);
+            });
+    };
+    const QImage& grey = prepared.grey;
+    const int lineHeight = int(std::lround(prepared.lineHeight * prepared.scale));
+    if (engines.size() < 2 || prepared.ink.isEmpty() || lineHeight <= 0 || grey.isNull()) return whole();
+    const QList<TesseractTextRecognizer::RowBand> bands = TesseractTextRecognizer::textBands(grey, lineHeight);
+    if (bands.size() < 2) return whole();
+    // Bands taller than a line of the picture's text are no rows of text: rows of a busy scene's
+    // ink, which the engine weighs otherwise against the whole picture than in a band.
+    if (std::any_of(bands.cbegin(), bands.cend(), [lineHeight](const TesseractTextRecognizer::RowBand& band) {
+            return band.bottom - band.top + 1 > kBandMostHeight * lineHeight;
+        }))
+        return whole();
+    const auto groups = TesseractTextRecognizer::bandGroups(bands, lineHeight, qsizetype(engines.size()));
+    double total = 0, costliest = 0;
+    for (const auto& [from, to] : groups) {
+        double cost = 0;
+        for (qsizetype i = from; i <= to; ++i) {
+            const auto& band = bands.at(i);
+            cost += double(band.right - band.left + 1) * std::max(1.0, double(band.bottom - band.top + 1) / lineHeight);
+        }
+        total += cost;
+        costliest = std::max(costliest, cost);
+    }
+    if (groups.size() < 2 || costliest > (1 - kBandsWorthIt) * total) return whole();
+
+    // Each run keeps the ground around it: half a line, as the whole picture's crop does, of the
+    // rows between it and its neighbours (which hold no ink), and blank ground beyond them.
+    const int margin = std::max(8, lineHeight / 2);
+    struct Band {
+        int top;  // in the rows of `grey`; above its first row where blank ground was added
+        int height;
+        std::future<Recognition> reading;
+    };
+    std::vector<Band> parts;
+    for (qsizetype g = 0; g < groups.size(); ++g) {
+        const auto [from, to] = groups.at(g);
+        const int inkTop = bands.at(from).top, inkBottom = bands.at(to).bottom;
+        const int roomAbove = g == 0 ? inkTop : inkTop - bands.at(from - 1).bottom - 1;
+        const int roomBelow = g + 1 == groups.size() ? grey.height() - 1 - inkBottom : bands.at(to + 1).top - inkBottom - 1;
+        const int rowsFrom = inkTop - std::min(margin, roomAbove);
+        const int rowsTo = inkBottom + std::min(margin, roomBelow);
+        const int padAbove = g == 0 ? 0 : margin - std::min(margin, roomAbove);
+        const int padBelow = g + 1 == groups.size() ? 0 : margin - std::min(margin, roomBelow);
+        QImage picture(grey.width(), padAbove + rowsTo - rowsFrom + 1 + padBelow, QImage::Format_Grayscale8);
+        picture.fill(255);
+        for (int y = rowsFrom; y <= rowsTo; ++y)
+            std::memcpy(picture.scanLine(padAbove + y - rowsFrom), grey.constScanLine(y), std::size_t(grey.width()));
+        Band band{rowsFrom - padAbove, picture.height(), {}};
+        band.reading = engines.at(std::size_t(g))->template start<Recognition>([picture, read](tesseract::TessBaseAPI* api) {
+            return read(api, picture, picture.size(), QRect(QPoint(0, 0), picture.size()));
+        });
+        parts.push_back(std::move(band));
+    }
+    return std::async(std::launch::deferred, [parts = std::move(parts), greyHeight = grey.height(), crop = prepared.crop,
+                                              frame]() mutable {
+        // From a band's own normalised space to the frame's, through the prepared picture's.
+        auto toFrame = [&](TextBox& box, const Band& band) {
+            const double fw = frame.width(), fh = frame.height();
+            box.minX = (crop.x() + box.minX * crop.width()) / fw;
+            box.maxX = (crop.x() + box.maxX * crop.width()) / fw;
+            auto y = [&](double v) {
+                const double inPicture = 1 - (band.top + (1 - v) * band.height) / greyHeight;
+                return 1 - (crop.y() + (1 - inPicture) * crop.height()) / fh;
+            };
+            box.minY = y(box.minY);
+            box.maxY = y(box.maxY);
+        };
+        Recognition joined;
+        for (Band& band : parts) {
+            Recognition part = band.reading.get();
+            joined.engineMissing = joined.engineMissing || part.engineMissing;
+            joined.timedOut = joined.timedOut || part.timedOut;
+            for (RecognizedLine& line : part.lines) {
+                toFrame(line.box, band);
+                for (GlyphBox& glyph : line.glyphs) toFrame(glyph.box, band);
+            }
+            for (QList<WordRead>& words : part.words) {
+                for (WordRead& word : words) toFrame(word.box, band);
+            }
+            joined.lines.append(std::move(part.lines));
+            joined.words.append(std::move(part.words));
+        }
+        // A reading stopped at the deadline in one band is stopped as a whole.
+        if (joined.timedOut) {
+            joined.lines.clear();
+            joined.words.clear();
+        }
+        return joined;
+    });
 }
 
 // How much trustworthy text a reading holds: the letters of its lines above the cut, each
@@ -6588,11 +6817,12 @@ Result<QList<RecognizedLine>> TesseractTextRecognizer::recognize(const QImage& i
     const char* choiceMode = options.level == RecognitionLevel::Accurate ? "2" : "0";
     Worker* reader = &worker;
     auto startReading = [&](const PreparedImage& prepared) {
-        return reader->start<Recognition>([&prepared, frame = image.size(), mode, ukrainian, deadline,
-                                           choiceMode](tesseract::TessBaseAPI* api) {
-            if (api) api->SetVariable("lstm_choice_mode", choiceMode);
-            return recognizeWith(api, prepared.grey, frame, prepared.crop, mode, ukrainian, deadline);
-        });
+        return readInBands(bandWorkersFor(*reader), prepared, image.size(),
+                           [mode, ukrainian, deadline, choiceMode](tesseract::TessBaseAPI* api, const QImage& grey,
+                                                                   QSize frame, QRect crop) {
+                               if (api) api->SetVariable("lstm_choice_mode", choiceMode);
+                               return recognizeWith(api, grey, frame, crop, mode, ukrainian, deadline);
+                           });
     };
     auto read = [&](const PreparedImage& prepared) { return startReading(prepared).get(); };
     // The ground decides first; where that reading is unsure (a bright or busy scene behind an
@@ -6657,12 +6887,13 @@ Result<QList<RecognizedLine>> TesseractTextRecognizer::recognize(const QImage& i
     // model, the one that reads it: it starts beside the first there.
     const bool otherScriptLikely = firstModels != set && m_otherScriptLed.load();
     if (outlined && !(prepared.plainGround && !otherScriptLikely))
-        outlineReading = beside.start<Recognition>([enclosedImage, outlineNotNeeded, frame = image.size(), mode, ukrainian,
-                                                    deadline, choiceMode](tesseract::TessBaseAPI* api) {
-            if (api) api->SetVariable("lstm_choice_mode", choiceMode);
-            return recognizeWith(api, enclosedImage->grey, frame, enclosedImage->crop, mode, ukrainian, deadline,
-                                 outlineNotNeeded.get());
-        });
+        outlineReading = readInBands(bandWorkersFor(beside), enclosed, image.size(),
+                                     [outlineNotNeeded, mode, ukrainian, deadline, choiceMode](
+                                         tesseract::TessBaseAPI* api, const QImage& grey, QSize frame, QRect crop) {
+                                         if (api) api->SetVariable("lstm_choice_mode", choiceMode);
+                                         return recognizeWith(api, grey, frame, crop, mode, ukrainian, deadline,
+                                                              outlineNotNeeded.get());
+                                     });
     // Every such picture is tried on its letters darker than the ground too: prepared here,
     // while the engines read.
     const PreparedImage darker = outlined ? preparedImage(image, options.level, Polarity::DarkerThanGround) : PreparedImage{};

@@ -10,6 +10,8 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <utility>
+#include <vector>
 
 namespace tolveramin {
 
@@ -348,12 +350,32 @@ public:
                                                      Polarity polarity = Polarity::ByGround, bool dotsStay = false,
                                                      bool stopsKept = true);
 
+    // A band of a prepared picture's text rows: the rows [top, bottom] and the columns
+    // [left, right] its ink spans. Bands are parted by rows that hold no dark pixel at all, a
+    // quarter of a line high at least, so that no letter, mark over a letter or comma's tail is
+    // cut; a band lower than half a line (a mark, a speck of the scene) joins the nearer one.
+    // `lineHeight`: of the text's lines, in the picture's own pixels.
+    struct RowBand {
+        int top = 0;
+        int bottom = 0;
+        int left = 0;
+        int right = 0;
+    };
+    [[nodiscard]] static QList<RowBand> textBands(const QImage& grey, int lineHeight);
+    // `bands` in at most `groups` runs of neighbours, each as [first, last] index, such that the
+    // costliest run (a band costs its ink's width for each line height of it) costs least.
+    [[nodiscard]] static QList<std::pair<qsizetype, qsizetype>> bandGroups(const QList<RowBand>& bands, int lineHeight,
+                                                                         qsizetype groups);
+
 private:
     class Worker;
     Worker& workerFor(const QString& languages);
     // A second engine of a set whose models are all of one script, for the outline's reading
     // beside the first one.
     Worker& besideWorkerFor(const QString& languages);
+    // The engines a reading on `first` spreads its bands of rows over: `first` and up to
+    // kBandEngines − 1 more of its models, made on first use.
+    std::vector<Worker*> bandWorkersFor(Worker& first);
 
     QString m_dataPath;
     // Tells a word from a misreading where two readings differ or a word is spelled anew.
