@@ -945,6 +945,46 @@ TEST_F(TesseractTextRecognizerTest, ALetterDrawnAsGheTakesItWhereThatMakesAKnown
     }
 }
 
+// Ukrainian «і» alone between two words, a thin outlined stroke whose dot is a pixel or two, was
+// lost on a bright scene («їжак сніг»); a blot of the scene or a letter's piece in a wide space
+// put one where none was drawn («Чому і ги», «що і я» over other scenes and fonts), and a
+// dotted «і» read as «!» must not be read twice («ґудзик! і гарна»).
+TEST_F(TesseractTextRecognizerTest, ALoneUkrainianIIsReadByItsStroke)
+{
+    expectWordsRead({
+        {"bright-05-uk.png", 0, "їжак і сніг."},
+        {"bright-shadow-07-uk.png", 1, "прийшов", "Чому і"},
+        {"mixed-07-uk.png", 1, "бачив", "що і я"},
+        {"shapes-03-uk.png", 2, "гарна гора.", "і гарна"},
+    });
+    // The reading without its «і»: the stroke comes back only between two known words.
+    const std::optional<testing::SceneCase> scene = sceneCase("bright-05-uk.png", 0);
+    ASSERT_TRUE(scene);
+    const QImage image = renderSubtitle(scene->spec).image;
+    const auto recognized = recognizer().recognize(image, {RecognitionLevel::Accurate, scene->recognitionLanguages});
+    ASSERT_TRUE(recognized.ok());
+    std::optional<RecognizedLine> read;
+    for (const RecognizedLine& line : recognized.value()) {
+        if (line.text.contains(QStringLiteral("їжак і сніг"))) read = line;
+    }
+    ASSERT_TRUE(read) << joined(recognized.value()).toStdString();
+    RecognizedLine lost = *read;
+    const qsizetype at = lost.text.indexOf(QStringLiteral("і сніг"));
+    lost.text.remove(at, 2);
+    lost.glyphs.removeIf([at](const GlyphBox& glyph) { return glyph.start == at; });
+    for (GlyphBox& glyph : lost.glyphs) {
+        if (glyph.start > at) glyph.start -= 2;
+    }
+    const QSet<QString> words{QStringLiteral("Єдине"), QStringLiteral("що"), QStringLiteral("я"), QStringLiteral("бачив"),
+                              QStringLiteral("це"), QStringLiteral("їжак"), QStringLiteral("сніг")};
+    const auto known = [&words](const QString& word) { return words.contains(word); };
+    const RecognizedLine mended = TesseractTextRecognizer::withLoneSmallIByInk(lost, image, known);
+    EXPECT_EQ(mended.text, read->text);
+    EXPECT_EQ(mended.glyphs.size(), read->glyphs.size());
+    const auto unknownAfter = [&known](const QString& word) { return word != QStringLiteral("сніг") && known(word); };
+    EXPECT_EQ(TesseractTextRecognizer::withLoneSmallIByInk(lost, image, unknownAfter).text, lost.text);
+}
+
 TEST_F(TesseractTextRecognizerTest, AMarkBetweenWordsIsReadByItsInk)
 {
     // Commas the engine lost inside a line («пришли держись»), read as «;» or as a closing «:»,

@@ -6255,9 +6255,30 @@ constexpr double kStrokeOnBaseline = 0.15;   // its foot this near the baseline
 constexpr double kStrokeApart = 0.35;        // clear room on each side of it, at least
 constexpr double kSpreadGlyph = 1.5;         // a glyph's box wider than this holds more than a letter
 constexpr double kRoomForAWord = 1.0;        // letter heights between two glyphs' boxes: room for «I»
-}  // namespace
+// Ukrainian «і»: a stem of the small letters' height, its dot apart or lost; a thin stem, as a
+// blot of the scene or a letter's piece is not.
+constexpr double kSmallStrokeLeastHeight = 0.8;
+constexpr double kSmallStrokeMostHeight = 1.15;
+constexpr double kSmallStrokeSlenderness = 4.0;
 
-RecognizedLine TesseractTextRecognizer::withLoneIByInk(RecognizedLine line, const QImage& image)
+// A one-letter word drawn as one upright stroke: its letter, script, height, whether a dot over
+// it is its own, the letters beside which a stroke may be their own ink, and the words it may
+// stand between.
+struct LoneStroke {
+    QString letter;
+    QChar::Script script;
+    double leastHeight;  // of xh
+    double mostHeight;
+    double slenderness;
+    bool dotted;
+    QString strokeLetters;
+    std::function<bool(QStringView before, QStringView after)> between;
+};
+
+// Of a dot over a stroke: at most this high and wide, of xh.
+constexpr double kDotMostSize = 0.6;
+
+RecognizedLine withLoneStrokesByInk(RecognizedLine line, const QImage& image, const LoneStroke& lone)
 {
     if (line.text.size() < 3 || image.isNull()) return line;
     const QSize frame = image.size();
@@ -6267,10 +6288,10 @@ RecognizedLine TesseractTextRecognizer::withLoneIByInk(RecognizedLine line, cons
         }
         return nullptr;
     };
-    auto latinWord = [&](qsizetype from, int step) {
+    auto ofScript = [&](qsizetype from, int step) {
         qsizetype letters = 0;
         for (qsizetype i = from; i >= 0 && i < line.text.size() && line.text.at(i) != u' '; i += step) {
-            if (line.text.at(i).isLetter() && line.text.at(i).script() != QChar::Script_Latin) return false;
+            if (line.text.at(i).isLetter() && line.text.at(i).script() != lone.script) return false;
             letters += line.text.at(i).isLetter();
         }
         return letters > 0;
@@ -6278,12 +6299,12 @@ RecognizedLine TesseractTextRecognizer::withLoneIByInk(RecognizedLine line, cons
     std::vector<double> heights = letterHeights(line, frame);
     if (heights.empty()) return line;
     const double letter = medianOf(heights);
-    // A space between two words of Latin letters with room for a word the engine did not read:
+    // A space between two words of the stroke's script with room for a word the engine did not read:
     // its glyphs' boxes that far apart, or the last letter's box before it spread over more than
     // a letter («s» over «s: I»).
     auto roomy = [&](qsizetype space) {
         if (line.text.at(space) != u' ' || line.text.at(space - 1) == u' ' || space + 1 >= line.text.size()
-            || !line.text.at(space + 1).isLetter() || !latinWord(space - 1, -1) || !latinWord(space + 1, 1))
+            || !line.text.at(space + 1).isLetter() || !ofScript(space - 1, -1) || !ofScript(space + 1, 1))
             return false;
         qsizetype end = space - 1;
         while (end > 0 && !line.text.at(end).isLetter()) --end;
@@ -6303,8 +6324,6 @@ RecognizedLine TesseractTextRecognizer::withLoneIByInk(RecognizedLine line, cons
     const int baseline = ink->baseline;
     // Ink of the line's row: reaching into the small letters' height.
     auto inRow = [&](const InkBlob& b) { return b.y1 >= baseline - xh / 2 && b.y0 <= baseline - xh / 2 && b.pixels >= 2; };
-    // Letters drawn as one upright stroke, with or without a dot or a bar.
-    static const QString kStrokeLetters = QStringLiteral("lIiíìtfjJ1|!");
     // From the end, so that what is put in leaves the places before it.
     for (qsizetype space = line.text.size() - 1; space > 0; --space) {
         if (!roomy(space)) continue;
@@ -6314,12 +6333,15 @@ RecognizedLine TesseractTextRecognizer::withLoneIByInk(RecognizedLine line, cons
         const QStringView before = QStringView(line.text).mid(wordStart, space - wordStart);
         qsizetype nextEnd = next;
         while (nextEnd < line.text.size() && line.text.at(nextEnd) != u' ') ++nextEnd;
-        if (before == u"I" || QStringView(line.text).mid(next, nextEnd - next) == u"I") continue;
+        const QStringView afterWord = QStringView(line.text).mid(next, nextEnd - next);
+        if (before == lone.letter || afterWord == lone.letter || !lone.between(before, afterWord)) continue;
         // Next to a letter drawn as a stroke itself the stroke may be that letter, its glyph's
         // box a little off its ink («should leave», «trusts the»).
         qsizetype lastLetter = space - 1;
         while (lastLetter > wordStart && !line.text.at(lastLetter).isLetter()) --lastLetter;
-        if (kStrokeLetters.contains(line.text.at(lastLetter)) || kStrokeLetters.contains(line.text.at(next))) continue;
+        if (lone.strokeLetters.contains(line.text.at(lastLetter)) || lone.strokeLetters.contains(line.text.at(next))) continue;
+        // A dotted stroke read as a mark («ґудзик! гарна») is that mark's ink.
+        if (lone.dotted && lone.strokeLetters.contains(line.text.at(space - 1))) continue;
         const GlyphBox* after = glyphAt(next);
         if (!after) continue;
         // The next word's first letter: the ink of the row reaching into its glyph's box.
@@ -6329,25 +6351,28 @@ RecognizedLine TesseractTextRecognizer::withLoneIByInk(RecognizedLine line, cons
             if (inRow(b) && b.x1 >= right.left() && b.x0 <= right.right() && (to < 0 || b.x0 < to)) to = b.x0;
         }
         if (to < 0) continue;
-        // The nearest ink before it, wholly before that glyph, must be a lone upright stroke of a
-        // capital's height.
+        // The nearest ink before it, wholly before that glyph, must be a lone upright stroke of the
+        // letter's height.
         const InkBlob* stroke = nullptr;
         for (const InkBlob& b : ink->blobs) {
             if (inRow(b) && b.x1 < to && (!stroke || b.x1 > stroke->x1)) stroke = &b;
         }
         if (!stroke || stroke->x1 >= right.left()) continue;
         const double height = stroke->height();
-        if (height < kStrokeLeastHeight * xh || height > kStrokeMostHeight * xh || stroke->width() > kStrokeMostWidth * xh
-            || height < kStrokeSlenderness * stroke->width()
+        if (height < lone.leastHeight * xh || height > lone.mostHeight * xh || stroke->width() > kStrokeMostWidth * xh
+            || height < lone.slenderness * stroke->width()
             || std::abs(stroke->y1 - baseline) > std::max(1.0, kStrokeOnBaseline * xh))
             continue;
         if (to - stroke->x1 - 1 < kStrokeApart * xh) continue;
-        // Nothing else in its columns (the dot of «i» or «!»), and clear room before it too.
+        // Nothing else in its columns (the dot of «i» or «!», unless the letter's own), and clear
+        // room before it too.
         bool alone = true;
         int previous = -1;
         for (const InkBlob& b : ink->blobs) {
             if (&b == stroke || b.pixels < 2) continue;
-            if (b.x1 >= stroke->x0 - 1 && b.x0 <= stroke->x1 + 1 && b.y1 >= baseline - 2.2 * xh && b.y0 <= baseline + xh)
+            const bool dot = lone.dotted && b.y1 < stroke->y0 && b.height() <= kDotMostSize * xh
+                && b.width() <= kDotMostSize * xh;
+            if (b.x1 >= stroke->x0 - 1 && b.x0 <= stroke->x1 + 1 && b.y1 >= baseline - 2.2 * xh && b.y0 <= baseline + xh && !dot)
                 alone = false;
             if (inRow(b) && b.x1 < stroke->x0) previous = std::max(previous, b.x1);
         }
@@ -6365,14 +6390,38 @@ RecognizedLine TesseractTextRecognizer::withLoneIByInk(RecognizedLine line, cons
                            QSize(stroke->width(), stroke->height()) / ink->zoom);
         const TextBox box{double(pixels.left()) / frame.width(), 1 - double(pixels.bottom() + 1) / frame.height(),
                           double(pixels.right() + 1) / frame.width(), 1 - double(pixels.top()) / frame.height()};
-        line.text.insert(next, QStringLiteral("I "));
+        line.text.insert(next, lone.letter + QLatin1Char(' '));
         for (GlyphBox& glyph : line.glyphs) {
-            if (glyph.start >= next) glyph.start += 2;
+            if (glyph.start >= next) glyph.start += lone.letter.size() + 1;
         }
         const auto at = std::find_if(line.glyphs.begin(), line.glyphs.end(), [&](const GlyphBox& g) { return g.start > next; });
         line.glyphs.insert(at, GlyphBox{next, 1, box});
     }
     return line;
+}
+
+}  // namespace
+
+RecognizedLine TesseractTextRecognizer::withLoneIByInk(RecognizedLine line, const QImage& image)
+{
+    // Letters drawn as one upright stroke, with or without a dot or a bar.
+    static const LoneStroke kI{QStringLiteral("I"), QChar::Script_Latin, kStrokeLeastHeight, kStrokeMostHeight,
+                               kStrokeSlenderness, false, QStringLiteral("lIiíìtfjJ1|!"),
+                               [](QStringView, QStringView) { return true; }};
+    return withLoneStrokesByInk(std::move(line), image, kI);
+}
+
+RecognizedLine TesseractTextRecognizer::withLoneSmallIByInk(RecognizedLine line, const QImage& image,
+                                                            const std::function<bool(const QString&)>& known)
+{
+    // «і» joins two words the dictionary knows; beside «і», «ї» or a Latin stroke letter read in
+    // the line a stroke may be that letter's.
+    const LoneStroke small{QStringLiteral("і"), QChar::Script_Cyrillic, kSmallStrokeLeastHeight, kSmallStrokeMostHeight,
+                           kSmallStrokeSlenderness, true, QStringLiteral("іїІЇlIiíìtfjJ1|!"),
+                           [&known](QStringView before, QStringView after) {
+                               return known(wordCore(before.toString())) && known(wordCore(after.toString()));
+                           }};
+    return withLoneStrokesByInk(std::move(line), image, small);
 }
 
 namespace {
@@ -7050,6 +7099,7 @@ Result<QList<RecognizedLine>> TesseractTextRecognizer::recognize(const QImage& i
         if (outlined && options.level == RecognitionLevel::Accurate) line = withAccentsByInk(std::move(line), image, known);
         if (outlined && ukrainian && options.level == RecognitionLevel::Accurate) line = withGheByInk(std::move(line), image, known);
         if (outlined && english) line = withLoneIByInk(std::move(line), image);
+        if (outlined && ukrainian) line = withLoneSmallIByInk(std::move(line), image, known);
         line = withClosingMarksMended(std::move(line), set.contains(QLatin1String("fra")));
         line.text = withDigitLookAlikesRead(line.text);
         line.text = withLoneStrokesRead(line.text, english, ukrainian);

@@ -150,6 +150,10 @@ public:
     // outline encloses it, is one upright stroke of a capital's height on the baseline, nothing
     // above or below it, with clear room on both sides, that is not the last letter read before.
     [[nodiscard]] static RecognizedLine withLoneIByInk(RecognizedLine line, const QImage& image);
+    // Ukrainian «і» lost between two words the dictionary knows («їжак сніг»): the same stroke
+    // of the small letters' height, its dot over it or lost.
+    [[nodiscard]] static RecognizedLine withLoneSmallIByInk(RecognizedLine line, const QImage& image,
+                                                            const std::function<bool(const QString&)>& known);
     // A word that a mark over one of its small vowels (or «n») taken off or put on turns into a
     // known word («esta»/«está», «hacia»/«hacía», «Nao»/«Não») takes the form its ink shows where
     // that form is a known word: a piece of ink of its own over the letter, above the small
