@@ -985,6 +985,52 @@ TEST_F(TesseractTextRecognizerTest, ALoneUkrainianIIsReadByItsStroke)
     EXPECT_EQ(TesseractTextRecognizer::withLoneSmallIByInk(lost, image, unknownAfter).text, lost.text);
 }
 
+// A capital inside a sentence glued from an edge of the scene to a small word («escondiste Bla
+// llave» over name-12's busy scene: «bla» is a word too) goes where no capital's ink stands
+// under its glyph; a capital drawn there stays, though the word without it is known as well
+// («Ana na»).
+TEST_F(TesseractTextRecognizerTest, ACapitalGluedFromTheSceneToASmallWordGoes)
+{
+    expectWordsRead({{"name-12-es.png", 0, "escondiste la llave", "Bla"}});
+    const QSet<QString> words{QStringLiteral("vi"), QStringLiteral("na"), QStringLiteral("la"), QStringLiteral("a"),
+                              QStringLiteral("casa"), QStringLiteral("Eu"), QStringLiteral("Ana"), QStringLiteral("Bla")};
+    const auto known = [&words](const QString& word) { return words.contains(word); };
+    SubtitleSpec spec;
+    spec.lines = {QStringLiteral("Eu vi Ana na casa.")};
+    spec.backdrop = Backdrop::Bright;
+    spec.outline = QColor(Qt::black);
+    spec.seed = 4;
+    const QImage image = renderSubtitle(spec).image;
+    const auto recognized = recognizer().recognize(image, {RecognitionLevel::Accurate, {QStringLiteral("pt-BR")}});
+    ASSERT_TRUE(recognized.ok());
+    ASSERT_FALSE(recognized.value().isEmpty());
+    const RecognizedLine read = recognized.value().first();
+    ASSERT_EQ(read.text, QStringLiteral("Eu vi Ana na casa."));
+    EXPECT_EQ(TesseractTextRecognizer::withStrayCapitalsDropped(read, image, known).text, read.text);
+    // A «B» read over the space before «na», where only the ground is.
+    RecognizedLine glued = read;
+    const qsizetype at = glued.text.indexOf(QStringLiteral(" na")) + 1;
+    auto glyphAt = [&glued](qsizetype start) {
+        return std::find_if(glued.glyphs.cbegin(), glued.glyphs.cend(), [start](const GlyphBox& g) { return g.start == start; })
+            - glued.glyphs.cbegin();
+    };
+    const qsizetype first = glyphAt(at);
+    const qsizetype last = glyphAt(at - 2);
+    ASSERT_LT(first, glued.glyphs.size());
+    ASSERT_LT(last, glued.glyphs.size());
+    TextBox between = glued.glyphs.at(first).box;
+    between.maxX = glued.glyphs.at(first).box.minX - 0.0005;
+    between.minX = glued.glyphs.at(last).box.maxX + 0.0005;
+    ASSERT_LT(between.minX, between.maxX);
+    glued.text.insert(at, QLatin1Char('B'));
+    for (GlyphBox& glyph : glued.glyphs) {
+        if (glyph.start >= at) ++glyph.start;
+    }
+    glued.glyphs.insert(first, GlyphBox{at, 1, between});
+    glued.text.replace(QStringLiteral("Bna"), QStringLiteral("Bla"));
+    EXPECT_EQ(TesseractTextRecognizer::withStrayCapitalsDropped(glued, image, known).text, QStringLiteral("Eu vi Ana la casa."));
+}
+
 TEST_F(TesseractTextRecognizerTest, AMarkBetweenWordsIsReadByItsInk)
 {
     // Commas the engine lost inside a line («пришли держись»), read as «;» or as a closing «:»,

@@ -6424,6 +6424,49 @@ RecognizedLine TesseractTextRecognizer::withLoneSmallIByInk(RecognizedLine line,
     return withLoneStrokesByInk(std::move(line), image, small);
 }
 
+RecognizedLine TesseractTextRecognizer::withStrayCapitalsDropped(RecognizedLine line, const QImage& image,
+                                                                 const std::function<bool(const QString&)>& known)
+{
+    const QSize frame = image.size();
+    std::optional<LineInk> ink;
+    const QList<std::pair<qsizetype, qsizetype>> runs = letterRuns(line.text);
+    for (qsizetype r = runs.size() - 2; r >= 1; --r) {
+        const auto [start, end] = runs.at(r);
+        const QString word = line.text.mid(start, end - start);
+        if (word.size() < 2 || !word.at(0).isUpper() || !std::all_of(word.cbegin() + 1, word.cend(), [](QChar c) { return c.isLower(); }))
+            continue;
+        // Inside a sentence: the word before ends in a letter or a comma, one space between.
+        if (start < 2 || line.text.at(start - 1) != u' ' || !(line.text.at(start - 2).isLetter() || line.text.at(start - 2) == u','))
+            continue;
+        const QString rest = word.mid(1);
+        const auto [nextStart, nextEnd] = runs.at(r + 1);
+        const QString next = line.text.mid(nextStart, nextEnd - nextStart);
+        if (!known(rest) || !known(next) || !next.at(0).isLower() || nextStart != end + 1 || line.text.at(end) != u' ') continue;
+        const GlyphBox* capital = nullptr;
+        for (const GlyphBox& glyph : std::as_const(line.glyphs)) {
+            if (glyph.start == start && glyph.length == 1) capital = &glyph;
+        }
+        if (!capital) continue;
+        if (!ink) ink = lineInkOf(line, image);
+        if (!ink) return line;
+        // A capital of the line's fill stands on the baseline a capital's height tall.
+        const QRect box = ink->rectOf(capital->box, frame);
+        const double xh = ink->xHeight;
+        const bool letter = std::any_of(ink->blobs.cbegin(), ink->blobs.cend(), [&](const InkBlob& b) {
+            const int inside = std::min(b.x1, box.right()) - std::max(b.x0, box.left()) + 1;
+            return 2 * inside >= b.width() && b.height() >= kStrokeLeastHeight * xh
+                && std::abs(b.y1 - ink->baseline) <= std::max(2.0, kStrokeOnBaseline * xh);
+        });
+        if (letter) continue;
+        line.text.remove(start, 1);
+        line.glyphs.removeIf([&](const GlyphBox& glyph) { return glyph.start == start; });
+        for (GlyphBox& glyph : line.glyphs) {
+            if (glyph.start > start) --glyph.start;
+        }
+    }
+    return line;
+}
+
 namespace {
 // «Ґ» and «Г» in a letter's fill, in shares of its body's box: a stem on the left (its middle
 // in the left kGheStemSide of the box, no wider than kGheStemMostWidth) under a bar reaching the
@@ -7100,6 +7143,7 @@ Result<QList<RecognizedLine>> TesseractTextRecognizer::recognize(const QImage& i
         if (outlined && ukrainian && options.level == RecognitionLevel::Accurate) line = withGheByInk(std::move(line), image, known);
         if (outlined && english) line = withLoneIByInk(std::move(line), image);
         if (outlined && ukrainian) line = withLoneSmallIByInk(std::move(line), image, known);
+        if (outlined && options.level == RecognitionLevel::Accurate) line = withStrayCapitalsDropped(std::move(line), image, known);
         line = withClosingMarksMended(std::move(line), set.contains(QLatin1String("fra")));
         line.text = withDigitLookAlikesRead(line.text);
         line.text = withLoneStrokesRead(line.text, english, ukrainian);

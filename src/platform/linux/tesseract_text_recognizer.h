@@ -154,6 +154,11 @@ public:
     // of the small letters' height, its dot over it or lost.
     [[nodiscard]] static RecognizedLine withLoneSmallIByInk(RecognizedLine line, const QImage& image,
                                                             const std::function<bool(const QString&)>& known);
+    // A capital glued to a small word inside a sentence («escondiste Bla llave»), where the
+    // word is unknown with it and known without it before a known small word: where the ink
+    // under the capital's glyph is no letter of the line's fill (an edge of the scene), it goes.
+    [[nodiscard]] static RecognizedLine withStrayCapitalsDropped(RecognizedLine line, const QImage& image,
+                                                                 const std::function<bool(const QString&)>& known);
     // A word that a mark over one of its small vowels (or «n») taken off or put on turns into a
     // known word («esta»/«está», «hacia»/«hacía», «Nao»/«Não») takes the form its ink shows where
     // that form is a known word: a piece of ink of its own over the letter, above the small
