@@ -1031,6 +1031,68 @@ TEST_F(TesseractTextRecognizerTest, ACapitalGluedFromTheSceneToASmallWordGoes)
     EXPECT_EQ(TesseractTextRecognizer::withStrayCapitalsDropped(glued, image, known).text, QStringLiteral("Eu vi Ana la casa."));
 }
 
+// A speck or a stroke of the scene in the space between two words read as a letter or a hyphen
+// glued them («прийшовгучора», «thesrest», «Where-did» over other scenes and fonts); a hyphen
+// drawn with the words stays («что-то»), and a letter drawn there stays though the word without
+// it parts into two known words («при шов»), and so does a name no dictionary knows («Оле ан»
+// for «Оленан»).
+TEST_F(TesseractTextRecognizerTest, AStrayPieceReadBetweenTwoWordsIsTheSpace)
+{
+    expectWordsRead({
+        {"small-07-uk.png", 2, "прийшов учора,"},
+        {"english-01-en.png", 1, "carry the rest"},
+        {"name-07-uk.png", 2, "прийшов учора", "Оле ан"},
+        {"busy-08-en.png", 2, "Where did you"},
+        {"bright-shadow-06-uk.png", 2, "що їй сказати"},
+    });
+    // A hyphen drawn with the words stays, outlined or shadowed.
+    for (const bool outlined : {true, false}) {
+        SubtitleSpec hyphened;
+        hyphened.lines = {QStringLiteral("Он сказал что-то тихо.")};
+        hyphened.backdrop = Backdrop::Bright;
+        if (outlined) hyphened.outline = QColor(Qt::black);
+        else hyphened.shadow = QColor(Qt::black);
+        hyphened.seed = 6;
+        const QString text = sureText(renderSubtitle(hyphened).image, kRussian);
+        EXPECT_TRUE(text.contains(QStringLiteral("сказал что-"))) << outlined << ": " << text.toStdString();
+    }
+    SubtitleSpec spec;
+    spec.lines = {QStringLiteral("Чому ти не прийшов учора, Іване?")};
+    spec.backdrop = Backdrop::Bright;
+    spec.outline = QColor(Qt::black);
+    spec.seed = 5;
+    const QImage image = renderSubtitle(spec).image;
+    const auto recognized = recognizer().recognize(image, {RecognitionLevel::Accurate, kUkrainian});
+    ASSERT_TRUE(recognized.ok());
+    ASSERT_FALSE(recognized.value().isEmpty());
+    const RecognizedLine read = recognized.value().first();
+    ASSERT_EQ(read.text, spec.lines.first());
+    const QSet<QString> words{QStringLiteral("Чому"), QStringLiteral("ти"), QStringLiteral("не"), QStringLiteral("при"),
+                              QStringLiteral("шов"), QStringLiteral("прийшов"), QStringLiteral("учора")};
+    const auto known = [&words](const QString& word) { return words.contains(word); };
+    // A letter read in the space after «прийшов», where only the ground is.
+    RecognizedLine glued = read;
+    const qsizetype at = glued.text.indexOf(QStringLiteral(" учора"));
+    auto glyphAt = [&glued](qsizetype start) {
+        return std::find_if(glued.glyphs.cbegin(), glued.glyphs.cend(), [start](const GlyphBox& g) { return g.start == start; })
+            - glued.glyphs.cbegin();
+    };
+    const qsizetype last = glyphAt(at - 1);
+    const qsizetype next = glyphAt(at + 1);
+    ASSERT_LT(last, glued.glyphs.size());
+    ASSERT_LT(next, glued.glyphs.size());
+    TextBox between = glued.glyphs.at(next).box;
+    between.minX = glued.glyphs.at(last).box.maxX + 0.0005;
+    between.maxX = glued.glyphs.at(next).box.minX - 0.0005;
+    ASSERT_LT(between.minX, between.maxX);
+    glued.text[at] = u'г';
+    glued.glyphs.insert(next, GlyphBox{at, 1, between});
+    EXPECT_EQ(TesseractTextRecognizer::withSpecksInSpacesDropped(glued, image, known).text, read.text);
+    // «прийшов» unknown: its «й» is a letter of the fill.
+    const auto unknownWhole = [&known](const QString& word) { return word != QStringLiteral("прийшов") && known(word); };
+    EXPECT_EQ(TesseractTextRecognizer::withSpecksInSpacesDropped(read, image, unknownWhole).text, read.text);
+}
+
 TEST_F(TesseractTextRecognizerTest, AMarkBetweenWordsIsReadByItsInk)
 {
     // Commas the engine lost inside a line («пришли держись»), read as «;» or as a closing «:»,

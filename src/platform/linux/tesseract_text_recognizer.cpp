@@ -6467,6 +6467,119 @@ RecognizedLine TesseractTextRecognizer::withStrayCapitalsDropped(RecognizedLine 
     return line;
 }
 
+// Of xh: the least height of a letter's ink; a speck is lower.
+constexpr double kLetterInkLeastHeight = 0.5;
+// How far apart the fill of two letters side by side may be (the sum of the channels'
+// differences); a piece of another colour is twice as far from both.
+constexpr int kFillColourSpread = 36;
+
+int colourDistance(const QColor& a, const QColor& b)
+{
+    return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue());
+}
+
+// The mean colour of the strip under the enclosed ink in `blob`'s box.
+QColor inkColourOf(const LineInk& ink, const InkBlob& blob)
+{
+    qint64 r = 0, g = 0, b = 0, n = 0;
+    for (int y = blob.y0; y <= blob.y1; ++y) {
+        const uchar* grey = ink.grey.constScanLine(y);
+        const auto* row = reinterpret_cast<const QRgb*>(ink.strip.constScanLine(y));
+        for (int x = blob.x0; x <= blob.x1; ++x) {
+            if (grey[x] >= 128) continue;
+            r += qRed(row[x]);
+            g += qGreen(row[x]);
+            b += qBlue(row[x]);
+            ++n;
+        }
+    }
+    return n ? QColor(int(r / n), int(g / n), int(b / n)) : QColor();
+}
+
+RecognizedLine TesseractTextRecognizer::withSpecksInSpacesDropped(RecognizedLine line, const QImage& image,
+                                                                  const std::function<bool(const QString&)>& known)
+{
+    const QSize frame = image.size();
+    std::optional<LineInk> ink;
+    // The main piece of ink under a glyph's box.
+    auto pieceUnder = [&](const GlyphBox& g) -> const InkBlob* {
+        const QRect box = ink->rectOf(g.box, frame);
+        const InkBlob* best = nullptr;
+        for (const InkBlob& b : ink->blobs) {
+            const int inside = std::min(b.x1, box.right()) - std::max(b.x0, box.left()) + 1;
+            if (2 * inside >= b.width() && (!best || b.pixels > best->pixels)) best = &b;
+        }
+        return best;
+    };
+    // The piece under the `g`th glyph is of another colour than the letters' fill on both sides
+    // of it, which are alike: a stroke of the scene.
+    auto otherColour = [&](qsizetype g, const InkBlob& piece) {
+        if (g == 0 || g + 1 >= line.glyphs.size()) return false;
+        const InkBlob* left = pieceUnder(line.glyphs.at(g - 1));
+        const InkBlob* right = pieceUnder(line.glyphs.at(g + 1));
+        if (!left || !right || left == &piece || right == &piece) return false;
+        const QColor own = inkColourOf(*ink, piece);
+        const QColor before = inkColourOf(*ink, *left), after = inkColourOf(*ink, *right);
+        return own.isValid() && before.isValid() && after.isValid() && colourDistance(before, after) <= kFillColourSpread
+            && colourDistance(own, before) >= 2 * kFillColourSpread && colourDistance(own, after) >= 2 * kFillColourSpread;
+    };
+    auto glyphOf = [&](qsizetype at) -> qsizetype {
+        for (qsizetype g = 0; g < line.glyphs.size(); ++g) {
+            if (line.glyphs.at(g).start == at && line.glyphs.at(g).length == 1) return g;
+        }
+        return -1;
+    };
+    for (const auto& [start, end] : letterRuns(line.text)) {
+        const QString word = line.text.mid(start, end - start);
+        // Of small letters: a name the dictionary does not know («Оленан») is no two words.
+        if (word.size() < 5 || !std::all_of(word.cbegin(), word.cend(), [](QChar c) { return c.isLower(); }) || known(word))
+            continue;
+        // The one letter whose leaving out parts the word into two known words of two letters
+        // or more.
+        qsizetype at = -1;
+        for (qsizetype k = 2; k + 2 < word.size(); ++k) {
+            if (!known(word.left(k)) || !known(word.mid(k + 1))) continue;
+            if (at >= 0) {
+                at = -1;
+                break;
+            }
+            at = k;
+        }
+        if (at < 0) continue;
+        const qsizetype g = glyphOf(start + at);
+        if (g < 0) continue;
+        if (!ink) ink = lineInkOf(line, image);
+        if (!ink) return line;
+        // No ink of a letter's height, or of another colour («thesrest»).
+        const InkBlob* piece = pieceUnder(line.glyphs.at(g));
+        if (piece && piece->height() >= kLetterInkLeastHeight * ink->xHeight && !otherColour(g, *piece)) continue;
+        line.text[start + at] = u' ';
+        line.glyphs.removeAt(g);
+    }
+    // A hyphen between two known words that is no ink of their letters («Where-did», a stroke of
+    // the scene through the space).
+    for (qsizetype at = 1; at + 1 < line.text.size(); ++at) {
+        if (line.text.at(at) != u'-' || !line.text.at(at - 1).isLetter() || !line.text.at(at + 1).isLetter()) continue;
+        qsizetype from = at, to = at + 1;
+        while (from > 0 && line.text.at(from - 1).isLetter()) --from;
+        while (to < line.text.size() && line.text.at(to).isLetter()) ++to;
+        if (!known(line.text.mid(from, at - from)) || !known(line.text.mid(at + 1, to - at - 1))) continue;
+        const qsizetype g = glyphOf(at);
+        if (g < 0) continue;
+        if (!ink) ink = lineInkOf(line, image);
+        if (!ink) return line;
+        // No ink of the line under it while the letters beside have theirs, or ink of another
+        // colour.
+        const InkBlob* piece = pieceUnder(line.glyphs.at(g));
+        if (piece ? !otherColour(g, *piece)
+                  : g == 0 || g + 1 >= line.glyphs.size() || !pieceUnder(line.glyphs.at(g - 1)) || !pieceUnder(line.glyphs.at(g + 1)))
+            continue;
+        line.text[at] = u' ';
+        line.glyphs.removeAt(g);
+    }
+    return line;
+}
+
 namespace {
 // «Ґ» and «Г» in a letter's fill, in shares of its body's box: a stem on the left (its middle
 // in the left kGheStemSide of the box, no wider than kGheStemMostWidth) under a bar reaching the
@@ -7144,6 +7257,7 @@ Result<QList<RecognizedLine>> TesseractTextRecognizer::recognize(const QImage& i
         if (outlined && english) line = withLoneIByInk(std::move(line), image);
         if (outlined && ukrainian) line = withLoneSmallIByInk(std::move(line), image, known);
         if (outlined && options.level == RecognitionLevel::Accurate) line = withStrayCapitalsDropped(std::move(line), image, known);
+        if (outlined && options.level == RecognitionLevel::Accurate) line = withSpecksInSpacesDropped(std::move(line), image, known);
         line = withClosingMarksMended(std::move(line), set.contains(QLatin1String("fra")));
         line.text = withDigitLookAlikesRead(line.text);
         line.text = withLoneStrokesRead(line.text, english, ukrainian);

@@ -159,6 +159,14 @@ public:
     // under the capital's glyph is no letter of the line's fill (an edge of the scene), it goes.
     [[nodiscard]] static RecognizedLine withStrayCapitalsDropped(RecognizedLine line, const QImage& image,
                                                                  const std::function<bool(const QString&)>& known);
+    // A speck of the scene in the space between two words read as a letter gluing them
+    // («прийшовгучора», «thesrest»): where leaving out one letter of a word no dictionary knows
+    // parts it into two known words, and no ink of a letter's height stands under that letter's
+    // glyph (or only ink of another colour than the letters on both sides), it becomes the
+    // space; so does a hyphen between two known words under which the line's ink holds nothing
+    // or only such a stroke («Where-did»). Every other character keeps its place.
+    [[nodiscard]] static RecognizedLine withSpecksInSpacesDropped(RecognizedLine line, const QImage& image,
+                                                                  const std::function<bool(const QString&)>& known);
     // A word that a mark over one of its small vowels (or «n») taken off or put on turns into a
     // known word («esta»/«está», «hacia»/«hacía», «Nao»/«Não») takes the form its ink shows where
     // that form is a known word: a piece of ink of its own over the letter, above the small
