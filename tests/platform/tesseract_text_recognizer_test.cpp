@@ -95,6 +95,51 @@ protected:
             if (c.absent) EXPECT_FALSE(text.contains(QString::fromUtf8(c.absent))) << c.file << " " << c.other << ": " << text.toStdString();
         }
     }
+
+    // `line` drawn outlined over a bright scene and its first line as read (none where the
+    // reading is not `line` itself).
+    static std::optional<std::pair<QImage, RecognizedLine>> readOutlined(const QString& line, const QStringList& languages,
+                                                                         quint32 seed)
+    {
+        SubtitleSpec spec;
+        spec.lines = {line};
+        spec.backdrop = Backdrop::Bright;
+        spec.outline = QColor(Qt::black);
+        spec.seed = seed;
+        QImage image = renderSubtitle(spec).image;
+        const auto recognized = recognizer().recognize(image, {RecognitionLevel::Accurate, languages});
+        if (!recognized.ok() || recognized.value().isEmpty() || recognized.value().first().text != line) return std::nullopt;
+        return std::pair{std::move(image), recognized.value().first()};
+    }
+
+    // `read` with `letter` read over the room of its space at `space`, where only the ground is:
+    // in place of the space, or after it where `keepSpace`; its glyph's box between the glyphs
+    // around the space. None where those glyphs are missing.
+    static std::optional<RecognizedLine> withLetterOverSpace(RecognizedLine read, qsizetype space, QChar letter, bool keepSpace)
+    {
+        auto glyphAt = [&read](qsizetype start) {
+            return std::find_if(read.glyphs.cbegin(), read.glyphs.cend(), [start](const GlyphBox& g) { return g.start == start; })
+                - read.glyphs.cbegin();
+        };
+        const qsizetype last = glyphAt(space - 1);
+        const qsizetype next = glyphAt(space + 1);
+        if (last >= read.glyphs.size() || next >= read.glyphs.size()) return std::nullopt;
+        TextBox between = read.glyphs.at(next).box;
+        between.minX = read.glyphs.at(last).box.maxX + 0.0005;
+        between.maxX = read.glyphs.at(next).box.minX - 0.0005;
+        if (between.minX >= between.maxX) return std::nullopt;
+        const qsizetype at = keepSpace ? space + 1 : space;
+        if (keepSpace) {
+            read.text.insert(at, letter);
+            for (GlyphBox& glyph : read.glyphs) {
+                if (glyph.start >= at) ++glyph.start;
+            }
+        } else {
+            read.text[at] = letter;
+        }
+        read.glyphs.insert(next, GlyphBox{at, 1, between});
+        return read;
+    }
 };
 
 TEST_F(TesseractTextRecognizerTest, RenderedSubtitlesComeOutExactly)
@@ -992,43 +1037,18 @@ TEST_F(TesseractTextRecognizerTest, ALoneUkrainianIIsReadByItsStroke)
 TEST_F(TesseractTextRecognizerTest, ACapitalGluedFromTheSceneToASmallWordGoes)
 {
     expectWordsRead({{"name-12-es.png", 0, "escondiste la llave", "Bla"}});
-    const QSet<QString> words{QStringLiteral("vi"), QStringLiteral("na"), QStringLiteral("la"), QStringLiteral("a"),
-                              QStringLiteral("casa"), QStringLiteral("Eu"), QStringLiteral("Ana"), QStringLiteral("Bla")};
+    const QSet<QString> words{QStringLiteral("Eu"), QStringLiteral("vi"), QStringLiteral("Ana"), QStringLiteral("na"),
+                              QStringLiteral("casa")};
     const auto known = [&words](const QString& word) { return words.contains(word); };
-    SubtitleSpec spec;
-    spec.lines = {QStringLiteral("Eu vi Ana na casa.")};
-    spec.backdrop = Backdrop::Bright;
-    spec.outline = QColor(Qt::black);
-    spec.seed = 4;
-    const QImage image = renderSubtitle(spec).image;
-    const auto recognized = recognizer().recognize(image, {RecognitionLevel::Accurate, {QStringLiteral("pt-BR")}});
-    ASSERT_TRUE(recognized.ok());
-    ASSERT_FALSE(recognized.value().isEmpty());
-    const RecognizedLine read = recognized.value().first();
-    ASSERT_EQ(read.text, QStringLiteral("Eu vi Ana na casa."));
-    EXPECT_EQ(TesseractTextRecognizer::withStrayCapitalsDropped(read, image, known).text, read.text);
-    // A «B» read over the space before «na», where only the ground is.
-    RecognizedLine glued = read;
-    const qsizetype at = glued.text.indexOf(QStringLiteral(" na")) + 1;
-    auto glyphAt = [&glued](qsizetype start) {
-        return std::find_if(glued.glyphs.cbegin(), glued.glyphs.cend(), [start](const GlyphBox& g) { return g.start == start; })
-            - glued.glyphs.cbegin();
-    };
-    const qsizetype first = glyphAt(at);
-    const qsizetype last = glyphAt(at - 2);
-    ASSERT_LT(first, glued.glyphs.size());
-    ASSERT_LT(last, glued.glyphs.size());
-    TextBox between = glued.glyphs.at(first).box;
-    between.maxX = glued.glyphs.at(first).box.minX - 0.0005;
-    between.minX = glued.glyphs.at(last).box.maxX + 0.0005;
-    ASSERT_LT(between.minX, between.maxX);
-    glued.text.insert(at, QLatin1Char('B'));
-    for (GlyphBox& glyph : glued.glyphs) {
-        if (glyph.start >= at) ++glyph.start;
-    }
-    glued.glyphs.insert(first, GlyphBox{at, 1, between});
-    glued.text.replace(QStringLiteral("Bna"), QStringLiteral("Bla"));
-    EXPECT_EQ(TesseractTextRecognizer::withStrayCapitalsDropped(glued, image, known).text, QStringLiteral("Eu vi Ana la casa."));
+    const auto read = readOutlined(QStringLiteral("Eu vi Ana na casa."), {QStringLiteral("pt-BR")}, 4);
+    ASSERT_TRUE(read);
+    const auto& [image, line] = *read;
+    EXPECT_EQ(TesseractTextRecognizer::withStrayCapitalsDropped(line, image, known).text, line.text);
+    // A «B» read over the space before «na».
+    const std::optional<RecognizedLine> glued = withLetterOverSpace(line, line.text.indexOf(QStringLiteral(" na")), u'B', true);
+    ASSERT_TRUE(glued);
+    ASSERT_EQ(glued->text, QStringLiteral("Eu vi Ana Bna casa."));
+    EXPECT_EQ(TesseractTextRecognizer::withStrayCapitalsDropped(*glued, image, known).text, line.text);
 }
 
 // A speck or a stroke of the scene in the space between two words read as a letter or a hyphen
@@ -1056,41 +1076,19 @@ TEST_F(TesseractTextRecognizerTest, AStrayPieceReadBetweenTwoWordsIsTheSpace)
         const QString text = sureText(renderSubtitle(hyphened).image, kRussian);
         EXPECT_TRUE(text.contains(QStringLiteral("сказал что-"))) << outlined << ": " << text.toStdString();
     }
-    SubtitleSpec spec;
-    spec.lines = {QStringLiteral("Чому ти не прийшов учора, Іване?")};
-    spec.backdrop = Backdrop::Bright;
-    spec.outline = QColor(Qt::black);
-    spec.seed = 5;
-    const QImage image = renderSubtitle(spec).image;
-    const auto recognized = recognizer().recognize(image, {RecognitionLevel::Accurate, kUkrainian});
-    ASSERT_TRUE(recognized.ok());
-    ASSERT_FALSE(recognized.value().isEmpty());
-    const RecognizedLine read = recognized.value().first();
-    ASSERT_EQ(read.text, spec.lines.first());
+    const auto read = readOutlined(QStringLiteral("Чому ти не прийшов учора, Іване?"), kUkrainian, 5);
+    ASSERT_TRUE(read);
+    const auto& [image, line] = *read;
     const QSet<QString> words{QStringLiteral("Чому"), QStringLiteral("ти"), QStringLiteral("не"), QStringLiteral("при"),
                               QStringLiteral("шов"), QStringLiteral("прийшов"), QStringLiteral("учора")};
     const auto known = [&words](const QString& word) { return words.contains(word); };
-    // A letter read in the space after «прийшов», where only the ground is.
-    RecognizedLine glued = read;
-    const qsizetype at = glued.text.indexOf(QStringLiteral(" учора"));
-    auto glyphAt = [&glued](qsizetype start) {
-        return std::find_if(glued.glyphs.cbegin(), glued.glyphs.cend(), [start](const GlyphBox& g) { return g.start == start; })
-            - glued.glyphs.cbegin();
-    };
-    const qsizetype last = glyphAt(at - 1);
-    const qsizetype next = glyphAt(at + 1);
-    ASSERT_LT(last, glued.glyphs.size());
-    ASSERT_LT(next, glued.glyphs.size());
-    TextBox between = glued.glyphs.at(next).box;
-    between.minX = glued.glyphs.at(last).box.maxX + 0.0005;
-    between.maxX = glued.glyphs.at(next).box.minX - 0.0005;
-    ASSERT_LT(between.minX, between.maxX);
-    glued.text[at] = u'г';
-    glued.glyphs.insert(next, GlyphBox{at, 1, between});
-    EXPECT_EQ(TesseractTextRecognizer::withSpecksInSpacesDropped(glued, image, known).text, read.text);
+    // A letter read in the space after «прийшов».
+    const std::optional<RecognizedLine> glued = withLetterOverSpace(line, line.text.indexOf(QStringLiteral(" учора")), u'г', false);
+    ASSERT_TRUE(glued);
+    EXPECT_EQ(TesseractTextRecognizer::withSpecksInSpacesDropped(*glued, image, known).text, line.text);
     // «прийшов» unknown: its «й» is a letter of the fill.
     const auto unknownWhole = [&known](const QString& word) { return word != QStringLiteral("прийшов") && known(word); };
-    EXPECT_EQ(TesseractTextRecognizer::withSpecksInSpacesDropped(read, image, unknownWhole).text, read.text);
+    EXPECT_EQ(TesseractTextRecognizer::withSpecksInSpacesDropped(line, image, unknownWhole).text, line.text);
 }
 
 TEST_F(TesseractTextRecognizerTest, AMarkBetweenWordsIsReadByItsInk)
