@@ -95,6 +95,51 @@ protected:
             if (c.absent) EXPECT_FALSE(text.contains(QString::fromUtf8(c.absent))) << c.file << " " << c.other << ": " << text.toStdString();
         }
     }
+
+    // `line` drawn outlined over a bright scene and its first line as read (none where the
+    // reading is not `line` itself).
+    static std::optional<std::pair<QImage, RecognizedLine>> readOutlined(const QString& line, const QStringList& languages,
+                                                                         quint32 seed)
+    {
+        SubtitleSpec spec;
+        spec.lines = {line};
+        spec.backdrop = Backdrop::Bright;
+        spec.outline = QColor(Qt::black);
+        spec.seed = seed;
+        QImage image = renderSubtitle(spec).image;
+        const auto recognized = recognizer().recognize(image, {RecognitionLevel::Accurate, languages});
+        if (!recognized.ok() || recognized.value().isEmpty() || recognized.value().first().text != line) return std::nullopt;
+        return std::pair{std::move(image), recognized.value().first()};
+    }
+
+    // `read` with `letter` read over the room of its space at `space`, where only the ground is:
+    // in place of the space, or after it where `keepSpace`; its glyph's box between the glyphs
+    // around the space. None where those glyphs are missing.
+    static std::optional<RecognizedLine> withLetterOverSpace(RecognizedLine read, qsizetype space, QChar letter, bool keepSpace)
+    {
+        auto glyphAt = [&read](qsizetype start) {
+            return std::find_if(read.glyphs.cbegin(), read.glyphs.cend(), [start](const GlyphBox& g) { return g.start == start; })
+                - read.glyphs.cbegin();
+        };
+        const qsizetype last = glyphAt(space - 1);
+        const qsizetype next = glyphAt(space + 1);
+        if (last >= read.glyphs.size() || next >= read.glyphs.size()) return std::nullopt;
+        TextBox between = read.glyphs.at(next).box;
+        between.minX = read.glyphs.at(last).box.maxX + 0.0005;
+        between.maxX = read.glyphs.at(next).box.minX - 0.0005;
+        if (between.minX >= between.maxX) return std::nullopt;
+        const qsizetype at = keepSpace ? space + 1 : space;
+        if (keepSpace) {
+            read.text.insert(at, letter);
+            for (GlyphBox& glyph : read.glyphs) {
+                if (glyph.start >= at) ++glyph.start;
+            }
+        } else {
+            read.text[at] = letter;
+        }
+        read.glyphs.insert(next, GlyphBox{at, 1, between});
+        return read;
+    }
 };
 
 TEST_F(TesseractTextRecognizerTest, RenderedSubtitlesComeOutExactly)
@@ -943,6 +988,107 @@ TEST_F(TesseractTextRecognizerTest, ALetterDrawnAsGheTakesItWhereThatMakesAKnown
         const QString mended = TesseractTextRecognizer::withGheByInk(read, image, known).text;
         EXPECT_EQ(mended.mid(start, c.drawn.size()), c.drawn) << c.name << ": " << mended.toStdString();
     }
+}
+
+// Ukrainian «і» alone between two words, a thin outlined stroke whose dot is a pixel or two, was
+// lost on a bright scene («їжак сніг»); a blot of the scene or a letter's piece in a wide space
+// put one where none was drawn («Чому і ги», «що і я» over other scenes and fonts), and a
+// dotted «і» read as «!» must not be read twice («ґудзик! і гарна»).
+TEST_F(TesseractTextRecognizerTest, ALoneUkrainianIIsReadByItsStroke)
+{
+    expectWordsRead({
+        {"bright-05-uk.png", 0, "їжак і сніг."},
+        {"bright-shadow-07-uk.png", 1, "прийшов", "Чому і"},
+        {"mixed-07-uk.png", 1, "бачив", "що і я"},
+        {"shapes-03-uk.png", 2, "гарна гора.", "і гарна"},
+    });
+    // The reading without its «і»: the stroke comes back only between two known words.
+    const std::optional<testing::SceneCase> scene = sceneCase("bright-05-uk.png", 0);
+    ASSERT_TRUE(scene);
+    const QImage image = renderSubtitle(scene->spec).image;
+    const auto recognized = recognizer().recognize(image, {RecognitionLevel::Accurate, scene->recognitionLanguages});
+    ASSERT_TRUE(recognized.ok());
+    std::optional<RecognizedLine> read;
+    for (const RecognizedLine& line : recognized.value()) {
+        if (line.text.contains(QStringLiteral("їжак і сніг"))) read = line;
+    }
+    ASSERT_TRUE(read) << joined(recognized.value()).toStdString();
+    RecognizedLine lost = *read;
+    const qsizetype at = lost.text.indexOf(QStringLiteral("і сніг"));
+    lost.text.remove(at, 2);
+    lost.glyphs.removeIf([at](const GlyphBox& glyph) { return glyph.start == at; });
+    for (GlyphBox& glyph : lost.glyphs) {
+        if (glyph.start > at) glyph.start -= 2;
+    }
+    const QSet<QString> words{QStringLiteral("Єдине"), QStringLiteral("що"), QStringLiteral("я"), QStringLiteral("бачив"),
+                              QStringLiteral("це"), QStringLiteral("їжак"), QStringLiteral("сніг")};
+    const auto known = [&words](const QString& word) { return words.contains(word); };
+    const RecognizedLine mended = TesseractTextRecognizer::withLoneSmallIByInk(lost, image, known);
+    EXPECT_EQ(mended.text, read->text);
+    EXPECT_EQ(mended.glyphs.size(), read->glyphs.size());
+    const auto unknownAfter = [&known](const QString& word) { return word != QStringLiteral("сніг") && known(word); };
+    EXPECT_EQ(TesseractTextRecognizer::withLoneSmallIByInk(lost, image, unknownAfter).text, lost.text);
+}
+
+// A capital inside a sentence glued from an edge of the scene to a small word («escondiste Bla
+// llave» over name-12's busy scene: «bla» is a word too) goes where no capital's ink stands
+// under its glyph; a capital drawn there stays, though the word without it is known as well
+// («Ana na»).
+TEST_F(TesseractTextRecognizerTest, ACapitalGluedFromTheSceneToASmallWordGoes)
+{
+    expectWordsRead({{"name-12-es.png", 0, "escondiste la llave", "Bla"}});
+    const QSet<QString> words{QStringLiteral("Eu"), QStringLiteral("vi"), QStringLiteral("Ana"), QStringLiteral("na"),
+                              QStringLiteral("casa")};
+    const auto known = [&words](const QString& word) { return words.contains(word); };
+    const auto read = readOutlined(QStringLiteral("Eu vi Ana na casa."), {QStringLiteral("pt-BR")}, 4);
+    ASSERT_TRUE(read);
+    const auto& [image, line] = *read;
+    EXPECT_EQ(TesseractTextRecognizer::withStrayCapitalsDropped(line, image, known).text, line.text);
+    // A «B» read over the space before «na».
+    const std::optional<RecognizedLine> glued = withLetterOverSpace(line, line.text.indexOf(QStringLiteral(" na")), u'B', true);
+    ASSERT_TRUE(glued);
+    ASSERT_EQ(glued->text, QStringLiteral("Eu vi Ana Bna casa."));
+    EXPECT_EQ(TesseractTextRecognizer::withStrayCapitalsDropped(*glued, image, known).text, line.text);
+}
+
+// A speck or a stroke of the scene in the space between two words read as a letter or a hyphen
+// glued them («прийшовгучора», «thesrest», «Where-did» over other scenes and fonts); a hyphen
+// drawn with the words stays («что-то»), and a letter drawn there stays though the word without
+// it parts into two known words («при шов»), and so does a name no dictionary knows («Оле ан»
+// for «Оленан»).
+TEST_F(TesseractTextRecognizerTest, AStrayPieceReadBetweenTwoWordsIsTheSpace)
+{
+    expectWordsRead({
+        {"small-07-uk.png", 2, "прийшов учора,"},
+        {"english-01-en.png", 1, "carry the rest"},
+        {"name-07-uk.png", 2, "прийшов учора", "Оле ан"},
+        {"busy-08-en.png", 2, "Where did you"},
+        {"bright-shadow-06-uk.png", 2, "що їй сказати"},
+    });
+    // A hyphen drawn with the words stays, outlined or shadowed.
+    for (const bool outlined : {true, false}) {
+        SubtitleSpec hyphened;
+        hyphened.lines = {QStringLiteral("Он сказал что-то тихо.")};
+        hyphened.backdrop = Backdrop::Bright;
+        if (outlined) hyphened.outline = QColor(Qt::black);
+        else hyphened.shadow = QColor(Qt::black);
+        hyphened.seed = 6;
+        const QString text = sureText(renderSubtitle(hyphened).image, kRussian);
+        EXPECT_TRUE(text.contains(QStringLiteral("сказал что-"))) << outlined << ": " << text.toStdString();
+    }
+    const auto read = readOutlined(QStringLiteral("Чому ти не прийшов учора, Іване?"), kUkrainian, 5);
+    ASSERT_TRUE(read);
+    const auto& [image, line] = *read;
+    const QSet<QString> words{QStringLiteral("Чому"), QStringLiteral("ти"), QStringLiteral("не"), QStringLiteral("при"),
+                              QStringLiteral("шов"), QStringLiteral("прийшов"), QStringLiteral("учора")};
+    const auto known = [&words](const QString& word) { return words.contains(word); };
+    // A letter read in the space after «прийшов».
+    const std::optional<RecognizedLine> glued = withLetterOverSpace(line, line.text.indexOf(QStringLiteral(" учора")), u'г', false);
+    ASSERT_TRUE(glued);
+    EXPECT_EQ(TesseractTextRecognizer::withSpecksInSpacesDropped(*glued, image, known).text, line.text);
+    // «прийшов» unknown: its «й» is a letter of the fill.
+    const auto unknownWhole = [&known](const QString& word) { return word != QStringLiteral("прийшов") && known(word); };
+    EXPECT_EQ(TesseractTextRecognizer::withSpecksInSpacesDropped(line, image, unknownWhole).text, line.text);
 }
 
 TEST_F(TesseractTextRecognizerTest, AMarkBetweenWordsIsReadByItsInk)

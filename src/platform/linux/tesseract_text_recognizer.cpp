@@ -6484,9 +6484,30 @@ constexpr double kStrokeOnBaseline = 0.15;   // its foot this near the baseline
 constexpr double kStrokeApart = 0.35;        // clear room on each side of it, at least
 constexpr double kSpreadGlyph = 1.5;         // a glyph's box wider than this holds more than a letter
 constexpr double kRoomForAWord = 1.0;        // letter heights between two glyphs' boxes: room for «I»
-}  // namespace
+// Ukrainian «і»: a stem of the small letters' height, its dot apart or lost; a thin stem, as a
+// blot of the scene or a letter's piece is not.
+constexpr double kSmallStrokeLeastHeight = 0.8;
+constexpr double kSmallStrokeMostHeight = 1.15;
+constexpr double kSmallStrokeSlenderness = 4.0;
 
-RecognizedLine TesseractTextRecognizer::withLoneIByInk(RecognizedLine line, const QImage& image)
+// A one-letter word drawn as one upright stroke: its letter, script, height, whether a dot over
+// it is its own, the letters beside which a stroke may be their own ink, and the words it may
+// stand between.
+struct LoneStroke {
+    QString letter;
+    QChar::Script script;
+    double leastHeight;  // of xh
+    double mostHeight;
+    double slenderness;
+    bool dotted;
+    QString strokeLetters;
+    std::function<bool(QStringView before, QStringView after)> between;
+};
+
+// Of a dot over a stroke: at most this high and wide, of xh.
+constexpr double kDotMostSize = 0.6;
+
+RecognizedLine withLoneStrokesByInk(RecognizedLine line, const QImage& image, const LoneStroke& lone)
 {
     if (line.text.size() < 3 || image.isNull()) return line;
     const QSize frame = image.size();
@@ -6496,10 +6517,10 @@ RecognizedLine TesseractTextRecognizer::withLoneIByInk(RecognizedLine line, cons
         }
         return nullptr;
     };
-    auto latinWord = [&](qsizetype from, int step) {
+    auto ofScript = [&](qsizetype from, int step) {
         qsizetype letters = 0;
         for (qsizetype i = from; i >= 0 && i < line.text.size() && line.text.at(i) != u' '; i += step) {
-            if (line.text.at(i).isLetter() && line.text.at(i).script() != QChar::Script_Latin) return false;
+            if (line.text.at(i).isLetter() && line.text.at(i).script() != lone.script) return false;
             letters += line.text.at(i).isLetter();
         }
         return letters > 0;
@@ -6507,12 +6528,12 @@ RecognizedLine TesseractTextRecognizer::withLoneIByInk(RecognizedLine line, cons
     std::vector<double> heights = letterHeights(line, frame);
     if (heights.empty()) return line;
     const double letter = medianOf(heights);
-    // A space between two words of Latin letters with room for a word the engine did not read:
+    // A space between two words of the stroke's script with room for a word the engine did not read:
     // its glyphs' boxes that far apart, or the last letter's box before it spread over more than
     // a letter («s» over «s: I»).
     auto roomy = [&](qsizetype space) {
         if (line.text.at(space) != u' ' || line.text.at(space - 1) == u' ' || space + 1 >= line.text.size()
-            || !line.text.at(space + 1).isLetter() || !latinWord(space - 1, -1) || !latinWord(space + 1, 1))
+            || !line.text.at(space + 1).isLetter() || !ofScript(space - 1, -1) || !ofScript(space + 1, 1))
             return false;
         qsizetype end = space - 1;
         while (end > 0 && !line.text.at(end).isLetter()) --end;
@@ -6532,8 +6553,6 @@ RecognizedLine TesseractTextRecognizer::withLoneIByInk(RecognizedLine line, cons
     const int baseline = ink->baseline;
     // Ink of the line's row: reaching into the small letters' height.
     auto inRow = [&](const InkBlob& b) { return b.y1 >= baseline - xh / 2 && b.y0 <= baseline - xh / 2 && b.pixels >= 2; };
-    // Letters drawn as one upright stroke, with or without a dot or a bar.
-    static const QString kStrokeLetters = QStringLiteral("lIiíìtfjJ1|!");
     // From the end, so that what is put in leaves the places before it.
     for (qsizetype space = line.text.size() - 1; space > 0; --space) {
         if (!roomy(space)) continue;
@@ -6543,12 +6562,15 @@ RecognizedLine TesseractTextRecognizer::withLoneIByInk(RecognizedLine line, cons
         const QStringView before = QStringView(line.text).mid(wordStart, space - wordStart);
         qsizetype nextEnd = next;
         while (nextEnd < line.text.size() && line.text.at(nextEnd) != u' ') ++nextEnd;
-        if (before == u"I" || QStringView(line.text).mid(next, nextEnd - next) == u"I") continue;
+        const QStringView afterWord = QStringView(line.text).mid(next, nextEnd - next);
+        if (before == lone.letter || afterWord == lone.letter || !lone.between(before, afterWord)) continue;
         // Next to a letter drawn as a stroke itself the stroke may be that letter, its glyph's
         // box a little off its ink («should leave», «trusts the»).
         qsizetype lastLetter = space - 1;
         while (lastLetter > wordStart && !line.text.at(lastLetter).isLetter()) --lastLetter;
-        if (kStrokeLetters.contains(line.text.at(lastLetter)) || kStrokeLetters.contains(line.text.at(next))) continue;
+        if (lone.strokeLetters.contains(line.text.at(lastLetter)) || lone.strokeLetters.contains(line.text.at(next))) continue;
+        // A dotted stroke read as a mark («ґудзик! гарна») is that mark's ink.
+        if (lone.dotted && lone.strokeLetters.contains(line.text.at(space - 1))) continue;
         const GlyphBox* after = glyphAt(next);
         if (!after) continue;
         // The next word's first letter: the ink of the row reaching into its glyph's box.
@@ -6558,25 +6580,28 @@ RecognizedLine TesseractTextRecognizer::withLoneIByInk(RecognizedLine line, cons
             if (inRow(b) && b.x1 >= right.left() && b.x0 <= right.right() && (to < 0 || b.x0 < to)) to = b.x0;
         }
         if (to < 0) continue;
-        // The nearest ink before it, wholly before that glyph, must be a lone upright stroke of a
-        // capital's height.
+        // The nearest ink before it, wholly before that glyph, must be a lone upright stroke of the
+        // letter's height.
         const InkBlob* stroke = nullptr;
         for (const InkBlob& b : ink->blobs) {
             if (inRow(b) && b.x1 < to && (!stroke || b.x1 > stroke->x1)) stroke = &b;
         }
         if (!stroke || stroke->x1 >= right.left()) continue;
         const double height = stroke->height();
-        if (height < kStrokeLeastHeight * xh || height > kStrokeMostHeight * xh || stroke->width() > kStrokeMostWidth * xh
-            || height < kStrokeSlenderness * stroke->width()
+        if (height < lone.leastHeight * xh || height > lone.mostHeight * xh || stroke->width() > kStrokeMostWidth * xh
+            || height < lone.slenderness * stroke->width()
             || std::abs(stroke->y1 - baseline) > std::max(1.0, kStrokeOnBaseline * xh))
             continue;
         if (to - stroke->x1 - 1 < kStrokeApart * xh) continue;
-        // Nothing else in its columns (the dot of «i» or «!»), and clear room before it too.
+        // Nothing else in its columns (the dot of «i» or «!», unless the letter's own), and clear
+        // room before it too.
         bool alone = true;
         int previous = -1;
         for (const InkBlob& b : ink->blobs) {
             if (&b == stroke || b.pixels < 2) continue;
-            if (b.x1 >= stroke->x0 - 1 && b.x0 <= stroke->x1 + 1 && b.y1 >= baseline - 2.2 * xh && b.y0 <= baseline + xh)
+            const bool dot = lone.dotted && b.y1 < stroke->y0 && b.height() <= kDotMostSize * xh
+                && b.width() <= kDotMostSize * xh;
+            if (b.x1 >= stroke->x0 - 1 && b.x0 <= stroke->x1 + 1 && b.y1 >= baseline - 2.2 * xh && b.y0 <= baseline + xh && !dot)
                 alone = false;
             if (inRow(b) && b.x1 < stroke->x0) previous = std::max(previous, b.x1);
         }
@@ -6594,12 +6619,192 @@ RecognizedLine TesseractTextRecognizer::withLoneIByInk(RecognizedLine line, cons
                            QSize(stroke->width(), stroke->height()) / ink->zoom);
         const TextBox box{double(pixels.left()) / frame.width(), 1 - double(pixels.bottom() + 1) / frame.height(),
                           double(pixels.right() + 1) / frame.width(), 1 - double(pixels.top()) / frame.height()};
-        line.text.insert(next, QStringLiteral("I "));
+        line.text.insert(next, lone.letter + QLatin1Char(' '));
         for (GlyphBox& glyph : line.glyphs) {
-            if (glyph.start >= next) glyph.start += 2;
+            if (glyph.start >= next) glyph.start += lone.letter.size() + 1;
         }
         const auto at = std::find_if(line.glyphs.begin(), line.glyphs.end(), [&](const GlyphBox& g) { return g.start > next; });
         line.glyphs.insert(at, GlyphBox{next, 1, box});
+    }
+    return line;
+}
+
+}  // namespace
+
+RecognizedLine TesseractTextRecognizer::withLoneIByInk(RecognizedLine line, const QImage& image)
+{
+    // Letters drawn as one upright stroke, with or without a dot or a bar.
+    static const LoneStroke kI{QStringLiteral("I"), QChar::Script_Latin, kStrokeLeastHeight, kStrokeMostHeight,
+                               kStrokeSlenderness, false, QStringLiteral("lIiíìtfjJ1|!"),
+                               [](QStringView, QStringView) { return true; }};
+    return withLoneStrokesByInk(std::move(line), image, kI);
+}
+
+RecognizedLine TesseractTextRecognizer::withLoneSmallIByInk(RecognizedLine line, const QImage& image,
+                                                            const std::function<bool(const QString&)>& known)
+{
+    // «і» joins two words the dictionary knows; beside «і», «ї» or a Latin stroke letter read in
+    // the line a stroke may be that letter's.
+    const LoneStroke small{QStringLiteral("і"), QChar::Script_Cyrillic, kSmallStrokeLeastHeight, kSmallStrokeMostHeight,
+                           kSmallStrokeSlenderness, true, QStringLiteral("іїІЇlIiíìtfjJ1|!"),
+                           [&known](QStringView before, QStringView after) {
+                               return known(wordCore(before.toString())) && known(wordCore(after.toString()));
+                           }};
+    return withLoneStrokesByInk(std::move(line), image, small);
+}
+
+RecognizedLine TesseractTextRecognizer::withStrayCapitalsDropped(RecognizedLine line, const QImage& image,
+                                                                 const std::function<bool(const QString&)>& known)
+{
+    const QSize frame = image.size();
+    std::optional<LineInk> ink;
+    const QList<std::pair<qsizetype, qsizetype>> runs = letterRuns(line.text);
+    for (qsizetype r = runs.size() - 2; r >= 1; --r) {
+        const auto [start, end] = runs.at(r);
+        const QString word = line.text.mid(start, end - start);
+        if (word.size() < 2 || !word.at(0).isUpper() || !std::all_of(word.cbegin() + 1, word.cend(), [](QChar c) { return c.isLower(); }))
+            continue;
+        // Inside a sentence: the word before ends in a letter or a comma, one space between.
+        if (start < 2 || line.text.at(start - 1) != u' ' || !(line.text.at(start - 2).isLetter() || line.text.at(start - 2) == u','))
+            continue;
+        const QString rest = word.mid(1);
+        const auto [nextStart, nextEnd] = runs.at(r + 1);
+        const QString next = line.text.mid(nextStart, nextEnd - nextStart);
+        if (!known(rest) || !known(next) || !next.at(0).isLower() || nextStart != end + 1 || line.text.at(end) != u' ') continue;
+        const GlyphBox* capital = nullptr;
+        for (const GlyphBox& glyph : std::as_const(line.glyphs)) {
+            if (glyph.start == start && glyph.length == 1) capital = &glyph;
+        }
+        if (!capital) continue;
+        if (!ink) ink = lineInkOf(line, image);
+        if (!ink) return line;
+        // A capital of the line's fill stands on the baseline a capital's height tall.
+        const QRect box = ink->rectOf(capital->box, frame);
+        const double xh = ink->xHeight;
+        const bool letter = std::any_of(ink->blobs.cbegin(), ink->blobs.cend(), [&](const InkBlob& b) {
+            const int inside = std::min(b.x1, box.right()) - std::max(b.x0, box.left()) + 1;
+            return 2 * inside >= b.width() && b.height() >= kStrokeLeastHeight * xh
+                && std::abs(b.y1 - ink->baseline) <= std::max(2.0, kStrokeOnBaseline * xh);
+        });
+        if (letter) continue;
+        line.text.remove(start, 1);
+        line.glyphs.removeIf([&](const GlyphBox& glyph) { return glyph.start == start; });
+        for (GlyphBox& glyph : line.glyphs) {
+            if (glyph.start > start) --glyph.start;
+        }
+    }
+    return line;
+}
+
+// Of xh: the least height of a letter's ink; a speck is lower.
+constexpr double kLetterInkLeastHeight = 0.5;
+// How far apart the fill of two letters side by side may be (the sum of the channels'
+// differences); a piece of another colour is twice as far from both.
+constexpr int kFillColourSpread = 36;
+
+int colourDistance(const QColor& a, const QColor& b)
+{
+    return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue());
+}
+
+// The mean colour of the strip under the enclosed ink in `blob`'s box.
+QColor inkColourOf(const LineInk& ink, const InkBlob& blob)
+{
+    qint64 r = 0, g = 0, b = 0, n = 0;
+    for (int y = blob.y0; y <= blob.y1; ++y) {
+        const uchar* grey = ink.grey.constScanLine(y);
+        const auto* row = reinterpret_cast<const QRgb*>(ink.strip.constScanLine(y));
+        for (int x = blob.x0; x <= blob.x1; ++x) {
+            if (grey[x] >= 128) continue;
+            r += qRed(row[x]);
+            g += qGreen(row[x]);
+            b += qBlue(row[x]);
+            ++n;
+        }
+    }
+    return n ? QColor(int(r / n), int(g / n), int(b / n)) : QColor();
+}
+
+RecognizedLine TesseractTextRecognizer::withSpecksInSpacesDropped(RecognizedLine line, const QImage& image,
+                                                                  const std::function<bool(const QString&)>& known)
+{
+    const QSize frame = image.size();
+    std::optional<LineInk> ink;
+    // The main piece of ink under a glyph's box.
+    auto pieceUnder = [&](const GlyphBox& g) -> const InkBlob* {
+        const QRect box = ink->rectOf(g.box, frame);
+        const InkBlob* best = nullptr;
+        for (const InkBlob& b : ink->blobs) {
+            const int inside = std::min(b.x1, box.right()) - std::max(b.x0, box.left()) + 1;
+            if (2 * inside >= b.width() && (!best || b.pixels > best->pixels)) best = &b;
+        }
+        return best;
+    };
+    // The piece under the `g`th glyph is of another colour than the letters' fill on both sides
+    // of it, which are alike: a stroke of the scene.
+    auto otherColour = [&](qsizetype g, const InkBlob& piece) {
+        if (g == 0 || g + 1 >= line.glyphs.size()) return false;
+        const InkBlob* left = pieceUnder(line.glyphs.at(g - 1));
+        const InkBlob* right = pieceUnder(line.glyphs.at(g + 1));
+        if (!left || !right || left == &piece || right == &piece) return false;
+        const QColor own = inkColourOf(*ink, piece);
+        const QColor before = inkColourOf(*ink, *left), after = inkColourOf(*ink, *right);
+        return own.isValid() && before.isValid() && after.isValid() && colourDistance(before, after) <= kFillColourSpread
+            && colourDistance(own, before) >= 2 * kFillColourSpread && colourDistance(own, after) >= 2 * kFillColourSpread;
+    };
+    auto glyphOf = [&](qsizetype at) -> qsizetype {
+        for (qsizetype g = 0; g < line.glyphs.size(); ++g) {
+            if (line.glyphs.at(g).start == at && line.glyphs.at(g).length == 1) return g;
+        }
+        return -1;
+    };
+    for (const auto& [start, end] : letterRuns(line.text)) {
+        const QString word = line.text.mid(start, end - start);
+        // Of small letters: a name the dictionary does not know («Оленан») is no two words.
+        if (word.size() < 5 || !std::all_of(word.cbegin(), word.cend(), [](QChar c) { return c.isLower(); }) || known(word))
+            continue;
+        // The one letter whose leaving out parts the word into two known words of two letters
+        // or more.
+        qsizetype at = -1;
+        for (qsizetype k = 2; k + 2 < word.size(); ++k) {
+            if (!known(word.left(k)) || !known(word.mid(k + 1))) continue;
+            if (at >= 0) {
+                at = -1;
+                break;
+            }
+            at = k;
+        }
+        if (at < 0) continue;
+        const qsizetype g = glyphOf(start + at);
+        if (g < 0) continue;
+        if (!ink) ink = lineInkOf(line, image);
+        if (!ink) return line;
+        // No ink of a letter's height, or of another colour («thesrest»).
+        const InkBlob* piece = pieceUnder(line.glyphs.at(g));
+        if (piece && piece->height() >= kLetterInkLeastHeight * ink->xHeight && !otherColour(g, *piece)) continue;
+        line.text[start + at] = u' ';
+        line.glyphs.removeAt(g);
+    }
+    // A hyphen between two known words that is no ink of their letters («Where-did», a stroke of
+    // the scene through the space).
+    for (qsizetype at = 1; at + 1 < line.text.size(); ++at) {
+        if (line.text.at(at) != u'-' || !line.text.at(at - 1).isLetter() || !line.text.at(at + 1).isLetter()) continue;
+        qsizetype from = at, to = at + 1;
+        while (from > 0 && line.text.at(from - 1).isLetter()) --from;
+        while (to < line.text.size() && line.text.at(to).isLetter()) ++to;
+        if (!known(line.text.mid(from, at - from)) || !known(line.text.mid(at + 1, to - at - 1))) continue;
+        const qsizetype g = glyphOf(at);
+        if (g < 0) continue;
+        if (!ink) ink = lineInkOf(line, image);
+        if (!ink) return line;
+        // No ink of the line under it while the letters beside have theirs, or ink of another
+        // colour.
+        const InkBlob* piece = pieceUnder(line.glyphs.at(g));
+        if (piece ? !otherColour(g, *piece)
+                  : g == 0 || g + 1 >= line.glyphs.size() || !pieceUnder(line.glyphs.at(g - 1)) || !pieceUnder(line.glyphs.at(g + 1)))
+            continue;
+        line.text[at] = u' ';
+        line.glyphs.removeAt(g);
     }
     return line;
 }
@@ -7281,6 +7486,9 @@ Result<QList<RecognizedLine>> TesseractTextRecognizer::recognize(const QImage& i
         if (outlined && options.level == RecognitionLevel::Accurate) line = withAccentsByInk(std::move(line), image, known);
         if (outlined && ukrainian && options.level == RecognitionLevel::Accurate) line = withGheByInk(std::move(line), image, known);
         if (outlined && english) line = withLoneIByInk(std::move(line), image);
+        if (outlined && ukrainian) line = withLoneSmallIByInk(std::move(line), image, known);
+        if (outlined && options.level == RecognitionLevel::Accurate) line = withStrayCapitalsDropped(std::move(line), image, known);
+        if (outlined && options.level == RecognitionLevel::Accurate) line = withSpecksInSpacesDropped(std::move(line), image, known);
         line = withClosingMarksMended(std::move(line), set.contains(QLatin1String("fra")));
         line.text = withDigitLookAlikesRead(line.text);
         line.text = withLoneStrokesRead(line.text, english, ukrainian);

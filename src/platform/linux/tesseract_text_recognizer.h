@@ -152,6 +152,23 @@ public:
     // outline encloses it, is one upright stroke of a capital's height on the baseline, nothing
     // above or below it, with clear room on both sides, that is not the last letter read before.
     [[nodiscard]] static RecognizedLine withLoneIByInk(RecognizedLine line, const QImage& image);
+    // Ukrainian «і» lost between two words the dictionary knows («їжак сніг»): the same stroke
+    // of the small letters' height, its dot over it or lost.
+    [[nodiscard]] static RecognizedLine withLoneSmallIByInk(RecognizedLine line, const QImage& image,
+                                                            const std::function<bool(const QString&)>& known);
+    // A capital glued to a small word inside a sentence («escondiste Bla llave»), where the
+    // word is unknown with it and known without it before a known small word: where the ink
+    // under the capital's glyph is no letter of the line's fill (an edge of the scene), it goes.
+    [[nodiscard]] static RecognizedLine withStrayCapitalsDropped(RecognizedLine line, const QImage& image,
+                                                                 const std::function<bool(const QString&)>& known);
+    // A speck of the scene in the space between two words read as a letter gluing them
+    // («прийшовгучора», «thesrest»): where leaving out one letter of a word no dictionary knows
+    // parts it into two known words, and no ink of a letter's height stands under that letter's
+    // glyph (or only ink of another colour than the letters on both sides), it becomes the
+    // space; so does a hyphen between two known words under which the line's ink holds nothing
+    // or only such a stroke («Where-did»). Every other character keeps its place.
+    [[nodiscard]] static RecognizedLine withSpecksInSpacesDropped(RecognizedLine line, const QImage& image,
+                                                                  const std::function<bool(const QString&)>& known);
     // A word that a mark over one of its small vowels (or «n») taken off or put on turns into a
     // known word («esta»/«está», «hacia»/«hacía», «Nao»/«Não») takes the form its ink shows where
     // that form is a known word: a piece of ink of its own over the letter, above the small
