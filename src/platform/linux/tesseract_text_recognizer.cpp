@@ -4441,30 +4441,32 @@ void withLostPartsOfKnownWordsBack(Recognition& winner, const Recognition& other
 // what it lost of the known words read before.
 constexpr float kSureName = 80;  // points of Tesseract's word confidence
 
-template <typename Read>
-void withSealedFillOnUnknownWords(Recognition& recognition, const QImage& image,
-                                  const TesseractTextRecognizer::PreparedImage& darker, const Read& read,
-                                  const KnownWord& known)
+// Whether a reading holds a word that asks for the sealed fill's reading on a sharp ground. A
+// name the dictionaries do not know («Геральт», «João»), read sure, asks for no other reading:
+// only an unknown word of three letters or more that opens with a small letter or was read
+// unsure does.
+bool asksForSealedFill(const Recognition& recognition, const KnownWord& known)
 {
-    if (recognition.timedOut || !darker.ink.isEmpty()) return;
-    // A name the dictionaries do not know («Геральт», «João»), read sure, asks for no other
-    // reading: only an unknown word of three letters or more that opens with a small letter or
-    // was read unsure does.
-    bool unknownWord = false;
-    for (qsizetype i = 0; i < recognition.lines.size() && !unknownWord; ++i) {
+    for (qsizetype i = 0; i < recognition.lines.size(); ++i) {
         const RecognizedLine& line = recognition.lines.at(i);
         if (line.confidence < 0.4f) continue;
         for (const WordRead& word : recognition.words.at(i)) {
             const QString core = wordCore(QStringView(line.text).mid(word.start, word.length));
-            if (core.size() >= 3 && (core.front().isLower() || word.confidence < kSureName) && !known(core))
-                unknownWord = true;
+            if (core.size() >= 3 && (core.front().isLower() || word.confidence < kSureName) && !known(core)) return true;
         }
     }
-    if (!unknownWord) return;
+    return false;
+}
+
+// `sealedFill` gives the picture's sealed fill (`Polarity::RingSealedFill`), perhaps prepared ahead.
+template <typename Read>
+void withSealedFillOnUnknownWords(Recognition& recognition, const TesseractTextRecognizer::PreparedImage& darker,
+                                  const std::function<TesseractTextRecognizer::PreparedImage()>& sealedFill,
+                                  QSize frame, const Read& read, const KnownWord& known)
+{
+    if (recognition.timedOut || !darker.ink.isEmpty() || !asksForSealedFill(recognition, known)) return;
     const KnownWords now = knownWordsOf(recognition.lines, known);
-    const TesseractTextRecognizer::PreparedImage fill =
-        TesseractTextRecognizer::preparedImage(image, RecognitionLevel::Accurate,
-                                               TesseractTextRecognizer::Polarity::RingSealedFill);
+    const TesseractTextRecognizer::PreparedImage fill = sealedFill();
     if (fill.ink.isEmpty()) return;
     Recognition sealed = read(fill);
     if (sealed.timedOut) return;
@@ -4485,7 +4487,7 @@ void withSealedFillOnUnknownWords(Recognition& recognition, const QImage& image,
         });
     }
     const bool won = byFill.known > now.known && byFill.known * now.letters >= now.known * byFill.letters
-        && keepsSpan(sealed.lines, recognition.lines, image.size()) && keepsWords;
+        && keepsSpan(sealed.lines, recognition.lines, frame) && keepsWords;
     if (!won) {
         // A word the scene's ink glued to its neighbour («Asgrianças») may still stand parted there.
         withGluedWordsSplit(recognition, sealed, known, true);
@@ -6915,6 +6917,13 @@ Result<QList<RecognizedLine>> TesseractTextRecognizer::recognize(const QImage& i
             }
         }
         reader = alone;
+        // On a sharp ground a word the outline's reading left unknown mostly stays so: the sealed
+        // fill it asks for is prepared on a thread of its own while the later readings run.
+        const PreparedLater sealedAhead = darker.ink.isEmpty() && !recognition.timedOut && asksForSealedFill(recognition, known)
+                                              ? PreparedLater([image, level = options.level] {
+                                                    return preparedImage(image, level, Polarity::RingSealedFill);
+                                                })
+                                              : PreparedLater{};
         // The fill's reading starts here, on a second engine of the models that read from now
         // on, beside the soft, wide and darker-than-ground readings; it stops where the zone's
         // reading ran out of time before it is weighed.
@@ -6989,7 +6998,13 @@ Result<QList<RecognizedLine>> TesseractTextRecognizer::recognize(const QImage& i
         };
         withRefocusedFillRead(recognition, image, darker, fillWon, std::function<PreparedImage()>(refocused),
                               wholeLetters, read, known);
-        withSealedFillOnUnknownWords(recognition, image, darker, read, known);
+        withSealedFillOnUnknownWords(
+            recognition, darker,
+            [&] {
+                return sealedAhead ? sealedAhead.get()
+                                   : preparedImage(image, options.level, Polarity::RingSealedFill);
+            },
+            image.size(), read, known);
     }
     // A word neither reading spelled right may still be among the engine's own second thoughts.
     if (options.level == RecognitionLevel::Accurate) {
