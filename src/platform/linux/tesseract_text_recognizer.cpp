@@ -24,6 +24,8 @@
 #include <functional>
 #include <limits>
 #include <future>
+#include <memory>
+#include <mutex>
 #include <numeric>
 #include <optional>
 #include <pthread.h>
@@ -4668,30 +4670,32 @@ void withLostPartsOfKnownWordsBack(Recognition& winner, const Recognition& other
 // what it lost of the known words read before.
 constexpr float kSureName = 80;  // points of Tesseract's word confidence
 
-template <typename Read>
-void withSealedFillOnUnknownWords(Recognition& recognition, const QImage& image,
-                                  const TesseractTextRecognizer::PreparedImage& darker, const Read& read,
-                                  const KnownWord& known)
+// Whether a reading holds a word that asks for the sealed fill's reading on a sharp ground. A
+// name the dictionaries do not know («Геральт», «João»), read sure, asks for no other reading:
+// only an unknown word of three letters or more that opens with a small letter or was read
+// unsure does.
+bool asksForSealedFill(const Recognition& recognition, const KnownWord& known)
 {
-    if (recognition.timedOut || !darker.ink.isEmpty()) return;
-    // A name the dictionaries do not know («Геральт», «João»), read sure, asks for no other
-    // reading: only an unknown word of three letters or more that opens with a small letter or
-    // was read unsure does.
-    bool unknownWord = false;
-    for (qsizetype i = 0; i < recognition.lines.size() && !unknownWord; ++i) {
+    for (qsizetype i = 0; i < recognition.lines.size(); ++i) {
         const RecognizedLine& line = recognition.lines.at(i);
         if (line.confidence < 0.4f) continue;
         for (const WordRead& word : recognition.words.at(i)) {
             const QString core = wordCore(QStringView(line.text).mid(word.start, word.length));
-            if (core.size() >= 3 && (core.front().isLower() || word.confidence < kSureName) && !known(core))
-                unknownWord = true;
+            if (core.size() >= 3 && (core.front().isLower() || word.confidence < kSureName) && !known(core)) return true;
         }
     }
-    if (!unknownWord) return;
+    return false;
+}
+
+// `sealedFill` gives the picture's sealed fill (`Polarity::RingSealedFill`), perhaps prepared ahead.
+template <typename Read>
+void withSealedFillOnUnknownWords(Recognition& recognition, const TesseractTextRecognizer::PreparedImage& darker,
+                                  const std::function<TesseractTextRecognizer::PreparedImage()>& sealedFill,
+                                  QSize frame, const Read& read, const KnownWord& known)
+{
+    if (recognition.timedOut || !darker.ink.isEmpty() || !asksForSealedFill(recognition, known)) return;
     const KnownWords now = knownWordsOf(recognition.lines, known);
-    const TesseractTextRecognizer::PreparedImage fill =
-        TesseractTextRecognizer::preparedImage(image, RecognitionLevel::Accurate,
-                                               TesseractTextRecognizer::Polarity::RingSealedFill);
+    const TesseractTextRecognizer::PreparedImage fill = sealedFill();
     if (fill.ink.isEmpty()) return;
     Recognition sealed = read(fill);
     if (sealed.timedOut) return;
@@ -4712,7 +4716,7 @@ void withSealedFillOnUnknownWords(Recognition& recognition, const QImage& image,
         });
     }
     const bool won = byFill.known > now.known && byFill.known * now.letters >= now.known * byFill.letters
-        && keepsSpan(sealed.lines, recognition.lines, image.size()) && keepsWords;
+        && keepsSpan(sealed.lines, recognition.lines, frame) && keepsWords;
     if (!won) {
         // A word the scene's ink glued to its neighbour («Asgrianças») may still stand parted there.
         withGluedWordsSplit(recognition, sealed, known, true);
@@ -5861,7 +5865,7 @@ struct LineInk {
 };
 
 // `after`: how far the strip reaches past the line's end, in line heights (room for a closing mark).
-std::optional<LineInk> lineInkOf(const RecognizedLine& line, const QImage& image, double after = 1.0, bool onAPage = false)
+std::optional<LineInk> measuredLineInk(const RecognizedLine& line, const QImage& image, double after, bool onAPage)
 {
     if (line.glyphs.size() < 3 || image.isNull()) return std::nullopt;
     const QSize frame = image.size();
@@ -5919,6 +5923,139 @@ std::optional<LineInk> lineInkOf(const RecognizedLine& line, const QImage& image
     ink.xHeight = ink.baseline - tops[tops.size() / 2] + 1;
     if (ink.xHeight < 4) return std::nullopt;
     return ink;
+}
+
+// The lines' inks of one zone, for the rules that read a line's ink beside its glyphs: several
+// of them measure the same strip of a line, and most strips are measured ahead, on threads of
+// their own, while the engines read the zone's last pieces. A line changed since (its text, its
+// glyphs or its box) is measured anew.
+class LineInks {
+public:
+    LineInks() = default;
+    LineInks(const LineInks&) = delete;
+    LineInks& operator=(const LineInks&) = delete;
+    ~LineInks()
+    {
+        for (std::thread& thread : m_threads) thread.join();
+    }
+
+    // Measures the marks' strips of `lines` not measured yet (every line's is read; a page's
+    // strip only where a word may take a mark or a letter by its shape).
+    void measureAhead(const QList<RecognizedLine>& lines, const QImage& image)
+    {
+        std::vector<std::shared_ptr<Entry>> jobs;
+        {
+            const std::lock_guard<std::mutex> guard(m_lock);
+            for (const RecognizedLine& line : lines) {
+                if (line.text.size() < 3 || line.glyphs.size() < 3 || findLocked(line, image, kMarksAfter, false)) continue;
+                auto entry = std::make_shared<Entry>(Entry{line, image.cacheKey(), kMarksAfter, false, {}, {}});
+                entry->ink = entry->promise.get_future().share();
+                m_entries.push_back(entry);
+                jobs.push_back(std::move(entry));
+            }
+        }
+        if (jobs.empty()) return;
+        const std::size_t threads = std::min<std::size_t>(kThreads, jobs.size());
+        auto next = std::make_shared<std::atomic<std::size_t>>(0);
+        auto shared = std::make_shared<std::vector<std::shared_ptr<Entry>>>(std::move(jobs));
+        for (std::size_t t = 0; t < threads; ++t)
+            m_threads.emplace_back([shared, next, image] {
+                for (std::size_t k = (*next)++; k < shared->size(); k = (*next)++) {
+                    Entry& entry = *shared->at(k);
+                    try {
+                        entry.promise.set_value(measuredLineInk(entry.line, image, entry.after, entry.onAPage));
+                    } catch (...) {
+                        entry.promise.set_exception(std::current_exception());
+                    }
+                }
+            });
+    }
+
+    // The ink of `line`, measured ahead or now.
+    std::optional<LineInk> of(const RecognizedLine& line, const QImage& image, double after, bool onAPage)
+    {
+        std::shared_future<std::optional<LineInk>> ink;
+        {
+            const std::lock_guard<std::mutex> guard(m_lock);
+            if (const Entry* entry = findLocked(line, image, after, onAPage)) ink = entry->ink;
+        }
+        if (ink.valid()) return ink.get();
+        std::optional<LineInk> measured = measuredLineInk(line, image, after, onAPage);
+        auto entry = std::make_shared<Entry>(Entry{line, image.cacheKey(), after, onAPage, {}, {}});
+        entry->promise.set_value(measured);
+        entry->ink = entry->promise.get_future().share();
+        const std::lock_guard<std::mutex> guard(m_lock);
+        m_entries.push_back(std::move(entry));
+        return measured;
+    }
+
+    // The inks the rules read on the calling thread while a scope lives.
+    class Scope {
+    public:
+        explicit Scope(LineInks& inks) : m_before(t_current) { t_current = &inks; }
+        Scope(const Scope&) = delete;
+        Scope& operator=(const Scope&) = delete;
+        ~Scope() { t_current = m_before; }
+
+    private:
+        LineInks* m_before;
+    };
+
+    [[nodiscard]] static LineInks* current() { return t_current; }
+
+    // How far the strips of the marks' and the lone «I»'s rules and of the letters' by shape reach
+    // past the line's end, in line heights.
+    static constexpr double kMarksAfter = 1.0;
+    static constexpr double kPageAfter = 0.5;
+
+private:
+    static constexpr std::size_t kThreads = 2;
+
+    struct Entry {
+        RecognizedLine line;
+        qint64 image = 0;
+        double after = 0;
+        bool onAPage = false;
+        std::promise<std::optional<LineInk>> promise;
+        std::shared_future<std::optional<LineInk>> ink;
+    };
+
+    static bool sameLine(const RecognizedLine& a, const RecognizedLine& b)
+    {
+        if (a.text != b.text || !(a.box == b.box) || a.glyphs.size() != b.glyphs.size()) return false;
+        for (qsizetype i = 0; i < a.glyphs.size(); ++i) {
+            const GlyphBox& x = a.glyphs.at(i);
+            const GlyphBox& y = b.glyphs.at(i);
+            if (x.start != y.start || x.length != y.length || !(x.box == y.box)) return false;
+        }
+        return true;
+    }
+
+    const Entry* findLocked(const RecognizedLine& line, const QImage& image, double after, bool onAPage) const
+    {
+        for (const std::shared_ptr<Entry>& entry : m_entries) {
+            if (entry->image == image.cacheKey() && entry->after == after && entry->onAPage == onAPage
+                && sameLine(entry->line, line))
+                return entry.get();
+        }
+        return nullptr;
+    }
+
+    static thread_local LineInks* t_current;
+
+    std::mutex m_lock;  // guards m_entries
+    std::vector<std::shared_ptr<Entry>> m_entries;
+    std::vector<std::thread> m_threads;
+};
+
+thread_local LineInks* LineInks::t_current = nullptr;
+
+// The ink of a line's strip, from the zone's measured inks where a zone is being read.
+std::optional<LineInk> lineInkOf(const RecognizedLine& line, const QImage& image, double after = LineInks::kMarksAfter,
+                                 bool onAPage = false)
+{
+    if (LineInks* inks = LineInks::current()) return inks->of(line, image, after, onAPage);
+    return measuredLineInk(line, image, after, onAPage);
 }
 
 }  // namespace
@@ -6200,7 +6337,7 @@ struct LetterInk : LineInk {
 
 std::optional<LetterInk> letterInk(const RecognizedLine& line, const QImage& image)
 {
-    std::optional<LineInk> found = lineInkOf(line, image, 0.5, true);
+    std::optional<LineInk> found = lineInkOf(line, image, LineInks::kPageAfter, true);
     if (!found) return std::nullopt;
     LetterInk ink;
     static_cast<LineInk&>(ink) = std::move(*found);
@@ -7020,6 +7157,9 @@ Result<QList<RecognizedLine>> TesseractTextRecognizer::recognize(const QImage& i
     // more time (the decoder runs a few more beams; the network's pass stays one). A screenshot
     // for the zone finder needs no spelling.
     const char* choiceMode = options.level == RecognitionLevel::Accurate ? "2" : "0";
+    // The lines' inks that the last rules read, measured ahead where the lines stand.
+    LineInks lineInks;
+    const LineInks::Scope lineInksRead(lineInks);
     Worker* reader = &worker;
     auto startReading = [&](const PreparedImage& prepared) {
         return readInBands(bandWorkersFor(*reader), prepared, image.size(),
@@ -7213,6 +7353,13 @@ Result<QList<RecognizedLine>> TesseractTextRecognizer::recognize(const QImage& i
             }
         }
         reader = alone;
+        // On a sharp ground a word the outline's reading left unknown mostly stays so: the sealed
+        // fill it asks for is prepared on a thread of its own while the later readings run.
+        const PreparedLater sealedAhead = darker.ink.isEmpty() && !recognition.timedOut && asksForSealedFill(recognition, known)
+                                              ? PreparedLater([image, level = options.level] {
+                                                    return preparedImage(image, level, Polarity::RingSealedFill);
+                                                })
+                                              : PreparedLater{};
         // The fill's reading starts here, on a second engine of the models that read from now
         // on, beside the soft, wide and darker-than-ground readings; it stops where the zone's
         // reading ran out of time before it is weighed.
@@ -7287,7 +7434,13 @@ Result<QList<RecognizedLine>> TesseractTextRecognizer::recognize(const QImage& i
         };
         withRefocusedFillRead(recognition, image, darker, fillWon, std::function<PreparedImage()>(refocused),
                               wholeLetters, read, known);
-        withSealedFillOnUnknownWords(recognition, image, darker, read, known);
+        withSealedFillOnUnknownWords(
+            recognition, darker,
+            [&] {
+                return sealedAhead ? sealedAhead.get()
+                                   : preparedImage(image, options.level, Polarity::RingSealedFill);
+            },
+            image.size(), read, known);
     }
     // A word neither reading spelled right may still be among the engine's own second thoughts.
     if (options.level == RecognitionLevel::Accurate) {
@@ -7296,6 +7449,8 @@ Result<QList<RecognizedLine>> TesseractTextRecognizer::recognize(const QImage& i
     }
     if (options.level == RecognitionLevel::Accurate) withGluedWordsVoted(recognition, readings, known);
     if (options.level == RecognitionLevel::Accurate) withGluedWordsParted(recognition, known, image.size());
+    // The lines are mostly read now: their inks are measured while the engines read the last pieces.
+    if (options.level == RecognitionLevel::Accurate) lineInks.measureAhead(recognition.lines, image);
     if (!recognition.engineMissing && !prepared.settled && options.level == RecognitionLevel::Accurate) {
         // What the outline encloses first; where that reads unsure (the scene's dark streaks
         // enclosed with the letters), the ground's threshold of the row alone.
@@ -7464,6 +7619,8 @@ Result<QList<RecognizedLine>> TesseractTextRecognizer::recognize(const QImage& i
     const bool russian = set.split(QLatin1Char('+')).contains(QLatin1String("rus"));
     const bool cyrillic = ukrainian || russian;
     const bool spanish = set.split(QLatin1Char('+')).contains(QLatin1String("spa"));
+    // Those the pieces read since changed, side by side.
+    if (options.level == RecognitionLevel::Accurate) lineInks.measureAhead(recognition.lines, image);
     for (RecognizedLine& line : recognition.lines) {
         // Look-alikes first: a lone stroke before a word read in the other script («| сап») is
         // told as a word only once that word is the line's.
