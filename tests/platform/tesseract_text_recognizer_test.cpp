@@ -965,6 +965,13 @@ TEST_F(TesseractTextRecognizerTest, AMarkBetweenWordsIsReadByItsInk)
         {"shapes-05-uk.png", 0, "ґазда. Чому"},
         {"shapes-12-pt.png", 0, "dizendo. As"},
         {"shapes-08-en.png", 1, "soon. Nobody"},
+        // A stop before the next sentence read as a comma, its ink a round dot; and commas
+        // before a name whose tail under the baseline the fill lost, which stay commas.
+        {"shapes-08-en.png", 2, "soon. Nobody"},
+        {"shapes-00-ru.png", 2, "Геральт. Мы"},
+        {"mixed-07-uk.png", 0, "учора, Іване"},
+        {"bright-08-uk.png", 0, "учора, Іване"},
+        {"small-07-uk.png", 1, "учора, Іване"},
         {"busy-14-es.png", 1, "se fue."},
         {"busy-10-en.png", 1, "Tell Marcus"},
         {"bright-shadow-15-es.png", 2, "", "Corre."},
@@ -1072,6 +1079,27 @@ TEST(TesseractMarks, AMarkIsToldByItsPieces)
         {"speck above a stop", {QRect(100, 16, 3, 1), QRect(100, 37, 4, 4)}, QChar()},
     };
     for (const Case& c : cases) EXPECT_EQ(TesseractTextRecognizer::markByInk(c.pieces, 40, 20), c.mark) << c.what;
+}
+
+TEST(TesseractMarks, AStopIsARoundDotAndACommaHeadStandsTaller)
+{
+    // The one piece a mark's fill kept on the baseline, against the small letters' height: a
+    // stop's dot at small and large sizes; a comma's head with the top of its tail, at a thin
+    // and a bold stroke, whose part under the baseline is lost.
+    struct Case {
+        const char* what;
+        QRect piece;
+        int xHeight;
+        bool dot;
+    };
+    const QList<Case> cases{
+        {"small stop", QRect(0, 0, 2, 3), 15, true},
+        {"bold stop", QRect(0, 0, 5, 5), 20, true},
+        {"thin comma's head", QRect(0, 0, 2, 6), 15, false},
+        {"bold comma's head", QRect(0, 0, 5, 8), 14, false},
+        {"comma's head doubled", QRect(0, 0, 6, 10), 20, false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(TesseractTextRecognizer::roundDot(c.piece, c.xHeight), c.dot) << c.what;
 }
 
 TEST(TesseractLetters, ALoneStrokeIsTheLanguagesOneStrokeWord)

@@ -5727,6 +5727,15 @@ QChar TesseractTextRecognizer::markByInk(const QList<QRect>& pieces, int baselin
     return {};
 }
 
+namespace {
+constexpr double kDotMostTall = 0.35;  // of the small letters' height: a stop, not a comma's head and tail
+}  // namespace
+
+bool TesseractTextRecognizer::roundDot(const QRect& piece, int xHeight)
+{
+    return piece.height() <= kDotMostTall * xHeight && 2 * piece.height() <= 3 * piece.width();
+}
+
 RecognizedLine TesseractTextRecognizer::withInnerMarksByInk(RecognizedLine line, const QImage& image, bool lostCommasOnly)
 {
     if (line.text.size() < 3) return line;
@@ -5840,6 +5849,12 @@ RecognizedLine TesseractTextRecognizer::withInnerMarksByInk(RecognizedLine line,
             if (read == u'.' && strokeComma && !end && next.isLower()) wanted = u',';
             // A closing comma or colon whose ink is a stop's.
             if (end && (read == u',' || read == u':' || read == u';') && seen == u'.') wanted = seen;
+            // A comma before a capital whose ink is a round dot on the baseline, with no comma's
+            // stroke about it: a new sentence. A comma before a name that lost its tail under the
+            // baseline still stands taller than wide there.
+            if (read == u',' && !end && next.isUpper() && seen == u'.' && !strokeComma && pieces.size() == 1
+                && roundDot(pieces.first(), xHeight))
+                wanted = seen;
         } else if (seen == u',' && !end) {
             wanted = seen;
         } else if (seen == u'.' && (end || next.isUpper())) {

@@ -174,6 +174,9 @@ public:
     // What `pieces` of ink after a word (in pixels, downwards) make: «,», «;», «:», «.» or
     // nothing, by the small letters' `baseline` row and `xHeight`.
     [[nodiscard]] static QChar markByInk(const QList<QRect>& pieces, int baseline, int xHeight);
+    // Whether a mark's one `piece` of ink is a stop's round dot rather than a comma's head with
+    // the top of its tail: low for the small letters' `xHeight`, and not much taller than wide.
+    [[nodiscard]] static bool roundDot(const QRect& piece, int xHeight);
     // The first words of a line, three characters at most and one letter at most, that stand
     // apart from the rest by far more than a space (a letters' height) are marks of the scene
     // beside the line («i ‘ Nobody…»); a word of the line («в Москве», «e João») stands a space
