@@ -945,6 +945,53 @@ TEST_F(TesseractTextRecognizerTest, ALetterDrawnAsGheTakesItWhereThatMakesAKnown
     }
 }
 
+TEST_F(TesseractTextRecognizerTest, ACapitalInsideASentenceIsToldByItsHeight)
+{
+    // A word inside a sentence read with a capital drawn as its small letter is, only larger
+    // («Найди», «Гарна», «Storm»), over a busy and a bright scene: its first letter's ink stands
+    // as high as the small letters beside it. A name there whose small form is a word too
+    // («Вера») stands higher and keeps its capital.
+    const QStringList words{QStringLiteral("найди"), QStringLiteral("гарна"), QStringLiteral("storm"), QStringLiteral("вера")};
+    const auto known = [&words](const QString& word) { return words.contains(word); };
+    const struct {
+        QString line;
+        qsizetype at;  // the word's place in the line, from 0
+        QString misread;
+        QString wanted;
+        QStringList languages;
+        Backdrop backdrop;
+    } cases[] = {
+        {QStringLiteral("Сначала найди ключ от подвала."), 1, QStringLiteral("Найди"), QStringLiteral("найди"), kRussian,
+         Backdrop::Noise},
+        {QStringLiteral("Ґанок, ґудзик і гарна гора."), 3, QStringLiteral("Гарна"), QStringLiteral("гарна"), kUkrainian,
+         Backdrop::Bright},
+        {QStringLiteral("We should leave before the storm comes."), 5, QStringLiteral("Storm"), QStringLiteral("storm"),
+         kEnglish, Backdrop::Noise},
+        {QStringLiteral("Мы ждали, Вера придёт."), 2, QStringLiteral("Вера"), QStringLiteral("Вера"), kRussian,
+         Backdrop::Noise},
+        {QStringLiteral("Мы ждали, Вера придёт."), 2, QStringLiteral("Вера"), QStringLiteral("Вера"), kRussian,
+         Backdrop::Bright},
+    };
+    for (const auto& c : cases) {
+        SubtitleSpec spec;
+        spec.lines = {c.line};
+        spec.pixelSize = 28;
+        spec.backdrop = c.backdrop;
+        spec.outline = QColor(Qt::black);
+        const auto recognized = recognizer().recognize(renderSubtitle(spec).image, {RecognitionLevel::Accurate, c.languages});
+        ASSERT_TRUE(recognized.ok()) << c.line.toStdString();
+        ASSERT_FALSE(recognized.value().isEmpty()) << c.line.toStdString();
+        RecognizedLine read = recognized.value().first();
+        qsizetype start = 0;
+        for (qsizetype k = 0; k < c.at; ++k) start = read.text.indexOf(u' ', start) + 1;
+        ASSERT_TRUE(start > 0 && read.text.mid(start, c.misread.size()).compare(c.misread, Qt::CaseInsensitive) == 0)
+            << read.text.toStdString();
+        read.text.replace(start, c.misread.size(), c.misread);
+        const QString mended = TesseractTextRecognizer::withSmallFirstLettersByInk(read, renderSubtitle(spec).image, known).text;
+        EXPECT_EQ(mended.mid(start, c.wanted.size()), c.wanted) << mended.toStdString();
+    }
+}
+
 TEST_F(TesseractTextRecognizerTest, AMarkBetweenWordsIsReadByItsInk)
 {
     // Commas the engine lost inside a line («пришли держись»), read as «;» or as a closing «:»,

@@ -6496,6 +6496,48 @@ RecognizedLine TesseractTextRecognizer::withGheByInk(RecognizedLine line, const 
     return line;
 }
 
+namespace {
+// How far over the small letters' top a word's first letter may reach and still be small, in
+// their height: a capital stands a third of it or more above them.
+constexpr double kSmallFirstLetterRise = 0.15;
+}  // namespace
+
+RecognizedLine TesseractTextRecognizer::withSmallFirstLettersByInk(RecognizedLine line, const QImage& image,
+                                                                   const std::function<bool(const QString&)>& known)
+{
+    if (line.text.size() < 3 || line.glyphs.size() < 3 || image.isNull() || !known) return line;
+    // Small letters drawn as their capitals are, only smaller («й»'s breve reaches over the
+    // others' top).
+    static const QString kAlike = QStringLiteral("вгджзиклмнопстхцчшщъыьэюяcosvwxz");
+    std::vector<LetterRun> words;
+    for (const auto& [from, to] : letterRuns(line.text)) {
+        const QChar first = line.text.at(from);
+        if (to - from < 2 || from == 0 || !line.text.at(from - 1).isSpace() || !first.isUpper()
+            || !kAlike.contains(first.toLower()))
+            continue;
+        const QStringView rest = QStringView(line.text).mid(from + 1, to - from - 1);
+        if (!std::all_of(rest.begin(), rest.end(), [](QChar c) { return c.isLower(); })) continue;
+        // Inside a sentence: after a word or a comma.
+        qsizetype before = from - 1;
+        while (before >= 0 && line.text.at(before).isSpace()) --before;
+        if (before < 0 || !(line.text.at(before).isLetter() || line.text.at(before) == u',')) continue;
+        QString small = line.text.mid(from, to - from);
+        small[0] = first.toLower();
+        if (known(small)) words.push_back(LetterRun{from, to - from});
+    }
+    if (words.empty()) return line;
+    const std::optional<LetterInk> ink = letterInk(line, image);
+    if (!ink) return line;
+    for (const LetterRun& word : words) {
+        const std::vector<const InkBlob*> letters = wordBodies(*ink, line, word.start, word.length, image.size());
+        if (qsizetype(letters.size()) != word.length) continue;
+        const InkBlob& first = *letters.front();
+        if (first.y0 >= ink->top - kSmallFirstLetterRise * ink->xh && first.y1 <= ink->baseline + kSmallFirstLetterRise * ink->xh)
+            line.text[word.start] = line.text.at(word.start).toLower();
+    }
+    return line;
+}
+
 RecognizedLine TesseractTextRecognizer::withClosingMarksMended(RecognizedLine line, bool spacedMarks)
 {
     static const QString kEnds = QStringLiteral(".?!\u2026");
@@ -7065,6 +7107,7 @@ Result<QList<RecognizedLine>> TesseractTextRecognizer::recognize(const QImage& i
         if (outlined && options.level == RecognitionLevel::Accurate) line = withAccentsByInk(std::move(line), image, known);
         if (outlined && ukrainian && options.level == RecognitionLevel::Accurate) line = withGheByInk(std::move(line), image, known);
         if (outlined && english) line = withLoneIByInk(std::move(line), image);
+        if (options.level == RecognitionLevel::Accurate) line = withSmallFirstLettersByInk(std::move(line), image, known);
         line = withClosingMarksMended(std::move(line), set.contains(QLatin1String("fra")));
         line.text = withDigitLookAlikesRead(line.text);
         line.text = withLoneStrokesRead(line.text, english, ukrainian);

@@ -165,6 +165,12 @@ public:
     // «Ґанок»; «пазда» → «ґазда»); never where two letters of the word could.
     [[nodiscard]] static RecognizedLine withGheByInk(RecognizedLine line, const QImage& image,
                                                      const std::function<bool(const QString&)>& known);
+    // A word inside a sentence read with a capital whose small form is drawn alike, only smaller
+    // («Сначала Найди», «і Гарна»), takes the small letter where the ink of its first letter
+    // stands no higher than the small letters beside it and the dictionary knows the word so. A
+    // name's capital stands higher and stays.
+    [[nodiscard]] static RecognizedLine withSmallFirstLettersByInk(RecognizedLine line, const QImage& image,
+                                                                   const std::function<bool(const QString&)>& known);
     // Closing marks the scene or a false space left astray: marks alone after the line's last
     // sentence end («porão? .»), a closing quote before the line's last mark that no quote
     // opened («porão”?»), and, unless `spacedMarks` (French sets «?» apart), the space before a
