@@ -992,6 +992,33 @@ TEST_F(TesseractTextRecognizerTest, ACapitalInsideASentenceIsToldByItsHeight)
     }
 }
 
+TEST_F(TesseractTextRecognizerTest, AOneReadForAnIIsToldByItsInk)
+{
+    // English «I» and a Ukrainian «І» opening a name, read as «1» over other scenes and fonts:
+    // their ink is a stroke whose top reaches both ways alike or not at all.
+    expectWordsRead({
+        {"english-02-en.png", 1, "I know what"},
+        {"english-05-en.png", 2, "If I fall"},
+        {"busy-07-uk.png", 2, "учора, Іване?"},
+    });
+    // A «1» drawn in the same place of a line, sans and serif (whose thin flag the fill parts
+    // from the stem): its flag reaches left only.
+    const struct {
+        const char* family;
+        Backdrop backdrop;
+    } drawn[] = {{"DejaVu Sans", Backdrop::Noise}, {"DejaVu Sans", Backdrop::Bright}, {"DejaVu Serif", Backdrop::Noise}};
+    for (const auto& c : drawn) {
+        SubtitleSpec spec;
+        spec.lines = {QStringLiteral("We have 1 key left.")};
+        spec.family = QString::fromLatin1(c.family);
+        spec.pixelSize = 28;
+        spec.backdrop = c.backdrop;
+        spec.outline = QColor(Qt::black);
+        const QString text = sureText(renderSubtitle(spec).image, kEnglish);
+        EXPECT_TRUE(text.contains(QStringLiteral("have 1 key"))) << c.family << ": " << text.toStdString();
+    }
+}
+
 TEST_F(TesseractTextRecognizerTest, AMarkBetweenWordsIsReadByItsInk)
 {
     // Commas the engine lost inside a line («пришли держись»), read as «;» or as a closing «:»,

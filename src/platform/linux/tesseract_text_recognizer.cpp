@@ -6497,6 +6497,94 @@ RecognizedLine TesseractTextRecognizer::withGheByInk(RecognizedLine line, const 
 }
 
 namespace {
+// A «1»'s flag: how much farther its top reaches left of the stem than right, in stem widths.
+constexpr double kFlagReach = 0.5;
+}  // namespace
+
+RecognizedLine TesseractTextRecognizer::withOneReadForIByInk(RecognizedLine line, const QImage& image, bool english,
+                                                             bool ukrainian, const std::function<bool(const QString&)>& known)
+{
+    if (line.text.size() < 3 || image.isNull() || (!english && !ukrainian) || !known) return line;
+    if (std::count_if(line.text.cbegin(), line.text.cend(), [](QChar c) { return c.isDigit(); }) != 1) return line;
+    const qsizetype at = line.text.indexOf(u'1');
+    if (at < 0 || (at > 0 && !line.text.at(at - 1).isSpace())) return line;
+    qsizetype end = at + 1;
+    while (end < line.text.size() && line.text.at(end).isLetter()) ++end;
+    const QStringView rest = QStringView(line.text).mid(at + 1, end - at - 1);
+    auto ofScript = [&](QChar::Script script) {
+        return std::all_of(rest.begin(), rest.end(), [script](QChar c) { return c.script() == script && c.isLower(); });
+    };
+    QString word;
+    if (english && rest.isEmpty() && end + 1 < line.text.size() && line.text.at(end) == u' '
+        && line.text.at(end + 1).script() == QChar::Script_Latin) {
+        // English «I» alone before a word.
+        word = QStringLiteral("I");
+    } else if (ukrainian && rest.size() >= 2 && ofScript(QChar::Script_Cyrillic)) {
+        // Ukrainian «І» opening a word («Іване»).
+        word = QChar(0x0406) + rest.toString();
+        if (!known(word) && !known(word.toLower())) return line;
+    } else {
+        return line;
+    }
+    const GlyphBox* glyph = nullptr;
+    for (const GlyphBox& g : std::as_const(line.glyphs)) {
+        if (g.start == at && g.length == 1) glyph = &g;
+    }
+    if (!glyph) return line;
+    const std::optional<LineInk> ink = lineInkOf(line, image);
+    if (!ink) return line;
+    const double xh = ink->xHeight;
+    const QRect r = ink->rectOf(glyph->box, image.size());
+    const InkBlob* stroke = nullptr;
+    for (const InkBlob& b : ink->blobs) {
+        if (b.midX() < r.left() || b.midX() > r.right()) continue;
+        if (!stroke || b.pixels > stroke->pixels) stroke = &b;
+    }
+    // A capital's height on the baseline.
+    if (!stroke || stroke->height() < kStrokeLeastHeight * xh || stroke->height() > kStrokeMostHeight * xh
+        || std::abs(stroke->y1 - ink->baseline) > std::max(1.0, kStrokeOnBaseline * xh))
+        return line;
+    // The stem's columns at the stroke's middle, and how far its top reaches to either side of
+    // them: an «I»'s bar or serifs reach both ways alike, a «1»'s flag only to the left.
+    auto span = [&](int y, int from, int to) -> std::optional<std::pair<int, int>> {
+        const uchar* row = ink->grey.constScanLine(y);
+        int left = -1, right = -1;
+        for (int x = std::max(0, from); x <= std::min(ink->grey.width() - 1, to); ++x) {
+            if (row[x] >= 128) continue;
+            if (left < 0) left = x;
+            right = x;
+        }
+        if (left < 0) return std::nullopt;
+        return std::pair{left, right};
+    };
+    const int h = stroke->height();
+    std::vector<double> lefts, rights;
+    for (int y = stroke->y0 + h * 2 / 5; y <= stroke->y0 + h * 3 / 5; ++y) {
+        if (const auto s = span(y, stroke->x0, stroke->x1)) {
+            lefts.push_back(s->first);
+            rights.push_back(s->second);
+        }
+    }
+    if (lefts.empty()) return line;
+    const double stemLeft = medianOf(lefts), stemRight = medianOf(rights);
+    const double stem = stemRight - stemLeft + 1;
+    if (stem > kStrokeMostWidth * xh) return line;
+    // A thin flag's fill may break off the stem: the top's ink as far from it as the widest stem.
+    const int reach = int(std::lround(kStrokeMostWidth * xh));
+    int topLeft = stroke->x1, topRight = stroke->x0;
+    for (int y = stroke->y0; y <= stroke->y0 + h / 4; ++y) {
+        if (const auto s = span(y, int(stemLeft) - reach, int(stemRight) + reach)) {
+            topLeft = std::min(topLeft, s->first);
+            topRight = std::max(topRight, s->second);
+        }
+    }
+    const double leftOut = stemLeft - topLeft, rightOut = topRight - stemRight;
+    if (leftOut > rightOut + std::max(1.0, kFlagReach * stem)) return line;
+    line.text.replace(at, end - at, word);
+    return line;
+}
+
+namespace {
 // How far over the small letters' top a word's first letter may reach and still be small, in
 // their height: a capital stands a third of it or more above them.
 constexpr double kSmallFirstLetterRise = 0.15;
@@ -7108,6 +7196,8 @@ Result<QList<RecognizedLine>> TesseractTextRecognizer::recognize(const QImage& i
         if (outlined && ukrainian && options.level == RecognitionLevel::Accurate) line = withGheByInk(std::move(line), image, known);
         if (outlined && english) line = withLoneIByInk(std::move(line), image);
         if (options.level == RecognitionLevel::Accurate) line = withSmallFirstLettersByInk(std::move(line), image, known);
+        if (outlined && options.level == RecognitionLevel::Accurate)
+            line = withOneReadForIByInk(std::move(line), image, english, ukrainian, known);
         line = withClosingMarksMended(std::move(line), set.contains(QLatin1String("fra")));
         line.text = withDigitLookAlikesRead(line.text);
         line.text = withLoneStrokesRead(line.text, english, ukrainian);

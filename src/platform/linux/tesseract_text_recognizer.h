@@ -165,6 +165,12 @@ public:
     // «Ґанок»; «пазда» → «ґазда»); never where two letters of the word could.
     [[nodiscard]] static RecognizedLine withGheByInk(RecognizedLine line, const QImage& image,
                                                      const std::function<bool(const QString&)>& known);
+    // A «1», the line's only digit, read for English «I» alone before a word («If 1 fall») or
+    // for a Ukrainian «І» opening a known word («1ване»), takes the letter where its ink is an
+    // upright stroke of a capital's height on the baseline whose top reaches no farther left of
+    // the stem than right (an «I»'s serifs reach both ways, a «1»'s flag only left).
+    [[nodiscard]] static RecognizedLine withOneReadForIByInk(RecognizedLine line, const QImage& image, bool english,
+                                                             bool ukrainian, const std::function<bool(const QString&)>& known);
     // A word inside a sentence read with a capital whose small form is drawn alike, only smaller
     // («Сначала Найди», «і Гарна»), takes the small letter where the ink of its first letter
     // stands no higher than the small letters beside it and the dictionary knows the word so. A
