@@ -948,10 +948,11 @@ TEST_F(TesseractTextRecognizerTest, ALetterDrawnAsGheTakesItWhereThatMakesAKnown
 TEST_F(TesseractTextRecognizerTest, ACapitalInsideASentenceIsToldByItsHeight)
 {
     // A word inside a sentence read with a capital drawn as its small letter is, only larger
-    // («Найди», «Гарна», «Storm»), over a busy and a bright scene: its first letter's ink stands
-    // as high as the small letters beside it. A name there whose small form is a word too
-    // («Вера») stands higher and keeps its capital.
-    const QStringList words{QStringLiteral("найди"), QStringLiteral("гарна"), QStringLiteral("storm"), QStringLiteral("вера")};
+    // («Найди», «Гарна», «Storm», and «Їй», «І» whose dots stand apart), over a busy and a
+    // bright scene: its first letter's ink stands as high as the small letters beside it. A
+    // name there whose small form is a word too («Вера») stands higher and keeps its capital.
+    const QStringList words{QStringLiteral("найди"), QStringLiteral("гарна"), QStringLiteral("storm"),
+                            QStringLiteral("вера"),  QStringLiteral("їй"),    QStringLiteral("і")};
     const auto known = [&words](const QString& word) { return words.contains(word); };
     const struct {
         QString line;
@@ -967,6 +968,10 @@ TEST_F(TesseractTextRecognizerTest, ACapitalInsideASentenceIsToldByItsHeight)
          Backdrop::Bright},
         {QStringLiteral("We should leave before the storm comes."), 5, QStringLiteral("Storm"), QStringLiteral("storm"),
          kEnglish, Backdrop::Noise},
+        {QStringLiteral("Я не знаю, що їй сказати, ґазда."), 4, QStringLiteral("Їй"), QStringLiteral("їй"), kUkrainian,
+         Backdrop::Noise},
+        {QStringLiteral("Єдине, що я бачив, це їжак і сніг."), 6, QStringLiteral("І"), QStringLiteral("і"), kUkrainian,
+         Backdrop::Bright},
         {QStringLiteral("Мы ждали, Вера придёт."), 2, QStringLiteral("Вера"), QStringLiteral("Вера"), kRussian,
          Backdrop::Noise},
         {QStringLiteral("Мы ждали, Вера придёт."), 2, QStringLiteral("Вера"), QStringLiteral("Вера"), kRussian,

@@ -6595,12 +6595,12 @@ RecognizedLine TesseractTextRecognizer::withSmallFirstLettersByInk(RecognizedLin
 {
     if (line.text.size() < 3 || line.glyphs.size() < 3 || image.isNull() || !known) return line;
     // Small letters drawn as their capitals are, only smaller («й»'s breve reaches over the
-    // others' top).
-    static const QString kAlike = QStringLiteral("вгджзиклмнопстхцчшщъыьэюяcosvwxz");
+    // others' top; the dots of «і», «ї» and «ё» stand apart over their bodies).
+    static const QString kAlike = QStringLiteral("вгджзиклмнопстхцчшщъыьэюяёєіїcosvwxz");
     std::vector<LetterRun> words;
     for (const auto& [from, to] : letterRuns(line.text)) {
         const QChar first = line.text.at(from);
-        if (to - from < 2 || from == 0 || !line.text.at(from - 1).isSpace() || !first.isUpper()
+        if (from == 0 || !line.text.at(from - 1).isSpace() || !first.isUpper()
             || !kAlike.contains(first.toLower()))
             continue;
         const QStringView rest = QStringView(line.text).mid(from + 1, to - from - 1);

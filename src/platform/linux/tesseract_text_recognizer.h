@@ -172,7 +172,7 @@ public:
     [[nodiscard]] static RecognizedLine withOneReadForIByInk(RecognizedLine line, const QImage& image, bool english,
                                                              bool ukrainian, const std::function<bool(const QString&)>& known);
     // A word inside a sentence read with a capital whose small form is drawn alike, only smaller
-    // («Сначала Найди», «і Гарна»), takes the small letter where the ink of its first letter
+    // («Сначала Найди», «і Гарна», «що Їй», a lone «І»), takes the small letter where the ink of its first letter
     // stands no higher than the small letters beside it and the dictionary knows the word so. A
     // name's capital stands higher and stays.
     [[nodiscard]] static RecognizedLine withSmallFirstLettersByInk(RecognizedLine line, const QImage& image,
