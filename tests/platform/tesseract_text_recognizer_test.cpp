@@ -997,6 +997,45 @@ TEST_F(TesseractTextRecognizerTest, ACapitalInsideASentenceIsToldByItsHeight)
     }
 }
 
+TEST_F(TesseractTextRecognizerTest, AShchaReadAsAShaIsToldByItsTail)
+{
+    // «Щ» read as «Ш», a capital and a small letter, over a busy and a bright scene: the tail
+    // under its right stem gives it back. A «Ш» drawn, where «Щ» would make a word too, has no
+    // tail and stays.
+    const QStringList words{QStringLiteral("щит"), QStringLiteral("шит"), QStringLiteral("щенка")};
+    const auto known = [&words](const QString& word) { return words.contains(word); };
+    const struct {
+        QString line;
+        qsizetype at;  // the word's place in the line, from 0
+        QString misread;
+        QString wanted;
+        Backdrop backdrop;
+    } cases[] = {
+        {QStringLiteral("Щит остался в лагере у реки."), 0, QStringLiteral("Шит"), QStringLiteral("Щит"), Backdrop::Noise},
+        {QStringLiteral("Щит остался в лагере у реки."), 0, QStringLiteral("Шит"), QStringLiteral("Щит"), Backdrop::Bright},
+        {QStringLiteral("Он нашёл щенка у реки."), 2, QStringLiteral("шенка"), QStringLiteral("щенка"), Backdrop::Noise},
+        {QStringLiteral("Шит остался в лагере у реки."), 0, QStringLiteral("Шит"), QStringLiteral("Шит"), Backdrop::Noise},
+    };
+    for (const auto& c : cases) {
+        SubtitleSpec spec;
+        spec.lines = {c.line};
+        spec.pixelSize = 28;
+        spec.backdrop = c.backdrop;
+        spec.outline = QColor(Qt::black);
+        const QImage image = renderSubtitle(spec).image;
+        const auto recognized = recognizer().recognize(image, {RecognitionLevel::Accurate, kRussian});
+        ASSERT_TRUE(recognized.ok()) << c.line.toStdString();
+        ASSERT_FALSE(recognized.value().isEmpty()) << c.line.toStdString();
+        RecognizedLine read = recognized.value().first();
+        qsizetype start = 0;
+        for (qsizetype k = 0; k < c.at; ++k) start = read.text.indexOf(u' ', start) + 1;
+        ASSERT_TRUE(c.at == 0 || start > 0) << read.text.toStdString();
+        read.text.replace(start, c.misread.size(), c.misread);
+        const QString mended = TesseractTextRecognizer::withShchaByInk(read, image, known).text;
+        EXPECT_EQ(mended.mid(start, c.wanted.size()), c.wanted) << c.line.toStdString() << ": " << mended.toStdString();
+    }
+}
+
 TEST_F(TesseractTextRecognizerTest, AOneReadForAnIIsToldByItsInk)
 {
     // English «I» and a Ukrainian «І» opening a name, read as «1» over other scenes and fonts:

@@ -6497,6 +6497,62 @@ RecognizedLine TesseractTextRecognizer::withGheByInk(RecognizedLine line, const 
 }
 
 namespace {
+constexpr double kShchaTailBelow = 0.15;  // of the small letters' height under the baseline, at least
+constexpr double kShchaTailRight = 0.6;   // the tail's ink starts this far into the letter's breadth
+}  // namespace
+
+RecognizedLine TesseractTextRecognizer::withShchaByInk(RecognizedLine line, const QImage& image,
+                                                       const std::function<bool(const QString&)>& known)
+{
+    if (line.text.size() < 2 || line.glyphs.size() < 3 || image.isNull() || !known) return line;
+    static const QString kSha = QStringLiteral("Шш");
+    struct Candidate {
+        LetterRun word;
+        qsizetype at = 0;  // the letter's place in the word
+    };
+    std::vector<Candidate> candidates;
+    for (const auto& [from, to] : letterRuns(line.text)) {
+        const QString word = line.text.mid(from, to - from);
+        qsizetype found = -1;
+        for (qsizetype k = 0; k < word.size(); ++k) {
+            if (!kSha.contains(word.at(k))) continue;
+            QString other = word;
+            other[k] = word.at(k).isUpper() ? QChar(0x0429) : QChar(0x0449);
+            if (!known(other) && !known(other.toLower())) continue;
+            // Two places that could take it: the ink must tell which, and it is not asked.
+            if (found >= 0) {
+                found = -2;
+                break;
+            }
+            found = k;
+        }
+        if (found >= 0) candidates.push_back(Candidate{LetterRun{from, to - from}, found});
+    }
+    if (candidates.empty()) return line;
+    const std::optional<LetterInk> ink = letterInk(line, image);
+    if (!ink) return line;
+    for (const Candidate& c : candidates) {
+        const std::vector<const InkBlob*> letters = wordBodies(*ink, line, c.word.start, c.word.length, image.size());
+        if (qsizetype(letters.size()) != c.word.length) continue;
+        const InkBlob& body = *letters.at(std::size_t(c.at));
+        // «Щ» is «Ш» with a tail under its right stem, below the baseline.
+        const int below = ink->baseline + std::max(2, int(std::lround(kShchaTailBelow * ink->xh)));
+        if (body.y1 < below) continue;
+        int left = -1;
+        for (int y = below; y <= body.y1 && y < ink->grey.height(); ++y) {
+            const uchar* row = ink->grey.constScanLine(y);
+            for (int x = body.x0; x <= body.x1; ++x) {
+                if (row[x] < 128 && (left < 0 || x < left)) left = x;
+            }
+        }
+        if (left < 0 || left < body.x0 + kShchaTailRight * body.width()) continue;
+        const QChar read = line.text.at(c.word.start + c.at);
+        line.text[c.word.start + c.at] = read.isUpper() ? QChar(0x0429) : QChar(0x0449);
+    }
+    return line;
+}
+
+namespace {
 // A «1»'s flag: how much farther its top reaches left of the stem than right, in stem widths.
 constexpr double kFlagReach = 0.5;
 }  // namespace
@@ -7194,6 +7250,7 @@ Result<QList<RecognizedLine>> TesseractTextRecognizer::recognize(const QImage& i
         if (options.level == RecognitionLevel::Accurate) line = withInnerMarksByInk(std::move(line), image, !outlined);
         if (outlined && options.level == RecognitionLevel::Accurate) line = withAccentsByInk(std::move(line), image, known);
         if (outlined && ukrainian && options.level == RecognitionLevel::Accurate) line = withGheByInk(std::move(line), image, known);
+        if (outlined && cyrillic && options.level == RecognitionLevel::Accurate) line = withShchaByInk(std::move(line), image, known);
         if (outlined && english) line = withLoneIByInk(std::move(line), image);
         if (options.level == RecognitionLevel::Accurate) line = withSmallFirstLettersByInk(std::move(line), image, known);
         if (outlined && options.level == RecognitionLevel::Accurate)

@@ -165,6 +165,11 @@ public:
     // «Ґанок»; «пазда» → «ґазда»); never where two letters of the word could.
     [[nodiscard]] static RecognizedLine withGheByInk(RecognizedLine line, const QImage& image,
                                                      const std::function<bool(const QString&)>& known);
+    // A Cyrillic word read with «Ш» where «Щ» makes one the dictionary knows («Шит», «Шенок»)
+    // takes «Щ» where that letter's ink has a tail under the baseline at its right: a word it
+    // knows with «Ш» too takes it on that ink alone.
+    [[nodiscard]] static RecognizedLine withShchaByInk(RecognizedLine line, const QImage& image,
+                                                       const std::function<bool(const QString&)>& known);
     // A «1», the line's only digit, read for English «I» alone before a word («If 1 fall») or
     // for a Ukrainian «І» opening a known word («1ване»), takes the letter where its ink is an
     // upright stroke of a capital's height on the baseline whose top reaches no farther left of
