@@ -9,7 +9,9 @@
 #include <QSet>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <future>
 #include <optional>
 
@@ -23,6 +25,16 @@ using testing::SubtitleSpec;
 const QStringList kRussian{QStringLiteral("ru-RU"), QStringLiteral("en-US")};
 const QStringList kUkrainian{QStringLiteral("uk-UA"), QStringLiteral("ru-RU"), QStringLiteral("en-US")};
 const QStringList kEnglish{QStringLiteral("en-US"), QStringLiteral("ru-RU")};
+
+// A line drawn with one of its words to be put back misread, and what a rule must make of it.
+struct MisreadWord {
+    QString line;
+    qsizetype at;  // the word's place in the line, from 0
+    QString misread;
+    QString wanted;
+    QStringList languages;
+    Backdrop backdrop;
+};
 
 struct FixtureCase {
     const char* name;
@@ -58,6 +70,30 @@ protected:
         QList<RecognizedLine> text = recognized.value();
         text.removeIf([](const RecognizedLine& l) { return l.confidence < 0.4f; });
         return joined(text);
+    }
+
+    // `c.line` drawn outlined at 28 px over its backdrop and read, the letters of its word at
+    // place `c.at` put back as `c.misread` and the reading handed to `mend`: the mended text from that word
+    // on, or a note of what was read where the reading does not hold the word there.
+    static QString mendedFrom(const MisreadWord& c, const std::function<RecognizedLine(const RecognizedLine&, const QImage&)>& mend)
+    {
+        SubtitleSpec spec;
+        spec.lines = {c.line};
+        spec.pixelSize = 28;
+        spec.backdrop = c.backdrop;
+        spec.outline = QColor(Qt::black);
+        const QImage image = renderSubtitle(spec).image;
+        const auto recognized = recognizer().recognize(image, {RecognitionLevel::Accurate, c.languages});
+        if (!recognized.ok() || recognized.value().isEmpty()) return QStringLiteral("<nothing read>");
+        RecognizedLine read = recognized.value().first();
+        qsizetype start = 0;
+        for (qsizetype k = 0; k < c.at; ++k) start = read.text.indexOf(u' ', start) + 1;
+        const QStringView word = QStringView(read.text).mid(start, c.misread.size());
+        if ((c.at > 0 && start == 0) || word.size() != c.misread.size()
+            || !std::all_of(word.begin(), word.end(), [](QChar c) { return c.isLetter(); }))
+            return QStringLiteral("<read: %1>").arg(read.text);
+        read.text.replace(start, c.misread.size(), c.misread);
+        return mend(read, image).text.mid(start);
     }
 
     // The hard-scene set's picture `file`, with `other` added to its scene's seed and its font
@@ -954,14 +990,7 @@ TEST_F(TesseractTextRecognizerTest, ACapitalInsideASentenceIsToldByItsHeight)
     const QStringList words{QStringLiteral("найди"), QStringLiteral("гарна"), QStringLiteral("storm"),
                             QStringLiteral("вера"),  QStringLiteral("їй"),    QStringLiteral("і")};
     const auto known = [&words](const QString& word) { return words.contains(word); };
-    const struct {
-        QString line;
-        qsizetype at;  // the word's place in the line, from 0
-        QString misread;
-        QString wanted;
-        QStringList languages;
-        Backdrop backdrop;
-    } cases[] = {
+    const MisreadWord cases[] = {
         {QStringLiteral("Сначала найди ключ от подвала."), 1, QStringLiteral("Найди"), QStringLiteral("найди"), kRussian,
          Backdrop::Noise},
         {QStringLiteral("Ґанок, ґудзик і гарна гора."), 3, QStringLiteral("Гарна"), QStringLiteral("гарна"), kUkrainian,
@@ -978,22 +1007,10 @@ TEST_F(TesseractTextRecognizerTest, ACapitalInsideASentenceIsToldByItsHeight)
          Backdrop::Bright},
     };
     for (const auto& c : cases) {
-        SubtitleSpec spec;
-        spec.lines = {c.line};
-        spec.pixelSize = 28;
-        spec.backdrop = c.backdrop;
-        spec.outline = QColor(Qt::black);
-        const auto recognized = recognizer().recognize(renderSubtitle(spec).image, {RecognitionLevel::Accurate, c.languages});
-        ASSERT_TRUE(recognized.ok()) << c.line.toStdString();
-        ASSERT_FALSE(recognized.value().isEmpty()) << c.line.toStdString();
-        RecognizedLine read = recognized.value().first();
-        qsizetype start = 0;
-        for (qsizetype k = 0; k < c.at; ++k) start = read.text.indexOf(u' ', start) + 1;
-        ASSERT_TRUE(start > 0 && read.text.mid(start, c.misread.size()).compare(c.misread, Qt::CaseInsensitive) == 0)
-            << read.text.toStdString();
-        read.text.replace(start, c.misread.size(), c.misread);
-        const QString mended = TesseractTextRecognizer::withSmallFirstLettersByInk(read, renderSubtitle(spec).image, known).text;
-        EXPECT_EQ(mended.mid(start, c.wanted.size()), c.wanted) << mended.toStdString();
+        const QString mended = mendedFrom(c, [&](const RecognizedLine& read, const QImage& image) {
+            return TesseractTextRecognizer::withSmallFirstLettersByInk(read, image, known);
+        });
+        EXPECT_TRUE(mended.startsWith(c.wanted)) << c.line.toStdString() << ": " << mended.toStdString();
     }
 }
 
@@ -1004,35 +1021,17 @@ TEST_F(TesseractTextRecognizerTest, AShchaReadAsAShaIsToldByItsTail)
     // tail and stays.
     const QStringList words{QStringLiteral("щит"), QStringLiteral("шит"), QStringLiteral("щенка")};
     const auto known = [&words](const QString& word) { return words.contains(word); };
-    const struct {
-        QString line;
-        qsizetype at;  // the word's place in the line, from 0
-        QString misread;
-        QString wanted;
-        Backdrop backdrop;
-    } cases[] = {
-        {QStringLiteral("Щит остался в лагере у реки."), 0, QStringLiteral("Шит"), QStringLiteral("Щит"), Backdrop::Noise},
-        {QStringLiteral("Щит остался в лагере у реки."), 0, QStringLiteral("Шит"), QStringLiteral("Щит"), Backdrop::Bright},
-        {QStringLiteral("Он нашёл щенка у реки."), 2, QStringLiteral("шенка"), QStringLiteral("щенка"), Backdrop::Noise},
-        {QStringLiteral("Шит остался в лагере у реки."), 0, QStringLiteral("Шит"), QStringLiteral("Шит"), Backdrop::Noise},
+    const MisreadWord cases[] = {
+        {QStringLiteral("Щит остался в лагере у реки."), 0, QStringLiteral("Шит"), QStringLiteral("Щит"), kRussian, Backdrop::Noise},
+        {QStringLiteral("Щит остался в лагере у реки."), 0, QStringLiteral("Шит"), QStringLiteral("Щит"), kRussian, Backdrop::Bright},
+        {QStringLiteral("Он нашёл щенка у реки."), 2, QStringLiteral("шенка"), QStringLiteral("щенка"), kRussian, Backdrop::Noise},
+        {QStringLiteral("Шит остался в лагере у реки."), 0, QStringLiteral("Шит"), QStringLiteral("Шит"), kRussian, Backdrop::Noise},
     };
     for (const auto& c : cases) {
-        SubtitleSpec spec;
-        spec.lines = {c.line};
-        spec.pixelSize = 28;
-        spec.backdrop = c.backdrop;
-        spec.outline = QColor(Qt::black);
-        const QImage image = renderSubtitle(spec).image;
-        const auto recognized = recognizer().recognize(image, {RecognitionLevel::Accurate, kRussian});
-        ASSERT_TRUE(recognized.ok()) << c.line.toStdString();
-        ASSERT_FALSE(recognized.value().isEmpty()) << c.line.toStdString();
-        RecognizedLine read = recognized.value().first();
-        qsizetype start = 0;
-        for (qsizetype k = 0; k < c.at; ++k) start = read.text.indexOf(u' ', start) + 1;
-        ASSERT_TRUE(c.at == 0 || start > 0) << read.text.toStdString();
-        read.text.replace(start, c.misread.size(), c.misread);
-        const QString mended = TesseractTextRecognizer::withShchaByInk(read, image, known).text;
-        EXPECT_EQ(mended.mid(start, c.wanted.size()), c.wanted) << c.line.toStdString() << ": " << mended.toStdString();
+        const QString mended = mendedFrom(c, [&](const RecognizedLine& read, const QImage& image) {
+            return TesseractTextRecognizer::withShchaByInk(read, image, known);
+        });
+        EXPECT_TRUE(mended.startsWith(c.wanted)) << c.line.toStdString() << ": " << mended.toStdString();
     }
 }
 
