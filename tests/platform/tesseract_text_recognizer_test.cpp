@@ -9,7 +9,9 @@
 #include <QSet>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <future>
 #include <optional>
 
@@ -23,6 +25,16 @@ using testing::SubtitleSpec;
 const QStringList kRussian{QStringLiteral("ru-RU"), QStringLiteral("en-US")};
 const QStringList kUkrainian{QStringLiteral("uk-UA"), QStringLiteral("ru-RU"), QStringLiteral("en-US")};
 const QStringList kEnglish{QStringLiteral("en-US"), QStringLiteral("ru-RU")};
+
+// A line drawn with one of its words to be put back misread, and what a rule must make of it.
+struct MisreadWord {
+    QString line;
+    qsizetype at;  // the word's place in the line, from 0
+    QString misread;
+    QString wanted;
+    QStringList languages;
+    Backdrop backdrop;
+};
 
 struct FixtureCase {
     const char* name;
@@ -58,6 +70,30 @@ protected:
         QList<RecognizedLine> text = recognized.value();
         text.removeIf([](const RecognizedLine& l) { return l.confidence < 0.4f; });
         return joined(text);
+    }
+
+    // `c.line` drawn outlined at 28 px over its backdrop and read, the letters of its word at
+    // place `c.at` put back as `c.misread` and the reading handed to `mend`: the mended text from that word
+    // on, or a note of what was read where the reading does not hold the word there.
+    static QString mendedFrom(const MisreadWord& c, const std::function<RecognizedLine(const RecognizedLine&, const QImage&)>& mend)
+    {
+        SubtitleSpec spec;
+        spec.lines = {c.line};
+        spec.pixelSize = 28;
+        spec.backdrop = c.backdrop;
+        spec.outline = QColor(Qt::black);
+        const QImage image = renderSubtitle(spec).image;
+        const auto recognized = recognizer().recognize(image, {RecognitionLevel::Accurate, c.languages});
+        if (!recognized.ok() || recognized.value().isEmpty()) return QStringLiteral("<nothing read>");
+        RecognizedLine read = recognized.value().first();
+        qsizetype start = 0;
+        for (qsizetype k = 0; k < c.at; ++k) start = read.text.indexOf(u' ', start) + 1;
+        const QStringView word = QStringView(read.text).mid(start, c.misread.size());
+        if ((c.at > 0 && start == 0) || word.size() != c.misread.size()
+            || !std::all_of(word.begin(), word.end(), [](QChar c) { return c.isLetter(); }))
+            return QStringLiteral("<read: %1>").arg(read.text);
+        read.text.replace(start, c.misread.size(), c.misread);
+        return mend(read, image).text.mid(start);
     }
 
     // The hard-scene set's picture `file`, with `other` added to its scene's seed and its font
@@ -1091,6 +1127,87 @@ TEST_F(TesseractTextRecognizerTest, AStrayPieceReadBetweenTwoWordsIsTheSpace)
     EXPECT_EQ(TesseractTextRecognizer::withSpecksInSpacesDropped(line, image, unknownWhole).text, line.text);
 }
 
+TEST_F(TesseractTextRecognizerTest, ACapitalInsideASentenceIsToldByItsHeight)
+{
+    // A word inside a sentence read with a capital drawn as its small letter is, only larger
+    // («Найди», «Гарна», «Storm», and «Їй», «І» whose dots stand apart), over a busy and a
+    // bright scene: its first letter's ink stands as high as the small letters beside it. A
+    // name there whose small form is a word too («Вера») stands higher and keeps its capital.
+    const QStringList words{QStringLiteral("найди"), QStringLiteral("гарна"), QStringLiteral("storm"),
+                            QStringLiteral("вера"),  QStringLiteral("їй"),    QStringLiteral("і")};
+    const auto known = [&words](const QString& word) { return words.contains(word); };
+    const MisreadWord cases[] = {
+        {QStringLiteral("Сначала найди ключ от подвала."), 1, QStringLiteral("Найди"), QStringLiteral("найди"), kRussian,
+         Backdrop::Noise},
+        {QStringLiteral("Ґанок, ґудзик і гарна гора."), 3, QStringLiteral("Гарна"), QStringLiteral("гарна"), kUkrainian,
+         Backdrop::Bright},
+        {QStringLiteral("We should leave before the storm comes."), 5, QStringLiteral("Storm"), QStringLiteral("storm"),
+         kEnglish, Backdrop::Noise},
+        {QStringLiteral("Я не знаю, що їй сказати, ґазда."), 4, QStringLiteral("Їй"), QStringLiteral("їй"), kUkrainian,
+         Backdrop::Noise},
+        {QStringLiteral("Єдине, що я бачив, це їжак і сніг."), 6, QStringLiteral("І"), QStringLiteral("і"), kUkrainian,
+         Backdrop::Bright},
+        {QStringLiteral("Мы ждали, Вера придёт."), 2, QStringLiteral("Вера"), QStringLiteral("Вера"), kRussian,
+         Backdrop::Noise},
+        {QStringLiteral("Мы ждали, Вера придёт."), 2, QStringLiteral("Вера"), QStringLiteral("Вера"), kRussian,
+         Backdrop::Bright},
+    };
+    for (const auto& c : cases) {
+        const QString mended = mendedFrom(c, [&](const RecognizedLine& read, const QImage& image) {
+            return TesseractTextRecognizer::withSmallFirstLettersByInk(read, image, known);
+        });
+        EXPECT_TRUE(mended.startsWith(c.wanted)) << c.line.toStdString() << ": " << mended.toStdString();
+    }
+}
+
+TEST_F(TesseractTextRecognizerTest, AShchaReadAsAShaIsToldByItsTail)
+{
+    // «Щ» read as «Ш», a capital and a small letter, over a busy and a bright scene: the tail
+    // under its right stem gives it back. A «Ш» drawn, where «Щ» would make a word too, has no
+    // tail and stays.
+    const QStringList words{QStringLiteral("щит"), QStringLiteral("шит"), QStringLiteral("щенка")};
+    const auto known = [&words](const QString& word) { return words.contains(word); };
+    const MisreadWord cases[] = {
+        {QStringLiteral("Щит остался в лагере у реки."), 0, QStringLiteral("Шит"), QStringLiteral("Щит"), kRussian, Backdrop::Noise},
+        {QStringLiteral("Щит остался в лагере у реки."), 0, QStringLiteral("Шит"), QStringLiteral("Щит"), kRussian, Backdrop::Bright},
+        {QStringLiteral("Он нашёл щенка у реки."), 2, QStringLiteral("шенка"), QStringLiteral("щенка"), kRussian, Backdrop::Noise},
+        {QStringLiteral("Шит остался в лагере у реки."), 0, QStringLiteral("Шит"), QStringLiteral("Шит"), kRussian, Backdrop::Noise},
+    };
+    for (const auto& c : cases) {
+        const QString mended = mendedFrom(c, [&](const RecognizedLine& read, const QImage& image) {
+            return TesseractTextRecognizer::withShchaByInk(read, image, known);
+        });
+        EXPECT_TRUE(mended.startsWith(c.wanted)) << c.line.toStdString() << ": " << mended.toStdString();
+    }
+}
+
+TEST_F(TesseractTextRecognizerTest, AOneReadForAnIIsToldByItsInk)
+{
+    // English «I» and a Ukrainian «І» opening a name, read as «1» over other scenes and fonts:
+    // their ink is a stroke whose top reaches both ways alike or not at all.
+    expectWordsRead({
+        {"english-02-en.png", 1, "I know what"},
+        {"english-05-en.png", 2, "If I fall"},
+        {"busy-07-uk.png", 2, "учора, Іване?"},
+    });
+    // A «1» drawn in the same place of a line, sans and serif (whose thin flag the fill parts
+    // from the stem): its flag reaches left only.
+    const struct {
+        const char* family;
+        Backdrop backdrop;
+    } drawn[] = {{"DejaVu Sans", Backdrop::Noise}, {"DejaVu Sans", Backdrop::Bright}, {"DejaVu Serif", Backdrop::Noise}};
+    for (const auto& c : drawn) {
+        SubtitleSpec spec;
+        spec.lines = {QStringLiteral("We have 1 key left.")};
+        spec.family = QString::fromLatin1(c.family);
+        spec.pixelSize = 28;
+        spec.backdrop = c.backdrop;
+        spec.outline = QColor(Qt::black);
+        const QString text = sureText(renderSubtitle(spec).image, kEnglish);
+        EXPECT_TRUE(text.contains(QStringLiteral("have 1 key"))) << c.family << ": " << text.toStdString();
+    }
+}
+
 TEST_F(TesseractTextRecognizerTest, AMarkBetweenWordsIsReadByItsInk)
 {
     // Commas the engine lost inside a line («пришли держись»), read as «;» or as a closing «:»,
@@ -1111,6 +1228,13 @@ TEST_F(TesseractTextRecognizerTest, AMarkBetweenWordsIsReadByItsInk)
         {"shapes-05-uk.png", 0, "ґазда. Чому"},
         {"shapes-12-pt.png", 0, "dizendo. As"},
         {"shapes-08-en.png", 1, "soon. Nobody"},
+        // A stop before the next sentence read as a comma, its ink a round dot; and commas
+        // before a name whose tail under the baseline the fill lost, which stay commas.
+        {"shapes-08-en.png", 2, "soon. Nobody"},
+        {"shapes-00-ru.png", 2, "Геральт. Мы"},
+        {"mixed-07-uk.png", 0, "учора, Іване"},
+        {"bright-08-uk.png", 0, "учора, Іване"},
+        {"small-07-uk.png", 1, "учора, Іване"},
         {"busy-14-es.png", 1, "se fue."},
         {"busy-10-en.png", 1, "Tell Marcus"},
         {"bright-shadow-15-es.png", 2, "", "Corre."},
@@ -1366,6 +1490,27 @@ TEST(TesseractMarks, AMarkIsToldByItsPieces)
         {"speck above a stop", {QRect(100, 16, 3, 1), QRect(100, 37, 4, 4)}, QChar()},
     };
     for (const Case& c : cases) EXPECT_EQ(TesseractTextRecognizer::markByInk(c.pieces, 40, 20), c.mark) << c.what;
+}
+
+TEST(TesseractMarks, AStopIsARoundDotAndACommaHeadStandsTaller)
+{
+    // The one piece a mark's fill kept on the baseline, against the small letters' height: a
+    // stop's dot at small and large sizes; a comma's head with the top of its tail, at a thin
+    // and a bold stroke, whose part under the baseline is lost.
+    struct Case {
+        const char* what;
+        QRect piece;
+        int xHeight;
+        bool dot;
+    };
+    const QList<Case> cases{
+        {"small stop", QRect(0, 0, 2, 3), 15, true},
+        {"bold stop", QRect(0, 0, 5, 5), 20, true},
+        {"thin comma's head", QRect(0, 0, 2, 6), 15, false},
+        {"bold comma's head", QRect(0, 0, 5, 8), 14, false},
+        {"comma's head doubled", QRect(0, 0, 6, 10), 20, false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(TesseractTextRecognizer::roundDot(c.piece, c.xHeight), c.dot) << c.what;
 }
 
 TEST(TesseractLetters, ALoneStrokeIsTheLanguagesOneStrokeWord)

@@ -6093,6 +6093,15 @@ QChar TesseractTextRecognizer::markByInk(const QList<QRect>& pieces, int baselin
     return {};
 }
 
+namespace {
+constexpr double kDotMostTall = 0.35;  // of the small letters' height: a stop, not a comma's head and tail
+}  // namespace
+
+bool TesseractTextRecognizer::roundDot(const QRect& piece, int xHeight)
+{
+    return piece.height() <= kDotMostTall * xHeight && 2 * piece.height() <= 3 * piece.width();
+}
+
 RecognizedLine TesseractTextRecognizer::withInnerMarksByInk(RecognizedLine line, const QImage& image, bool lostCommasOnly)
 {
     if (line.text.size() < 3) return line;
@@ -6206,6 +6215,12 @@ RecognizedLine TesseractTextRecognizer::withInnerMarksByInk(RecognizedLine line,
             if (read == u'.' && strokeComma && !end && next.isLower()) wanted = u',';
             // A closing comma or colon whose ink is a stop's.
             if (end && (read == u',' || read == u':' || read == u';') && seen == u'.') wanted = seen;
+            // A comma before a capital whose ink is a round dot on the baseline, with no comma's
+            // stroke about it: a new sentence. A comma before a name that lost its tail under the
+            // baseline still stands taller than wide there.
+            if (read == u',' && !end && next.isUpper() && seen == u'.' && !strokeComma && pieces.size() == 1
+                && roundDot(pieces.first(), xHeight))
+                wanted = seen;
         } else if (seen == u',' && !end) {
             wanted = seen;
         } else if (seen == u'.' && (end || next.isUpper())) {
@@ -7052,6 +7067,192 @@ RecognizedLine TesseractTextRecognizer::withGheByInk(RecognizedLine line, const 
     return line;
 }
 
+namespace {
+constexpr double kShchaTailBelow = 0.15;  // of the small letters' height under the baseline, at least
+constexpr double kShchaTailRight = 0.6;   // the tail's ink starts this far into the letter's breadth
+}  // namespace
+
+RecognizedLine TesseractTextRecognizer::withShchaByInk(RecognizedLine line, const QImage& image,
+                                                       const std::function<bool(const QString&)>& known)
+{
+    if (line.text.size() < 2 || line.glyphs.size() < 3 || image.isNull() || !known) return line;
+    static const QString kSha = QStringLiteral("Шш");
+    struct Candidate {
+        LetterRun word;
+        qsizetype at = 0;  // the letter's place in the word
+    };
+    std::vector<Candidate> candidates;
+    for (const auto& [from, to] : letterRuns(line.text)) {
+        const QString word = line.text.mid(from, to - from);
+        qsizetype found = -1;
+        for (qsizetype k = 0; k < word.size(); ++k) {
+            if (!kSha.contains(word.at(k))) continue;
+            QString other = word;
+            other[k] = word.at(k).isUpper() ? QChar(0x0429) : QChar(0x0449);
+            if (!known(other) && !known(other.toLower())) continue;
+            // Two places that could take it: the ink must tell which, and it is not asked.
+            if (found >= 0) {
+                found = -2;
+                break;
+            }
+            found = k;
+        }
+        if (found >= 0) candidates.push_back(Candidate{LetterRun{from, to - from}, found});
+    }
+    if (candidates.empty()) return line;
+    const std::optional<LetterInk> ink = letterInk(line, image);
+    if (!ink) return line;
+    for (const Candidate& c : candidates) {
+        const std::vector<const InkBlob*> letters = wordBodies(*ink, line, c.word.start, c.word.length, image.size());
+        if (qsizetype(letters.size()) != c.word.length) continue;
+        const InkBlob& body = *letters.at(std::size_t(c.at));
+        // «Щ» is «Ш» with a tail under its right stem, below the baseline.
+        const int below = ink->baseline + std::max(2, int(std::lround(kShchaTailBelow * ink->xh)));
+        if (body.y1 < below) continue;
+        int left = -1;
+        for (int y = below; y <= body.y1 && y < ink->grey.height(); ++y) {
+            const uchar* row = ink->grey.constScanLine(y);
+            for (int x = body.x0; x <= body.x1; ++x) {
+                if (row[x] < 128 && (left < 0 || x < left)) left = x;
+            }
+        }
+        if (left < 0 || left < body.x0 + kShchaTailRight * body.width()) continue;
+        const QChar read = line.text.at(c.word.start + c.at);
+        line.text[c.word.start + c.at] = read.isUpper() ? QChar(0x0429) : QChar(0x0449);
+    }
+    return line;
+}
+
+namespace {
+// A «1»'s flag: how much farther its top reaches left of the stem than right, in stem widths.
+constexpr double kFlagReach = 0.5;
+}  // namespace
+
+RecognizedLine TesseractTextRecognizer::withOneReadForIByInk(RecognizedLine line, const QImage& image, bool english,
+                                                             bool ukrainian, const std::function<bool(const QString&)>& known)
+{
+    if (line.text.size() < 3 || image.isNull() || (!english && !ukrainian) || !known) return line;
+    if (std::count_if(line.text.cbegin(), line.text.cend(), [](QChar c) { return c.isDigit(); }) != 1) return line;
+    const qsizetype at = line.text.indexOf(u'1');
+    if (at < 0 || (at > 0 && !line.text.at(at - 1).isSpace())) return line;
+    qsizetype end = at + 1;
+    while (end < line.text.size() && line.text.at(end).isLetter()) ++end;
+    const QStringView rest = QStringView(line.text).mid(at + 1, end - at - 1);
+    auto ofScript = [&](QChar::Script script) {
+        return std::all_of(rest.begin(), rest.end(), [script](QChar c) { return c.script() == script && c.isLower(); });
+    };
+    QString word;
+    if (english && rest.isEmpty() && end + 1 < line.text.size() && line.text.at(end) == u' '
+        && line.text.at(end + 1).script() == QChar::Script_Latin) {
+        // English «I» alone before a word.
+        word = QStringLiteral("I");
+    } else if (ukrainian && rest.size() >= 2 && ofScript(QChar::Script_Cyrillic)) {
+        // Ukrainian «І» opening a word («Іване»).
+        word = QChar(0x0406) + rest.toString();
+        if (!known(word) && !known(word.toLower())) return line;
+    } else {
+        return line;
+    }
+    const GlyphBox* glyph = nullptr;
+    for (const GlyphBox& g : std::as_const(line.glyphs)) {
+        if (g.start == at && g.length == 1) glyph = &g;
+    }
+    if (!glyph) return line;
+    const std::optional<LineInk> ink = lineInkOf(line, image);
+    if (!ink) return line;
+    const double xh = ink->xHeight;
+    const QRect r = ink->rectOf(glyph->box, image.size());
+    const InkBlob* stroke = nullptr;
+    for (const InkBlob& b : ink->blobs) {
+        if (b.midX() < r.left() || b.midX() > r.right()) continue;
+        if (!stroke || b.pixels > stroke->pixels) stroke = &b;
+    }
+    // A capital's height on the baseline.
+    if (!stroke || stroke->height() < kStrokeLeastHeight * xh || stroke->height() > kStrokeMostHeight * xh
+        || std::abs(stroke->y1 - ink->baseline) > std::max(1.0, kStrokeOnBaseline * xh))
+        return line;
+    // The stem's columns at the stroke's middle, and how far its top reaches to either side of
+    // them: an «I»'s bar or serifs reach both ways alike, a «1»'s flag only to the left.
+    auto span = [&](int y, int from, int to) -> std::optional<std::pair<int, int>> {
+        const uchar* row = ink->grey.constScanLine(y);
+        int left = -1, right = -1;
+        for (int x = std::max(0, from); x <= std::min(ink->grey.width() - 1, to); ++x) {
+            if (row[x] >= 128) continue;
+            if (left < 0) left = x;
+            right = x;
+        }
+        if (left < 0) return std::nullopt;
+        return std::pair{left, right};
+    };
+    const int h = stroke->height();
+    std::vector<double> lefts, rights;
+    for (int y = stroke->y0 + h * 2 / 5; y <= stroke->y0 + h * 3 / 5; ++y) {
+        if (const auto s = span(y, stroke->x0, stroke->x1)) {
+            lefts.push_back(s->first);
+            rights.push_back(s->second);
+        }
+    }
+    if (lefts.empty()) return line;
+    const double stemLeft = medianOf(lefts), stemRight = medianOf(rights);
+    const double stem = stemRight - stemLeft + 1;
+    if (stem > kStrokeMostWidth * xh) return line;
+    // A thin flag's fill may break off the stem: the top's ink as far from it as the widest stem.
+    const int reach = int(std::lround(kStrokeMostWidth * xh));
+    int topLeft = stroke->x1, topRight = stroke->x0;
+    for (int y = stroke->y0; y <= stroke->y0 + h / 4; ++y) {
+        if (const auto s = span(y, int(stemLeft) - reach, int(stemRight) + reach)) {
+            topLeft = std::min(topLeft, s->first);
+            topRight = std::max(topRight, s->second);
+        }
+    }
+    const double leftOut = stemLeft - topLeft, rightOut = topRight - stemRight;
+    if (leftOut > rightOut + std::max(1.0, kFlagReach * stem)) return line;
+    line.text.replace(at, end - at, word);
+    return line;
+}
+
+namespace {
+// How far over the small letters' top a word's first letter may reach and still be small, in
+// their height: a capital stands a third of it or more above them.
+constexpr double kSmallFirstLetterRise = 0.15;
+}  // namespace
+
+RecognizedLine TesseractTextRecognizer::withSmallFirstLettersByInk(RecognizedLine line, const QImage& image,
+                                                                   const std::function<bool(const QString&)>& known)
+{
+    if (line.text.size() < 3 || line.glyphs.size() < 3 || image.isNull() || !known) return line;
+    // Small letters drawn as their capitals are, only smaller («й»'s breve reaches over the
+    // others' top; the dots of «і», «ї» and «ё» stand apart over their bodies).
+    static const QString kAlike = QStringLiteral("вгджзиклмнопстхцчшщъыьэюяёєіїcosvwxz");
+    std::vector<LetterRun> words;
+    for (const auto& [from, to] : letterRuns(line.text)) {
+        const QChar first = line.text.at(from);
+        if (from == 0 || !line.text.at(from - 1).isSpace() || !first.isUpper()
+            || !kAlike.contains(first.toLower()))
+            continue;
+        const QStringView rest = QStringView(line.text).mid(from + 1, to - from - 1);
+        if (!std::all_of(rest.begin(), rest.end(), [](QChar c) { return c.isLower(); })) continue;
+        // Inside a sentence: after a word or a comma.
+        qsizetype before = from - 1;
+        while (before >= 0 && line.text.at(before).isSpace()) --before;
+        if (before < 0 || !(line.text.at(before).isLetter() || line.text.at(before) == u',')) continue;
+        QString small = line.text.mid(from, to - from);
+        small[0] = first.toLower();
+        if (known(small)) words.push_back(LetterRun{from, to - from});
+    }
+    if (words.empty()) return line;
+    const std::optional<LetterInk> ink = letterInk(line, image);
+    if (!ink) return line;
+    for (const LetterRun& word : words) {
+        const std::vector<const InkBlob*> letters = wordBodies(*ink, line, word.start, word.length, image.size());
+        if (qsizetype(letters.size()) != word.length) continue;
+        const InkBlob& first = *letters.front();
+        if (first.y0 >= ink->top - kSmallFirstLetterRise * ink->xh && first.y1 <= ink->baseline + kSmallFirstLetterRise * ink->xh)
+            line.text[word.start] = line.text.at(word.start).toLower();
+    }
+    return line;
+}
+
 RecognizedLine TesseractTextRecognizer::withClosingMarksMended(RecognizedLine line, bool spacedMarks)
 {
     static const QString kEnds = QStringLiteral(".?!\u2026");
@@ -7642,10 +7843,14 @@ Result<QList<RecognizedLine>> TesseractTextRecognizer::recognize(const QImage& i
         if (options.level == RecognitionLevel::Accurate) line = withInnerMarksByInk(std::move(line), image, !outlined);
         if (outlined && options.level == RecognitionLevel::Accurate) line = withAccentsByInk(std::move(line), image, known);
         if (outlined && ukrainian && options.level == RecognitionLevel::Accurate) line = withGheByInk(std::move(line), image, known);
+        if (outlined && cyrillic && options.level == RecognitionLevel::Accurate) line = withShchaByInk(std::move(line), image, known);
         if (outlined && english) line = withLoneIByInk(std::move(line), image);
         if (outlined && ukrainian) line = withLoneSmallIByInk(std::move(line), image, known);
         if (outlined && options.level == RecognitionLevel::Accurate) line = withStrayCapitalsDropped(std::move(line), image, known);
         if (outlined && options.level == RecognitionLevel::Accurate) line = withSpecksInSpacesDropped(std::move(line), image, known);
+        if (options.level == RecognitionLevel::Accurate) line = withSmallFirstLettersByInk(std::move(line), image, known);
+        if (outlined && options.level == RecognitionLevel::Accurate)
+            line = withOneReadForIByInk(std::move(line), image, english, ukrainian, known);
         line = withClosingMarksMended(std::move(line), set.contains(QLatin1String("fra")));
         line.text = withDigitLookAlikesRead(line.text);
         line.text = withLoneStrokesRead(line.text, english, ukrainian);

@@ -184,6 +184,23 @@ public:
     // «Ґанок»; «пазда» → «ґазда»); never where two letters of the word could.
     [[nodiscard]] static RecognizedLine withGheByInk(RecognizedLine line, const QImage& image,
                                                      const std::function<bool(const QString&)>& known);
+    // A Cyrillic word read with «Ш» where «Щ» makes one the dictionary knows («Шит», «Шенок»)
+    // takes «Щ» where that letter's ink has a tail under the baseline at its right: a word it
+    // knows with «Ш» too takes it on that ink alone.
+    [[nodiscard]] static RecognizedLine withShchaByInk(RecognizedLine line, const QImage& image,
+                                                       const std::function<bool(const QString&)>& known);
+    // A «1», the line's only digit, read for English «I» alone before a word («If 1 fall») or
+    // for a Ukrainian «І» opening a known word («1ване»), takes the letter where its ink is an
+    // upright stroke of a capital's height on the baseline whose top reaches no farther left of
+    // the stem than right (an «I»'s serifs reach both ways, a «1»'s flag only left).
+    [[nodiscard]] static RecognizedLine withOneReadForIByInk(RecognizedLine line, const QImage& image, bool english,
+                                                             bool ukrainian, const std::function<bool(const QString&)>& known);
+    // A word inside a sentence read with a capital whose small form is drawn alike, only smaller
+    // («Сначала Найди», «і Гарна», «що Їй», a lone «І»), takes the small letter where the ink of its first letter
+    // stands no higher than the small letters beside it and the dictionary knows the word so. A
+    // name's capital stands higher and stays.
+    [[nodiscard]] static RecognizedLine withSmallFirstLettersByInk(RecognizedLine line, const QImage& image,
+                                                                   const std::function<bool(const QString&)>& known);
     // Closing marks the scene or a false space left astray: marks alone after the line's last
     // sentence end («porão? .»), a closing quote before the line's last mark that no quote
     // opened («porão”?»), and, unless `spacedMarks` (French sets «?» apart), the space before a
@@ -193,6 +210,9 @@ public:
     // What `pieces` of ink after a word (in pixels, downwards) make: «,», «;», «:», «.» or
     // nothing, by the small letters' `baseline` row and `xHeight`.
     [[nodiscard]] static QChar markByInk(const QList<QRect>& pieces, int baseline, int xHeight);
+    // Whether a mark's one `piece` of ink is a stop's round dot rather than a comma's head with
+    // the top of its tail: low for the small letters' `xHeight`, and not much taller than wide.
+    [[nodiscard]] static bool roundDot(const QRect& piece, int xHeight);
     // The first words of a line, three characters at most and one letter at most, that stand
     // apart from the rest by far more than a space (a letters' height) are marks of the scene
     // beside the line («i ‘ Nobody…»); a word of the line («в Москве», «e João») stands a space
