@@ -120,6 +120,30 @@ TOLVERAMIN_HARD_SCENE(name, "name-17-pt.png");
 TOLVERAMIN_HARD_SCENE(name_blur, "name-blur-08-en.png");
 #undef TOLVERAMIN_HARD_SCENE
 
+// The preparation alone, in each polarity, of pictures of the hard-scene set read by their
+// outline: over a bright scene, over a busy one, and a name over a ground out of focus.
+void BM_PrepareHardScene(benchmark::State& state, const char* file)
+{
+    ensureApplication();
+    const QList<testing::SceneCase> cases = testing::sceneCases();
+    const auto found = std::find_if(cases.cbegin(), cases.cend(),
+                                    [file](const testing::SceneCase& c) { return c.file == QLatin1String(file); });
+    if (found == cases.cend()) {
+        state.SkipWithError("no such picture in the hard-scene set");
+        return;
+    }
+    const QImage zone = testing::renderSubtitle(found->spec).image.convertToFormat(QImage::Format_RGB32);
+    const auto polarity = TesseractTextRecognizer::Polarity(state.range(0));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(TesseractTextRecognizer::preparedImage(zone, RecognitionLevel::Accurate, polarity));
+}
+#define TOLVERAMIN_PREPARE_HARD_SCENE(kind, file)                                  \
+    BENCHMARK_CAPTURE(BM_PrepareHardScene, kind, file)->DenseRange(0, 7)->Unit(benchmark::kMillisecond)
+TOLVERAMIN_PREPARE_HARD_SCENE(bright, "bright-01-ru.png");
+TOLVERAMIN_PREPARE_HARD_SCENE(busy, "busy-02-ru.png");
+TOLVERAMIN_PREPARE_HARD_SCENE(name_blur, "name-blur-08-en.png");
+#undef TOLVERAMIN_PREPARE_HARD_SCENE
+
 // A fresh recognizer and its first (tiny) recognition: loading the models of one language set.
 void BM_LanguageSetStartup(benchmark::State& state, QStringList languages)
 {
