@@ -1700,6 +1700,9 @@ void TesseractTextRecognizer::prepare(const QStringList& languages)
     // Where the models are all of one script, a second engine for the outline's reading.
     const QString firstModels = firstScriptModels(set);
     if (firstModels == set) besideWorkerFor(set).post([](tesseract::TessBaseAPI*) {});
+    // A pale ground out of focus has its fill read beside the later readings, on a second engine
+    // of the model that leads them: loaded now, not on the first such zone.
+    if (set.contains(QLatin1Char('+'))) besideWorkerFor(set.section(QLatin1Char('+'), 0, 0)).post([](tesseract::TessBaseAPI*) {});
     // The engines the first reading and the outline's spread their rows over.
     Worker& first = workerFor(firstModels.contains(QLatin1Char('+')) ? firstModels.section(QLatin1Char('+'), 0, 0) : firstModels);
     Worker& outline = firstModels != set ? workerFor(set) : besideWorkerFor(set);
