@@ -7663,7 +7663,9 @@ Result<QList<RecognizedLine>> TesseractTextRecognizer::recognize(const QImage& i
             if (tail.ink.isEmpty() || region.rect.left() + tail.ink.right() + 1 < region.lineEnd + kMarkLeastBeyond * region.height)
                 return std::nullopt;
             tail.crop.translate(region.rect.topLeft());
+            // Its words are not spelled anew: no second choices, whatever the engine weighed last.
             Recognition read = reader->run<Recognition>([&tail, frame = image.size(), ukrainian, deadline](tesseract::TessBaseAPI* api) {
+                if (api) api->SetVariable("lstm_choice_mode", "0");
                 return recognizeWith(api, tail.grey, frame, tail.crop, tesseract::PSM_SINGLE_LINE, ukrainian, deadline);
             });
             if (read.lines.size() != 1) return std::nullopt;
