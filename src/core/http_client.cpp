@@ -338,6 +338,7 @@ QCoro::Task<Result<HttpResponse>> HttpClient::exchange(HttpRequest request,
 
     std::unique_ptr<QNetworkReply, DeleteLater> reply(start(*m_manager, request));
     bool headDelivered = false;
+    qint64 received = 0;  // the body's bytes read so far
     // Connections die with this object, before the locals they use.
     QObject connections;
     if (handlers) {
@@ -353,6 +354,7 @@ QCoro::Task<Result<HttpResponse>> HttpClient::exchange(HttpRequest request,
         auto deliverBody = [&, deliverHead] {
             deliverHead();
             const QByteArray chunk = reply->readAll();
+            received += chunk.size();
             if (!chunk.isEmpty() && handlers->onChunk)
                 handlers->onChunk(chunk);
         };
@@ -409,10 +411,22 @@ QCoro::Task<Result<HttpResponse>> HttpClient::exchange(HttpRequest request,
             handlers->onHead(response);
         }
         const QByteArray rest = reply->readAll();
+        received += rest.size();
         if (!rest.isEmpty() && handlers->onChunk)
             handlers->onChunk(rest);
     } else {
         response.body = reply->readAll();
+        received = response.body.size();
+    }
+    // A connection closed in the middle of a short body can end the reply without an error;
+    // an answer shorter than the length it declared is cut off, not whole. (A body Qt
+    // decompresses loses its declared length; a HEAD or 204/304 answer declares one it has
+    // no body for.)
+    const QVariant declared = reply->header(QNetworkRequest::ContentLengthHeader);
+    if (declared.isValid() && received < declared.toLongLong() && request.method != "HEAD" && response.status != 204
+        && response.status != 304) {
+        co_return failure(FailureKind::ServiceUnreachable, kBrokenText, where,
+                          QStringLiteral("answer cut off after %1 of %2 bytes").arg(received).arg(declared.toLongLong()));
     }
     co_return response;
 }

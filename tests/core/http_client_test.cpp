@@ -210,6 +210,21 @@ TEST_F(HttpClientTest, AnAnswerCutOffInItsBodyIsAFailure)
     }
 }
 
+TEST_F(HttpClientTest, AShortAnswerCutOffIsAFailureEveryTime)
+{
+    // Half of a short body and the connection closed at once: the close can come with the data
+    // and end the reply without an error (a sync's «saved» answer taken for whole, its edit lost).
+    FakeHttpAnswer cut = FakeHttpAnswer::json(R"({"message":"partial answer"})", 201);
+    cut.closeMidBody = true;
+    server.answer("POST", QStringLiteral("/short"), cut);
+    for (int i = 0; i < 40; ++i) {
+        SCOPED_TRACE(i);
+        const Result<HttpResponse> whole = send(HttpRequest::post(server.url(QStringLiteral("/short")), "{}", "application/json"));
+        ASSERT_FALSE(whole.ok()) << "status " << whole->status << ", body " << whole->body.toStdString();
+        EXPECT_EQ(whole.failure().kind, FailureKind::ServiceUnreachable);
+    }
+}
+
 TEST_F(HttpClientTest, BothTimeOutsEndTheRequestAsTimedOut)
 {
     struct Case {
