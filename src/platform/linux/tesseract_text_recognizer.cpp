@@ -1570,6 +1570,11 @@ QList<TesseractTextRecognizer::RowBand> TesseractTextRecognizer::textBands(const
     return bands;
 }
 
+double TesseractTextRecognizer::bandCost(const RowBand& band, int lineHeight)
+{
+    return double(band.right - band.left + 1) * std::max(1.0, double(band.bottom - band.top + 1) / std::max(1, lineHeight));
+}
+
 QList<std::pair<qsizetype, qsizetype>> TesseractTextRecognizer::bandGroups(const QList<RowBand>& bands, int lineHeight,
                                                                           qsizetype groups)
 {
@@ -1579,9 +1584,7 @@ QList<std::pair<qsizetype, qsizetype>> TesseractTextRecognizer::bandGroups(const
     groups = std::clamp<qsizetype>(groups, 1, n);
     std::vector<double> sum(std::size_t(n) + 1, 0);
     for (qsizetype i = 0; i < n; ++i) {
-        const RowBand& band = bands.at(i);
-        const double lines = std::max(1.0, double(band.bottom - band.top + 1) / std::max(1, lineHeight));
-        sum[std::size_t(i) + 1] = sum[std::size_t(i)] + double(band.right - band.left + 1) * lines;
+        sum[std::size_t(i) + 1] = sum[std::size_t(i)] + bandCost(bands.at(i), lineHeight);
     }
     auto cost = [&sum](qsizetype from, qsizetype to) { return sum[std::size_t(to) + 1] - sum[std::size_t(from)]; };
     // best[g][i]: the least cost of the costliest run when bands [0, i] make g + 1 runs.
@@ -1938,10 +1941,7 @@ std::future<Recognition> readInBands(const std::vector<Engine*>& engines, const 
     double total = 0, costliest = 0;
     for (const auto& [from, to] : groups) {
         double cost = 0;
-        for (qsizetype i = from; i <= to; ++i) {
-            const auto& band = bands.at(i);
-            cost += double(band.right - band.left + 1) * std::max(1.0, double(band.bottom - band.top + 1) / lineHeight);
-        }
+        for (qsizetype i = from; i <= to; ++i) cost += TesseractTextRecognizer::bandCost(bands.at(i), lineHeight);
         total += cost;
         costliest = std::max(costliest, cost);
     }

@@ -399,8 +399,10 @@ public:
         int right = 0;
     };
     [[nodiscard]] static QList<RowBand> textBands(const QImage& grey, int lineHeight);
+    // What reading a band costs: its ink's width for each line height of it, one at least.
+    [[nodiscard]] static double bandCost(const RowBand& band, int lineHeight);
     // `bands` in at most `groups` runs of neighbours, each as [first, last] index, such that the
-    // costliest run (a band costs its ink's width for each line height of it) costs least.
+    // costliest run (by bandCost) costs least.
     [[nodiscard]] static QList<std::pair<qsizetype, qsizetype>> bandGroups(const QList<RowBand>& bands, int lineHeight,
                                                                          qsizetype groups);
 
