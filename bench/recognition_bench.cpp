@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -79,6 +80,20 @@ BENCHMARK(BM_RecognizeTwoLineZone)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
 
+// The picture of the hard-scene set named `file`; none (the benchmark skipped) where the set has
+// no such picture.
+std::optional<testing::SceneCase> hardScene(benchmark::State& state, const char* file)
+{
+    std::optional<testing::SceneCase> found = testing::sceneCase(file);
+    if (!found) state.SkipWithError("no such picture in the hard-scene set");
+    return found;
+}
+
+QImage hardScenePicture(const testing::SceneCase& scene)
+{
+    return testing::renderSubtitle(scene.spec).image.convertToFormat(QImage::Format_RGB32);
+}
+
 // The recognizer alone over pictures of the hard-scene set, one of each way they are read: a flat
 // dark ground (one reading), an outlined line over a bright scene, over a busy one, over bright
 // shapes, a coloured speaker's name, and a name over a ground out of focus (the fill's readings).
@@ -87,14 +102,9 @@ void BM_RecognizeHardScene(benchmark::State& state, const char* file)
 {
     ensureApplication();
     static TesseractTextRecognizer recognizer;
-    const QList<testing::SceneCase> cases = testing::sceneCases();
-    const auto found = std::find_if(cases.cbegin(), cases.cend(),
-                                    [file](const testing::SceneCase& c) { return c.file == QLatin1String(file); });
-    if (found == cases.cend()) {
-        state.SkipWithError("no such picture in the hard-scene set");
-        return;
-    }
-    const QImage zone = testing::renderSubtitle(found->spec).image.convertToFormat(QImage::Format_RGB32);
+    const std::optional<testing::SceneCase> found = hardScene(state, file);
+    if (!found) return;
+    const QImage zone = hardScenePicture(*found);
     const RecognitionOptions options{RecognitionLevel::Accurate, found->recognitionLanguages};
     recognizer.prepare(found->recognitionLanguages);
     (void)recognizer.recognize(zone, options);
@@ -125,14 +135,9 @@ TOLVERAMIN_HARD_SCENE(name_blur, "name-blur-08-en.png");
 void BM_PrepareHardScene(benchmark::State& state, const char* file)
 {
     ensureApplication();
-    const QList<testing::SceneCase> cases = testing::sceneCases();
-    const auto found = std::find_if(cases.cbegin(), cases.cend(),
-                                    [file](const testing::SceneCase& c) { return c.file == QLatin1String(file); });
-    if (found == cases.cend()) {
-        state.SkipWithError("no such picture in the hard-scene set");
-        return;
-    }
-    const QImage zone = testing::renderSubtitle(found->spec).image.convertToFormat(QImage::Format_RGB32);
+    const std::optional<testing::SceneCase> found = hardScene(state, file);
+    if (!found) return;
+    const QImage zone = hardScenePicture(*found);
     const auto polarity = TesseractTextRecognizer::Polarity(state.range(0));
     for (auto _ : state)
         benchmark::DoNotOptimize(TesseractTextRecognizer::preparedImage(zone, RecognitionLevel::Accurate, polarity));

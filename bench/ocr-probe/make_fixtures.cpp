@@ -46,14 +46,8 @@ int main(int argc, char** argv)
     }
     QTextStream out(&manifest);
     QList<testing::SceneCase> cases = testing::sceneCases(parser.value(category));
-    if (const int shift = parser.value(other).toInt(); shift != 0) {
-        const QStringList fonts = testing::sceneFonts();
-        for (testing::SceneCase& c : cases) {
-            c.spec.seed += quint32(shift);
-            const qsizetype font = fonts.indexOf(c.spec.family);
-            if (font >= 0) c.spec.family = fonts.at((font + shift) % fonts.size());
-        }
-    }
+    const int shift = parser.value(other).toInt();
+    for (testing::SceneCase& c : cases) c = testing::overOtherScene(c, shift);
     for (const testing::SceneCase& c : cases) {
         if (!testing::renderSubtitle(c.spec).image.save(folder.filePath(c.file))) {
             std::fprintf(stderr, "cannot write %s\n", qPrintable(c.file));

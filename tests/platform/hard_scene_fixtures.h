@@ -288,4 +288,27 @@ inline QList<SceneCase> sceneCases(const QString& onlyCategory = {})
     return cases;
 }
 
+// `scene` over another scene and font behind the same line, to check a rule off the set: `other`
+// added to its scene's seed, its font `other` fonts on in sceneFonts(). Itself where `other` is 0.
+inline SceneCase overOtherScene(SceneCase scene, int other)
+{
+    if (other == 0) return scene;
+    scene.spec.seed += quint32(other);
+    const QStringList fonts = sceneFonts();
+    const qsizetype font = fonts.indexOf(scene.spec.family);
+    if (font >= 0) scene.spec.family = fonts.at((font + other) % fonts.size());
+    return scene;
+}
+
+// The set's picture `file`, over another scene and font where `other` is not 0; none for a file
+// the set does not hold.
+inline std::optional<SceneCase> sceneCase(const char* file, int other = 0)
+{
+    const QList<SceneCase> scenes = sceneCases();
+    for (const SceneCase& scene : scenes) {
+        if (scene.file == QLatin1String(file)) return overOtherScene(scene, other);
+    }
+    return std::nullopt;
+}
+
 }  // namespace tolveramin::testing

@@ -96,23 +96,6 @@ protected:
         return mend(read, image).text.mid(start);
     }
 
-    // The hard-scene set's picture `file`, with `other` added to its scene's seed and its font
-    // `other` fonts on (another scene and font behind the same line); none for an unknown file.
-    static std::optional<testing::SceneCase> sceneCase(const char* file, int other)
-    {
-        const QList<testing::SceneCase> scenes = testing::sceneCases();
-        const auto found = std::find_if(scenes.cbegin(), scenes.cend(),
-                                        [&](const testing::SceneCase& scene) { return scene.file == QLatin1String(file); });
-        if (found == scenes.cend()) return std::nullopt;
-        testing::SceneCase scene = *found;
-        scene.spec.seed += quint32(other);
-        if (other) {
-            const QStringList fonts = testing::sceneFonts();
-            scene.spec.family = fonts.at((fonts.indexOf(scene.spec.family) + other) % fonts.size());
-        }
-        return scene;
-    }
-
     // A picture of the set, over another scene and font where `other` is not 0, words of its
     // drawn line as they must stand in its sure reading, and what must not (as it was misread).
     struct WordsCase {
@@ -124,11 +107,13 @@ protected:
     static void expectWordsRead(const QList<WordsCase>& cases)
     {
         for (const WordsCase& c : cases) {
-            const std::optional<testing::SceneCase> scene = sceneCase(c.file, c.other);
+            const std::optional<testing::SceneCase> scene = testing::sceneCase(c.file, c.other);
             ASSERT_TRUE(scene) << c.file;
             const QString text = sureText(renderSubtitle(scene->spec).image, scene->recognitionLanguages);
             EXPECT_TRUE(text.contains(QString::fromUtf8(c.words))) << c.file << " " << c.other << ": " << text.toStdString();
-            if (c.absent) EXPECT_FALSE(text.contains(QString::fromUtf8(c.absent))) << c.file << " " << c.other << ": " << text.toStdString();
+            if (c.absent) {
+                EXPECT_FALSE(text.contains(QString::fromUtf8(c.absent))) << c.file << " " << c.other << ": " << text.toStdString();
+            }
         }
     }
 
@@ -751,7 +736,7 @@ TEST_F(TesseractTextRecognizerTest, ALineEndIsNotReadTwiceByThePieceBesideIt)
         {"shapes-11-es.png", 1, "La señora García ya se fue. ¡Corre hacia el puente ahora!"},
     };
     for (const Case& c : cases) {
-        const std::optional<testing::SceneCase> scene = sceneCase(c.file, c.other);
+        const std::optional<testing::SceneCase> scene = testing::sceneCase(c.file, c.other);
         ASSERT_TRUE(scene) << c.file;
         const QString text = sureText(renderSubtitle(scene->spec).image, scene->recognitionLanguages);
         EXPECT_EQ(QString(text).replace(QLatin1Char('|'), QLatin1Char(' ')), QString::fromUtf8(c.expected)) << c.file;
@@ -762,7 +747,7 @@ TEST_F(TesseractTextRecognizerTest, ALineEndIsNotReadTwiceByThePieceBesideIt)
 // apart in its own colour.
 TEST_F(TesseractTextRecognizerTest, TheSpeakersNameSpokenInTheLineKeepsItsMarks)
 {
-    const std::optional<testing::SceneCase> scene = sceneCase("name-12-es.png", 0);
+    const std::optional<testing::SceneCase> scene = testing::sceneCase("name-12-es.png", 0);
     ASSERT_TRUE(scene);
     const QString text = sureText(renderSubtitle(scene->spec).image, scene->recognitionLanguages);
     // A speck of the scene may make a line of its own.
@@ -838,7 +823,7 @@ TEST_F(TesseractTextRecognizerTest, ALineEndsWhereItsInkEnds)
         {"large-14-es.png", "fue.", 0, true},  // the stop read as a comma
     };
     for (const Case& c : cases) {
-        const std::optional<testing::SceneCase> scene = sceneCase(c.file, c.other);
+        const std::optional<testing::SceneCase> scene = testing::sceneCase(c.file, c.other);
         ASSERT_TRUE(scene) << c.file;
         const auto lines = recognizer().recognize(renderSubtitle(scene->spec).image, {RecognitionLevel::Accurate, scene->recognitionLanguages});
         ASSERT_TRUE(lines.ok()) << c.file;
@@ -1039,7 +1024,7 @@ TEST_F(TesseractTextRecognizerTest, ALoneUkrainianIIsReadByItsStroke)
         {"shapes-03-uk.png", 2, "гарна гора.", "і гарна"},
     });
     // The reading without its «і»: the stroke comes back only between two known words.
-    const std::optional<testing::SceneCase> scene = sceneCase("bright-05-uk.png", 0);
+    const std::optional<testing::SceneCase> scene = testing::sceneCase("bright-05-uk.png", 0);
     ASSERT_TRUE(scene);
     const QImage image = renderSubtitle(scene->spec).image;
     const auto recognized = recognizer().recognize(image, {RecognitionLevel::Accurate, scene->recognitionLanguages});
@@ -1300,7 +1285,7 @@ TEST_F(TesseractTextRecognizerTest, ASmallUReadAsACapitalInsideASentenceIsToldBy
 {
     // «Уже» inside a sentence over a busy scene: the small letter's tail reaches under the
     // baseline. A name's «У» there stands on the baseline and stays, plain or outlined.
-    const std::optional<testing::SceneCase> scene = sceneCase("capitals-01-ru.png", 0);
+    const std::optional<testing::SceneCase> scene = testing::sceneCase("capitals-01-ru.png", 0);
     ASSERT_TRUE(scene);
     const QString text = sureText(renderSubtitle(scene->spec).image, scene->recognitionLanguages);
     EXPECT_TRUE(text.contains(QStringLiteral("Ёлки уже в"))) << text.toStdString();
