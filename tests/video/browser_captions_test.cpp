@@ -416,8 +416,10 @@ TEST_F(BrowserCaptionsTest, AFloodPastTheQueueOfNewConnectionsNeverMakesACaption
     std::thread browser([&] {
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(90);
         // A few hundred captions (a small cap made about one in ten wait for a retry), and on
-        // until the endpoint has timed the whole flood out and it came back once.
-        while (asked < 2000 && std::chrono::steady_clock::now() < end && (asked < 300 || flood.opened() < 4 * kFlood)) {
+        // until the endpoint has timed the whole flood out and it came back once. The flood comes
+        // back only as fast as the idle time lets it, which a fast machine's captions outran at
+        // 2000 (done in under three seconds): the count only bounds the run beside the clock.
+        while (asked < 50000 && std::chrono::steady_clock::now() < end && (asked < 300 || flood.opened() < 4 * kFlood)) {
             const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
             sockaddr_in a{};
             a.sin_family = AF_INET;
