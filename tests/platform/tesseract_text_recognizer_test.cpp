@@ -783,6 +783,20 @@ TEST_F(TesseractTextRecognizerTest, AWordReadInLatinLettersInsideAUkrainianLineI
     EXPECT_TRUE(text.contains(QStringLiteral("сніг"))) << text.toStdString();
 }
 
+// On a pale ground out of focus the fill's letters read by every model gave one Ukrainian line
+// three Latin words («Олена: Cane, me я бачив, це їжеак і exir.»), two of them known English
+// words; the word's own picture cut out read nothing. Each is read again by the Ukrainian model
+// from the letters brought back into focus.
+TEST_F(TesseractTextRecognizerTest, LatinWordsOfABlurredUkrainianLineAreReadInItsScript)
+{
+    const std::optional<testing::SceneCase> scene = testing::sceneCase("name-blur-03-uk.png", 0);
+    ASSERT_TRUE(scene);
+    const QString text = sureText(renderSubtitle(scene->spec).image, scene->recognitionLanguages);
+    EXPECT_TRUE(text.startsWith(QStringLiteral("Олена: Єдине, "))) << text.toStdString();
+    EXPECT_FALSE(std::any_of(text.cbegin(), text.cend(), [](QChar c) { return c.script() == QChar::Script_Latin; }))
+        << text.toStdString();
+}
+
 // Words the dictionary knows read for other known words one letter away («Tall» for «Tell»,
 // «rum» for «run», «Walt» for «Wait») or for none it knows («befaje»), and a line's opening words read as one glyph where a
 // shape's edge cuts through them («a behind» for «If I fall behind»): scenes of the hard-scene

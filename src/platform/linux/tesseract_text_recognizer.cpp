@@ -3296,7 +3296,9 @@ void withLineStartsRead(Recognition& recognition, QSize frame, const KnownWord& 
 // which no dictionary knows: the engine's models of both scripts weighed it and the other's
 // won. It is read again alone, its letters' rows from a fifth of a line height before it to as
 // far after it, by the models of the line's script, and a word of that script the dictionary
-// knows takes its place.
+// knows takes its place. A blurred Cyrillic line may come back with several Latin words, known
+// English words among them («Олена: Cane, me я бачив» for «Олена: Єдине, що я бачив»): each is
+// read so, where the line's Cyrillic words are the more.
 std::optional<TailRegion> wordRegion(const RecognizedLine& line, qsizetype from, qsizetype to, QSize frame)
 {
     std::vector<double> heights, middles;
@@ -3326,8 +3328,22 @@ std::optional<TailRegion> wordRegion(const RecognizedLine& line, qsizetype from,
     return region;
 }
 
+// Whether a Latin word and a Cyrillic one are the same letters drawn alike in both scripts
+// («He» and «Не», «cope» and «соре»), their case aside.
+bool sameLookAlikes(QStringView latin, QStringView cyrillic)
+{
+    static const QString kLatin = QStringLiteral("abcehikmnoprtuxy");
+    static const QString kCyrillic = QStringLiteral("авсенікмпоргтиху");
+    if (latin.size() != cyrillic.size() || latin.isEmpty()) return false;
+    for (qsizetype i = 0; i < latin.size(); ++i) {
+        const qsizetype at = kLatin.indexOf(latin.at(i).toLower());
+        if (at < 0 || kCyrillic.at(at) != cyrillic.at(i).toLower()) return false;
+    }
+    return true;
+}
+
 void withOtherScriptWordsRead(Recognition& recognition, QSize frame, const KnownWord& known, QChar::Script script,
-                              const ReadTail& readWord)
+                              const QList<ReadTail>& readWord)
 {
     auto scriptOf = [](const QString& core) {
         if (core.isEmpty()) return QChar::Script_Unknown;
@@ -3352,32 +3368,53 @@ void withOtherScriptWordsRead(Recognition& recognition, QSize frame, const Known
         }
         const auto ofLine = std::count_if(words.cbegin(), words.cend(), [&](const Word& w) { return w.script == script; });
         const auto ofOther = std::count_if(words.cbegin(), words.cend(), [&](const Word& w) { return w.script == other; });
-        if (ofOther != 1 || ofLine < 2) continue;
-        const Word word = *std::find_if(words.cbegin(), words.cend(), [&](const Word& w) { return w.script == other; });
-        const QString read = line.text.mid(word.from, word.to - word.from);
-        if (known(wordCore(read))) continue;
-        const std::optional<TailRegion> region = wordRegion(line, word.from, word.to, frame);
-        if (!region) continue;
-        const std::optional<RecognizedLine> again = readWord(*region);
-        if (!again) continue;
-        const QString fresh = again->text.trimmed();
-        if (fresh.contains(u' ') || scriptOf(wordCore(fresh)) != script || !known(wordCore(fresh))) continue;
-        const qsizetype offset = again->text.indexOf(fresh);
-        const qsizetype shift = fresh.size() - read.size();
-        QList<GlyphBox> glyphs;
-        for (GlyphBox glyph : std::as_const(line.glyphs)) {
-            if (glyph.start >= word.from && glyph.start < word.to) continue;
-            if (glyph.start >= word.to) glyph.start += shift;
-            glyphs.append(glyph);
+        if (ofOther < 1 || ofLine < 2) continue;
+        // A Cyrillic line may hold several such words, known English words among them («Cane,
+        // me я бачив» for «Єдине, що я бачив»), as long as its own script's words are the more.
+        const bool cyrillicLine = script == QChar::Script_Cyrillic;
+        if (ofOther > 1 && (!cyrillicLine || ofLine <= ofOther)) continue;
+        // The last word first: a word put in place moves only what follows it.
+        for (qsizetype n = words.size() - 1; n >= 0; --n) {
+            const Word& word = words.at(n);
+            if (word.script != other) continue;
+            const QString read = line.text.mid(word.from, word.to - word.from);
+            const bool knownRead = known(wordCore(read));
+            if (knownRead && !cyrillicLine) continue;
+            const std::optional<TailRegion> region = wordRegion(line, word.from, word.to, frame);
+            if (!region) continue;
+            // The first of the readings that gives one word of the line's script the dictionary
+            // knows; a known English word that the Cyrillic models read as its own look-alikes
+            // («he» as «не») is the same shapes either way: the letter rules weigh it by the line,
+            // and a real English word or name in a Cyrillic line stays.
+            std::optional<RecognizedLine> again;
+            QString fresh;
+            for (const ReadTail& reading : readWord) {
+                again = reading(*region);
+                if (!again) continue;
+                fresh = again->text.trimmed();
+                if (!fresh.contains(u' ') && scriptOf(wordCore(fresh)) == script && known(wordCore(fresh))
+                    && !(knownRead && sameLookAlikes(wordCore(read), wordCore(fresh))))
+                    break;
+                again.reset();
+            }
+            if (!again) continue;
+            const qsizetype offset = again->text.indexOf(fresh);
+            const qsizetype shift = fresh.size() - read.size();
+            QList<GlyphBox> glyphs;
+            for (GlyphBox glyph : std::as_const(line.glyphs)) {
+                if (glyph.start >= word.from && glyph.start < word.to) continue;
+                if (glyph.start >= word.to) glyph.start += shift;
+                glyphs.append(glyph);
+            }
+            for (GlyphBox glyph : again->glyphs) {
+                if (glyph.start < offset || glyph.start >= offset + fresh.size()) continue;
+                glyph.start += word.from - offset;
+                glyphs.append(glyph);
+            }
+            std::sort(glyphs.begin(), glyphs.end(), [](const GlyphBox& a, const GlyphBox& b) { return a.start < b.start; });
+            line.glyphs = glyphs;
+            line.text.replace(word.from, read.size(), fresh);
         }
-        for (GlyphBox glyph : again->glyphs) {
-            if (glyph.start < offset || glyph.start >= offset + fresh.size()) continue;
-            glyph.start += word.from - offset;
-            glyphs.append(glyph);
-        }
-        std::sort(glyphs.begin(), glyphs.end(), [](const GlyphBox& a, const GlyphBox& b) { return a.start < b.start; });
-        line.glyphs = glyphs;
-        line.text.replace(word.from, read.size(), fresh);
     }
 }
 
@@ -7710,8 +7747,32 @@ Result<QList<RecognizedLine>> TesseractTextRecognizer::recognize(const QImage& i
         if (firstModels != set) {
             Worker* first = &workerFor(firstModels);
             const bool cyrillicFirst = firstModels.contains(QLatin1String("rus")) || firstModels.contains(QLatin1String("ukr"));
+            // On a pale ground out of focus the word's own picture cut out reads nothing: its
+            // letters brought back into focus are read as the fill with its ring, then as ink
+            // darker than the ground, where the first reading gives no word the dictionary knows.
+            std::optional<QImage> sharper;
+            auto readRefocused = [&, first](Polarity polarity) -> ReadTail {
+                return [&, first, polarity](const TailRegion& region) -> std::optional<RecognizedLine> {
+                    if (!sharper) {
+                        const int around = darker.lineHeight;
+                        sharper = unsharpMasked(image, darker.ink.adjusted(-around, -around, around, around),
+                                                kRefocusSigma, kRefocusAmount);
+                    }
+                    PreparedImage word = preparedImage(sharper->copy(region.rect), options.level, polarity, true);
+                    if (word.ink.isEmpty()) return std::nullopt;
+                    word.crop.translate(region.rect.topLeft());
+                    Recognition read = first->run<Recognition>([&word, frame = image.size(), ukrainian, deadline](tesseract::TessBaseAPI* api) {
+                        if (api) api->SetVariable("lstm_choice_mode", "0");
+                        return recognizeWith(api, word.grey, frame, word.crop, tesseract::PSM_SINGLE_LINE, ukrainian, deadline);
+                    });
+                    if (read.lines.size() != 1) return std::nullopt;
+                    return std::move(read.lines.first());
+                };
+            };
+            QList<ReadTail> readWord{readRegion(first)};
+            if (!darker.ink.isEmpty()) readWord << readRefocused(Polarity::RingAndFill) << readRefocused(Polarity::DarkerThanGround);
             withOtherScriptWordsRead(recognition, image.size(), known,
-                                     cyrillicFirst ? QChar::Script_Cyrillic : QChar::Script_Latin, readRegion(first));
+                                     cyrillicFirst ? QChar::Script_Cyrillic : QChar::Script_Latin, readWord);
         }
         // A one-letter word lost between two words, or read as a mark, in a Cyrillic line.
         const bool russianSet = set.split(QLatin1Char('+')).contains(QLatin1String("rus"));
