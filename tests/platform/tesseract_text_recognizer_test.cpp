@@ -1289,9 +1289,16 @@ TEST_F(TesseractTextRecognizerTest, WordsLostOrGluedInEveryReadingComeBack)
         {"name-10-en.png", 1, "will be there"},
         {"shapes-07-en.png", 1, "should leave before"},
         {"small-09-en.png", 3, "should leave"},
+        // A word the engine read without the hook of «ґ» («Ганок»), respelled from its choices
+        // («Гапок»): read alone, it has the hook.
+        {"busy-05-uk.png", 0, "Ґанок,", "Гапок"},
         // Two words glued, their space lost and a letter misread where they meet («lallleve»),
         // read again alone as the two words.
         {"shapes-09-es.png", 0, "escondiste la llave, Tomás"},
+        // Three words glued where a busy scene's streaks cross the spaces, the last one's end
+        // read apart («тудзиілібарі а», «dichavérdo»): read again with that end, as a fill.
+        {"busy-05-uk.png", 0, "ґудзик і гарна гора", "тудзи"},
+        {"busy-19-pt.png", 1, "Onde está a chave do porão", "dichav"},
     });
 }
 

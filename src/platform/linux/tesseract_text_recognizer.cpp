@@ -3555,7 +3555,8 @@ void replaceWithReadAgain(RecognizedLine& line, qsizetype at, qsizetype length, 
 // engine's own (a letter more, less or another, accents aside: «the»), the word is that one, with
 // its glyphs; the glyphs and words after it move along. A letter the engine read twice or one
 // glyph read for two is no swap of one letter. Only changes of one base letter: case, an accent
-// or a hook («г»/«ґ») are the other rules' to tell. Words of two letters read alone are too often
+// or a hook («г»/«ґ») are the other rules' to tell, but for the engine's own letters read alone
+// with the hook that makes them a known word. Words of two letters read alone are too often
 // another short word («Ve» -> «We» -> «Vie»).
 constexpr qsizetype kRespelledReadAlone = 3;  // the fewest letters of a word read alone, and of its reading
 
@@ -3596,8 +3597,22 @@ void withRespelledWordsReadAlone(Recognition& recognition, QSize frame, const Kn
             if (!again) continue;
             const QString alone = again->text.trimmed();
             const QString fresh = wordCore(alone);
-            if (fresh.size() < kRespelledReadAlone || alone.contains(u' ') || !known(fresh) || fresh.front().script() != core.front().script()
-                || folded(fresh) == folded(core) || folded(fresh) == folded(read) || !oneApart(folded(fresh), folded(read)))
+            // Or the engine's own letters, read alone with the hook of «ґ» that makes them a word
+            // the dictionary knows where the engine's were none («Ганок» read alone as «Ґанок»):
+            // the respelling gives way to them.
+            auto hookedOnly = [](const QString& hooked, const QString& plain) {
+                if (hooked.size() != plain.size() || hooked == plain) return false;
+                for (qsizetype n = 0; n < hooked.size(); ++n) {
+                    const QChar h = hooked.at(n), p = plain.at(n);
+                    if (h != p && !((h == u'ґ' && p == u'г') || (h == u'Ґ' && p == u'Г'))) return false;
+                }
+                return true;
+            };
+            const bool hooked = fresh.size() >= kRespelledReadAlone && !alone.contains(u' ') && known(fresh)
+                && hookedOnly(fresh, read) && !known(read);
+            if (!hooked
+                && (fresh.size() < kRespelledReadAlone || alone.contains(u' ') || !known(fresh) || fresh.front().script() != core.front().script()
+                    || folded(fresh) == folded(core) || folded(fresh) == folded(read) || !oneApart(folded(fresh), folded(read))))
                 continue;
             const qsizetype from = word.start + now.indexOf(core);
             const qsizetype shift = fresh.size() - core.size();
@@ -3612,9 +3627,17 @@ void withRespelledWordsReadAlone(Recognition& recognition, QSize frame, const Kn
 // where they meet («lallleve» for «la llave»): a word no dictionary knows, read again alone,
 // reads as two words of its script the dictionary knows whose letters are at most two apart
 // from the engine's own (each one put in, taken out or swapped); the two take its place.
+// A longer word may be three glued together over a busy scene, whose streaks close the spaces
+// in every reading of the whole picture and leave the last word's end apart («тудзиілібарі а»
+// for «ґудзик і гарна»): where the word alone reads as no such words, it is read again as a
+// coloured fill (`readAsFill`), then with a word of one or two letters after it, and three known
+// words of its script may take their place, their letters at most two fifths of the engine's
+// apart. The first word keeps the case the engine read its first letter in.
 constexpr qsizetype kGluedWordLetters = 5;  // the fewest letters of a word read for two
+constexpr qsizetype kGluedEndLetters = 2;   // the most letters of a glued word's end read apart
 
-void withGluedWordsReadApart(Recognition& recognition, QSize frame, const KnownWord& known, const ReadTail& readWord)
+void withGluedWordsReadApart(Recognition& recognition, QSize frame, const KnownWord& known, const ReadTail& readWord,
+                             const ReadTail& readAsFill)
 {
     auto lettersApart = [](const QString& a, const QString& b) {
         std::vector<qsizetype> row(b.size() + 1);
@@ -3645,33 +3668,69 @@ void withGluedWordsReadApart(Recognition& recognition, QSize frame, const KnownW
             const auto [from, to] = words.at(k);
             const QString now = line.text.mid(from, to - from);
             const QString core = wordCore(now);
-            if (core.size() < kGluedWordLetters || known(core)
-                || !std::all_of(core.cbegin(), core.cend(), [&](QChar c) { return c.isLetter() && c.script() == core.front().script(); }))
-                continue;
-            const std::optional<TailRegion> region = wordRegion(line, from, to, frame);
-            if (!region) continue;
-            const std::optional<RecognizedLine> again = readWord(*region);
-            if (!again) continue;
-            const QString alone = again->text.trimmed();
-            const QStringList parts = alone.split(u' ', Qt::SkipEmptyParts);
-            if (parts.size() != 2) continue;
-            const QString first = wordCore(parts.at(0)), second = wordCore(parts.at(1));
             auto ofScript = [&](const QString& w) {
                 return !w.isEmpty() && std::all_of(w.cbegin(), w.cend(), [&](QChar c) { return c.isLetter() && c.script() == core.front().script(); });
             };
-            if (!ofScript(first) || !ofScript(second) || !known(first) || !known(second)) continue;
-            if (lettersApart(first + second, core) > 2) continue;
-            // What stands before and after the word's letters («¿», «,») stays.
-            const qsizetype at = from + now.indexOf(core);
-            const QString fresh = first + QLatin1Char(' ') + second;
-            const qsizetype shift = fresh.size() - core.size();
-            const qsizetype freshAt = again->text.indexOf(alone) + alone.indexOf(first);
-            const qsizetype freshEnd = again->text.indexOf(alone) + alone.lastIndexOf(second) + second.size();
-            replaceWithReadAgain(line, at, core.size(), fresh, *again, freshAt, freshEnd);
-            if (n >= recognition.words.size()) continue;
-            for (WordRead& read : recognition.words[n]) {
-                if (read.start >= at + core.size()) read.start += shift;
-                else if (read.start + read.length > at) read.length += shift;
+            if (core.size() < kGluedWordLetters || known(core) || !ofScript(core)) continue;
+            const bool mayBeThree = core.size() >= kLongUnknownWord;
+            // The glued word's end read apart: a word of one or two letters of its script right after it.
+            qsizetype endTo = -1;
+            QString end;
+            if (mayBeThree && k + 1 < words.size()) {
+                const auto [nextFrom, nextTo] = words.at(k + 1);
+                const QString next = line.text.mid(nextFrom, nextTo - nextFrom);
+                if (next.size() <= kGluedEndLetters && ofScript(next) && now.endsWith(core)) {
+                    endTo = nextTo;
+                    end = next;
+                }
+            }
+            // Each way of reading it again, in order: alone as light text (then by the ground),
+            // alone as a fill, with its end as light text, with its end as a fill.
+            struct Way {
+                qsizetype to;
+                const ReadTail* read;
+            };
+            std::vector<Way> ways{{to, &readWord}};
+            if (mayBeThree) ways.push_back({to, &readAsFill});
+            if (endTo >= 0) {
+                ways.push_back({endTo, &readWord});
+                ways.push_back({endTo, &readAsFill});
+            }
+            for (const Way& way : ways) {
+                const bool withEnd = way.to != to;
+                const std::optional<TailRegion> region = wordRegion(line, from, way.to, frame);
+                if (!region) continue;
+                const std::optional<RecognizedLine> again = (*way.read)(*region);
+                if (!again) continue;
+                const QString alone = again->text.trimmed();
+                const QStringList parts = alone.split(u' ', Qt::SkipEmptyParts);
+                if (parts.size() != 2 && !(mayBeThree && parts.size() == 3)) continue;
+                QStringList cores;
+                for (const QString& part : parts) cores.append(wordCore(part));
+                if (!std::all_of(cores.cbegin(), cores.cend(), [&](const QString& w) { return ofScript(w) && known(w); })) continue;
+                const QString engine = withEnd ? core + end : core;
+                const qsizetype most = parts.size() == 2 && !withEnd ? 2 : std::max<qsizetype>(2, 2 * engine.size() / 5);
+                if (lettersApart(cores.join(QString()), engine) > most) continue;
+                // What stands before and after the word's letters («¿», «,») stays.
+                const qsizetype at = from + now.indexOf(core);
+                const qsizetype length = withEnd ? way.to - at : core.size();
+                // Beyond two words read alone as light text, the words must stand as read, one
+                // space apart, for their glyphs to keep their places.
+                const bool beyondTwo = parts.size() == 3 || withEnd || way.read != &readWord;
+                QString fresh = cores.join(QLatin1Char(' '));
+                if (beyondTwo && core.front().isLower()) fresh[0] = fresh.at(0).toLower();
+                const qsizetype shift = fresh.size() - length;
+                const qsizetype freshAt = again->text.indexOf(alone) + alone.indexOf(cores.first());
+                const qsizetype freshEnd = again->text.indexOf(alone) + alone.lastIndexOf(cores.last()) + cores.last().size();
+                if (beyondTwo && freshEnd - freshAt != fresh.size()) continue;
+                replaceWithReadAgain(line, at, length, fresh, *again, freshAt, freshEnd);
+                if (n < recognition.words.size()) {
+                    for (WordRead& read : recognition.words[n]) {
+                        if (read.start >= at + length) read.start += shift;
+                        else if (read.start + read.length > at) read.length += shift;
+                    }
+                }
+                break;
             }
         }
     }
@@ -7742,7 +7801,12 @@ Result<QList<RecognizedLine>> TesseractTextRecognizer::recognize(const QImage& i
         withTwoWayWordsReadAlone(recognition, image.size(), known, readRegion(reader));
         withRowPiecesReadTogether(recognition, image.size(), known, readRegion(reader));
         withRespelledWordsReadAlone(recognition, image.size(), known, readRegion(reader));
-        withGluedWordsReadApart(recognition, image.size(), known, readRegion(reader));
+        // The fill of a word's letters in the colour they are drawn in, for words glued where
+        // the scene's streaks cross the outline.
+        auto readAsFill = [&readStart, by = reader](const TailRegion& region) {
+            return readStart(region, Polarity::EnclosedColour, by);
+        };
+        withGluedWordsReadApart(recognition, image.size(), known, readRegion(reader), readAsFill);
         // A word of the other script inside a line of the first script's, by that script's models.
         if (firstModels != set) {
             Worker* first = &workerFor(firstModels);
