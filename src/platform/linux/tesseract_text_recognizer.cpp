@@ -7487,6 +7487,15 @@ Result<QList<RecognizedLine>> TesseractTextRecognizer::recognize(const QImage& i
                 && m_spelling.isCorrect(word, language);
         });
     };
+    // What the outline encloses is prepared on a thread of its own from the start, beside the
+    // ground's picture: the outline's reading, which most pictures need, waits for it, and it
+    // costs several times what the ground's does. A flat dark ground, found only once the
+    // ground's picture is made, leaves it unused.
+    const PreparedLater enclosedAhead = options.level == RecognitionLevel::Accurate
+                                            ? PreparedLater([image, level = options.level] {
+                                                  return preparedImage(image, level, Polarity::EnclosedLight);
+                                              })
+                                            : PreparedLater{};
     const PreparedImage prepared = preparedImage(image, options.level);
     // The models of the other script come with the second reading; where none follows, the
     // picture is read again with them when a word may be theirs read as look-alikes.
@@ -7498,11 +7507,9 @@ Result<QList<RecognizedLine>> TesseractTextRecognizer::recognize(const QImage& i
     const bool leadAlone = firstModels.contains(QLatin1Char('+'));
     if (leadAlone) reader = &workerFor(firstModels.section(QLatin1Char('+'), 0, 0));
     std::future<Recognition> firstReading = startReading(prepared);
-    // Meanwhile this thread prepares what the outline encloses, which every picture but a flat
-    // dark ground's needs next.
+    // What the outline encloses, which every picture but a flat dark ground's needs next.
     const bool outlined = !prepared.settled && options.level == RecognitionLevel::Accurate;
-    const auto enclosedImage = std::make_shared<const PreparedImage>(
-        outlined ? preparedImage(image, options.level, Polarity::EnclosedLight) : PreparedImage{});
+    const auto enclosedImage = std::make_shared<const PreparedImage>(outlined ? enclosedAhead.get() : PreparedImage{});
     const PreparedImage& enclosed = *enclosedImage;
     // The outline's reading starts beside the first one, on every model's engine where the
     // first reading has the first script's, on a second engine of the set where the models are
@@ -7560,6 +7567,15 @@ Result<QList<RecognizedLine>> TesseractTextRecognizer::recognize(const QImage& i
         return preparedImage(image, level, Polarity::RingSealedFill);
     });
     Recognition recognition = firstReading.get();
+    // The sealed fill that a word the readings leave unknown asks for (below) costs about what a
+    // reading does to prepare: where the first reading already holds such a word, it is prepared
+    // from now on, on a thread of its own while the outline's reading runs.
+    const PreparedLater sealedEarly = outlined && darker.ink.isEmpty() && !recognition.timedOut
+                                              && asksForSealedFill(recognition, known)
+                                          ? PreparedLater([image, level = options.level] {
+                                                return preparedImage(image, level, Polarity::RingSealedFill);
+                                            })
+                                          : PreparedLater{};
     auto needsSecondReading = [&] {
         return outlined && !recognition.engineMissing && !recognition.timedOut
             && ((!confident(recognition.lines) && !readWhole(recognition, known))
@@ -7656,7 +7672,7 @@ Result<QList<RecognizedLine>> TesseractTextRecognizer::recognize(const QImage& i
         // On a sharp ground a word the outline's reading left unknown mostly stays so: the sealed
         // fill it asks for is prepared on a thread of its own while the later readings run.
         const PreparedLater sealedAhead = darker.ink.isEmpty() && !recognition.timedOut && asksForSealedFill(recognition, known)
-                                              ? PreparedLater([image, level = options.level] {
+                                              ? sealedEarly ? sealedEarly : PreparedLater([image, level = options.level] {
                                                     return preparedImage(image, level, Polarity::RingSealedFill);
                                                 })
                                               : PreparedLater{};
