@@ -1162,6 +1162,13 @@ QImage unsharpMasked(const QImage& image, QRect region, double sigma, int amount
     return out;
 }
 
+// A picture out of focus brought back into focus around its text's ink, `around` pixels beyond
+// it on every side.
+QImage refocusedAround(const QImage& image, QRect ink, int around)
+{
+    return unsharpMasked(image, ink.adjusted(-around, -around, around, around), kRefocusSigma, kRefocusAmount);
+}
+
 QString threadName(const QString& languages)
 {
     // Linux thread names hold 15 bytes.
@@ -7470,6 +7477,15 @@ Result<QList<RecognizedLine>> TesseractTextRecognizer::recognize(const QImage& i
                            });
     };
     auto read = [&](const PreparedImage& prepared) { return startReading(prepared).get(); };
+    // A piece of the frame (a line's end or start, a word, a name, what stands beside a line)
+    // read as one line. Its words are not spelled anew: no second choices, whatever the
+    // engine weighed last.
+    auto readPiece = [frame = image.size(), ukrainian, deadline](Worker* by, const QImage& grey, QRect crop) {
+        return by->run<Recognition>([&grey, crop, frame, ukrainian, deadline](tesseract::TessBaseAPI* api) {
+            if (api) api->SetVariable("lstm_choice_mode", "0");
+            return recognizeWith(api, grey, frame, crop, tesseract::PSM_SINGLE_LINE, ukrainian, deadline);
+        });
+    };
     // The ground decides first; where that reading is unsure (a bright or busy scene behind an
     // outlined line), light text is read again as what its outline encloses, and the reading
     // with more confident text wins. A flat dark ground needs no second look.
@@ -7556,9 +7572,7 @@ Result<QList<RecognizedLine>> TesseractTextRecognizer::recognize(const QImage& i
     if (!darker.ink.isEmpty()) {
         std::vector<PreparedAhead::Job> jobs;
         jobs.push_back([image, ink = darker.ink, around = darker.lineHeight, level = options.level] {
-            const QImage sharper =
-                unsharpMasked(image, ink.adjusted(-around, -around, around, around), kRefocusSigma, kRefocusAmount);
-            return preparedImage(sharper, level, Polarity::RingSealedFill);
+            return preparedImage(refocusedAround(image, ink, around), level, Polarity::RingSealedFill);
         });
         refocusedAhead.emplace(std::move(jobs));
     }
@@ -7743,10 +7757,7 @@ Result<QList<RecognizedLine>> TesseractTextRecognizer::recognize(const QImage& i
         }
         auto refocused = [&refocusedAhead] { return refocusedAhead->take(0); };
         std::function<PreparedImage()> wholeLetters = [&] {
-            const int around = darker.lineHeight;
-            const QImage sharper = unsharpMasked(image, darker.ink.adjusted(-around, -around, around, around),
-                                                 kRefocusSigma, kRefocusAmount);
-            return preparedImage(sharper, options.level, Polarity::RingAndFill);
+            return preparedImage(refocusedAround(image, darker.ink, darker.lineHeight), options.level, Polarity::RingAndFill);
         };
         withRefocusedFillRead(recognition, image, darker, fillWon, std::function<PreparedImage()>(refocused),
                               wholeLetters, read, known);
@@ -7775,11 +7786,7 @@ Result<QList<RecognizedLine>> TesseractTextRecognizer::recognize(const QImage& i
             if (tail.ink.isEmpty() || region.rect.left() + tail.ink.right() + 1 < region.lineEnd + kMarkLeastBeyond * region.height)
                 return std::nullopt;
             tail.crop.translate(region.rect.topLeft());
-            // Its words are not spelled anew: no second choices, whatever the engine weighed last.
-            Recognition read = reader->run<Recognition>([&tail, frame = image.size(), ukrainian, deadline](tesseract::TessBaseAPI* api) {
-                if (api) api->SetVariable("lstm_choice_mode", "0");
-                return recognizeWith(api, tail.grey, frame, tail.crop, tesseract::PSM_SINGLE_LINE, ukrainian, deadline);
-            });
+            Recognition read = readPiece(reader, tail.grey, tail.crop);
             if (read.lines.size() != 1) return std::nullopt;
             return std::move(read.lines.first());
         };
@@ -7799,10 +7806,7 @@ Result<QList<RecognizedLine>> TesseractTextRecognizer::recognize(const QImage& i
             PreparedImage start = preparedImage(image.copy(region.rect), options.level, polarity, true);
             if (start.ink.isEmpty()) return std::nullopt;
             start.crop.translate(region.rect.topLeft());
-            Recognition read = by->run<Recognition>([&start, frame = image.size(), ukrainian, deadline](tesseract::TessBaseAPI* api) {
-                if (api) api->SetVariable("lstm_choice_mode", "0");
-                return recognizeWith(api, start.grey, frame, start.crop, tesseract::PSM_SINGLE_LINE, ukrainian, deadline);
-            });
+            Recognition read = readPiece(by, start.grey, start.crop);
             if (read.lines.size() != 1 || read.lines.first().confidence < kTailConfidence) return std::nullopt;
             return std::move(read.lines.first());
         };
@@ -7833,18 +7837,11 @@ Result<QList<RecognizedLine>> TesseractTextRecognizer::recognize(const QImage& i
             std::optional<QImage> sharper;
             auto readRefocused = [&, first](Polarity polarity) -> ReadTail {
                 return [&, first, polarity](const TailRegion& region) -> std::optional<RecognizedLine> {
-                    if (!sharper) {
-                        const int around = darker.lineHeight;
-                        sharper = unsharpMasked(image, darker.ink.adjusted(-around, -around, around, around),
-                                                kRefocusSigma, kRefocusAmount);
-                    }
+                    if (!sharper) sharper = refocusedAround(image, darker.ink, darker.lineHeight);
                     PreparedImage word = preparedImage(sharper->copy(region.rect), options.level, polarity, true);
                     if (word.ink.isEmpty()) return std::nullopt;
                     word.crop.translate(region.rect.topLeft());
-                    Recognition read = first->run<Recognition>([&word, frame = image.size(), ukrainian, deadline](tesseract::TessBaseAPI* api) {
-                        if (api) api->SetVariable("lstm_choice_mode", "0");
-                        return recognizeWith(api, word.grey, frame, word.crop, tesseract::PSM_SINGLE_LINE, ukrainian, deadline);
-                    });
+                    Recognition read = readPiece(first, word.grey, word.crop);
                     if (read.lines.size() != 1) return std::nullopt;
                     return std::move(read.lines.first());
                 };
@@ -7875,12 +7872,8 @@ Result<QList<RecognizedLine>> TesseractTextRecognizer::recognize(const QImage& i
             const int gap = region.left ? region.rect.width() - (side.ink.right() + 1) : side.ink.left();
             if (gap > kSideMostGap * lineHeight) return std::nullopt;
             side.crop.translate(region.rect.topLeft());
-            // A piece joins its line after the words are spelled: the engine need weigh no
-            // second choices for it.
-            Recognition piece = reader->run<Recognition>([&side, frame = image.size(), ukrainian, deadline](tesseract::TessBaseAPI* api) {
-                if (api) api->SetVariable("lstm_choice_mode", "0");
-                return recognizeWith(api, side.grey, frame, side.crop, tesseract::PSM_SINGLE_LINE, ukrainian, deadline);
-            });
+            // A piece joins its line after the words are spelled.
+            Recognition piece = readPiece(reader, side.grey, side.crop);
             if (piece.lines.size() != 1) return std::nullopt;
             RecognizedLine& found = piece.lines.first();
             if (found.confidence < kSideConfidence || !mostlyLetters(found.text)) return std::nullopt;
@@ -7948,13 +7941,8 @@ Result<QList<RecognizedLine>> TesseractTextRecognizer::recognize(const QImage& i
     }
     if (!recognition.engineMissing && !prepared.settled && options.level == RecognitionLevel::Accurate) {
         const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
-        auto readLine = [&](const QImage& grey, QRect region) {
-            // Nor for a name read apart.
-            return worker.run<Recognition>([&grey, region, frame = image.size(), ukrainian, deadline](tesseract::TessBaseAPI* api) {
-                if (api) api->SetVariable("lstm_choice_mode", "0");
-                return recognizeWith(api, grey, frame, region, tesseract::PSM_SINGLE_LINE, ukrainian, deadline);
-            });
-        };
+        // A name read apart.
+        auto readLine = [&](const QImage& grey, QRect region) { return readPiece(&worker, grey, region); };
         for (RecognizedLine& line : recognition.lines) {
             if (line.confidence < 0.4f) continue;
             const RecognizedLine before = line;
