@@ -2403,15 +2403,21 @@ TEST_F(MainWindowTest, TheVoiceStudioDesignsAVoiceGivesItToAHeroAndDeletesIt)
     const auto giveAgain = waitForTextIn(u"studio-list-again"_s, u"герою"_s, side, 20);
     ASSERT_TRUE(giveAgain) << "the voice's row is not shown after the restart (see main-studio-list-again.png)";
 
-    // The delete button is the row's last, after the sample's; the sheet asks first.
-    std::optional<QRect> asked;
+    // The delete button where the program drew it (the row's last, after the sample's); the
+    // sheet asks first. A click a busy machine lost is given again only once the sheet has had
+    // its time to show: a second click while a late sheet opens closes it again.
+    std::optional<QRect> sheet;
     shot(u"studio-row"_s);
-    for (int offset : {54, 62, 46, 70}) {
-        click(QPoint(std::min(giveAgain->right() + offset, 1310), giveAgain->center().y()));
-        asked = waitForTextIn(u"studio-confirm"_s, u"автоматически"_s, middle, 3);
-        if (asked) break;
+    for (int attempt = 0; attempt < 3 && !sheet; ++attempt) {
+        const auto remove = waitForItem(u"studioDelete"_s, 10000);
+        ASSERT_TRUE(remove) << "the voice's row shows no delete button (see main-studio-row.png)";
+        click(remove->center());
+        sheet = waitForItem(u"voiceStudioDeleteConfirm"_s, 10000);
     }
-    ASSERT_TRUE(asked) << "the delete was not asked (see main-studio-confirm.png)";
+    ASSERT_TRUE(sheet) << "the delete was not asked (see main-studio-row.png); the log ends:\n"
+                       << programLog().right(3000).toStdString();
+    ASSERT_TRUE(waitForTextIn(u"studio-confirm"_s, u"автоматически"_s, middle, 10))
+        << "the question does not say what the delete does (see main-studio-confirm.png)";
     std::optional<QRect> confirm;
     for (const Word& w : testing::screenWords(shot(u"studio-confirm-buttons"_s), middle, true, 3))
         if (w.text.startsWith(u"Удалить"_s) && !w.text.contains(u'?') && (!confirm || w.box.top() > confirm->top()))
