@@ -7576,20 +7576,20 @@ Result<QList<RecognizedLine>> TesseractTextRecognizer::recognize(const QImage& i
         });
         refocusedAhead.emplace(std::move(jobs));
     }
+    // The fill its ring seals, prepared on a thread of its own.
+    auto sealedFillLater = [&image, level = options.level] {
+        return PreparedLater([image, level] { return preparedImage(image, level, Polarity::RingSealedFill); });
+    };
     // On a thread of its own too: the fill is read only after the outline's reading.
-    const PreparedLater fillAhead = darker.ink.isEmpty() ? PreparedLater{} : PreparedLater([image, level = options.level] {
-        return preparedImage(image, level, Polarity::RingSealedFill);
-    });
+    const PreparedLater fillAhead = darker.ink.isEmpty() ? PreparedLater{} : sealedFillLater();
     Recognition recognition = firstReading.get();
     // The sealed fill that a word the readings leave unknown asks for (below) costs about what a
     // reading does to prepare: where the first reading already holds such a word, it is prepared
     // from now on, on a thread of its own while the outline's reading runs.
-    const PreparedLater sealedEarly = outlined && darker.ink.isEmpty() && !recognition.timedOut
-                                              && asksForSealedFill(recognition, known)
-                                          ? PreparedLater([image, level = options.level] {
-                                                return preparedImage(image, level, Polarity::RingSealedFill);
-                                            })
-                                          : PreparedLater{};
+    const PreparedLater sealedEarly =
+        outlined && darker.ink.isEmpty() && !recognition.timedOut && asksForSealedFill(recognition, known)
+            ? sealedFillLater()
+            : PreparedLater{};
     auto needsSecondReading = [&] {
         return outlined && !recognition.engineMissing && !recognition.timedOut
             && ((!confident(recognition.lines) && !readWhole(recognition, known))
@@ -7685,11 +7685,10 @@ Result<QList<RecognizedLine>> TesseractTextRecognizer::recognize(const QImage& i
         reader = alone;
         // On a sharp ground a word the outline's reading left unknown mostly stays so: the sealed
         // fill it asks for is prepared on a thread of its own while the later readings run.
-        const PreparedLater sealedAhead = darker.ink.isEmpty() && !recognition.timedOut && asksForSealedFill(recognition, known)
-                                              ? sealedEarly ? sealedEarly : PreparedLater([image, level = options.level] {
-                                                    return preparedImage(image, level, Polarity::RingSealedFill);
-                                                })
-                                              : PreparedLater{};
+        const PreparedLater sealedAhead =
+            darker.ink.isEmpty() && !recognition.timedOut && asksForSealedFill(recognition, known)
+                ? (sealedEarly ? sealedEarly : sealedFillLater())
+                : PreparedLater{};
         // The fill's reading starts here, on a second engine of the models that read from now
         // on, beside the soft, wide and darker-than-ground readings; it stops where the zone's
         // reading ran out of time before it is weighed.
